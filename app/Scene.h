@@ -1,0 +1,32 @@
+#pragma once
+// The interface every scene of the show implements, and the song position
+// that keys their timelines.
+
+#include <cstdint>
+
+// order x 256 + row of the music being heard.
+using SongPosition = std::int32_t;
+
+constexpr SongPosition songPosition(int order, int row) { return order * 256 + row; }
+constexpr int positionOrder(SongPosition position) { return position / 256; }
+constexpr int positionRow(SongPosition position) { return position % 256; }
+
+class Scene {
+public:
+    virtual ~Scene() = default;
+    // Nothing calls it; kept so every scene has the same four operations.
+    virtual void hook() {}
+    // One-time preparation behind the loading bar: textures, meshes, fonts.
+    virtual bool init(SongPosition position, float time) = 0;
+    // Draws one complete frame; time is seconds since the main loop began.
+    virtual bool render(SongPosition position, float time) = 0;
+
+protected:
+    // Call first in render: frameDelta = time - previousTime.
+    void beginFrame(float time) { frameDelta = time - previousTime; }
+    // Call last in render.
+    void endFrame(float time) { previousTime = time; }
+
+    float previousTime = 0.0f;
+    float frameDelta = 0.0f;
+};
