@@ -58,8 +58,17 @@ public:
 
     // Takes at most one event; false when none was waiting.
     virtual bool takeEvent(DisplayEvent& event) = 0;
-    // Queues a Quit event carrying code, taken by a later takeEvent.
-    virtual void postQuit(int code) = 0;
+    // Queues an event of the program's own (the quit message carrying its
+    // code, or an injected key); taken by a later takeEvent once the window
+    // system has nothing waiting.
+    virtual void postEvent(const DisplayEvent& event) = 0;
+    void postQuit(int code)
+    {
+        DisplayEvent quit;
+        quit.kind = DisplayEvent::Kind::Quit;
+        quit.quitCode = code;
+        postEvent(quit);
+    }
 
     // Entry point of the current context's driver; null when not offered.
     virtual void* procAddress(const char* name) = 0;

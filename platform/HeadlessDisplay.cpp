@@ -1,0 +1,177 @@
+// The headless display on EGL: Mesa's surfaceless platform with a pbuffer,
+// so tests and the capture tool render without any display server (and
+// without a GPU: llvmpipe rasterises in software).
+
+#include "platform/Display.h"
+#include "platform/PostedEvents.h"
+#include "platform/ReadPixels.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+EGLDisplay openEglDisplay()
+{
+    // Surfaceless first: it never touches X11 or Wayland even when a
+    // DISPLAY is set.
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay != nullptr) {
+        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+            return display;
+    }
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+        return display;
+    return EGL_NO_DISPLAY;
+}
+
+class HeadlessDisplay final : public Display {
+public:
+    HeadlessDisplay(int width, int height) : width_(width), height_(height) {}
+
+    ~HeadlessDisplay() override
+    {
+        destroyContext();
+        destroyWindow();
+        closeSession();
+    }
+
+    bool openSession() override
+    {
+        if (display_ != EGL_NO_DISPLAY)
+            return true;
+        display_ = openEglDisplay();
+        if (display_ == EGL_NO_DISPLAY) {
+            std::fprintf(stderr, "headless display: no EGL display (error 0x%x)\n", unsigned(eglGetError()));
+            return false;
+        }
+        return true;
+    }
+
+    bool closeSession() override
+    {
+        if (display_ == EGL_NO_DISPLAY)
+            return true;
+        const bool ok = eglTerminate(display_) == EGL_TRUE;
+        display_ = EGL_NO_DISPLAY;
+        return ok;
+    }
+
+    bool changeMode(int, int, int) override { return display_ != EGL_NO_DISPLAY; }
+    void restoreMode() override {}
+    void showCursor(bool) override {}
+
+    bool createWindow(const char*, int width, int height, bool) override
+    {
+        if (display_ == EGL_NO_DISPLAY || surface_ != EGL_NO_SURFACE)
+            return false;
+        const EGLint configAttributes[] = {
+            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+            EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16,
+            EGL_NONE,
+        };
+        EGLint configCount = 0;
+        if (!eglChooseConfig(display_, configAttributes, &config_, 1, &configCount) || configCount < 1) {
+            std::fprintf(stderr, "headless display: no RGB8 + depth16 pbuffer config\n");
+            return false;
+        }
+        const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+        surface_ = eglCreatePbufferSurface(display_, config_, surfaceAttributes);
+        if (surface_ == EGL_NO_SURFACE) {
+            std::fprintf(stderr, "headless display: pbuffer refused (error 0x%x)\n", unsigned(eglGetError()));
+            return false;
+        }
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+
+    bool destroyWindow() override
+    {
+        if (surface_ == EGL_NO_SURFACE)
+            return true;
+        const bool ok = eglDestroySurface(display_, surface_) == EGL_TRUE;
+        surface_ = EGL_NO_SURFACE;
+        return ok;
+    }
+
+    bool createContext() override
+    {
+        if (surface_ == EGL_NO_SURFACE || context_ != EGL_NO_CONTEXT)
+            return false;
+        if (!eglBindAPI(EGL_OPENGL_API))
+            return false;
+        // No attributes: a compatibility context, so immediate mode works.
+        context_ = eglCreateContext(display_, config_, EGL_NO_CONTEXT, nullptr);
+        if (context_ == EGL_NO_CONTEXT) {
+            std::fprintf(stderr, "headless display: no OpenGL context (error 0x%x)\n", unsigned(eglGetError()));
+            return false;
+        }
+        return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
+    }
+
+    bool destroyContext() override
+    {
+        if (context_ == EGL_NO_CONTEXT)
+            return true;
+        const bool released = eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+        const bool deleted = released && eglDestroyContext(display_, context_) == EGL_TRUE;
+        context_ = EGL_NO_CONTEXT;
+        return deleted;
+    }
+
+    void show() override {}
+
+    // A pbuffer has one buffer: what was drawn is what is read back.
+    void swap() override
+    {
+        if (context_ != EGL_NO_CONTEXT)
+            glFlush();
+    }
+
+    void setTitle(const char*) override {}
+
+    bool takeEvent(DisplayEvent& event) override { return posted_.take(event); }
+    void postEvent(const DisplayEvent& event) override { posted_.post(event); }
+
+    void* procAddress(const char* name) override
+    {
+        return reinterpret_cast<void*>(eglGetProcAddress(name));
+    }
+
+    const char* windowSystemExtensions() override { return nullptr; }
+
+    bool readPixels(std::uint8_t* rgb, int width, int height) override
+    {
+        if (context_ == EGL_NO_CONTEXT || width > width_ || height > height_)
+            return false;
+        return readFramebufferRgb(rgb, width, height);
+    }
+
+private:
+    EGLDisplay display_ = EGL_NO_DISPLAY;
+    EGLConfig config_ = nullptr;
+    EGLSurface surface_ = EGL_NO_SURFACE;
+    EGLContext context_ = EGL_NO_CONTEXT;
+    int width_;
+    int height_;
+    PostedEvents posted_;
+};
+
+} // namespace
+
+std::unique_ptr<Display> createHeadlessDisplay(int width, int height)
+{
+    return std::make_unique<HeadlessDisplay>(width, height);
+}
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/MessageBox.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+Uint32 iconFlags(BoxIcon icon)
+{
+    return icon == BoxIcon::Information ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_WARNING;
+}
+
+} // namespace
+
+void showMessageBox(const char* text, const char* title, BoxIcon icon)
+{
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    SDL_ShowSimpleMessageBox(iconFlags(icon), title, text, nullptr);
+}
+
+bool askYesNo(const char* text, const char* title)
+{
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+    };
+    const SDL_MessageBoxData box = {iconFlags(BoxIcon::Exclamation), nullptr, title, text, 2, buttons, nullptr};
+    int answer = 0;
+    if (SDL_ShowMessageBox(&box, &answer) != 0)
+        return false;
+    return answer == 1;
+}
+
+} // namespace platform

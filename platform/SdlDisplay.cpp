@@ -1,0 +1,232 @@
+// The window display on SDL2: a real window with a GL context, a real
+// display-mode change for full screen, events as virtual-key codes.
+
+#include "platform/Display.h"
+#include "platform/KeyMap.h"
+#include "platform/PostedEvents.h"
+#include "platform/ReadPixels.h"
+
+#include <SDL.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+class SdlDisplay final : public Display {
+public:
+    ~SdlDisplay() override
+    {
+        destroyContext();
+        destroyWindow();
+        closeSession();
+    }
+
+    bool openSession() override
+    {
+        if (sessionOpen_)
+            return true;
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "overthedunes needs a display (an X11 or Wayland session): %s\n", SDL_GetError());
+            return false;
+        }
+        sessionOpen_ = true;
+        return true;
+    }
+
+    bool closeSession() override
+    {
+        if (!sessionOpen_)
+            return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sessionOpen_ = false;
+        return true;
+    }
+
+    bool changeMode(int width, int height, int bits) override
+    {
+        if (!sessionOpen_)
+            return false;
+        // The mode must exist exactly: a 32-bit request is met by a mode of
+        // 24 colour bits stored in 32 (SDL reports those as 24 bits).
+        const int modeCount = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < modeCount; ++i) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) != 0)
+                continue;
+            const int modeBits = int(SDL_BITSPERPIXEL(mode.format));
+            const bool bitsMatch = modeBits == bits || (bits == 32 && modeBits == 24);
+            if (mode.w == width && mode.h == height && bitsMatch) {
+                fullscreenMode_ = mode;
+                modeChanged_ = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void restoreMode() override
+    {
+        // SDL restores the desktop mode when the full-screen window leaves
+        // full screen or is destroyed; leave full screen now so the order of
+        // release matches the mode change's.
+        if (window_ != nullptr && modeChanged_)
+            SDL_SetWindowFullscreen(window_, 0);
+        modeChanged_ = false;
+    }
+
+    void showCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+    bool createWindow(const char* title, int width, int height, bool fullscreen) override
+    {
+        if (!sessionOpen_ || window_ != nullptr)
+            return false;
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+        if (fullscreen && modeChanged_)
+            flags |= SDL_WINDOW_FULLSCREEN;
+        window_ = SDL_CreateWindow(title, 0, 0, width, height, flags);
+        if (window_ == nullptr) {
+            std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+            return false;
+        }
+        if (flags & SDL_WINDOW_FULLSCREEN)
+            SDL_SetWindowDisplayMode(window_, &fullscreenMode_);
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+
+    bool destroyWindow() override
+    {
+        if (window_ == nullptr)
+            return true;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return true;
+    }
+
+    bool createContext() override
+    {
+        if (window_ == nullptr || context_ != nullptr)
+            return false;
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_ == nullptr) {
+            std::fprintf(stderr, "SDL_GL_CreateContext: %s\n", SDL_GetError());
+            return false;
+        }
+        return SDL_GL_MakeCurrent(window_, context_) == 0;
+    }
+
+    bool destroyContext() override
+    {
+        if (context_ == nullptr)
+            return true;
+        const bool released = SDL_GL_MakeCurrent(window_, nullptr) == 0;
+        if (released)
+            SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+        return released;
+    }
+
+    void show() override
+    {
+        if (window_ == nullptr)
+            return;
+        SDL_DisableScreenSaver();
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
+
+    void swap() override
+    {
+        if (window_ != nullptr)
+            SDL_GL_SwapWindow(window_);
+    }
+
+    void setTitle(const char* title) override
+    {
+        if (window_ != nullptr)
+            SDL_SetWindowTitle(window_, title);
+    }
+
+    bool takeEvent(DisplayEvent& event) override
+    {
+        SDL_Event e;
+        if (sessionOpen_ && SDL_PollEvent(&e)) {
+            event = translate(e);
+            return true;
+        }
+        return posted_.take(event);
+    }
+
+    void postEvent(const DisplayEvent& event) override { posted_.post(event); }
+
+    void* procAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
+
+    const char* windowSystemExtensions() override { return nullptr; }
+
+    bool readPixels(std::uint8_t* rgb, int width, int height) override
+    {
+        if (context_ == nullptr)
+            return false;
+        glReadBuffer(GL_FRONT);
+        const bool ok = readFramebufferRgb(rgb, width, height);
+        glReadBuffer(GL_BACK);
+        return ok;
+    }
+
+private:
+    static DisplayEvent translate(const SDL_Event& e)
+    {
+        DisplayEvent event;
+        event.kind = DisplayEvent::Kind::Other;
+        switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            event.key = virtualKeyFromScancode(e.key.keysym.scancode);
+            if (event.key != 0)
+                event.kind = e.type == SDL_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp;
+            break;
+        case SDL_QUIT:
+            event.kind = DisplayEvent::Kind::Close;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                event.kind = DisplayEvent::Kind::Size;
+                event.width = e.window.data1;
+                event.height = e.window.data2;
+            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                event.kind = DisplayEvent::Kind::Close;
+            }
+            break;
+        default:
+            break;
+        }
+        return event;
+    }
+
+    bool sessionOpen_ = false;
+    bool modeChanged_ = false;
+    SDL_DisplayMode fullscreenMode_{};
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    PostedEvents posted_;
+};
+
+} // namespace
+
+std::unique_ptr<Display> createWindowDisplay() { return std::make_unique<SdlDisplay>(); }
+
+} // namespace platform
