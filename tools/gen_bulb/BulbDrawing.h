@@ -1,0 +1,11 @@
+#pragma once
+// Scene 1's light bulb: a 256 × 256 intensity image drawn white on black with
+// anti-aliased round strokes: the glass outlined by a thick arc, a highlight arc
+// inside it and a screw base of four stacked bands below.
+
+#include <vector>
+
+constexpr int bulbImageSize = 256;
+
+// bulbImageSize² row-major intensities (0 empty, 255 full), row 0 at the top.
+std::vector<unsigned char> drawBulbImage();
