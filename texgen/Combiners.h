@@ -1,0 +1,38 @@
+#pragma once
+// The seven layer combiners, reached by index from the combine list of a
+// texture program. All but smear work channel by channel: the destination is
+// changed in place from the source at the same position (they may be the same
+// channel). smear works on a whole layer and reads the source as directions.
+
+#include "texgen/Channel.h"
+
+#include <array>
+#include <cstddef>
+
+void addSat(Channel& destination, const Channel& source, int p);   // p rounds of D = min(D + S, 255)
+void subSat(Channel& destination, const Channel& source, int p);   // p rounds of D = max(D - S, 0)
+void multiply(Channel& destination, const Channel& source, int p); // p rounds of D = (D * S) >> 8
+void overlay(Channel& destination, const Channel& source, int p);  // p rounds: S < 128 darkens, S > 128 lightens
+void copy(Channel& destination, const Channel& source, int p);     // D = S; p ignored
+void stamp(Channel& destination, const Channel& source, int p);    // adds S, saturating, at p seeded random offsets
+
+// Each pixel of layer becomes the mean of p pixels stepped one pixel length
+// at a time along direction directions(x, y) (of 256 per turn), starting at
+// itself. scratch receives the result before it is copied back. p >= 1.
+void smear(RgbaBuffer& layer, const Channel& directions, int p, RgbaBuffer& scratch);
+
+using ChannelCombiner = void (*)(Channel& destination, const Channel& source, int p);
+using LayerCombiner = void (*)(RgbaBuffer& layer, const Channel& directions, int p, RgbaBuffer& scratch);
+
+// Exactly one of the two functions is set: perChannel for combiners the
+// channel bits of a step apply to, wholeLayer for smear, which ignores them.
+struct CombinerEntry {
+    const char* name;
+    ChannelCombiner perChannel;
+    LayerCombiner wholeLayer;
+    std::uint8_t lowestParameter; // a program's parameter byte must be at least this
+};
+
+constexpr std::size_t combinerCount = 7;
+// Indexed by the byte a program stores; indices from combinerCount on are empty.
+extern const std::array<CombinerEntry, combinerCount> combiners;

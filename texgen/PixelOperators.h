@@ -1,0 +1,21 @@
+#pragma once
+// The table of pixel operators, indexed by the byte a texture program stores.
+// The order is part of the program format.
+
+#include "texgen/Channel.h"
+
+#include <array>
+#include <cstddef>
+
+using PixelOperator = void (*)(Channel& channel, int p, OperatorScratch& scratch);
+
+struct PixelOperatorEntry {
+    const char* name;
+    PixelOperator apply;
+    std::uint8_t lowestParameter;  // a program's parameter byte must lie in
+    std::uint8_t highestParameter; // lowestParameter ... highestParameter
+};
+
+constexpr std::size_t pixelOperatorCount = 27;
+// Indices from pixelOperatorCount on are empty and never named by a valid program.
+extern const std::array<PixelOperatorEntry, pixelOperatorCount> pixelOperators;

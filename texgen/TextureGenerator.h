@@ -1,0 +1,51 @@
+#pragma once
+// The texture generator: runs a loaded texture program through its three
+// stages and leaves a 256 x 256 image. Pure CPU work with no GL, so it can be
+// tested and timed on its own; Texture adds the upload.
+//
+// Stages: the layer stage fills each of the six layers with its pattern
+// through its gradient and runs its operators; the combine stage copies the
+// layers to working copies and runs the combine list on those; the final
+// stage takes working copy 0, runs the final list and assembles pixels.
+
+#include "texgen/Channel.h"
+#include "texgen/TextureProgram.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+constexpr int layerStage = 1;
+constexpr int combineStage = 2;
+constexpr int finalStage = 4;
+constexpr int allStages = layerStage | combineStage | finalStage;
+
+class TextureGenerator {
+public:
+    // Allocates every buffer the stages use; nothing is allocated later.
+    TextureGenerator();
+    ~TextureGenerator();
+    TextureGenerator(const TextureGenerator&) = delete;
+    TextureGenerator& operator=(const TextureGenerator&) = delete;
+
+    // Reads program over the current recipe (only the fields it names
+    // change). Returns the number of bytes read, or 0 when the program is
+    // refused: then fault says what and where, and nothing has changed.
+    std::size_t loadProgram(std::span<const std::uint8_t> program, ProgramFault& fault);
+
+    // Runs the stages whose bits are set (layerStage, combineStage,
+    // finalStage), in that order. Each stage overwrites its outputs whole.
+    void generate(int stages);
+
+    // The image after the final stage: R << 16 | G << 8 | B, bits 24-31 zero.
+    const RgbaBuffer& pixels() const;
+    // Layer slot (0-5) as the layer stage left it, in the same layout.
+    const RgbaBuffer& layerPixels(int slot) const;
+
+    const TextureRecipe& recipe() const;
+
+private:
+    struct Buffers;
+    std::unique_ptr<Buffers> buffers_;
+};
