@@ -1,0 +1,35 @@
+#pragma once
+// Reads an XM module through the installed FileCallbacks into an XmSong.
+//
+// The bytes are untrusted. A file is refused (null, with a reason) when it
+// cannot be played right: no "Extended Module: " signature, no channels or
+// more than 32, an empty order list or one longer than 256, more than 256
+// patterns, a pattern of more than 256 rows, more than 16 samples in an
+// instrument, a tempo below 1 BPM or a negative speed. Everything else that
+// could index out of bounds is clamped so that the rest of the file still
+// plays; see SongLoader.cpp. A file that ends early loads with the missing
+// fields read as zero; sample data is cut where the file ends.
+
+#include "music/XmSong.h"
+
+#include <cstdint>
+
+namespace music {
+
+// Called once per non-empty sample instead of reading its data: fill
+// destination (byteCount bytes; 8 or 16 bits per value) from elsewhere.
+using SampleDataHook = void (*)(void* destination, std::int32_t byteCount, int bits, int instrumentIndex,
+                                int sampleIndex);
+
+struct LoadError {
+    char reason[160] = {}; // human-readable; empty when the load succeeded
+};
+
+// Null when the file cannot be opened or is refused; error (optional) then
+// says why. The song is owned by the caller and released with freeSong.
+XmSong* loadSong(const void* source, SampleDataHook hook = nullptr, LoadError* error = nullptr);
+
+// Stops playback of the song if it is playing, then releases it; false for null.
+bool freeSong(XmSong* song);
+
+} // namespace music

@@ -1,0 +1,138 @@
+#pragma once
+// A loaded XM module: the order table, patterns, instruments and 16-bit
+// samples, plus the sequencer's playing state. Everything the loader stores
+// here has been made safe to index (see SongLoader.cpp for what is refused
+// and what is clamped); the sequencer and mixer rely on that.
+
+#include "music/ChannelState.h"
+#include "music/MixVoice.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace music {
+
+constexpr int maxChannels = 32;
+constexpr int maxSamplesPerInstrument = 16;
+constexpr int maxInstruments = 128; // a pattern cell can name no more
+constexpr int maxPatternRows = 256;
+constexpr int envelopePointCount = 12;
+constexpr std::uint8_t keyOffNote = 255;
+
+struct PatternCell {
+    std::uint8_t note = 0;       // 0 none, 1..96 C-0..B-7, 255 key-off
+    std::uint8_t instrument = 0; // 0 none, 1..128
+    std::uint8_t volume = 0;     // volume column byte
+    std::uint8_t effect = 0;
+    std::uint8_t parameter = 0;
+};
+
+struct XmPattern {
+    std::int32_t rowCount = 0;
+    std::vector<PatternCell> cells; // row by row, channel by channel
+};
+
+struct EnvelopePoint {
+    std::uint16_t x = 0; // ticks
+    std::uint16_t y = 0; // 0..64
+};
+
+using Envelope = std::array<EnvelopePoint, envelopePointCount>;
+
+namespace envelopeFlag {
+constexpr std::uint8_t on = 1;
+constexpr std::uint8_t sustain = 2;
+constexpr std::uint8_t loop = 4;
+} // namespace envelopeFlag
+
+namespace loopKind {
+constexpr std::uint8_t none = 1;
+constexpr std::uint8_t forward = 2;
+constexpr std::uint8_t pingPong = 4;
+} // namespace loopKind
+
+struct XmSample {
+    std::vector<std::int16_t> data; // length + 8 entries; empty when the length is 0
+    std::int32_t length = 0;        // frames
+    std::int32_t loopStart = 0;     // frames
+    std::int32_t loopLength = 0;    // frames; loop start + loop length <= length
+    std::uint8_t volume = 0;
+    std::int8_t finetune = 0; // 1/128 semitone; effect E5x overwrites it
+    std::int32_t panning = 0; // 0..255
+    std::uint8_t bits = 0;    // 16 once loaded
+    std::uint8_t loopKind = 0;
+    std::int8_t relativeNote = 0;
+};
+
+struct XmInstrument {
+    std::int32_t sampleCount = 0;
+    std::array<XmSample*, maxSamplesPerInstrument> samples{}; // slots past the count: silentSample
+    std::array<std::unique_ptr<XmSample>, maxSamplesPerInstrument> ownedSamples;
+    std::array<std::uint8_t, 96> sampleMap{}; // slot for notes 1..96 (index note - 1)
+    Envelope volumeEnvelope{};
+    Envelope panningEnvelope{};
+    std::uint8_t volumePointCount = 0; // 2..12 when the envelope is on
+    std::uint8_t panningPointCount = 0;
+    std::uint8_t volumeSustain = 0;
+    std::uint8_t volumeLoopStart = 0;
+    std::uint8_t volumeLoopEnd = 0;
+    std::uint8_t panningSustain = 0;
+    std::uint8_t panningLoopStart = 0;
+    std::uint8_t panningLoopEnd = 0;
+    std::uint8_t volumeFlags = 0; // envelopeFlag bits
+    std::uint8_t panningFlags = 0;
+    std::uint8_t vibratoType = 0;
+    std::uint8_t vibratoSweep = 0;
+    std::uint8_t vibratoDepth = 0;
+    std::uint8_t vibratoRate = 0;
+    std::uint16_t fadeout = 0; // twice the file's value
+};
+
+// The sequencer's song-wide state; written only by whoever drives `tick`.
+struct SongPlayState {
+    std::int32_t globalVolume = 64; // 0..64
+    std::int32_t speed = 0;         // ticks per row
+    std::int32_t bpm = 0;
+    std::int32_t outputRate = 0;    // frames per second, for setTempo
+    std::int32_t samplesPerTick = 0;
+    std::int32_t samplesLeftInTick = 0; // kept by fillBlock
+    std::int32_t tick = 0;
+    std::int32_t order = 0;
+    std::int32_t row = 0;
+    std::int32_t nextOrder = -1; // -1 = none
+    std::int32_t nextRow = -1;
+    std::int32_t patternDelay = 0; // extra ticks of the current row
+    std::uint8_t globalSlideMemory = 0;
+    bool rowHasJump = false;     // a B came earlier in this row
+    std::uint32_t wrapCount = 0; // times the song went back: end of the order list or a jump to an earlier order
+};
+
+struct XmSong {
+    std::int16_t songLength = 0;      // 1..256 once loaded
+    std::int16_t restartPosition = 0; // below the song length once loaded
+    std::int16_t channelCount = 0;    // 1..32 once loaded
+    std::int32_t referencedPatternCount = 0;
+    std::int32_t patternSlotCount = 0;
+    std::int16_t instrumentCount = 0; // 0..128 once loaded
+    std::uint16_t flags = 0;          // bit 0: linear frequency table
+    std::int16_t defaultSpeed = 0;
+    std::int16_t defaultBpm = 0;
+    std::array<std::uint8_t, 256> orderTable{};
+    std::uint8_t initialGlobalVolume = 64;
+    std::vector<XmPattern> patterns;       // patternSlotCount
+    std::vector<XmInstrument> instruments; // instrumentCount
+
+    SongPlayState play;
+    std::array<ChannelState, maxChannels> channels{};
+    MixVoices* voices = nullptr; // bound by resetPlayback; channel i drives voice i
+
+    bool linearFrequencies() const { return (flags & 1) != 0; }
+};
+
+// Shared stand-ins: all fields zero. Never released, never written.
+extern XmSample silentSample;
+extern const XmInstrument emptyInstrument;
+
+} // namespace music

@@ -1,0 +1,368 @@
+// The XM loader: what a well-formed module turns into, and what happens to
+// damaged ones (refused with a reason, or clamped so that the rest plays).
+
+#include "SongFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace xmtest;
+using music::PatternCell;
+
+namespace {
+
+Song twoChannelSong()
+{
+    Song s;
+    s.channels = 2;
+    s.orders = {0, 1, 0};
+    s.restart = 1;
+    s.speed = 5;
+    s.bpm = 140;
+    Pattern p0(4, 2);
+    p0.at(0, 0) = {49, 1, 0x40, 0x0C, 0x20};
+    p0.at(1, 1) = {97, 0, 0, 0, 0};
+    p0.at(3, 0) = {0, 0, 0, 0x0F, 0x03};
+    Pattern p1(2, 2);
+    p1.packed = false;
+    p1.at(1, 1) = {12, 1, 0, 0x01, 0x02};
+    s.patterns = {p0, p1};
+    s.instruments.push_back(simpleInstrument({100, -200, 300}));
+    return s;
+}
+
+} // namespace
+
+TEST(Loader, ReadsHeaderOrdersAndPatterns)
+{
+    const SongPtr song = loadTestSong(twoChannelSong());
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->songLength, 3);
+    EXPECT_EQ(song->restartPosition, 1);
+    EXPECT_EQ(song->channelCount, 2);
+    EXPECT_EQ(song->defaultSpeed, 5);
+    EXPECT_EQ(song->defaultBpm, 140);
+    EXPECT_TRUE(song->linearFrequencies());
+    EXPECT_EQ(song->initialGlobalVolume, 64);
+    EXPECT_EQ(song->referencedPatternCount, 2);
+    EXPECT_EQ(song->patternSlotCount, 2);
+    ASSERT_EQ(song->patterns[0].rowCount, 4);
+    ASSERT_EQ(song->patterns[0].cells.size(), 8u);
+    const PatternCell& c = song->patterns[0].cells[0];
+    EXPECT_EQ(c.note, 49);
+    EXPECT_EQ(c.instrument, 1);
+    EXPECT_EQ(c.volume, 0x40);
+    EXPECT_EQ(c.effect, 0x0C);
+    EXPECT_EQ(c.parameter, 0x20);
+    EXPECT_EQ(song->patterns[0].cells[3].note, music::keyOffNote) << "file note 97 is key-off";
+    EXPECT_EQ(song->patterns[0].cells[6].effect, 0x0F);
+    EXPECT_EQ(song->patterns[1].rowCount, 2);
+    EXPECT_EQ(song->patterns[1].cells[3].note, 12) << "unpacked cells read as well";
+    EXPECT_EQ(song->patterns[1].cells[3].parameter, 0x02);
+}
+
+TEST(Loader, PatternEdgeCases)
+{
+    Song s;
+    s.orders = {20};
+    for (int i = 0; i < 15; ++i)
+        s.patterns.emplace_back(2, 1);
+    // Pattern 0: packed size 0 (every cell empty). Written by hand below.
+    s.patterns[0].cells.clear();
+    s.patterns[0].rows = 7;
+    std::vector<std::uint8_t> module = writeModule(s);
+    const SongPtr song = loadModuleBytes(module);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->referencedPatternCount, 21);
+    EXPECT_EQ(song->patternSlotCount, 21);
+    EXPECT_EQ(song->patterns[0].rowCount, 7);
+    EXPECT_EQ(song->patterns[0].cells.size(), 7u);
+    for (int p = 15; p <= 20; ++p) {
+        EXPECT_EQ(song->patterns[std::size_t(p)].rowCount, 64) << p;
+        EXPECT_EQ(song->patterns[std::size_t(p)].cells.size(), 64u) << p;
+    }
+}
+
+TEST(Loader, CellDecodingQuirks)
+{
+    // Raw cells after a one-channel, two-row pattern header: 0x80 is an empty
+    // packed cell; a first byte 0 is an unpacked cell without note that still
+    // reads four more bytes. Instrument 200 is no instrument.
+    Song s;
+    s.patterns.emplace_back(3, 1);
+    std::vector<std::uint8_t> module = writeModule(s);
+    const std::size_t headerEnd = 60 + 276;
+    const std::vector<std::uint8_t> cells = {0x80, 0x00, 0x05, 0x30, 0x0A, 0x0F, 0x83, 98, 200};
+    std::vector<std::uint8_t> pattern = {9, 0, 0, 0, 0, 3, 0, std::uint8_t(cells.size()), 0};
+    pattern.insert(pattern.end(), cells.begin(), cells.end());
+    module.resize(headerEnd);
+    module.insert(module.end(), pattern.begin(), pattern.end());
+    const SongPtr song = loadModuleBytes(module);
+    ASSERT_TRUE(song);
+    const auto& c = song->patterns[0].cells;
+    EXPECT_EQ(c[0].note, 0);
+    EXPECT_EQ(c[0].instrument, 0);
+    EXPECT_EQ(c[1].note, 0);
+    EXPECT_EQ(c[1].instrument, 5);
+    EXPECT_EQ(c[1].volume, 0x30);
+    EXPECT_EQ(c[1].effect, 0x0A);
+    EXPECT_EQ(c[1].parameter, 0x0F);
+    EXPECT_EQ(c[2].note, 0) << "note 98 does not exist";
+    EXPECT_EQ(c[2].instrument, 0) << "instrument 200 does not exist";
+}
+
+TEST(Loader, SamplesAreSixteenBitWithLoopFixUp)
+{
+    Song s;
+    s.orders = {0};
+    s.patterns.emplace_back(1, 1);
+    Instrument ins;
+    Sample eight;
+    eight.sixteenBit = false;
+    eight.values = {256, -512, 32512, -32768};
+    eight.type = 1;
+    eight.loopStart = 1;
+    eight.loopLength = 3;
+    eight.finetune = -16;
+    eight.relativeNote = -12;
+    eight.panning = 40;
+    Sample pingPong;
+    pingPong.values = {10, 20, 30, 40, 50};
+    pingPong.type = 3; // both loop bits: ping-pong wins
+    pingPong.loopStart = 1;
+    pingPong.loopLength = 3;
+    Sample noLoop;
+    noLoop.values.assign(500, 7);
+    noLoop.type = 1; // forward bit but loop length 0: no loop over the whole sample
+    noLoop.loopStart = 100;
+    noLoop.loopLength = 0;
+    ins.samples = {eight, pingPong, noLoop};
+    ins.sampleMap[10] = 2;
+    ins.volumePoints = {{0, 64}};
+    ins.volumeFlags = 1;
+    ins.fadeout = 0x1234;
+    s.instruments = {ins, Instrument{}};
+    const SongPtr song = loadTestSong(s);
+    ASSERT_TRUE(song);
+    ASSERT_EQ(song->instrumentCount, 2);
+    const music::XmInstrument& i0 = song->instruments[0];
+    EXPECT_EQ(i0.sampleCount, 3);
+    EXPECT_EQ(i0.fadeout, 0x2468);
+    EXPECT_EQ(i0.volumeFlags, 0) << "a one-point envelope is switched off";
+    EXPECT_EQ(i0.sampleMap[10], 2);
+    EXPECT_EQ(i0.samples[3], &music::silentSample);
+
+    const music::XmSample& a = *i0.samples[0];
+    EXPECT_EQ(a.bits, 16);
+    EXPECT_EQ(a.length, 4);
+    EXPECT_EQ(a.loopKind, music::loopKind::forward);
+    EXPECT_EQ(a.finetune, -16);
+    EXPECT_EQ(a.relativeNote, -12);
+    EXPECT_EQ(a.panning, 40);
+    ASSERT_EQ(a.data.size(), 12u);
+    EXPECT_EQ(a.data[0], 256);
+    EXPECT_EQ(a.data[1], -512);
+    EXPECT_EQ(a.data[2], 32512);
+    EXPECT_EQ(a.data[3], -32768) << "8-bit data is expanded by 256 after delta decoding";
+    EXPECT_EQ(a.data[4], -512) << "forward loop: the entry after the loop repeats its start";
+
+    const music::XmSample& b = *i0.samples[1];
+    EXPECT_EQ(b.length, 5);
+    EXPECT_EQ(b.loopKind, music::loopKind::pingPong);
+    EXPECT_EQ(b.data[4], 40) << "ping-pong: the entry after the loop repeats its last (50 is overwritten)";
+
+    const music::XmSample& c = *i0.samples[2];
+    EXPECT_EQ(c.length, 500) << "1000 bytes of 16-bit data";
+    EXPECT_EQ(c.loopKind, music::loopKind::none);
+    EXPECT_EQ(c.loopStart, 0);
+    EXPECT_EQ(c.loopLength, 500);
+    EXPECT_EQ(c.data[500], 0) << "no loop: nothing after the end";
+
+    const music::XmInstrument& empty = song->instruments[1];
+    EXPECT_EQ(empty.sampleCount, 0);
+    for (const music::XmSample* slot : empty.samples)
+        EXPECT_EQ(slot, &music::silentSample);
+}
+
+namespace {
+int hookCalls = 0;
+int hookArguments[2][4];
+void fillWithFives(void* destination, std::int32_t byteCount, int bits, int instrument, int sample)
+{
+    if (hookCalls < 2) {
+        hookArguments[hookCalls][0] = byteCount;
+        hookArguments[hookCalls][1] = bits;
+        hookArguments[hookCalls][2] = instrument;
+        hookArguments[hookCalls][3] = sample;
+    }
+    ++hookCalls;
+    std::memset(destination, 5, std::size_t(byteCount));
+}
+} // namespace
+
+TEST(Loader, SampleDataHookReplacesReadingAndDeltaDecoding)
+{
+    Song s;
+    s.patterns.emplace_back(1, 1);
+    Instrument ins = simpleInstrument({0x100, 0x200, 0x300});
+    ins.samples[0].sixteenBit = false;
+    s.instruments = {ins, simpleInstrument({1, 2})};
+    hookCalls = 0;
+    const SongPtr song = loadModuleBytes(writeModule(s), nullptr, fillWithFives);
+    ASSERT_TRUE(song);
+    ASSERT_EQ(hookCalls, 2);
+    EXPECT_EQ(hookArguments[0][0], 3);
+    EXPECT_EQ(hookArguments[0][1], 8);
+    EXPECT_EQ(hookArguments[0][2], 0);
+    EXPECT_EQ(hookArguments[1][0], 4);
+    EXPECT_EQ(hookArguments[1][1], 16);
+    EXPECT_EQ(hookArguments[1][2], 1);
+    EXPECT_EQ(hookArguments[1][3], 0);
+    const music::XmSample& a = *song->instruments[0].samples[0];
+    EXPECT_EQ(a.data[0], 5 * 256);
+    EXPECT_EQ(a.data[2], 5 * 256) << "no delta decoding after the hook";
+    EXPECT_EQ(song->instruments[1].samples[0]->length, 2) << "the hooked data was skipped in the file";
+}
+
+TEST(Loader, RefusesWhatCannotPlayRight)
+{
+    struct Case {
+        const char* what;
+        void (*damage)(Song&);
+        const char* reason; // a part of the reason
+    };
+    const Case cases[] = {
+        {"no channels", [](Song& s) { s.channelCountOverride = 0; }, "0 channels"},
+        {"33 channels", [](Song& s) { s.channelCountOverride = 33; }, "33 channels"},
+        {"empty order list", [](Song& s) { s.songLengthOverride = 0; }, "order list"},
+        {"257 orders", [](Song& s) { s.songLengthOverride = 257; }, "257 entries"},
+        {"257 patterns", [](Song& s) { s.patternCountOverride = 257; }, "257 patterns"},
+        {"257 rows", [](Song& s) { s.patterns[0] = Pattern(257, 1); }, "257 rows"},
+        {"17 samples", [](Song& s) { s.instruments[0].sampleCountOverride = 17; }, "17 samples"},
+        {"tempo 0", [](Song& s) { s.bpm = 0; }, "0 BPM"},
+        {"negative speed", [](Song& s) { s.speed = 0xFFFF; }, "speed of -1"},
+    };
+    for (const Case& c : cases) {
+        Song s;
+        s.patterns.emplace_back(4, 1);
+        s.instruments.push_back(simpleInstrument({1, 2, 3}));
+        c.damage(s);
+        music::LoadError error;
+        EXPECT_FALSE(loadTestSong(s, &error)) << c.what;
+        EXPECT_NE(std::string(error.reason).find(c.reason), std::string::npos) << c.what << ": " << error.reason;
+    }
+
+    std::vector<std::uint8_t> notXm = writeModule(Song{});
+    notXm[9] = 'x';
+    music::LoadError error;
+    EXPECT_FALSE(loadModuleBytes(notXm, &error));
+    EXPECT_NE(std::string(error.reason).find("not an XM module"), std::string::npos);
+
+    music::setFileCallbacks(music::memoryFileCallbacks());
+    EXPECT_EQ(music::loadSong(nullptr, nullptr, &error), nullptr) << "open callback refused the source";
+    EXPECT_NE(std::string(error.reason).find("cannot be opened"), std::string::npos);
+    EXPECT_FALSE(music::freeSong(nullptr));
+}
+
+TEST(Loader, ClampsWhereTheRestStillPlays)
+{
+    Song s;
+    s.orders = {0, 0};
+    s.restart = 5; // beyond the two orders
+    s.patterns.push_back(Pattern(0, 1));
+    s.instrumentCountOverride = 130;
+    Instrument ins = simpleInstrument({1, 2, 3, 4});
+    ins.samples[0].type = 1;
+    ins.samples[0].loopStart = 2;
+    ins.samples[0].loopLength = 10; // runs past the end
+    ins.volumePoints = {{0, 64}, {10, 900}, {5, 20}, {30, 0}};
+    ins.volumePointCountOverride = 40;
+    ins.volumeSustain = 50;
+    ins.volumeLoopStart = 20;
+    ins.volumeLoopEnd = 30;
+    ins.volumeFlags = 7;
+    Instrument past = simpleInstrument({1, 2, 3, 4});
+    past.samples[0].type = 2;
+    past.samples[0].loopStart = 6; // wholly past the end
+    past.samples[0].loopLength = 2;
+    s.instruments = {ins, past};
+    const SongPtr song = loadTestSong(s);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->restartPosition, 0);
+    EXPECT_EQ(song->instrumentCount, 128) << "a cell can name no more; the file ends after two anyway";
+    EXPECT_EQ(song->patterns[0].rowCount, 64) << "a 0-row pattern plays as 64 empty rows";
+
+    const music::XmSample& a = *song->instruments[0].samples[0];
+    EXPECT_EQ(a.loopStart, 2);
+    EXPECT_EQ(a.loopLength, 2);
+    EXPECT_EQ(a.loopKind, music::loopKind::forward);
+    const music::XmSample& b = *song->instruments[1].samples[0];
+    EXPECT_EQ(b.loopKind, music::loopKind::none);
+    EXPECT_EQ(b.loopLength, 4);
+
+    const music::XmInstrument& i0 = song->instruments[0];
+    EXPECT_EQ(i0.volumePointCount, 12);
+    EXPECT_EQ(i0.volumeSustain, 11);
+    EXPECT_EQ(i0.volumeLoopStart, 11);
+    EXPECT_EQ(i0.volumeLoopEnd, 11);
+    EXPECT_EQ(i0.volumeEnvelope[1].y, 64);
+    EXPECT_EQ(i0.volumeEnvelope[2].x, 10) << "x never goes back";
+    EXPECT_EQ(song->instruments[127].sampleCount, 0) << "instruments past the file's end are empty";
+}
+
+TEST(Loader, ShortFilesLoadWithMissingDataAsZero)
+{
+    Song s;
+    s.patterns.emplace_back(4, 1);
+    s.patterns[0].at(0, 0) = {49, 1, 0, 0, 0};
+    s.patterns[0].at(3, 0) = {50, 1, 0, 0, 0};
+    std::vector<std::int16_t> values(100, 1000);
+    s.instruments.push_back(simpleInstrument(values));
+    const std::vector<std::uint8_t> whole = writeModule(s);
+
+    // Cut inside the sample data: the sample keeps the frames that are there.
+    std::vector<std::uint8_t> cut(whole.begin(), whole.end() - 101);
+    SongPtr song = loadModuleBytes(cut);
+    ASSERT_TRUE(song);
+    const music::XmSample& a = *song->instruments[0].samples[0];
+    EXPECT_EQ(a.length, 49);
+    EXPECT_EQ(a.data[48], 1000);
+    EXPECT_EQ(a.loopLength, 49);
+
+    // Cut inside the pattern data: the rest of the pattern is empty, the
+    // instrument header reads as zero.
+    const std::size_t patternStart = 60 + 276;
+    cut.assign(whole.begin(), whole.begin() + std::ptrdiff_t(patternStart + 9 + 3));
+    song = loadModuleBytes(cut);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->patterns[0].cells[0].note, 49);
+    EXPECT_EQ(song->patterns[0].cells[3].note, 0);
+    EXPECT_EQ(song->instrumentCount, 1);
+    EXPECT_EQ(song->instruments[0].sampleCount, 0);
+
+    // Cut inside the header: the signature is there, the counts are zero.
+    cut.assign(whole.begin(), whole.begin() + 40);
+    music::LoadError error;
+    EXPECT_FALSE(loadModuleBytes(cut, &error));
+    EXPECT_NE(std::string(error.reason).find("0 channels"), std::string::npos);
+}
+
+TEST(Loader, HugeDeclaredLengthsAreCutToTheFile)
+{
+    Song s;
+    s.patterns.emplace_back(1, 1);
+    Instrument ins = simpleInstrument({5, 6, 7});
+    ins.samples[0].lengthOverrideBytes = 0xFFFFFFF0;
+    ins.samples[0].type = 1;
+    ins.samples[0].loopStart = 0x40000000;
+    ins.samples[0].loopLength = 0x40000000;
+    s.instruments = {ins};
+    const SongPtr song = loadTestSong(s);
+    ASSERT_TRUE(song);
+    const music::XmSample& a = *song->instruments[0].samples[0];
+    EXPECT_EQ(a.length, 3);
+    EXPECT_EQ(a.loopKind, music::loopKind::none);
+    EXPECT_EQ(a.data[2], 7);
+}
