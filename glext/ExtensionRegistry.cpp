@@ -42,9 +42,9 @@ void ExtensionRegistry::initialize(DriverQueries queries)
     *this = ExtensionRegistry{};
     driver = std::move(queries);
 
-    // Without a version string the context is unusable: no OpenGL flag at all.
-    if (readString(driver, GL_VERSION) != nullptr) {
-        const CoreVersions core = parseCoreVersions(readString(driver, GL_VERSION));
+    // Without a version string there is no usable context: no OpenGL flag at all.
+    if (const char* version = readString(driver, GL_VERSION); version != nullptr) {
+        const CoreVersions core = parseCoreVersions(version);
         version1_2 = core.version1_2;
         version1_3 = core.version1_3;
         version1_4 = core.version1_4;

@@ -126,10 +126,8 @@ def identifier(feature):
     body = re.sub(r"^(GL|WGL)_", "", feature)
     if body.startswith("VERSION_"):
         return "version" + body[len("VERSION_"):]
-    prefix, _, rest = body.partition("_")
-    parts = rest.split("_")
-    words = [prefix.lower()] + [parts[0]] + [p for p in parts[1:]]
-    name = words[0] + "".join(w[:1].upper() + w[1:] for w in words[1:])
+    vendor, *words = body.split("_")
+    name = vendor.lower() + "".join(w[:1].upper() + w[1:] for w in words)
     return ("wgl" + name[:1].upper() + name[1:]) if feature.startswith("WGL_") else name
 
 
