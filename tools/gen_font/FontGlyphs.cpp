@@ -12,17 +12,23 @@ constexpr int samplesPerSide = 16;
 
 // Every stroke has the same width, so the weight is even across the face.
 constexpr double strokeWidth = 4.0;
-constexpr double dotDiameter = 4.6;
 
 // Stroke centre lines (cell units, y down). With half a stroke added the ink
-// reaches from row 2.5 (ascenders) over 9.5 (x-height) to 24.0 (baseline) and
-// 29.5 (descenders), inside the rows the text quad shows.
+// reaches from y = 2.5 (ascenders, figures) over 9.2 (x-height) to 24.0
+// (baseline) and 29.5 (descenders): rows 2 to 29, inside the rows the text quad
+// shows. Stems sit on whole pixels, so they stay crisp at the bitmap's own size.
 constexpr double ascender = 4.5;
 constexpr double xHeight = 11.2;
 constexpr double baseline = 22.0;
 constexpr double descender = 27.5;
 constexpr double middle = (xHeight + baseline) / 2.0;
 constexpr double bowlRadius = (baseline - xHeight) / 2.0;
+
+// Dots are a little heavier than strokes to look as heavy; the full stop, alone
+// in its wide cell, a little more. Its bottom sits on the baseline's lower edge.
+constexpr double dotDiameter = 4.6;
+constexpr double periodDiameter = 5.2;
+constexpr double periodY = baseline + strokeWidth / 2.0 - periodDiameter / 2.0;
 
 // Stems of the regular lower-case letters; wide letters (m, w) go further out.
 constexpr double left = 8.0;
@@ -46,6 +52,7 @@ public:
         stroke(path);
     }
     void dot(double x, double y) { canvas.dot(x, y, dotDiameter); }
+    void period(double x) { canvas.dot(x, periodY, periodDiameter); }
     // A closed loop with straight sides and semicircular ends on the short axis.
     void stadium(double l, double t, double r, double b)
     {
@@ -367,17 +374,16 @@ constexpr std::array<GlyphDrawer, glyphCount> glyphDrawers = {
         p.stroke(path);
     },
     // .
-    +[](Pen& p) { p.dot(centre, baseline + strokeWidth / 2.0 - dotDiameter / 2.0); },
+    +[](Pen& p) { p.period(centre); },
     // , : the dot with a tail into the descender space
     +[](Pen& p) {
-        constexpr double y = baseline + strokeWidth / 2.0 - dotDiameter / 2.0;
-        p.dot(centre + 1.0, y);
-        p.line({{centre + 1.0, y}, {centre - 1.5, descender}});
+        p.period(centre + 1.0);
+        p.line({{centre + 1.0, periodY}, {centre - 1.5, descender}});
     },
     // !
     +[](Pen& p) {
         p.line({{centre, ascender}, {centre, middle - 0.5}});
-        p.dot(centre, baseline + strokeWidth / 2.0 - dotDiameter / 2.0);
+        p.period(centre);
     },
     // ?
     +[](Pen& p) {
@@ -389,7 +395,7 @@ constexpr std::array<GlyphDrawer, glyphCount> glyphDrawers = {
             .lineTo(centre, hookCentre + 6.0)
             .lineTo(centre, middle - 0.5);
         p.stroke(path);
-        p.dot(centre, baseline + strokeWidth / 2.0 - dotDiameter / 2.0);
+        p.period(centre);
     },
 };
 
