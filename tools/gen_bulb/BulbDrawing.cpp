@@ -38,7 +38,8 @@ constexpr std::array<Band, 4> screwBands = {{
     {231.0, 28.0},
     {246.0, 16.0},
 }};
-static_assert(screwBands.size() == 4);
+// A short initialiser list would leave a band of zero width at the top.
+static_assert(screwBands.back().halfWidth > 0.0);
 
 } // namespace
 

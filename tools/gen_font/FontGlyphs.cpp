@@ -399,6 +399,9 @@ constexpr std::array<GlyphDrawer, glyphCount> glyphDrawers = {
     },
 };
 
+// A short initialiser list would leave the last entries null.
+static_assert(glyphDrawers[glyphCount - 1] != nullptr);
+
 } // namespace
 
 std::vector<unsigned char> drawGlyph(int index)

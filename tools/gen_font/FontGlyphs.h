@@ -1,7 +1,10 @@
 #pragma once
 // The demo's bitmap font: 40 glyphs of 32 × 32 intensity bytes, stacked top to
 // bottom into one 32 × 1280 image. The face is our own: bold, monoline, with
-// round caps, stadium-shaped bowls and a common baseline, white on black.
+// round caps, stadium-shaped bowls and a common baseline, white on black. Ink
+// keeps to rows and columns 2 to 29 of each cell: the text quad shows rows 0 to
+// 30 only, and bilinear filtering with repeat wrapping mixes the outermost rows
+// and columns with the neighbouring glyph.
 
 #include <string_view>
 #include <vector>
@@ -13,14 +16,6 @@ constexpr int fontBitmapHeight = glyphSize * glyphCount;
 // Glyph i of the bitmap shows character fontGlyphOrder[i].
 constexpr std::string_view fontGlyphOrder = "abcdefghijklmnopqrstuvwxyz0123456789.,!?";
 static_assert(fontGlyphOrder.size() == glyphCount);
-
-// Ink stays inside these rows and columns of each 32 × 32 cell: the text quad
-// shows rows 0 to 30 only, and bilinear filtering with repeat wrapping blends
-// the outermost rows and columns with the neighbouring glyph.
-constexpr int glyphFirstInkRow = 2;
-constexpr int glyphLastInkRow = 29;
-constexpr int glyphFirstInkColumn = 2;
-constexpr int glyphLastInkColumn = 29;
 
 // One glyph, glyphSize² row-major intensities (0 empty, 255 full).
 std::vector<unsigned char> drawGlyph(int index);

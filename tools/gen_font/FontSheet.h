@@ -13,8 +13,8 @@ struct GreyImage {
     std::vector<unsigned char> pixels; // row-major, width × height
 };
 
-// The bitmap rescaled to the nearest power-of-two height with an area-weighted
-// box filter, as gluBuild2DMipmaps does before uploading.
+// The bitmap rescaled to another height with an area-weighted box filter, close
+// to what gluBuild2DMipmaps does to sizes that are not powers of two.
 GreyImage scaleLikeGlu(std::span<const unsigned char> bitmap, int width, int height, int newHeight);
 
 // Adds glyph `glyph` as a size × size quad with its top-left corner at (x, y).
