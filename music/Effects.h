@@ -1,0 +1,31 @@
+#pragma once
+// Effect and volume-column commands, dispatched through tables. Tick 0 runs
+// inside processRow after the note, instrument, key-off, envelope and
+// fadeout steps; the other ticks inside processTickEffects.
+
+#include "music/XmSong.h"
+
+namespace music {
+
+struct EffectContext {
+    XmSong& song;
+    ChannelState& channel;
+    MixVoice& voice;
+    const PatternCell& cell;
+    const XmInstrument& instrument;
+    XmSample& sample; // this row's sample (silentSample when none)
+    // The channel's values from before this row's cell was applied (EDx).
+    std::int32_t savedVolume = 0;
+    std::int32_t savedPeriod = 0;
+    std::int32_t savedPanning = 0;
+};
+
+void effectTickZero(EffectContext& context);
+void effectOtherTick(EffectContext& context);
+void volumeColumnTickZero(EffectContext& context);
+void volumeColumnOtherTick(EffectContext& context);
+
+// Effect L: puts the volume envelope at tick position.
+void setEnvelopePosition(EnvelopeState& envelope, const Envelope& points, int pointCount, int position);
+
+} // namespace music
