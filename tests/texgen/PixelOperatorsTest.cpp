@@ -1,0 +1,364 @@
+#include "ChannelFixtures.h"
+
+#include "texgen/FilterOperators.h"
+#include "texgen/GeometryOperators.h"
+#include "texgen/PixelOperators.h"
+#include "texgen/SoftSample.h"
+#include "texgen/TextureRand.h"
+#include "texgen/ToneOperators.h"
+#include "texgen/WarpOperators.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+class PixelOperatorTest : public ::testing::Test {
+protected:
+    Channel& channel() { return *planes.channel; }
+    OperatorScratch& scratch() { return *planes.scratch; }
+
+    // Runs op on a copy of the busy pattern and checks N(x, y) = O(source(x, y)) everywhere.
+    template <typename Source>
+    void expectRemap(PixelOperator op, int p, Source source)
+    {
+        fillChannel(channel(), busyPattern);
+        op(channel(), p, scratch());
+        for (int y = 0; y < imageSide; ++y)
+            for (int x = 0; x < imageSide; ++x) {
+                const auto [sx, sy] = source(x, y);
+                ASSERT_EQ(valueAt(channel(), x, y), busyPattern(sx & 255, sy & 255)) << "at " << x << "," << y;
+            }
+    }
+
+    Planes planes;
+};
+
+struct Position {
+    int x;
+    int y;
+};
+
+} // namespace
+
+TEST(PixelOperatorTable, HoldsTheOperatorsInProgramOrder)
+{
+    const char* const names[] = {"edgeDarken", "softBlur", "rotate90",  "rotate90Back", "mirrorX",    "mirrorY",
+                                 "scrollY",    "scrollYBack", "scrollX", "scrollXBack", "pixelate",   "scatter",
+                                 "brighten",   "darken",   "contrastUp", "contrastDown", "sharpen",    "invert",
+                                 "posterize",  "blurX",    "blurY",      "sineWarp",     "emboss",     "edgeShade",
+                                 "edgeDetect", "twirl",    "clearChannel"};
+    ASSERT_EQ(pixelOperators.size(), std::size(names));
+    for (std::size_t i = 0; i < pixelOperators.size(); ++i) {
+        EXPECT_EQ(std::string_view(pixelOperators[i].name), names[i]) << "index " << i;
+        EXPECT_NE(pixelOperators[i].apply, nullptr);
+    }
+    EXPECT_EQ(pixelOperators[10].highestParameter, 7); // pixelate
+    EXPECT_EQ(pixelOperators[18].highestParameter, 7); // posterize
+    EXPECT_EQ(pixelOperators[19].lowestParameter, 1);  // blurX
+    EXPECT_EQ(pixelOperators[20].lowestParameter, 1);  // blurY
+}
+
+TEST_F(PixelOperatorTest, QuarterTurnsAndMirrorsMoveEveryPixel)
+{
+    expectRemap(rotate90, 1, [](int x, int y) { return Position{255 - y, x}; });
+    expectRemap(rotate90, 4, [](int x, int y) { return Position{x, y}; });
+    expectRemap(rotate90, 2, [](int x, int y) { return Position{255 - x, 255 - y}; });
+    // rotate90Back 1 is rotate90 3: N(x, y) = O(y, 255 - x).
+    expectRemap(rotate90Back, 1, [](int x, int y) { return Position{y, 255 - x}; });
+    expectRemap(rotate90Back, 4, [](int x, int y) { return Position{x, y}; });
+    expectRemap(mirrorX, 1, [](int x, int y) { return Position{255 - x, y}; });
+    expectRemap(mirrorX, 2, [](int x, int y) { return Position{x, y}; });
+    expectRemap(mirrorY, 3, [](int x, int y) { return Position{x, 255 - y}; });
+    expectRemap(mirrorY, 0, [](int x, int y) { return Position{x, y}; });
+}
+
+TEST_F(PixelOperatorTest, ScrollsWrapAtTheEdges)
+{
+    expectRemap(scrollX, 1, [](int x, int y) { return Position{x + 1, y}; }); // N(255, y) = O(0, y)
+    expectRemap(scrollXBack, 1, [](int x, int y) { return Position{x - 1, y}; });
+    expectRemap(scrollY, 3, [](int x, int y) { return Position{x, y + 3}; });
+    expectRemap(scrollYBack, 128, [](int x, int y) { return Position{x, y + 128}; });
+    expectRemap(scrollYBack, 0, [](int x, int y) { return Position{x, y}; });
+}
+
+TEST_F(PixelOperatorTest, PixelateTakesEachBlocksTopLeftValue)
+{
+    expectRemap(pixelate, 4, [](int x, int y) { return Position{x & 0xF0, y & 0xF0}; });
+    expectRemap(pixelate, 0, [](int x, int y) { return Position{x, y}; });
+    expectRemap(pixelate, 7, [](int x, int y) { return Position{x & 0x80, y & 0x80}; });
+}
+
+TEST_F(PixelOperatorTest, ScatterOffsetsAreSeededAndBounded)
+{
+    expectRemap(scatter, 0, [](int x, int y) { return Position{x, y}; });
+
+    // First pixel: draws 38 then 7719 from seed 0 give dy = 16345*5/16383 = 4
+    // and dx = 8664*5/16383 = 2.
+    Channel& columns = channel();
+    fillChannel(columns, [](int x, int) { return x; });
+    textureSrand(999); // whatever came before must not matter
+    scatter(columns, 5, scratch());
+    EXPECT_EQ(valueAt(columns, 0, 0), 2);
+    for (int y = 0; y < imageSide; ++y)
+        for (int x = 0; x < imageSide; ++x) {
+            const int dx = static_cast<std::int8_t>(std::uint8_t(valueAt(columns, x, y) - x));
+            ASSERT_LE(std::abs(dx), 5);
+        }
+
+    Channel rows;
+    fillChannel(rows, [](int, int y) { return y; });
+    scatter(rows, 5, scratch());
+    EXPECT_EQ(valueAt(rows, 0, 0), 4);
+
+    Channel again;
+    fillChannel(again, [](int x, int) { return x; });
+    textureRand();
+    scatter(again, 5, scratch());
+    EXPECT_EQ(again, columns);
+}
+
+TEST_F(PixelOperatorTest, ToneOperatorsPinTheirArithmetic)
+{
+    struct Case {
+        const char* name;
+        PixelOperator op;
+        int p;
+        int before;
+        int after;
+    };
+    const Case cases[] = {
+        {"brighten 255 lifts 0", brighten, 255, 0, 255},
+        {"brighten saturates", brighten, 10, 250, 255},
+        {"darken 255 drops 255", darken, 255, 255, 0},
+        {"darken saturates", darken, 10, 5, 0},
+        {"contrastUp 64: 0 stays", contrastUp, 64, 0, 0},
+        {"contrastUp 64: 64 -> 0", contrastUp, 64, 64, 0},
+        {"contrastUp 64: 192 -> 255", contrastUp, 64, 192, 255},
+        {"contrastUp 64: 129 -> 130", contrastUp, 64, 129, 130},
+        {"contrastUp shift rounds down: 127 -> 126", contrastUp, 64, 127, 126},
+        {"contrastUp 0: 127 stays", contrastUp, 0, 127, 127},
+        {"contrastDown 64: 0 -> 64", contrastDown, 64, 0, 64},
+        {"contrastDown truncates toward zero: 127 -> 128", contrastDown, 64, 127, 128},
+        {"contrastDown 64: 255 -> 191", contrastDown, 64, 255, 191},
+        {"invert odd", invert, 1, 30, 225},
+        {"invert even", invert, 2, 30, 30},
+        {"posterize 4", posterize, 4, 0x7F, 0x70},
+        {"posterize 0", posterize, 0, 0x7F, 0x7F},
+        {"posterize 7", posterize, 7, 0xFF, 0x80},
+        {"clearChannel", clearChannel, 9, 200, 0},
+    };
+    for (const Case& c : cases) {
+        channel().fill(std::uint8_t(c.before));
+        c.op(channel(), c.p, scratch());
+        EXPECT_EQ(valueAt(channel(), 17, 99), c.after) << c.name;
+    }
+}
+
+TEST_F(PixelOperatorTest, ZeroParametersLeaveToneUnchanged)
+{
+    for (PixelOperator op : {contrastUp, contrastDown, brighten, darken}) {
+        fillChannel(channel(), [](int x, int) { return x; });
+        op(channel(), 0, scratch());
+        for (int x = 0; x < imageSide; ++x)
+            ASSERT_EQ(valueAt(channel(), x, 3), x);
+    }
+}
+
+// On a flat channel the neighbourhood operators show their rounding: the
+// sharpen quarters truncate, edgeShade scales by 255/192, and edgeDarken keeps
+// the value because its float 1/255 lies a hair above 1/255.
+TEST_F(PixelOperatorTest, FiltersOnAConstantChannel)
+{
+    struct Case {
+        const char* name;
+        PixelOperator op;
+        int p;
+        int flat;
+        int after;
+    };
+    const Case cases[] = {
+        {"softBlur", softBlur, 3, 77, 77},
+        {"blurX even", blurX, 10, 77, 77},
+        {"blurX odd", blurX, 5, 77, 77},
+        {"blurX 255", blurX, 255, 77, 77},
+        {"blurY", blurY, 7, 77, 77},
+        {"edgeDetect", edgeDetect, 1, 77, 0},
+        {"edgeDarken 255", edgeDarken, 3, 255, 255},
+        {"edgeDarken 1", edgeDarken, 3, 1, 1},
+        {"edgeShade 192 reaches 255", edgeShade, 1, 192, 255},
+        {"edgeShade 100 -> 132", edgeShade, 1, 100, 132},
+        {"edgeShade twice", edgeShade, 2, 100, 175},
+        {"sharpen 255 (258 clamped)", sharpen, 1, 255, 255},
+        {"sharpen 100", sharpen, 1, 100, 100},
+        {"sharpen 3 (quarters truncate to 0)", sharpen, 1, 3, 6},
+        {"emboss leaves a flat channel", emboss, 2, 77, 77},
+    };
+    for (const Case& c : cases) {
+        channel().fill(std::uint8_t(c.flat));
+        c.op(channel(), c.p, scratch());
+        for (int i : {0, 1000, 65535})
+            EXPECT_EQ(channel()[std::size_t(i)], c.after) << c.name;
+    }
+}
+
+TEST_F(PixelOperatorTest, EdgeOperatorsAcrossAVerticalEdge)
+{
+    // Columns 0-127 are 0, 128-255 are 200: edges at 127|128 and, wrapping, 255|0.
+    const auto edge = [](int x, int) { return x < 128 ? 0 : 200; };
+
+    fillChannel(channel(), edge);
+    edgeDarken(channel(), 1, scratch());
+    EXPECT_EQ(valueAt(channel(), 128, 5), 121); // g = 100, trunc(155 * (float)1/255 * 200)
+    EXPECT_EQ(valueAt(channel(), 255, 5), 121);
+    EXPECT_EQ(valueAt(channel(), 129, 5), 200);
+    EXPECT_EQ(valueAt(channel(), 127, 5), 0);
+
+    fillChannel(channel(), edge);
+    edgeDetect(channel(), 1, scratch());
+    EXPECT_EQ(valueAt(channel(), 127, 9), 200);
+    EXPECT_EQ(valueAt(channel(), 128, 9), 200);
+    EXPECT_EQ(valueAt(channel(), 0, 9), 200);
+    EXPECT_EQ(valueAt(channel(), 64, 9), 0);
+
+    fillChannel(channel(), edge);
+    edgeShade(channel(), 1, scratch());
+    EXPECT_EQ(valueAt(channel(), 128, 9), 0);   // e = 255: factor 0
+    EXPECT_EQ(valueAt(channel(), 200, 9), 255); // 200 * 255/192 saturates
+}
+
+TEST_F(PixelOperatorTest, BoxBlurWindowsReachFurtherBackForEvenLengths)
+{
+    struct Case {
+        PixelOperator op;
+        int p;
+        int first;
+        int last;
+        int value;
+    };
+    // One pixel of 250 at position 100 along the blurred axis.
+    const Case cases[] = {
+        {blurX, 10, 96, 105, 25}, // window x-5 ... x+4
+        {blurX, 5, 98, 102, 50},  // window x-2 ... x+2
+        {blurX, 1, 100, 100, 250},
+        {blurY, 10, 96, 105, 25},
+        {blurY, 4, 99, 102, 62},
+    };
+    for (const Case& c : cases) {
+        const bool alongX = c.op == blurX;
+        channel().fill(0);
+        channel()[std::size_t(alongX ? pixelIndex(100, 7) : pixelIndex(7, 100))] = 250;
+        c.op(channel(), c.p, scratch());
+        for (int t = 0; t < imageSide; ++t) {
+            const int expected = t >= c.first && t <= c.last ? c.value : 0;
+            ASSERT_EQ(alongX ? valueAt(channel(), t, 7) : valueAt(channel(), 7, t), expected)
+                << "p " << c.p << " at " << t;
+        }
+    }
+}
+
+TEST_F(PixelOperatorTest, SoftBlurAndSharpenAroundOnePixel)
+{
+    channel().fill(0);
+    channel()[std::size_t(pixelIndex(0, 0))] = 80;
+    softBlur(channel(), 1, scratch());
+    EXPECT_EQ(valueAt(channel(), 0, 0), 40);
+    EXPECT_EQ(valueAt(channel(), 255, 0), 10); // wraps
+    EXPECT_EQ(valueAt(channel(), 0, 255), 10);
+    EXPECT_EQ(valueAt(channel(), 1, 1), 0);
+
+    channel().fill(40);
+    channel()[std::size_t(pixelIndex(10, 10))] = 100;
+    sharpen(channel(), 1, scratch());
+    EXPECT_EQ(valueAt(channel(), 10, 10), 160); // 200 - 4 * 10
+    EXPECT_EQ(valueAt(channel(), 11, 10), 25);  // 80 - 25 - 3 * 10
+}
+
+TEST_F(PixelOperatorTest, SoftSampleMixesTheDiagonalNeighbours)
+{
+    channel().fill(0);
+    channel()[std::size_t(pixelIndex(9, 19))] = 40;
+    channel()[std::size_t(pixelIndex(11, 19))] = 80;
+    channel()[std::size_t(pixelIndex(9, 21))] = 120;
+    channel()[std::size_t(pixelIndex(11, 21))] = 200;
+    channel()[std::size_t(pixelIndex(10, 20))] = 100;
+    // top 50, bottom 140: trunc(0.5 * (25 + 70 + 100)) = 97
+    EXPECT_EQ(softSample(channel(), 10, 20, 0.25, 0.5), 97);
+    EXPECT_EQ(softSample(channel(), 10, 20, 0.0, 0.0), 70);
+
+    channel().fill(0);
+    channel()[std::size_t(pixelIndex(255, 255))] = 200;
+    EXPECT_EQ(softSample(channel(), 0, 0, 0.0, 0.0), 100); // the upper-left neighbour wraps
+    channel().fill(255);
+    EXPECT_EQ(softSample(channel(), 3, 3, 0.999, 0.999), 255);
+}
+
+TEST_F(PixelOperatorTest, WarpsWithoutDisplacementAverageTheUpperLeftNeighbour)
+{
+    const auto meanWithUpperLeft = [](int x, int y) { return (busyPattern(x, y) + busyPattern((x - 1) & 255, (y - 1) & 255)) / 2; };
+
+    fillChannel(channel(), busyPattern);
+    sineWarp(channel(), 0, scratch());
+    for (int y = 0; y < imageSide; ++y)
+        for (int x = 0; x < imageSide; ++x)
+            ASSERT_EQ(valueAt(channel(), x, y), meanWithUpperLeft(x, y)) << x << "," << y;
+
+    fillChannel(channel(), busyPattern);
+    twirl(channel(), 0, scratch());
+    for (int y = 0; y < imageSide; ++y)
+        for (int x = 0; x < imageSide; ++x) {
+            const int dx = x - 128;
+            const int dy = y - 128;
+            const int expected = dx * dx + dy * dy >= 128 * 128 ? busyPattern(x, y) : meanWithUpperLeft(x, y);
+            ASSERT_EQ(valueAt(channel(), x, y), expected) << x << "," << y;
+        }
+}
+
+TEST_F(PixelOperatorTest, TwirlLeavesTheCornersAndSamplesTheCentreInPlace)
+{
+    fillChannel(channel(), busyPattern);
+    twirl(channel(), 50, scratch());
+    int changedInside = 0;
+    for (int y = 0; y < imageSide; ++y)
+        for (int x = 0; x < imageSide; ++x) {
+            const int dx = x - 128;
+            const int dy = y - 128;
+            if (dx * dx + dy * dy >= 128 * 128)
+                ASSERT_EQ(valueAt(channel(), x, y), busyPattern(x, y)) << x << "," << y;
+            else
+                changedInside += valueAt(channel(), x, y) != busyPattern(x, y);
+        }
+    EXPECT_GT(changedInside, 10000);
+    EXPECT_EQ(valueAt(channel(), 128, 128), (busyPattern(127, 127) + busyPattern(128, 128)) / 2);
+}
+
+TEST_F(PixelOperatorTest, SineWarpIsRepeatable)
+{
+    fillChannel(channel(), busyPattern);
+    sineWarp(channel(), 10, scratch());
+    Channel first = channel();
+    fillChannel(channel(), busyPattern);
+    sineWarp(channel(), 10, scratch());
+    EXPECT_EQ(channel(), first);
+    int moved = 0;
+    for (int y = 0; y < imageSide; ++y)
+        for (int x = 0; x < imageSide; ++x)
+            moved += valueAt(first, x, y) != busyPattern(x, y);
+    EXPECT_GT(moved, 30000);
+}
+
+TEST_F(PixelOperatorTest, OutOfRangeParametersStayInsideTheChannel)
+{
+    // Programs are refused before such parameters reach an operator; called
+    // directly, the operators still do no harm.
+    fillChannel(channel(), busyPattern);
+    blurX(channel(), 0, scratch());
+    blurY(channel(), 0, scratch());
+    EXPECT_EQ(valueAt(channel(), 5, 6), busyPattern(5, 6));
+    pixelate(channel(), 200, scratch());
+    EXPECT_EQ(valueAt(channel(), 200, 100), busyPattern(0, 0));
+    posterize(channel(), 255, scratch());
+    EXPECT_EQ(valueAt(channel(), 200, 100), 0);
+}
