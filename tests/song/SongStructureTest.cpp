@@ -1,0 +1,147 @@
+// The embedded song read back through the demo's own loader: the structure
+// the show depends on, the effects the score may use, and drums on every row
+// the pictures react to.
+
+#include "Composition.h"
+#include "Instruments.h"
+#include "data/SongBlob.h"
+#include "music/MemoryFile.h"
+#include "music/SongLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct SongDeleter {
+    void operator()(music::XmSong* song) const { music::freeSong(song); }
+};
+using SongPtr = std::unique_ptr<music::XmSong, SongDeleter>;
+
+SongPtr loadEmbeddedSong()
+{
+    music::setFileCallbacks(music::memoryFileCallbacks());
+    music::LoadError error;
+    SongPtr song(music::loadSong(embeddedSongBlob, nullptr, &error));
+    EXPECT_TRUE(song) << error.reason;
+    return song;
+}
+
+const music::PatternCell& cellAt(const music::XmSong& song, int order, int row, int channel)
+{
+    const music::XmPattern& p = song.patterns[song.orderTable[std::size_t(order)]];
+    return p.cells[std::size_t(row * song.channelCount + channel)];
+}
+
+bool struck(const music::PatternCell& c)
+{
+    return c.note >= 1 && c.note <= 96;
+}
+
+TEST(EmbeddedSong, HasTheStructureTheShowIsTimedBy)
+{
+    const SongPtr song = loadEmbeddedSong();
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->songLength, 17);
+    EXPECT_EQ(song->restartPosition, 0);
+    EXPECT_EQ(song->channelCount, 8);
+    EXPECT_EQ(song->instrumentCount, 8);
+    EXPECT_TRUE(song->linearFrequencies());
+    EXPECT_EQ(song->defaultSpeed, 6);
+    EXPECT_EQ(song->defaultBpm, 138);
+    const std::array<int, 17> orders = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    for (std::size_t i = 0; i < orders.size(); ++i)
+        EXPECT_EQ(song->orderTable[i], orders[i]) << "order " << i;
+    ASSERT_EQ(song->patternSlotCount, 15);
+    for (const music::XmPattern& p : song->patterns)
+        EXPECT_EQ(p.rowCount, 64);
+}
+
+TEST(EmbeddedSong, InstrumentsAreShortSamplesLoopedWhereTheySustain)
+{
+    const SongPtr song = loadEmbeddedSong();
+    ASSERT_TRUE(song);
+    for (int i = 0; i < song->instrumentCount; ++i) {
+        SCOPED_TRACE(i + 1);
+        const music::XmInstrument& ins = song->instruments[std::size_t(i)];
+        ASSERT_EQ(ins.sampleCount, 1);
+        const music::XmSample& s = *ins.samples[0];
+        EXPECT_GT(s.length, 0);
+        EXPECT_LE(s.length, 4096);
+        const bool oneShot = i + 1 == gensong::kickInstrument || i + 1 == gensong::snareInstrument;
+        EXPECT_EQ(s.loopKind, oneShot ? music::loopKind::none : music::loopKind::forward);
+        // A looped sample rings for ever unless its envelope ends it or holds for a key-off.
+        if (!oneShot) {
+            EXPECT_TRUE(ins.volumeFlags & music::envelopeFlag::on);
+        }
+    }
+}
+
+TEST(EmbeddedSong, PatternsUseOnlyPanningOffsetSlideNoteCutAndRetrig)
+{
+    const SongPtr song = loadEmbeddedSong();
+    ASSERT_TRUE(song);
+    for (std::size_t p = 0; p < song->patterns.size(); ++p) {
+        for (const music::PatternCell& c : song->patterns[p].cells) {
+            const bool allowed = (c.effect == 0 && c.parameter == 0) || c.effect == 0x08 || c.effect == 0x09 ||
+                                 c.effect == 0x0A || (c.effect == 0x0E && (c.parameter >> 4) == 0xC) ||
+                                 c.effect == 0x1B;
+            EXPECT_TRUE(allowed) << "pattern " << p << ": effect " << int(c.effect) << " " << int(c.parameter);
+            if (struck(c)) {
+                EXPECT_TRUE(c.instrument >= 1 && c.instrument <= 8) << "pattern " << p;
+            }
+        }
+    }
+}
+
+// Where the scenes react to the music, a drum must be struck.
+TEST(EmbeddedSong, DrumsLandOnEveryRowThePicturesReactTo)
+{
+    const SongPtr song = loadEmbeddedSong();
+    ASSERT_TRUE(song);
+    struct Accents {
+        int order;
+        std::vector<int> rows;
+    };
+    const std::vector<int> grooveRows = {0, 6, 16, 32, 38, 48, 62};
+    const std::vector<Accents> accents = {
+        {1, {48, 60, 62}},
+        {2, {0, 6, 10, 12, 16, 32, 38, 42, 44, 48}},
+        {3, {0, 6, 12, 30, 32, 38, 46, 48, 58, 60}},
+        {4, grooveRows}, {5, grooveRows}, {6, grooveRows}, {7, grooveRows}, {8, grooveRows}, {9, grooveRows},
+        {10, {0, 32}}, {11, {0, 32}},
+        {13, {0}},
+        {16, {0}},
+    };
+    for (const Accents& a : accents) {
+        for (int row : a.rows) {
+            const bool drum = struck(cellAt(*song, a.order, row, gensong::kickChannel)) ||
+                              struck(cellAt(*song, a.order, row, gensong::snareChannel));
+            EXPECT_TRUE(drum) << "order " << a.order << ", row " << row;
+        }
+    }
+    // The big crashes: the light bulb, both negative flashes, the title's accents, the end.
+    for (auto [order, row] : {std::pair{1, 48}, {8, 0}, {10, 0}, {10, 32}, {11, 0}, {11, 32}, {13, 0}, {16, 0}}) {
+        const music::PatternCell& c = cellAt(*song, order, row, gensong::cymbalChannel);
+        EXPECT_TRUE(struck(c) && c.instrument == gensong::crashInstrument) << "order " << order << ", row " << row;
+    }
+}
+
+TEST(EmbeddedSong, LastOrderStrikesOnlyItsFirstRow)
+{
+    const SongPtr song = loadEmbeddedSong();
+    ASSERT_TRUE(song);
+    int struckOnRowZero = 0;
+    for (int channel = 0; channel < song->channelCount; ++channel) {
+        struckOnRowZero += struck(cellAt(*song, 16, 0, channel)) ? 1 : 0;
+        for (int row = 1; row < 64; ++row)
+            EXPECT_FALSE(struck(cellAt(*song, 16, row, channel))) << "row " << row << ", channel " << channel;
+    }
+    EXPECT_EQ(struckOnRowZero, song->channelCount);
+}
+
+} // namespace

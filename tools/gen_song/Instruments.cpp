@@ -1,0 +1,348 @@
+#include "Instruments.h"
+
+#include "Synth.h"
+
+#include <array>
+
+// Each sample's volume and panning are the ones its notes use most, so those
+// notes need no volume column or effect 8 (see dropRedundantSettings).
+
+namespace gensong {
+namespace {
+
+// Pitched samples hold whole cycles of `cycleFrames` frames, a power of two.
+// Played at pattern note N, the player steps through them at
+// 8363 × 2^((N − 49 + relative)/12 + finetune/1536) frames per second; for the
+// pitch to be 440 × 2^((N − 58)/12) Hz that needs
+// relative + finetune/128 = 12 × log2(440 × cycleFrames / 8363) − 9,
+// which is (log2(cycleFrames) − 5) × 12 semitones and 2.41/128 more:
+// relative = 12 × (log2(cycleFrames) − 5), finetune = 2.
+constexpr std::int8_t tunedFinetune = 2;
+constexpr std::int8_t relativeNoteForCycle(int cycleFrames)
+{
+    int octaves = 0;
+    for (int frames = 32; frames < cycleFrames; frames *= 2)
+        ++octaves;
+    for (int frames = 32; frames > cycleFrames; frames /= 2)
+        --octaves;
+    return std::int8_t(12 * octaves);
+}
+static_assert(relativeNoteForCycle(32) == 0 && relativeNoteForCycle(128) == 24 && relativeNoteForCycle(16) == -12);
+
+// Drums are played at C-4, where relative note r gives 8363 × 2^(r/12) frames per second.
+double drumRate(int relativeNote)
+{
+    return 8363.0 * pow2(double(relativeNote) / 12.0);
+}
+
+Envelope envelope(std::initializer_list<EnvelopePoint> points, int sustainPoint = -1)
+{
+    return Envelope{std::vector<EnvelopePoint>(points), sustainPoint};
+}
+
+// --- Drums ------------------------------------------------------------------
+
+Instrument makeKick()
+{
+    constexpr int relative = 0;
+    const double rate = drumRate(relative);
+    const int frames = int(rate * 0.22);
+    NoiseSource noise(0x4B1C4u);
+    std::vector<double> s(std::size_t(frames), 0.0);
+    double phase = 0.0;
+    double pitchSweep = 1.0;
+    double body = 1.0;
+    const double sweepFall = decayFactor(rate, 0.028);
+    const double bodyFall = decayFactor(rate, 0.16);
+    for (int i = 0; i < frames; ++i) {
+        const double frequency = 46.0 + 118.0 * pitchSweep;
+        phase += frequency / rate;
+        double v = sineTurns(phase) * body;
+        if (i < int(rate * 0.002))
+            v += noise.nextSigned() * 0.35;
+        // The last fifth fades to zero so the end of the sample never clicks.
+        const double tailStart = frames * 0.8;
+        if (i > tailStart)
+            v *= (frames - i) / (frames - tailStart);
+        s[std::size_t(i)] = softClip(2.2 * v);
+        pitchSweep *= sweepFall;
+        body *= bodyFall;
+    }
+    Instrument ins;
+    ins.name = "kick";
+    ins.frames8 = toSigned8(s, 1.0);
+    ins.relativeNote = relative;
+    ins.volume = 64;
+    return ins;
+}
+
+Instrument makeSnare()
+{
+    constexpr int relative = 5;
+    const double rate = drumRate(relative);
+    const int frames = int(rate * 0.2);
+    NoiseSource noise(0x5EA7u);
+    std::vector<double> s(std::size_t(frames), 0.0);
+    OnePoleLowpass lowBand{0.18};
+    OnePoleLowpass soften{0.55};
+    double phaseLow = 0.0, phaseHigh = 0.0;
+    double tone = 1.0, tail = 1.0;
+    const double toneFall = decayFactor(rate, 0.045);
+    const double tailFall = decayFactor(rate, 0.075);
+    const double burstFall = decayFactor(rate, 0.004);
+    // A clap is a few close bursts of noise before the tail.
+    const std::array<double, 3> burstStarts = {0.0, 0.009, 0.019};
+    std::array<double, 3> burst = {0.0, 0.0, 0.0};
+    for (int i = 0; i < frames; ++i) {
+        const double t = i / rate;
+        for (std::size_t b = 0; b < burst.size(); ++b) {
+            if (i == int(burstStarts[b] * rate))
+                burst[b] = 1.0;
+            burst[b] *= burstFall;
+        }
+        const double white = noise.nextSigned();
+        const double bright = white - lowBand.process(white);
+        const double noiseLevel = 0.55 * tail + burst[0] + 0.8 * burst[1] + 0.7 * burst[2];
+        phaseLow += 185.0 / rate;
+        phaseHigh += 330.0 / rate;
+        const double body = (sineTurns(phaseLow) + 0.5 * sineTurns(phaseHigh)) * tone * 0.7;
+        double v = soften.process(bright * noiseLevel) + body;
+        if (t > 0.15)
+            v *= (0.2 - t) / 0.05;
+        s[std::size_t(i)] = v;
+        tone *= toneFall;
+        tail *= tailFall;
+    }
+    Instrument ins;
+    ins.name = "clap snare";
+    ins.frames8 = toSigned8(s, 1.0);
+    ins.relativeNote = relative;
+    ins.volume = 36;
+    ins.panning = 144;
+    return ins;
+}
+
+// Metallic noise for hats and crash: white noise with its lows removed, plus
+// inharmonic partials. Whole cycle counts per loop keep the loop seamless.
+std::vector<double> metalNoise(NoiseSource& noise, int frames, double lowCut, std::span<const int> partialCycles,
+                               double partialLevel, double softening)
+{
+    std::vector<double> s(std::size_t(frames), 0.0);
+    OnePoleLowpass low{lowCut};
+    OnePoleLowpass soften{softening};
+    // Two passes over the loop settle the filters, so its end meets its start.
+    for (int pass = 0; pass < 2; ++pass) {
+        NoiseSource replay = noise;
+        for (int i = 0; i < frames; ++i) {
+            const double white = replay.nextSigned();
+            double metal = 0.0;
+            for (int c : partialCycles)
+                metal += sineTurns(double((std::int64_t(i) * c) % frames) / frames);
+            const double v = (white - low.process(white)) + partialLevel * metal / double(partialCycles.size());
+            s[std::size_t(i)] = soften.process(v);
+        }
+    }
+    for (int i = 0; i < frames; ++i)
+        noise.nextSigned();
+    return s;
+}
+
+Instrument makeHat()
+{
+    constexpr int relative = 17;
+    constexpr int frames = 1024;
+    NoiseSource noise(0x4A7u);
+    constexpr std::array<int, 6> partials = {171, 251, 307, 389, 431, 449}; // below 512: the loop's Nyquist
+    const std::vector<double> s = metalNoise(noise, frames, 0.45, partials, 0.9, 0.8);
+    Instrument ins;
+    ins.name = "hat";
+    ins.frames8 = toSigned8(s, 1.0);
+    ins.loop = LoopKind::forward;
+    ins.loopStart = 0;
+    ins.loopLength = frames;
+    ins.relativeNote = relative;
+    ins.volume = 18;
+    ins.panning = 176;
+    ins.volumeEnvelope = envelope({{0, 64}, {3, 34}, {10, 14}, {24, 0}});
+    return ins;
+}
+
+Instrument makeCrash()
+{
+    constexpr int relative = 17;
+    constexpr int attackFrames = 512;
+    constexpr int loopFrames = 1536;
+    NoiseSource noise(0xC4A5u);
+    constexpr std::array<int, 7> loopPartials = {157, 223, 283, 377, 403, 518, 608}; // below 768: the loop's Nyquist
+    const std::vector<double> loopPart = metalNoise(noise, loopFrames, 0.3, loopPartials, 0.6, 0.6);
+    // The attack is a brighter burst that settles into the loop's colour.
+    std::vector<double> s(std::size_t(attackFrames + loopFrames), 0.0);
+    OnePoleLowpass low{0.5};
+    for (int i = 0; i < attackFrames; ++i) {
+        const double white = noise.nextSigned();
+        const double bright = white - low.process(white);
+        const double mix = double(i) / attackFrames;
+        s[std::size_t(i)] = (1.0 - mix) * 1.2 * bright + mix * loopPart[std::size_t(i + loopFrames - attackFrames)];
+    }
+    for (int i = 0; i < loopFrames; ++i)
+        s[std::size_t(attackFrames + i)] = loopPart[std::size_t(i)];
+    Instrument ins;
+    ins.name = "crash";
+    ins.frames8 = toSigned8(s, 1.0);
+    ins.loop = LoopKind::forward;
+    ins.loopStart = attackFrames;
+    ins.loopLength = loopFrames;
+    ins.relativeNote = relative;
+    ins.volume = 60;
+    ins.panning = 96;
+    ins.volumeEnvelope = envelope({{0, 64}, {6, 46}, {28, 26}, {80, 9}, {150, 0}});
+    return ins;
+}
+
+// --- Tonal instruments ------------------------------------------------------
+
+// One cycle of `cycleFrames` frames from harmonic amplitudes.
+std::vector<double> singleCycle(std::span<const Partial> partials, int cycleFrames)
+{
+    std::vector<double> s(std::size_t(cycleFrames), 0.0);
+    for (int i = 0; i < cycleFrames; ++i)
+        s[std::size_t(i)] = additiveAt(partials, i, cycleFrames, 1, 0.0);
+    return s;
+}
+
+Instrument makeBass()
+{
+    constexpr int cycleFrames = 128;
+    // A warm saw: 1/h falling further above the sixth harmonic, with the
+    // fundamental doubled for weight.
+    std::vector<Partial> partials;
+    for (int h = 1; h <= 24; ++h) {
+        const double rolloff = 1.0 / (1.0 + (h / 6.0) * (h / 6.0));
+        partials.push_back({h, (h == 1 ? 2.0 : 1.0) / h * rolloff});
+    }
+    Instrument ins;
+    ins.name = "bass";
+    ins.volume = 40;
+    ins.frames16 = toSigned16(singleCycle(partials, cycleFrames), 0.95);
+    ins.loop = LoopKind::forward;
+    ins.loopLength = cycleFrames;
+    ins.relativeNote = relativeNoteForCycle(cycleFrames);
+    ins.finetune = tunedFinetune;
+    ins.volumeEnvelope = envelope({{0, 64}, {4, 52}, {16, 42}}, 2);
+    ins.fadeout = 1536;
+    return ins;
+}
+
+Instrument makePad()
+{
+    // Nine saws in one loop: the root, its fifth and its octave, each three
+    // times with one cycle more or less per loop (±13.5 cents), so the loop
+    // beats slowly like a string section.
+    constexpr int frames = 4096;
+    constexpr int rootCycles = 128; // 32 frames per cycle
+    struct Voice {
+        int cycles;
+        double level;
+    };
+    constexpr std::array<Voice, 9> voices = {{
+        {127, 0.36}, {128, 0.36}, {129, 0.36},
+        {191, 0.17}, {192, 0.17}, {193, 0.17},
+        {255, 0.12}, {256, 0.12}, {257, 0.12},
+    }};
+    NoiseSource phases(0x9AD5u);
+    std::vector<double> s(std::size_t(frames), 0.0);
+    for (const Voice& v : voices) {
+        std::vector<Partial> partials;
+        for (int h = 1; h * v.cycles <= 1400; ++h) {
+            const double rolloff = 1.0 / (1.0 + (h / 4.0) * (h / 4.0));
+            partials.push_back({h, v.level / h * rolloff});
+        }
+        const double phase = phases.nextSigned();
+        for (int i = 0; i < frames; ++i)
+            s[std::size_t(i)] += additiveAt(partials, i, frames, v.cycles, phase);
+    }
+    Instrument ins;
+    ins.name = "pad";
+    ins.volume = 28;
+    ins.panning = 0x50; // the low pad voice's place; the high one moves right with effect 8
+    ins.frames8 = toSigned8(s, 1.0);
+    ins.loop = LoopKind::forward;
+    ins.loopLength = frames;
+    ins.relativeNote = relativeNoteForCycle(frames / rootCycles);
+    ins.finetune = tunedFinetune;
+    ins.volumeEnvelope = envelope({{0, 20}, {10, 46}, {24, 60}, {40, 64}}, 3);
+    ins.fadeout = 384;
+    return ins;
+}
+
+Instrument makeLead()
+{
+    constexpr int cycleFrames = 64;
+    // Saw with a hollow touch (odd harmonics a little stronger), fourteen
+    // harmonics so the top octave does not alias.
+    std::vector<Partial> partials;
+    for (int h = 1; h <= 14; ++h) {
+        const double odd = (h % 2 == 1) ? 1.0 : 0.7;
+        const double rolloff = 1.0 / (1.0 + (h / 8.0) * (h / 8.0));
+        partials.push_back({h, odd / h * rolloff});
+    }
+    Instrument ins;
+    ins.name = "lead";
+    ins.volume = 40;
+    ins.frames16 = toSigned16(singleCycle(partials, cycleFrames), 0.95);
+    ins.loop = LoopKind::forward;
+    ins.loopLength = cycleFrames;
+    ins.relativeNote = relativeNoteForCycle(cycleFrames);
+    ins.finetune = tunedFinetune;
+    ins.panning = 112;
+    ins.volumeEnvelope = envelope({{0, 40}, {2, 64}, {10, 52}, {24, 48}}, 3);
+    ins.fadeout = 1024;
+    // Auto-vibrato: sine, ±6/64 semitone at about 3 Hz, fading in over 24 ticks.
+    ins.vibratoType = 0;
+    ins.vibratoSweep = 24;
+    ins.vibratoDepth = 6;
+    ins.vibratoRate = 14;
+    return ins;
+}
+
+Instrument makePluck()
+{
+    constexpr int cycleFrames = 64;
+    // A quarter-duty pulse: harmonic h has amplitude sin(π h / 4) / h.
+    std::vector<Partial> partials;
+    for (int h = 1; h <= 16; ++h) {
+        const double pulse = sineTurns(h / 8.0);
+        const double rolloff = 1.0 / (1.0 + (h / 7.0) * (h / 7.0));
+        if (pulse > 1e-9 || pulse < -1e-9)
+            partials.push_back({h, pulse / h * rolloff});
+    }
+    Instrument ins;
+    ins.name = "pluck";
+    ins.volume = 22;
+    ins.panning = 0x50; // every other arpeggio note moves right with effect 8
+    ins.frames16 = toSigned16(singleCycle(partials, cycleFrames), 0.95);
+    ins.loop = LoopKind::forward;
+    ins.loopLength = cycleFrames;
+    ins.relativeNote = relativeNoteForCycle(cycleFrames);
+    ins.finetune = tunedFinetune;
+    ins.volumeEnvelope = envelope({{0, 64}, {2, 46}, {6, 28}, {14, 12}, {30, 0}});
+    return ins;
+}
+
+} // namespace
+
+std::vector<Instrument> synthesiseInstruments()
+{
+    std::vector<Instrument> instruments(instrumentCount);
+    instruments[kickInstrument - 1] = makeKick();
+    instruments[snareInstrument - 1] = makeSnare();
+    instruments[hatInstrument - 1] = makeHat();
+    instruments[bassInstrument - 1] = makeBass();
+    instruments[padInstrument - 1] = makePad();
+    instruments[leadInstrument - 1] = makeLead();
+    instruments[pluckInstrument - 1] = makePluck();
+    instruments[crashInstrument - 1] = makeCrash();
+    return instruments;
+}
+
+} // namespace gensong
