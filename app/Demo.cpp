@@ -1,0 +1,167 @@
+#include "app/Demo.h"
+
+#include "app/KeyPass.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+
+namespace {
+
+// One piece of the loading bar: a quad from x = 64 to right at its bottom
+// and to right - 4 at its top, so the dashed column narrows upwards.
+struct LoadingPiece {
+    int bottom;
+    int right;
+    int top;
+};
+
+constexpr std::array<LoadingPiece, 7> loadingPieces = {{
+    {400, 124, 379},
+    {357, 116, 336},
+    {315, 108, 293},
+    {272, 100, 251},
+    {229, 92, 208},
+    {187, 84, 165},
+    {144, 76, 123},
+}};
+
+constexpr int loadingBarLeft = 64;
+constexpr int audioRate = 44000;
+
+} // namespace
+
+Demo::Demo(const char* title, int width, int height, int bits, bool fullscreen, DemoParts parts)
+    : display_(std::make_unique<GLWindow>(std::move(parts.display))),
+      player_(std::move(parts.player)),
+      songBlob_(parts.songBlob),
+      timer_(parts.timer ? std::move(parts.timer) : std::make_unique<FrameTimer>()),
+      scenes_(std::move(parts.scenes))
+{
+    std::strncpy(title_.data(), title != nullptr ? title : "nightjar", title_.size() - 1);
+    if (!display_->create(title_.data(), width, height, bits, fullscreen))
+        display_.reset();
+    player_->open(audioRate);
+}
+
+Demo::~Demo() = default;
+
+void Demo::startup()
+{
+    display_->show();
+
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    for (int i = 0; i < 4; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor3f(0.8f, 0.8f, 0.8f);
+        display_->swap();
+    }
+
+    // Nothing is cleared between pieces: each is drawn into both buffers.
+    scenes_[0]->init(0, 0.0f);
+    for (int piece = 1; piece < sceneCount; ++piece) {
+        for (int copy = 0; copy < 2; ++copy) {
+            drawLoadingPiece(piece);
+            display_->swap();
+        }
+        scenes_[std::size_t(piece)]->init(0, 0.0f);
+    }
+    for (int copy = 0; copy < 2; ++copy) {
+        drawLoadingTip();
+        display_->swap();
+    }
+}
+
+void Demo::drawLoadingPiece(int piece)
+{
+    const LoadingPiece& p = loadingPieces[std::size_t(piece - 1)];
+    glBegin(GL_QUADS);
+    glVertex2i(loadingBarLeft, p.bottom);
+    glVertex2i(p.right, p.bottom);
+    glVertex2i(p.right - 4, p.top);
+    glVertex2i(loadingBarLeft, p.top);
+    glEnd();
+}
+
+void Demo::drawLoadingTip()
+{
+    glBegin(GL_TRIANGLES);
+    glVertex2i(64, 101);
+    glVertex2i(68, 101);
+    glVertex2i(64, 80);
+    glEnd();
+}
+
+// Takes at most one message. True when one was taken; a quit message sets
+// the quit flag, anything else goes to the window procedure.
+bool Demo::takeMessage()
+{
+    platform::DisplayEvent event;
+    if (!display_->display().takeEvent(event))
+        return false;
+    if (event.kind == platform::DisplayEvent::Kind::Quit) {
+        quit_ = true;
+        quitCode_ = event.quitCode;
+    } else {
+        display_->handleEvent(event);
+    }
+    return true;
+}
+
+int Demo::run()
+{
+    player_->start(songBlob_);
+    KeyPass keyPass(display_->title());
+    timer_->start();
+    int frameCount = 0;
+
+    while (!quit_) {
+        if (takeMessage()) {
+            if (quit_)
+                break;
+        } else {
+            switch (keyPass.run(display_->keys(), *timer_, frameCount)) {
+            case KeyPassAction::Quit:
+                display_->display().postQuit(0);
+                break;
+            case KeyPassAction::SetTitle:
+                display_->setTitle(keyPass.title());
+                break;
+            case KeyPassAction::None:
+                break;
+            }
+        }
+
+        const float time = static_cast<float>(timer_->elapsed());
+        const int order = player_->currentOrder();
+        const int row = player_->currentRow();
+        const SongPosition position = songPosition(order, row);
+
+        // From order 16 on the row is read again, as the show may have just
+        // reached its end since the position was taken.
+        const int scene = order >= showEndOrder ? chooseScene(order, player_->currentRow()) : sceneForOrder(order);
+        if (scene == endOfShow)
+            break;
+
+        scenes_[std::size_t(scene)]->render(position, time);
+        display_->swap();
+        ++frameCount;
+    }
+
+    player_->stop();
+    return quitCode_;
+}
+
+void Demo::releaseDisplay()
+{
+    if (display_) {
+        display_->kill();
+        display_.reset();
+    }
+}

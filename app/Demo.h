@@ -1,0 +1,53 @@
+#pragma once
+// The application: start-up behind the loading bar, the main loop that picks
+// a scene from the song position every frame, and the release of everything.
+
+#include "app/FrameTimer.h"
+#include "app/GLWindow.h"
+#include "app/Scene.h"
+#include "app/SceneSchedule.h"
+#include "app/SongPlayer.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+// Everything the Demo owns, made by the caller: the real program passes the
+// window display, the music player and the show's scenes; tests pass a
+// headless display, a scripted player and probe scenes.
+struct DemoParts {
+    std::unique_ptr<platform::Display> display;
+    std::unique_ptr<SongPlayer> player;
+    std::array<std::unique_ptr<Scene>, sceneCount> scenes;
+    const std::uint8_t* songBlob = nullptr;
+    std::unique_ptr<FrameTimer> timer; // null: the platform's counter
+};
+
+class Demo {
+public:
+    Demo(const char* title, int width, int height, int bits, bool fullscreen, DemoParts parts);
+    ~Demo();
+    Demo(const Demo&) = delete;
+    Demo& operator=(const Demo&) = delete;
+
+    void startup();
+    int run();
+    void releaseDisplay();
+
+    // Null when the display could not be created (the user has been told).
+    GLWindow* display() { return display_.get(); }
+
+private:
+    bool takeMessage();
+    void drawLoadingPiece(int piece);
+    void drawLoadingTip();
+
+    bool quit_ = false;
+    int quitCode_ = 0;
+    std::array<char, 256> title_{};
+    std::unique_ptr<GLWindow> display_;
+    std::unique_ptr<SongPlayer> player_;
+    const std::uint8_t* songBlob_;
+    std::unique_ptr<FrameTimer> timer_;
+    std::array<std::unique_ptr<Scene>, sceneCount> scenes_;
+};

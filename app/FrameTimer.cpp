@@ -1,0 +1,7 @@
+#include "app/FrameTimer.h"
+
+#include "platform/Clock.h"
+
+FrameTimer::FrameTimer() : FrameTimer(&platform::counterNow, platform::counterFrequency()) {}
+
+FrameTimer::FrameTimer(CounterFunction counter, std::int64_t frequency) : counter_(counter), frequency_(frequency) {}

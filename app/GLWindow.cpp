@@ -1,0 +1,174 @@
+#include "app/GLWindow.h"
+
+#include "app/Extensions.h"
+#include "platform/MessageBox.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void endProcess()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace
+
+GLWindow::GLWindow(std::unique_ptr<platform::Display> display) : display_(std::move(display)), closeAction_(&endProcess)
+{
+}
+
+bool GLWindow::create(const char* title, int width, int height, int bits, bool fullscreen)
+{
+    bool ok = true;
+    width_ = width;
+    height_ = height;
+    bits_ = bits;
+    fullscreen_ = fullscreen;
+
+    if (!display_->openSession()) {
+        platform::showMessageBox("Failed To Register The Window Class.", "ERROR", platform::BoxIcon::Exclamation);
+        ok = false;
+    }
+
+    if (fullscreen_ && !display_->changeMode(width, height, bits)) {
+        if (!platform::askYesNo("Fullscreen mode not supported\nGo windowed?", "ERROR"))
+            return false;
+        fullscreen_ = false;
+    }
+
+    if (fullscreen_)
+        display_->showCursor(false);
+
+    if (ok) {
+        hasWindow_ = display_->createWindow(title, width, height, fullscreen_);
+        if (!hasWindow_)
+            ok = false;
+    }
+
+    // Tried even after an earlier failure, as each step reports on its own.
+    hasContext_ = display_->createContext();
+    if (!hasContext_)
+        ok = false;
+
+    if (ok) {
+        std::strncpy(title_.data(), title, title_.size() - 1);
+        initializeExtensions(*display_);
+        return true;
+    }
+    kill();
+    errorBox("when init'ing display area");
+    return false;
+}
+
+bool GLWindow::show()
+{
+    display_->show();
+    perspectiveView();
+    if (!initState()) {
+        kill();
+        errorBox("GL initialization failed");
+        return false;
+    }
+    return true;
+}
+
+void GLWindow::kill()
+{
+    if (fullscreen_) {
+        display_->restoreMode();
+        display_->showCursor(true);
+    }
+    if (hasContext_ && !display_->destroyContext())
+        errorBox("when releasing render context");
+    hasContext_ = false;
+    if (hasWindow_ && !display_->destroyWindow())
+        errorBox("when releasing win32 window handle");
+    hasWindow_ = false;
+    if (!display_->closeSession())
+        errorBox("when unregistering window class");
+}
+
+void GLWindow::perspectiveView()
+{
+    if (height_ == 0)
+        height_ = 1;
+    glViewport(0, 0, width_, height_);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(40.0, double(width_) / double(height_), double(0.1f), 90.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void GLWindow::orthoView()
+{
+    if (height_ == 0)
+        height_ = 1;
+    glViewport(0, 0, width_, height_);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width_, height_, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void GLWindow::swap() { display_->swap(); }
+
+bool GLWindow::initState()
+{
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+    return true;
+}
+
+void GLWindow::setTitle(const char* text)
+{
+    if (text != title_.data()) {
+        std::strncpy(title_.data(), text, title_.size() - 1);
+        title_.back() = '\0';
+    }
+    display_->setTitle(title_.data());
+}
+
+void GLWindow::errorBox(const char* text)
+{
+    platform::showMessageBox(text, "qvlDUZivod Error", platform::BoxIcon::Information);
+}
+
+void GLWindow::handleEvent(const platform::DisplayEvent& event)
+{
+    using Kind = platform::DisplayEvent::Kind;
+    switch (event.kind) {
+    case Kind::Size:
+        width_ = event.width & 0xFFFF;
+        height_ = event.height & 0xFFFF;
+        perspectiveView();
+        break;
+    case Kind::KeyDown:
+        keys_.setKey(event.key, 1);
+        break;
+    case Kind::KeyUp:
+        keys_.setKey(event.key, 0);
+        break;
+    case Kind::Close:
+    case Kind::Quit:
+        kill();
+        closeAction_();
+        break;
+    case Kind::None:
+    case Kind::Other:
+        break;
+    }
+}

@@ -1,0 +1,37 @@
+#include "app/KeyPass.h"
+
+#include "platform/VirtualKeys.h"
+
+#include <cstdio>
+#include <cstring>
+
+KeyPass::KeyPass(const char* baseTitle)
+{
+    std::strncpy(baseTitle_.data(), baseTitle, 255);
+    baseTitle_[255] = '\0';
+}
+
+KeyPassAction KeyPass::run(KeyState& keys, FrameTimer& timer, int frameCount)
+{
+    if (keys.isDown(platform::VK_ESCAPE))
+        return KeyPassAction::Quit;
+
+    if (keys.isDown(platform::VK_F12)) {
+        keys.setKey(platform::VK_F12, 0);
+        fpsShown_ = !fpsShown_;
+        if (fpsShown_)
+            std::snprintf(title_.data(), title_.size(), "! %.228s %s", baseTitle_.data(), " .:[fps ...]:.");
+        else
+            std::memcpy(title_.data(), baseTitle_.data(), baseTitle_.size());
+        return KeyPassAction::SetTitle;
+    }
+
+    // Whole seconds, truncated toward zero; no division before second 4.
+    const int seconds = static_cast<int>(timer.elapsed());
+    if (fpsShown_ && seconds > 0 && seconds % 4 == 0) {
+        std::snprintf(title_.data(), title_.size(), "! %.228s %s %d %s", baseTitle_.data(), " .:[fps ", frameCount / seconds,
+                      "]:.");
+        return KeyPassAction::SetTitle;
+    }
+    return KeyPassAction::None;
+}

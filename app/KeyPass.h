@@ -1,0 +1,37 @@
+#pragma once
+// What a pass of the main loop does with the keys when no window message was
+// waiting: Esc quits, F12 toggles the frames-per-second read-out, and while
+// the read-out is on the title shows the mean frame rate every fourth second.
+
+#include "app/FrameTimer.h"
+#include "app/KeyState.h"
+
+#include <array>
+
+enum class KeyPassAction {
+    None,        // title unchanged
+    Quit,        // post the quit message (code 0)
+    SetTitle,    // show title()
+};
+
+class KeyPass {
+public:
+    // baseTitle: the display's title, of which the first 255 bytes are kept.
+    explicit KeyPass(const char* baseTitle);
+
+    // First match wins: Esc, then F12 (cleared in the table so a held key
+    // toggles once per auto-repeat), then the periodic read-out. The timer is
+    // read only in that last case.
+    KeyPassAction run(KeyState& keys, FrameTimer& timer, int frameCount);
+
+    // The base title is cut to 228 bytes in the read-out so the formatted
+    // text always fits its 256-byte buffer.
+    const char* title() const { return title_.data(); }
+    const char* baseTitle() const { return baseTitle_.data(); }
+    bool fpsShown() const { return fpsShown_; }
+
+private:
+    std::array<char, 256> baseTitle_{};
+    std::array<char, 256> title_{};
+    bool fpsShown_ = false;
+};

@@ -1,0 +1,33 @@
+// overthedunes: the show. It takes no options and reads no files.
+
+#include "app/Demo.h"
+#include "app/Extensions.h"
+#include "app/PlaceholderScene.h"
+#include "app/SilentSongPlayer.h"
+
+#include <cstdio>
+
+int main(int, char**)
+{
+    DemoParts parts;
+    parts.display = platform::createWindowDisplay();
+    parts.player = std::make_unique<SilentSongPlayer>();
+    for (int i = 0; i < sceneCount; ++i)
+        parts.scenes[std::size_t(i)] = std::make_unique<PlaceholderScene>(i + 1);
+
+    Demo demo("Over the dunes", 640, 480, 32, true, std::move(parts));
+    if (demo.display() == nullptr) {
+        std::fprintf(stderr, "overthedunes: could not open its display\n");
+        return 1;
+    }
+    if (!hasMultitextureEntryPoints()) {
+        GLWindow::errorBox("This program needs OpenGL multitexturing (GL_ARB_multitexture), "
+                           "which the graphics driver does not offer.");
+        demo.releaseDisplay();
+        return 1;
+    }
+    demo.startup();
+    const int result = demo.run();
+    demo.releaseDisplay();
+    return result;
+}
