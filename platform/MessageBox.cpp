@@ -8,6 +8,8 @@ namespace platform {
 
 namespace {
 
+MessageBoxHandler boxHandler = nullptr;
+
 Uint32 iconFlags(BoxIcon icon)
 {
     return icon == BoxIcon::Information ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_WARNING;
@@ -15,14 +17,22 @@ Uint32 iconFlags(BoxIcon icon)
 
 } // namespace
 
+void setMessageBoxHandler(MessageBoxHandler handler) { boxHandler = handler; }
+
 void showMessageBox(const char* text, const char* title, BoxIcon icon)
 {
+    if (boxHandler != nullptr) {
+        boxHandler(text, title, false);
+        return;
+    }
     std::fprintf(stderr, "%s: %s\n", title, text);
     SDL_ShowSimpleMessageBox(iconFlags(icon), title, text, nullptr);
 }
 
 bool askYesNo(const char* text, const char* title)
 {
+    if (boxHandler != nullptr)
+        return boxHandler(text, title, true);
     std::fprintf(stderr, "%s: %s\n", title, text);
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},

@@ -11,4 +11,9 @@ void showMessageBox(const char* text, const char* title, BoxIcon icon);
 // answer is No.
 bool askYesNo(const char* text, const char* title);
 
+// Where boxes go instead of the desktop (tests record them); null restores
+// the desktop. The handler answers questions by its return value.
+using MessageBoxHandler = bool (*)(const char* text, const char* title, bool question);
+void setMessageBoxHandler(MessageBoxHandler handler);
+
 } // namespace platform

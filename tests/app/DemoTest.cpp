@@ -1,0 +1,177 @@
+#include "app/Demo.h"
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Plays back a list of positions, one per pass of the main loop (a pass
+// starts by asking for the order).
+struct ScriptedPlayer final : SongPlayer {
+    explicit ScriptedPlayer(std::vector<std::pair<int, int>> script) : script(std::move(script)) {}
+    bool open(int rate) override
+    {
+        openedAt = rate;
+        return true;
+    }
+    bool start(const std::uint8_t* blob) override
+    {
+        startedWith = blob;
+        return true;
+    }
+    int currentOrder() override
+    {
+        if (next < script.size())
+            current = script[next++];
+        return current.first;
+    }
+    int currentRow() override { return current.second; }
+    void stop() override { ++stops; }
+
+    std::vector<std::pair<int, int>> script;
+    std::size_t next = 0;
+    std::pair<int, int> current{0, 0};
+    int openedAt = 0;
+    const std::uint8_t* startedWith = nullptr;
+    int stops = 0;
+};
+
+struct Frame {
+    int scene;
+    SongPosition position;
+};
+
+struct ProbeScene final : Scene {
+    ProbeScene(int number, std::vector<Frame>& frames, std::vector<int>& inits)
+        : number(number), frames(frames), inits(inits)
+    {
+    }
+    bool init(SongPosition, float) override
+    {
+        inits.push_back(number);
+        return true;
+    }
+    bool render(SongPosition position, float) override
+    {
+        frames.push_back({number, position});
+        return true;
+    }
+    int number;
+    std::vector<Frame>& frames;
+    std::vector<int>& inits;
+};
+
+const std::uint8_t someBlob[4] = {0, 0, 0, 0};
+
+class DemoTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Demo> makeDemo(std::vector<std::pair<int, int>> script)
+    {
+        DemoParts parts;
+        parts.display = platform::createHeadlessDisplay();
+        auto scripted = std::make_unique<ScriptedPlayer>(std::move(script));
+        player = scripted.get();
+        parts.player = std::move(scripted);
+        for (int i = 0; i < sceneCount; ++i)
+            parts.scenes[std::size_t(i)] = std::make_unique<ProbeScene>(i + 1, frames, inits);
+        parts.songBlob = someBlob;
+        auto demo = std::make_unique<Demo>("Over the dunes", 640, 480, 32, true, std::move(parts));
+        EXPECT_NE(demo->display(), nullptr);
+        return demo;
+    }
+
+    ScriptedPlayer* player = nullptr;
+    std::vector<Frame> frames;
+    std::vector<int> inits;
+};
+
+TEST_F(DemoTest, LoadingBarGrowsUpTheLeftEdgeInGrey)
+{
+    auto demo = makeDemo({});
+    demo->startup();
+    EXPECT_EQ(inits, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    std::vector<std::uint8_t> rgb(640 * 480 * 3);
+    ASSERT_TRUE(demo->display()->display().readPixels(rgb.data(), 640, 480));
+    auto grey = [&](int x, int y) { return int(rgb[(std::size_t(y) * 640 + std::size_t(x)) * 3 + 1]); };
+
+    struct Probe {
+        int x, y, value;
+    };
+    const Probe probes[] = {
+        {90, 390, 204},  // piece 1, between its bottom (400) and top (379)
+        {65, 399, 204},  // its bottom-left corner
+        {122, 399, 204}, // the slanted right edge is widest at the bottom
+        {123, 381, 0},   // ... and narrower at the top
+        {90, 368, 0},    // the gap between pieces 1 and 2
+        {90, 346, 204},  // piece 2
+        {70, 130, 204},  // piece 7 (144 to 123)
+        {74, 140, 204},
+        {78, 140, 0},    // right of piece 7
+        {65, 98, 204},   // the tip, near its base
+        {67, 98, 204},
+        {66, 84, 0},     // the tip narrows to its point at x = 64
+        {63, 390, 0},    // left of the bar
+        {320, 240, 0},   // the rest of the screen stays black
+        {90, 410, 0},
+        {90, 70, 0},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(grey(p.x, p.y), p.value) << "at " << p.x << "," << p.y;
+    demo->releaseDisplay();
+}
+
+TEST_F(DemoTest, ScheduleFollowsTheSongAndEndsAtOrder16Row48)
+{
+    auto demo = makeDemo({{0, 0}, {1, 63}, {2, 5}, {3, 5}, {5, 0}, {9, 63}, {11, 1}, {13, 2}, {15, 63}, {16, 47},
+                          {16, 48}, {0, 0}});
+    demo->startup();
+    EXPECT_EQ(player->openedAt, 44000);
+    const int result = demo->run();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(player->startedWith, someBlob);
+    EXPECT_EQ(player->stops, 1);
+
+    const std::vector<std::pair<int, SongPosition>> expected = {
+        {1, 0}, {1, 319}, {2, 517}, {2, 773}, {3, 1280}, {4, 2367}, {5, 2817}, {6, 3330}, {7, 3903}, {8, 4143},
+    };
+    ASSERT_EQ(frames.size(), expected.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].scene, expected[i].first) << "frame " << i;
+        EXPECT_EQ(frames[i].position, expected[i].second) << "frame " << i;
+    }
+    demo->releaseDisplay();
+}
+
+TEST_F(DemoTest, EscapeQuitsWithZeroOnTheNextPassWithoutDrawing)
+{
+    auto demo = makeDemo({});
+    demo->startup();
+    platform::DisplayEvent escape;
+    escape.kind = platform::DisplayEvent::Kind::KeyDown;
+    escape.key = 27;
+    demo->display()->display().postEvent(escape);
+    // Pass 1 dispatches the key and still draws; pass 2 sees Esc down and
+    // posts the quit, drawing again; pass 3 takes the quit and draws nothing.
+    EXPECT_EQ(demo->run(), 0);
+    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_EQ(player->stops, 1);
+    demo->releaseDisplay();
+}
+
+TEST_F(DemoTest, QuitMessageCodeIsTheExitCode)
+{
+    auto demo = makeDemo({});
+    demo->startup();
+    demo->display()->display().postQuit(7);
+    EXPECT_EQ(demo->run(), 7);
+    EXPECT_TRUE(frames.empty());
+    demo->releaseDisplay();
+}
+
+} // namespace

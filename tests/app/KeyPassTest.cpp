@@ -1,0 +1,122 @@
+#include "app/KeyPass.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Time advances only when a test says so; every read is counted, so a test
+// can tell whether the pass looked at the clock.
+struct ScriptedClock {
+    static inline std::int64_t now = 0;
+    static inline int reads = 0;
+    static std::int64_t read()
+    {
+        ++reads;
+        return now;
+    }
+};
+
+constexpr std::int64_t ticksPerSecond = 1000;
+
+class KeyPassTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ScriptedClock::now = 0;
+        ScriptedClock::reads = 0;
+        timer.start();
+    }
+    void at(double seconds) { ScriptedClock::now = std::int64_t(seconds * ticksPerSecond); }
+
+    FrameTimer timer{&ScriptedClock::read, ticksPerSecond};
+    KeyState keys;
+    KeyPass pass{"Over the dunes"};
+};
+
+TEST_F(KeyPassTest, EscapeQuitsAndWinsOverF12)
+{
+    keys.setKey(27, 1);
+    keys.setKey(123, 1);
+    EXPECT_EQ(pass.run(keys, timer, 0), KeyPassAction::Quit);
+    // F12 is left for later and Esc stays down.
+    EXPECT_TRUE(keys.isDown(123));
+    EXPECT_TRUE(keys.isDown(27));
+    EXPECT_FALSE(pass.fpsShown());
+}
+
+TEST_F(KeyPassTest, F12TogglesOncePerPassAndRestoresTheBaseTitle)
+{
+    keys.setKey(123, 1);
+    ASSERT_EQ(pass.run(keys, timer, 0), KeyPassAction::SetTitle);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps ...]:.");
+    EXPECT_FALSE(keys.isDown(123));
+    EXPECT_TRUE(pass.fpsShown());
+
+    // Held down: the next auto-repeat sets the key again and toggles again.
+    keys.setKey(123, 1);
+    ASSERT_EQ(pass.run(keys, timer, 0), KeyPassAction::SetTitle);
+    EXPECT_STREQ(pass.title(), "Over the dunes");
+    EXPECT_FALSE(pass.fpsShown());
+}
+
+TEST_F(KeyPassTest, ReadoutEveryFourthSecondWithTheMeanFrameRate)
+{
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+
+    struct Case {
+        double seconds;
+        int frames;
+        bool sets;
+        const char* title;
+    };
+    const Case cases[] = {
+        {0.5, 30, false, nullptr},
+        {3.999, 200, false, nullptr},
+        {4.0, 240, true, "! Over the dunes  .:[fps  60 ]:."},
+        {4.9999, 250, true, "! Over the dunes  .:[fps  62 ]:."},
+        {5.0, 300, false, nullptr},
+        {8.5, 850, true, "! Over the dunes  .:[fps  106 ]:."},
+    };
+    for (const Case& c : cases) {
+        at(c.seconds);
+        const KeyPassAction action = pass.run(keys, timer, c.frames);
+        EXPECT_EQ(action == KeyPassAction::SetTitle, c.sets) << c.seconds << " s";
+        if (c.sets) {
+            EXPECT_STREQ(pass.title(), c.title) << c.seconds << " s";
+        }
+    }
+}
+
+TEST_F(KeyPassTest, NoReadoutWhileItIsOff)
+{
+    at(8.0);
+    EXPECT_EQ(pass.run(keys, timer, 480), KeyPassAction::None);
+}
+
+TEST_F(KeyPassTest, KeysAloneDoNotReadTheClock)
+{
+    const int before = ScriptedClock::reads;
+    keys.setKey(27, 1);
+    pass.run(keys, timer, 0);
+    keys.setKey(27, 0);
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+    EXPECT_EQ(ScriptedClock::reads, before);
+}
+
+TEST(KeyPassTitle, LongBaseTitlesStillFit)
+{
+    const std::string longTitle(300, 'x');
+    KeyPass pass(longTitle.c_str());
+    EXPECT_EQ(std::string(pass.baseTitle()).size(), 255u);
+    KeyState keys;
+    keys.setKey(123, 1);
+    FrameTimer timer{&ScriptedClock::read, ticksPerSecond};
+    pass.run(keys, timer, 0);
+    EXPECT_LT(std::string(pass.title()).size(), 256u);
+}
+
+} // namespace
