@@ -67,9 +67,9 @@ const StepKit kickKit = {
 };
 
 const StepKit snareKit = {
-    {'S', hit(snareInstrument, 54)},
-    {'s', hit(snareInstrument, 36)},
-    {'g', hit(snareInstrument, 22, effectSampleOffset, 0x02)}, // ghost: starts past the crack
+    {'S', hit(snareInstrument, 60)},
+    {'s', hit(snareInstrument, 48)},
+    {'g', hit(snareInstrument, 26, effectSampleOffset, 0x02)}, // ghost: starts past the crack
     // Rolls: R strikes and retriggers on tick 3 two volume steps louder; the
     // continuations retrigger every 3, 2 or 1 ticks, each time two steps up.
     {'R', hit(snareInstrument, 14, effectMultiRetrig, 0xA3)},
@@ -91,6 +91,8 @@ const StepKit cymbalKit = {
 
 class Score {
 public:
+    static constexpr int accentVolume = 52;
+
     explicit Score(std::string& error) : error(error) {}
 
     bool ok() const { return error.empty(); }
@@ -104,7 +106,7 @@ public:
     void arpTrack(int volume, std::string_view text) { track({arpChannel, pluckInstrument, volume}, text); }
 
     // Bass from a rhythm in chord degrees: R = the bar's root, O = its octave,
-    // '!' = accent (full volume); other tokens pass through unchanged.
+    // '!' = accent; other tokens pass through unchanged.
     void bass(const Bars& bars, int volume, std::string_view rhythm)
     {
         std::vector<RowToken> tokens;
@@ -118,7 +120,7 @@ public:
                 const std::uint8_t root = noteFromName(chord.bass);
                 std::string rest = t.substr(1);
                 if (!rest.empty() && rest[0] == '!')
-                    rest = "v64" + rest.substr(1);
+                    rest = "v" + std::to_string(accentVolume) + rest.substr(1);
                 t = nameOfNote(std::uint8_t(t[0] == 'O' ? root + 12 : root)) + rest;
             }
             track({bassChannel, bassInstrument, volume}, t, token.row);
@@ -233,8 +235,8 @@ Pattern introBuild(std::string& error)
     s.padNote(48, G, 48);
     s.arpeggio(mainProgression, upDown, 0, 47, 1, 16, 34);
     s.arpTrack(48, "| | | B-4 . . . . . . . . . . . G-4 . B-4 .");
-    s.bass(mainProgression, 34, "R | R | R | R! . . . . . . . . . . . R! . O! .");
-    s.lead(44, "| | | D-5 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 == . . . B-4~EC3 . D-5~EC4 .");
+    s.bass(mainProgression, 30, "R | R | R | R! . . . . . . . . . . . R! . O! .");
+    s.lead(38, "| | | D-5 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 == . . . B-4~EC3 . D-5~EC4 .");
     s.kick("................|................|................|X...........X.X.");
     s.snare("................|................|........RrfffFFF|S...........S.S.");
     s.cymbals("..h...h...h...h.|..h...h...h...h.|..o...o...o...o.|C...............");
@@ -247,7 +249,7 @@ Pattern beatEntry(std::string& error)
     Score s(error);
     s.pads(mainProgression, 32);
     s.arpeggio(mainProgression, upDown, 0, 63, 1, 24, 24);
-    s.bass(mainProgression, 40,
+    s.bass(mainProgression, 32,
            "R! . . O . . R! . . O R! . O! . R . |"
            "R! . . O . . R  . O . . R . . O . |"
            "R! . . O . . R! . . O R! . O! . R . |"
@@ -264,7 +266,7 @@ Pattern beatAnswer(std::string& error)
     Score s(error);
     s.pads(mainProgression, 32);
     s.arpeggio(mainProgression, upDown, 0, 63, 1, 24, 24);
-    s.bass(mainProgression, 40,
+    s.bass(mainProgression, 32,
            "R! . . O . . R! . . O . . R! . O . |"
            "R  . . O . . R  . O . . R . . O! . |"
            "R! . . O . . R! . . O . . R . O! . |"
@@ -281,8 +283,8 @@ Pattern grooveTune(std::string& error)
     Score s(error);
     s.pads(mainProgression, 26);
     s.arpeggio(mainProgression, upDown, 0, 63, 1, 18, 18);
-    s.bass(mainProgression, 40, grooveBass);
-    s.lead(40, "E-5 . . . . . D-5 . . . C-5 . D-5 . . . |"
+    s.bass(mainProgression, 32, grooveBass);
+    s.lead(32, "E-5 . . . . . D-5 . . . C-5 . D-5 . . . |"
                "C-5 . . . . . A-4 . . . . . ==  . . . |"
                "E-5 . . . . . G-5 . . . E-5 . D-5 . . . |"
                "D-5 . . . . . B-4 . . . ==  . . . E-5 .");
@@ -297,8 +299,8 @@ Pattern grooveAnswer(std::string& error)
     Score s(error);
     s.pads(mainProgression, 26);
     s.arpeggio(mainProgression, upDown, 0, 63, 1, 18, 18);
-    s.bass(mainProgression, 40, grooveBass);
-    s.lead(40, "A-5 . . . . . G-5 . . . E-5 . G-5 . . . |"
+    s.bass(mainProgression, 32, grooveBass);
+    s.lead(32, "A-5 . . . . . G-5 . . . E-5 . G-5 . . . |"
                "A-5 . . . . . C-6 . . . A-5 . F-5 . . . |"
                "G-5 . . . . . E-5 . . . D-5 . C-5 . . . |"
                "B-4 . . . . . D-5 . . . ==  . . . E-5 .");
@@ -315,8 +317,8 @@ Pattern themeCall(std::string& error)
     Score s(error);
     s.pads(mainProgression, 28);
     s.arpeggio(mainProgression, upDown, 0, 63, 1, 20, 20);
-    s.bass(mainProgression, 40, grooveBass);
-    s.lead(42, "A-5 . . . E-5 . A-5 . . . B-5 . C-6 . . . |"
+    s.bass(mainProgression, 32, grooveBass);
+    s.lead(34, "A-5 . . . E-5 . A-5 . . . B-5 . C-6 . . . |"
                "C-6 . . . . . B-5 . A-5 . . . G-5 . A-5 . |"
                "G-5 . . . . . E-5 . . . G-5 . C-6 . . . |"
                "B-5 . . . . . A-5 . G-5 . . . D-5 . E-5 .");
@@ -331,8 +333,8 @@ Pattern themeAnswer(std::string& error)
     Score s(error);
     s.pads(mainProgression, 28);
     s.arpeggio(mainProgression, upDown, 0, 63, 1, 20, 20);
-    s.bass(mainProgression, 40, grooveBass);
-    s.lead(42, "A-5 . . . . . C-6 . . . B-5 . A-5 . . . |"
+    s.bass(mainProgression, 32, grooveBass);
+    s.lead(34, "A-5 . . . . . C-6 . . . B-5 . A-5 . . . |"
                "A-5 . . . . . G-5 . F-5 . . . E-5 . . . |"
                "E-5 . . . . . G-5 . . . E-5 . D-5 . . . |"
                "D-5 . . . . . B-4 . D-5 . . . ==  . E-5 .");
@@ -356,8 +358,8 @@ Pattern titleRise(std::string& error)
     Score s(error);
     s.pads(titleFirst, 34);
     s.arpeggio(titleFirst, leaping, 0, 63, 1, 22, 22);
-    s.bass(titleFirst, 40, titleBass);
-    s.lead(42, "A-5 . . . . . . . . . . . . . . . |"
+    s.bass(titleFirst, 32, titleBass);
+    s.lead(34, "A-5 . . . . . . . . . . . . . . . |"
                "C-6 . . . . . . . . . . . A-5 . . . |"
                "B-5 . . . . . . . . . . . . . . . |"
                "D-6 . . . . . . . . . . . B-5 . . .");
@@ -372,8 +374,8 @@ Pattern titleFall(std::string& error)
     Score s(error);
     s.pads(titleSecond, 34);
     s.arpeggio(titleSecond, leaping, 0, 63, 1, 22, 22);
-    s.bass(titleSecond, 40, titleBass);
-    s.lead(42, "G-5 . . . . . . . . . . . . . . . |"
+    s.bass(titleSecond, 32, titleBass);
+    s.lead(34, "G-5 . . . . . . . . . . . . . . . |"
                "B-5 . . . . . . . . . . . G-5 . . . |"
                "C-6 . . . . . . . . . . . . . . . |"
                "E-6 . . . . . . . D-6 . . . C-6 . . .");
@@ -396,8 +398,8 @@ Pattern lensDrift(std::string& error)
     Score s(error);
     s.pads(lensFirst, 28);
     s.arpeggio(lensFirst, leaping, 0, 63, 1, 22, 22);
-    s.bass(lensFirst, 44, offbeatBass);
-    s.lead(40, "F-5 . . . . . E-5 . . . D-5 . A-4 . . . |"
+    s.bass(lensFirst, 36, offbeatBass);
+    s.lead(32, "F-5 . . . . . E-5 . . . D-5 . A-4 . . . |"
                "C-5 . . . . . A-4 . . . C-5 . F-5 . . . |"
                "E-5 . . . . . G-5 . . . E-5 . C-5 . . . |"
                "B-4 . . . . . G#4 . . . B-4 . E-5 . . .");
@@ -412,8 +414,8 @@ Pattern lensFlash(std::string& error)
     Score s(error);
     s.pads(lensSecond, 28);
     s.arpeggio(lensSecond, leaping, 0, 63, 1, 22, 22);
-    s.bass(lensSecond, 44, offbeatBass);
-    s.lead(40, "A-5 . . . . . . . F-5 . . . D-5 . . . |"
+    s.bass(lensSecond, 36, offbeatBass);
+    s.lead(32, "A-5 . . . . . . . F-5 . . . D-5 . . . |"
                "C-6 . . . . . . . A-5 . . . . . . . |"
                "B-5 . . . . . D-6 . . . B-5 . G-5 . . . |"
                "G#5 . . . . . . . B-5 . . . ==  . . .");
@@ -435,10 +437,10 @@ constexpr std::string_view calmCymbals = "..h...h...h...h.|..h...h...h...h.|..h.
 Pattern calmGreeting(std::string& error)
 {
     Score s(error);
-    s.pads(calmFirst, 40);
+    s.pads(calmFirst, 34);
     s.arpeggio(calmFirst, upDown, 0, 62, 2, 22, 22);
-    s.bass(calmFirst, 40, calmBass);
-    s.lead(30, "E-5 . . . . . . . . . . . C-5 . . . |"
+    s.bass(calmFirst, 28, calmBass);
+    s.lead(26, "E-5 . . . . . . . . . . . C-5 . . . |"
                "D-5 . . . . . . . . . . . B-4 . . . |"
                "C-5 . . . . . . . D-5 . . . F-5 . . . |"
                "E-5 . . . . . . . . . . . ==  . . .");
@@ -451,10 +453,10 @@ Pattern calmGreeting(std::string& error)
 Pattern calmFarewell(std::string& error)
 {
     Score s(error);
-    s.pads(calmSecond, 40);
+    s.pads(calmSecond, 34);
     s.arpeggio(calmSecond, upDown, 0, 62, 2, 22, 22);
-    s.bass(calmSecond, 40, calmBass);
-    s.lead(30, "A-4 . . . . . . . C-5 . . . E-5 . . . |"
+    s.bass(calmSecond, 28, calmBass);
+    s.lead(26, "A-4 . . . . . . . C-5 . . . E-5 . . . |"
                "D-5 . . . . . . . B-4 . . . G-5 . . . |"
                "F-5 . . . . . . . . . . . E-5 . D-5 . |"
                "E-5 . . . . . . . B-4 . . . G#4 . . .");
@@ -471,8 +473,8 @@ Pattern closingChord(std::string& error)
     s.pads(finalChord, 44);
     s.padFade(1, 44);
     s.arpTrack(44, "A-4");
-    s.bass(finalChord, 64, "R! | ==");
-    s.lead(40, "A-5 . . . . . . . ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 |"
+    s.bass(finalChord, 52, "R! | ==");
+    s.lead(34, "A-5 . . . . . . . ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 |"
                "~A01 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 == . . . . . . .");
     s.kick("X");
     s.snare("S");

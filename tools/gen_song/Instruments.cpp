@@ -102,11 +102,12 @@ Instrument makeSnare()
         }
         const double white = noise.nextSigned();
         const double bright = white - lowBand.process(white);
-        const double noiseLevel = 0.55 * tail + burst[0] + 0.8 * burst[1] + 0.7 * burst[2];
+        const double noiseLevel = 0.8 * tail + burst[0] + 0.8 * burst[1] + 0.7 * burst[2];
         phaseLow += 185.0 / rate;
         phaseHigh += 330.0 / rate;
-        const double body = (sineTurns(phaseLow) + 0.5 * sineTurns(phaseHigh)) * tone * 0.7;
-        double v = soften.process(bright * noiseLevel) + body;
+        const double body = (sineTurns(phaseLow) + 0.5 * sineTurns(phaseHigh)) * tone * 0.9;
+        // Saturation lowers the crest of the bursts so the clap sits fuller in the mix.
+        double v = softClip(1.8 * (soften.process(bright * noiseLevel) + body));
         if (t > 0.15)
             v *= (0.2 - t) / 0.05;
         s[std::size_t(i)] = v;
@@ -117,7 +118,7 @@ Instrument makeSnare()
     ins.name = "clap snare";
     ins.frames8 = toSigned8(s, 1.0);
     ins.relativeNote = relative;
-    ins.volume = 36;
+    ins.volume = 48;
     ins.panning = 144;
     return ins;
 }
@@ -222,7 +223,7 @@ Instrument makeBass()
     }
     Instrument ins;
     ins.name = "bass";
-    ins.volume = 40;
+    ins.volume = 32;
     ins.frames16 = toSigned16(singleCycle(partials, cycleFrames), 0.95);
     ins.loop = LoopKind::forward;
     ins.loopLength = cycleFrames;
@@ -288,7 +289,7 @@ Instrument makeLead()
     }
     Instrument ins;
     ins.name = "lead";
-    ins.volume = 40;
+    ins.volume = 32;
     ins.frames16 = toSigned16(singleCycle(partials, cycleFrames), 0.95);
     ins.loop = LoopKind::forward;
     ins.loopLength = cycleFrames;

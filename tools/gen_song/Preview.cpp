@@ -92,7 +92,7 @@ int retrigVolume(int type, int v)
 
 } // namespace
 
-std::vector<std::int16_t> renderPreview(const Module& module, int rate)
+std::vector<std::int16_t> renderPreview(const Module& module, int rate, unsigned channelMask)
 {
     constexpr int channels = channelCount;
     std::array<Channel, channels> ch{};
@@ -228,8 +228,9 @@ std::vector<std::int16_t> renderPreview(const Module& module, int rate)
                 }
                 for (int f = 0; f < samplesPerTick; ++f) {
                     float left = 0, right = 0;
-                    for (Voice& v : voice) {
-                        if (!v.playing)
+                    for (int vi = 0; vi < channels; ++vi) {
+                        Voice& v = voice[std::size_t(vi)];
+                        if (!v.playing || !(channelMask & (1u << vi)))
                             continue;
                         const Instrument& ins = *v.instrument;
                         const auto i = std::size_t(v.position);

@@ -12,7 +12,8 @@
 
 namespace gensong {
 
-// Interleaved 16-bit stereo at `rate`, from order 0 row 0 to the end of the last order.
-std::vector<std::int16_t> renderPreview(const Module& module, int rate);
+// Interleaved 16-bit stereo at `rate`, from order 0 row 0 to the end of the
+// last order, mixing the channels whose bits are set in `channelMask`.
+std::vector<std::int16_t> renderPreview(const Module& module, int rate, unsigned channelMask = 0xFF);
 
 } // namespace gensong

@@ -1,13 +1,15 @@
 // gen_song: writes data/SongBlob.h and data/SongBlob.cpp, the embedded song.
 //   gen_song <data directory>          write the two files
 //   gen_song --module <file.xm>        write the bare module (for inspection)
-//   gen_song --preview <file.wav>      a quick render through the generator's own sketch player
+//   gen_song --preview <file.wav> [channel mask in hex]
+//                                      a quick render through the generator's own sketch player
 
 #include "Preview.h"
 #include "SongBuild.h"
 #include "XmWriter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -55,7 +57,8 @@ int main(int argc, char** argv)
 
     if (std::string_view(argv[1]) == "--preview") {
         constexpr int rate = 44000;
-        const std::vector<std::int16_t> pcm = gensong::renderPreview(module, rate);
+        const unsigned mask = argc > 3 ? unsigned(std::strtoul(argv[3], nullptr, 16)) : 0xFFu;
+        const std::vector<std::int16_t> pcm = gensong::renderPreview(module, rate, mask);
         if (argc < 3 || !writeWav(argv[2], pcm, rate)) {
             std::fprintf(stderr, "gen_song: cannot write the preview\n");
             return 1;
