@@ -9,10 +9,20 @@
 namespace gensong {
 namespace {
 
+// The form, one pattern per 4 bars (orders in brackets):
+//   intro swell [0], build to the light-bulb stabs [1]        Am F C G
+//   the beat enters [2, 3]                                     Am F C G
+//   groove with the tune [4, 5], main theme [6-9]              Am F C G
+//   title, half time [10, 11]                                  F G | Em Am
+//   variation, four to the floor [12, 13]                      Dm F C E | Dm F G E
+//   greetings, calmer [14, 15]                                 Fmaj7 Em7 Dm7 Am | Fmaj7 G Dm7 E
+//   closing chord [16]                                         Am
+//
 // --- Harmony ----------------------------------------------------------------
 //
 // The pad sample is a root-fifth-octave stack, so two pad channels give four
-// or more chord tones; the arpeggio walks the four `tones`.
+// or more chord tones; the arpeggio walks the four `tones`. Chords carry the
+// names musicians write them with.
 struct Chord {
     std::string_view padLow;  // root
     std::string_view padHigh; // third (or the colour note)
@@ -44,10 +54,10 @@ constexpr Bars finalChord = {Am, Am, Am, Am};
 
 // --- Drum kits: one character, one cell ----------------------------------------
 
-constexpr std::uint8_t C4 = 49; // drums sound at their sampled pitch on C-4
+constexpr std::uint8_t middleC = 49; // C-4: drums sound at their sampled pitch there
 
 Cell hit(std::uint8_t instrument, int volume, std::uint8_t effect = 0, std::uint8_t parameter = 0,
-         std::uint8_t note = C4)
+         std::uint8_t note = middleC)
 {
     return Cell{note, instrument, std::uint8_t(0x10 + volume), effect, parameter};
 }
