@@ -49,16 +49,29 @@ void stamp(Channel& destination, const Channel& source, int p)
 {
     // Seeded afresh on every call: every call stamps at the same places.
     textureSrand(0);
+    const bool sameChannel = &destination == &source;
     for (int round = 0; round < p; ++round) {
         const int offsetX = (textureRand() * 255) / 32767;
         const int offsetY = (textureRand() * 255) / 32767;
-        // In source order, row by row; when destination and source are the
-        // same channel, later reads see earlier stamps, as they always have.
         for (int y = 0; y < imageSide; ++y) {
-            for (int x = 0; x < imageSide; ++x) {
-                std::uint8_t& d = destination[std::size_t(pixelIndex(x + offsetX, y + offsetY))];
-                d = std::uint8_t(std::min(d + source[std::size_t(pixelIndex(x, y))], 255));
+            const std::uint8_t* from = source.data() + pixelIndex(0, y);
+            std::uint8_t* to = destination.data() + pixelIndex(0, y + offsetY);
+            if (sameChannel) {
+                // In source order, pixel by pixel: later reads see earlier
+                // stamps of this round, as they always have.
+                for (int x = 0; x < imageSide; ++x) {
+                    std::uint8_t& d = to[(x + offsetX) & (imageSide - 1)];
+                    d = std::uint8_t(std::min(d + from[x], 255));
+                }
+                continue;
             }
+            // Source columns 0 ... 255 - offsetX land on offsetX ... 255, the
+            // rest wrap to the start of the row.
+            const int firstRun = imageSide - offsetX;
+            for (int x = 0; x < firstRun; ++x)
+                to[offsetX + x] = std::uint8_t(std::min(to[offsetX + x] + from[x], 255));
+            for (int x = firstRun; x < imageSide; ++x)
+                to[x - firstRun] = std::uint8_t(std::min(to[x - firstRun] + from[x], 255));
         }
     }
 }
@@ -68,35 +81,42 @@ void smear(RgbaBuffer& layer, const Channel& directions, int p, RgbaBuffer& scra
     if (p < 1)
         return; // no samples to average; programs are checked against it
     const DirectionTables& tables = directionTables();
+    // Eight neighbouring pixels walk their paths side by side. Each keeps its
+    // own position and does exactly the operations of a lone walk, so the
+    // result is the same; interleaving only keeps the processor busy while
+    // one position's additions wait on the previous step.
+    constexpr int lanes = 8;
+    static_assert(imageSide % lanes == 0);
     for (int y = 0; y < imageSide; ++y) {
-        for (int x = 0; x < imageSide; ++x) {
-            const std::size_t direction = directions[std::size_t(pixelIndex(x, y))];
-            const double stepX = tables.cosine[direction];
-            const double stepY = tables.sine[direction];
-            double px = x;
-            double py = y;
-            std::uint32_t red = 0;
-            std::uint32_t green = 0;
-            std::uint32_t blue = 0;
+        for (int x0 = 0; x0 < imageSide; x0 += lanes) {
+            double px[lanes], py[lanes], stepX[lanes], stepY[lanes];
+            std::uint32_t red[lanes] = {}, green[lanes] = {}, blue[lanes] = {};
+            for (int lane = 0; lane < lanes; ++lane) {
+                const std::size_t direction = directions[std::size_t(pixelIndex(x0 + lane, y))];
+                stepX[lane] = tables.cosine[direction];
+                stepY[lane] = tables.sine[direction];
+                px[lane] = x0 + lane;
+                py[lane] = y;
+            }
             for (int sample = 0; sample < p; ++sample) {
-                // One correction per axis is enough: a step is at most one pixel.
-                if (px < 0)
-                    px += 256;
-                if (py < 0)
-                    py += 256;
-                if (px >= 256)
-                    px -= 256;
-                if (py >= 256)
-                    py -= 256;
-                const std::uint32_t colour = layer[std::size_t(pixelIndex(int(px), int(py)))];
-                red += (colour >> 16) & 0xFF;
-                green += (colour >> 8) & 0xFF;
-                blue += colour & 0xFF;
-                px += stepX;
-                py += stepY;
+                for (int lane = 0; lane < lanes; ++lane) {
+                    // One correction per axis is enough: a step is at most one pixel.
+                    double sx = px[lane] < 0 ? px[lane] + 256 : px[lane];
+                    double sy = py[lane] < 0 ? py[lane] + 256 : py[lane];
+                    sx = sx >= 256 ? sx - 256 : sx;
+                    sy = sy >= 256 ? sy - 256 : sy;
+                    const std::uint32_t colour = layer[std::size_t(pixelIndex(int(sx), int(sy)))];
+                    red[lane] += (colour >> 16) & 0xFF;
+                    green[lane] += (colour >> 8) & 0xFF;
+                    blue[lane] += colour & 0xFF;
+                    px[lane] = sx + stepX[lane];
+                    py[lane] = sy + stepY[lane];
+                }
             }
             const std::uint32_t count = std::uint32_t(p);
-            scratch[std::size_t(pixelIndex(x, y))] = packRgb(red / count, green / count, blue / count);
+            for (int lane = 0; lane < lanes; ++lane)
+                scratch[std::size_t(pixelIndex(x0 + lane, y))] =
+                    packRgb(red[lane] / count, green[lane] / count, blue[lane] / count);
         }
     }
     layer = scratch;

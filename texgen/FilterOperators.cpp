@@ -47,9 +47,25 @@ void edgeDarken(Channel& channel, int p, OperatorScratch& scratch)
 
 void softBlur(Channel& channel, int p, OperatorScratch& scratch)
 {
-    filterRounds(channel, p, scratch, [](const Channel& o, int x, int y) {
-        return (at(o, x - 1, y) + at(o, x + 1, y) + 4 * at(o, x, y) + at(o, x, y - 1) + at(o, x, y + 1)) >> 3;
-    });
+    // Row by row with the wrapped neighbours of the two edge columns handled
+    // apart: the straight loop over the inner columns is the hot spot of
+    // start-up (programs ask for up to 100 rounds on each channel).
+    for (int round = 0; round < p; ++round) {
+        for (int y = 0; y < imageSide; ++y) {
+            const std::uint8_t* up = channel.data() + pixelIndex(0, y - 1);
+            const std::uint8_t* row = channel.data() + pixelIndex(0, y);
+            const std::uint8_t* down = channel.data() + pixelIndex(0, y + 1);
+            std::uint8_t* out = scratch.channel.data() + pixelIndex(0, y);
+            const auto blurred = [&](int left, int x, int right) {
+                return std::uint8_t((row[left] + row[right] + 4 * row[x] + up[x] + down[x]) >> 3);
+            };
+            out[0] = blurred(imageSide - 1, 0, 1);
+            for (int x = 1; x < imageSide - 1; ++x)
+                out[x] = std::uint8_t((row[x - 1] + row[x + 1] + 4 * row[x] + up[x] + down[x]) >> 3);
+            out[imageSide - 1] = blurred(imageSide - 2, imageSide - 1, 0);
+        }
+        channel = scratch.channel;
+    }
 }
 
 void sharpen(Channel& channel, int p, OperatorScratch& scratch)

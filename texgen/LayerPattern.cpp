@@ -3,6 +3,7 @@
 #include "texgen/Constants.h"
 #include "texgen/TextureRand.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,17 @@ void fillFrom(const Gradient& gradient, Channel& red, Channel& green, Channel& b
             blue[i] = std::uint8_t(colour);
         }
     }
+}
+
+bool allStopsBlack(const Gradient& gradient)
+{
+    const std::size_t count = std::min<std::size_t>(gradient.stopCount, maxGradientStops);
+    for (std::size_t i = 0; i < count; ++i) {
+        const GradientStop& stop = gradient.stops[i];
+        if (stop.red != 0 || stop.green != 0 || stop.blue != 0)
+            return false;
+    }
+    return true;
 }
 
 float clampBelowOne(double value)
@@ -54,6 +66,16 @@ void fillLayer(const LayerPattern& pattern, const Gradient& gradient, Channel& r
                PlasmaGrid& grid)
 {
     const std::array<std::uint8_t, 7>& p = pattern.parameters;
+    // Every colour a gradient of black stops can mix is exactly 0, so a layer
+    // nobody named (a black sine plasma) need not evaluate its pattern. Kinds
+    // that draw random numbers still run: the draws move the shared sequence.
+    const bool randomKind = pattern.kind == LayerKind::FractalPlasma || pattern.kind == LayerKind::WhiteNoise;
+    if (!randomKind && allStopsBlack(gradient)) {
+        red.fill(0);
+        green.fill(0);
+        blue.fill(0);
+        return;
+    }
     switch (pattern.kind) {
     case LayerKind::SinePlasma:
         fillSinePlasma(p, gradient, red, green, blue);

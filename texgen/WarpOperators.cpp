@@ -3,7 +3,9 @@
 #include "texgen/Constants.h"
 #include "texgen/SoftSample.h"
 
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -26,9 +28,19 @@ SplitOffset splitOffset(float offset)
 
 } // namespace
 
-void sineWarp(Channel& channel, int p, OperatorScratch& scratch)
+namespace {
+
+// The direction of the sine warp at each pixel depends on the position alone,
+// so its cosine and sine are worked out once per process; each call only
+// scales them by its amplitude.
+struct SineWarpField {
+    std::array<double, imageArea> cosine;
+    std::array<double, imageArea> sine;
+};
+
+std::unique_ptr<SineWarpField> makeSineWarpField()
 {
-    const double amplitude = double(p);
+    auto field = std::make_unique<SineWarpField>();
     const double k = double(angleStep);
     for (int y = 0; y < imageSide; ++y) {
         for (int x = 0; x < imageSide; ++x) {
@@ -41,9 +53,32 @@ void sineWarp(Channel& channel, int p, OperatorScratch& scratch)
             const double s3 = std::sin(double(float(s1)) * 0.13333333333333333 + yk);
             const double s4 = std::sin(s3 * 0.14492753623188406 + xk);
             const float theta = float((s2 + s4) * 6.283185);
-            const SplitOffset dx = splitOffset(float(std::cos(double(theta)) * amplitude));
-            const SplitOffset dy = splitOffset(float(std::sin(double(theta)) * amplitude));
-            scratch.channel[std::size_t(pixelIndex(x, y))] =
+            const std::size_t i = std::size_t(pixelIndex(x, y));
+            field->cosine[i] = std::cos(double(theta));
+            field->sine[i] = std::sin(double(theta));
+        }
+    }
+    return field;
+}
+
+const SineWarpField& sineWarpField()
+{
+    static const std::unique_ptr<SineWarpField> field = makeSineWarpField();
+    return *field;
+}
+
+} // namespace
+
+void sineWarp(Channel& channel, int p, OperatorScratch& scratch)
+{
+    const SineWarpField& field = sineWarpField();
+    const double amplitude = double(p);
+    for (int y = 0; y < imageSide; ++y) {
+        for (int x = 0; x < imageSide; ++x) {
+            const std::size_t i = std::size_t(pixelIndex(x, y));
+            const SplitOffset dx = splitOffset(float(field.cosine[i] * amplitude));
+            const SplitOffset dy = splitOffset(float(field.sine[i] * amplitude));
+            scratch.channel[i] =
                 std::uint8_t(softSample(channel, x + dx.whole, y + dy.whole, dx.fraction, dy.fraction));
         }
     }
