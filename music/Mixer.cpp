@@ -129,6 +129,11 @@ bool loopStep(MixVoice& voice, std::int64_t& position, const XmSample& sample, c
 void mixVoice(MixVoice& voice, float* destination, int frames, const RampSettings& ramp)
 {
     const XmSample& sample = *voice.sample;
+    if (sample.data.empty()) { // nothing to play (an empty sample, silentSample)
+        voice.sample = nullptr;
+        voice.position32_32 = 0;
+        return;
+    }
     const Bounds bounds{std::int64_t(sample.loopStart) << 32,
                         (std::int64_t(sample.loopStart) + sample.loopLength) << 32};
     const std::int16_t* data = sample.data.data();

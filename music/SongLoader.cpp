@@ -306,11 +306,7 @@ void readSampleHeader(SongStream& in, XmSample& sample)
     sample.length = std::int32_t(std::min(length, limit));
     sample.loopStart = std::int32_t(std::min(loopStart, limit));
     sample.loopLength = std::int32_t(std::min(loopLength, limit));
-    if (sample.loopLength == 0) {
-        sample.loopStart = 0;
-        sample.loopLength = sample.length;
-        sample.loopKind = loopKind::none;
-    }
+    clampLoop(sample); // again once the data shows how much of the sample the file holds
     sample.panning = in.readByte();
     sample.relativeNote = std::int8_t(in.readByte());
     in.skip(23); // reserved byte and name

@@ -287,7 +287,11 @@ TEST(Loader, ClampsWhereTheRestStillPlays)
     past.samples[0].type = 2;
     past.samples[0].loopStart = 6; // wholly past the end
     past.samples[0].loopLength = 2;
-    s.instruments = {ins, past};
+    Instrument empty = simpleInstrument({});
+    empty.samples[0].type = 1;
+    empty.samples[0].loopStart = 3;
+    empty.samples[0].loopLength = 100; // a loop in a sample of no frames
+    s.instruments = {ins, past, empty};
     const SongPtr song = loadTestSong(s);
     ASSERT_TRUE(song);
     EXPECT_EQ(song->restartPosition, 0);
@@ -301,6 +305,12 @@ TEST(Loader, ClampsWhereTheRestStillPlays)
     const music::XmSample& b = *song->instruments[1].samples[0];
     EXPECT_EQ(b.loopKind, music::loopKind::none);
     EXPECT_EQ(b.loopLength, 4);
+
+    const music::XmSample& c = *song->instruments[2].samples[0];
+    EXPECT_EQ(c.length, 0);
+    EXPECT_EQ(c.loopKind, music::loopKind::none);
+    EXPECT_EQ(c.loopLength, 0);
+    EXPECT_TRUE(c.data.empty());
 
     const music::XmInstrument& i0 = song->instruments[0];
     EXPECT_EQ(i0.volumePointCount, 12);
