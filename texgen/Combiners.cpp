@@ -57,8 +57,9 @@ void stamp(Channel& destination, const Channel& source, int p)
             const std::uint8_t* from = source.data() + pixelIndex(0, y);
             std::uint8_t* to = destination.data() + pixelIndex(0, y + offsetY);
             if (sameChannel) {
-                // In source order, pixel by pixel: later reads see earlier
-                // stamps of this round, as they always have.
+                // In source order, pixel by pixel: later reads see the
+                // earlier additions of this round, which a copy-free
+                // in-place stamp must keep.
                 for (int x = 0; x < imageSide; ++x) {
                     std::uint8_t& d = to[(x + offsetX) & (imageSide - 1)];
                     d = std::uint8_t(std::min(d + from[x], 255));

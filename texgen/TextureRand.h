@@ -1,6 +1,6 @@
 #pragma once
 // The one random sequence of the system, shared by texture generation and the
-// scenes. It is the linear congruential generator of the original runtime's
+// scenes. It is the linear congruential generator of the Windows C runtime's
 // srand/rand, carried here so that every seeded texture and every shake comes
 // out the same on any host library.
 

@@ -6,7 +6,7 @@
 
 #include <array>
 
-// The sequence of the original runtime's rand(): the images and the scenes'
+// The sequence of the Windows C runtime's rand(): the images and the scenes'
 // shakes are only right with exactly these numbers.
 TEST(TextureRand, ReproducesTheRuntimeSequence)
 {

@@ -1,0 +1,20 @@
+# Runs `dunes texture` with ARGS (a ;-list) and checks its exit status and that
+# its standard error matches STDERR_MATCH (empty: must be empty). When OUTPUT
+# is set, the file must exist afterwards and start with MAGIC.
+execute_process(COMMAND ${DUNES} texture ${ARGS} RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_QUIET)
+if(NOT status EQUAL EXIT)
+  message(FATAL_ERROR "exit status ${status}, expected ${EXIT}; stderr: ${errors}")
+endif()
+if(STDERR_MATCH)
+  if(NOT errors MATCHES "${STDERR_MATCH}")
+    message(FATAL_ERROR "stderr does not match '${STDERR_MATCH}': ${errors}")
+  endif()
+elseif(NOT errors STREQUAL "")
+  message(FATAL_ERROR "unexpected stderr: ${errors}")
+endif()
+if(OUTPUT)
+  file(READ ${OUTPUT} head LIMIT 2 HEX)
+  if(NOT head STREQUAL MAGIC)
+    message(FATAL_ERROR "${OUTPUT} starts with ${head}, expected ${MAGIC}")
+  endif()
+endif()
