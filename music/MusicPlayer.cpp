@@ -1,0 +1,70 @@
+#include "music/MusicPlayer.h"
+
+#include "music/MemoryFile.h"
+#include "music/Output.h"
+
+#include <cstdio>
+
+namespace music {
+
+MusicPlayer::~MusicPlayer()
+{
+    if (song_)
+        stop();
+}
+
+bool MusicPlayer::open(int rate)
+{
+    if (open(rate, platform::createSdlAudioDevice())) {
+        silent_ = false;
+        return true;
+    }
+    silent_ = true;
+    return open(rate, platform::createClockAudioDevice());
+}
+
+bool MusicPlayer::open(int rate, std::unique_ptr<platform::AudioDevice> device)
+{
+    if (song_) {
+        freeSong(song_);
+        song_ = nullptr;
+    }
+    silent_ = false;
+    setFileCallbacks(memoryFileCallbacks());
+    return openOutput(rate, std::move(device));
+}
+
+bool MusicPlayer::start(const void* blob, LoadError* error)
+{
+    if (song_) {
+        freeSong(song_);
+        song_ = nullptr;
+    }
+    song_ = loadSong(blob, nullptr, error);
+    if (!song_)
+        return false;
+    if (!startPlayback(song_)) {
+        if (error)
+            std::snprintf(error->reason, sizeof error->reason, "no audio output is open");
+        freeSong(song_);
+        song_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+std::int32_t MusicPlayer::currentOrder() const { return song_ ? reportedPosition().order : 0; }
+std::int32_t MusicPlayer::currentRow() const { return song_ ? reportedPosition().row : 0; }
+
+void MusicPlayer::stop()
+{
+    if (song_) {
+        freeSong(song_);
+        song_ = nullptr;
+    }
+    closeOutput();
+}
+
+bool MusicPlayer::service() { return song_ && serviceOutput(); }
+
+} // namespace music

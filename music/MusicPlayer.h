@@ -1,0 +1,48 @@
+#pragma once
+// The music player as the application sees it: open the output, start a
+// song blob, ask which order and row are audible now, stop.
+
+#include "music/SongLoader.h"
+
+#include "platform/AudioDevice.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace music {
+
+class MusicPlayer {
+public:
+    MusicPlayer() = default;
+    ~MusicPlayer();
+    MusicPlayer(const MusicPlayer&) = delete;
+    MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+    // Installs the memory-file callbacks and opens the sound card; without
+    // one, a silent device whose position follows the clock, so that
+    // whatever follows the song still runs its course. False only when
+    // neither opens.
+    bool open(int rate);
+    // The same with a device of the caller's choice (offline rendering, tests).
+    bool open(int rate, std::unique_ptr<platform::AudioDevice> device);
+    // Loads the blob (32-bit byte count, then an XM module) and starts it,
+    // releasing the song held before. False, with error's reason, when the
+    // blob is not a playable module or no output is open.
+    bool start(const void* blob, LoadError* error = nullptr);
+    // The order and row at the end of the 20 ms block audible now; 0 when no song is held.
+    std::int32_t currentOrder() const;
+    std::int32_t currentRow() const;
+    // Releases the song (stopping playback) and closes the output.
+    void stop();
+
+    // For caller-driven devices: refills the blocks the device has played.
+    bool service();
+    // True when the silent clock stands in for a sound card.
+    bool silent() const { return silent_; }
+
+private:
+    XmSong* song_ = nullptr;
+    bool silent_ = false;
+};
+
+} // namespace music

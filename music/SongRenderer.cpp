@@ -1,0 +1,67 @@
+#include "music/SongRenderer.h"
+
+#include "music/MemoryFile.h"
+#include "music/MusicPlayer.h"
+#include "music/Sequencer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace music {
+
+std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames, LoadError* error)
+{
+    setFileCallbacks(memoryFileCallbacks());
+    // A copy of its own: playing changes a song (E5x rewrites finetunes).
+    XmSong* song = loadSong(blob, nullptr, error);
+    if (!song)
+        return -1;
+    MixVoices scratch{};
+    clearVoices(scratch);
+    resetPlayback(*song, scratch, rate);
+    std::int64_t frames = 0;
+    while (frames < maxFrames) {
+        const std::uint32_t wraps = song->play.wrapCount;
+        tick(*song);
+        if (song->play.wrapCount != wraps)
+            break;
+        frames += song->play.samplesPerTick;
+    }
+    freeSong(song);
+    return std::min(frames, maxFrames);
+}
+
+bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& sink, LoadError* error)
+{
+    auto device = std::make_unique<platform::OfflineAudioDevice>();
+    platform::OfflineAudioDevice& offline = *device;
+    MusicPlayer player;
+    if (!player.open(rate, std::move(device))) {
+        if (error)
+            std::snprintf(error->reason, sizeof error->reason, "the offline output does not open at %d Hz", rate);
+        return false;
+    }
+    if (!player.start(blob, error)) {
+        player.stop();
+        return false;
+    }
+    const RingLayout layout = currentRingLayout();
+    bool completed = true;
+    for (std::int64_t block = 0; block < blockCount; ++block) {
+        // The ring slot of this block was mixed one lap ago (or by the prefill).
+        const int slot = int(block % layout.blockCount);
+        if (!sink.take(block, outputBlock(slot), layout.blockLength, blockPosition(slot))) {
+            completed = false;
+            break;
+        }
+        offline.setPlayedBytes(std::uint64_t(block + 1) * std::uint64_t(layout.blockLength) * 4);
+        player.service();
+    }
+    player.stop();
+    if (!completed && error)
+        std::snprintf(error->reason, sizeof error->reason, "the rendering was stopped");
+    return completed;
+}
+
+} // namespace music

@@ -1,0 +1,66 @@
+#pragma once
+// Audio output as the music player needs it: 16-bit stereo at a given rate,
+// one caller-owned ring played as an endlessly looping buffer, and the play
+// position in bytes (4 per frame) of what is audible now.
+//
+// Three implementations: the sound card through SDL2, a silent device whose
+// position follows the high-resolution clock (for machines without sound,
+// so that a show keyed to the position still runs its course), and an
+// offline device whose position the caller sets (tools, tests).
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+
+    // 16-bit stereo at rate frames per second; false when no device opens.
+    virtual bool open(int rate) = 0;
+    // Plays ring (frames x left/right) from its start, looping for ever. The
+    // ring stays the caller's and must live until reset or close.
+    virtual bool playLooping(const std::int16_t* ring, std::size_t frames) = 0;
+    // Bytes audible since playLooping, counting on across laps.
+    virtual std::uint64_t playedBytes() = 0;
+    // Stops playing and lets go of the ring; the position goes back to 0.
+    virtual void reset() = 0;
+    virtual void close() = 0;
+    // True when nothing advances the position but the caller, so that no
+    // thread should wait on it.
+    virtual bool drivenByCaller() const { return false; }
+};
+
+// The default sound output through SDL2 (its callback's buffer is kept at
+// 512 frames; the position excludes what that buffer still holds).
+std::unique_ptr<AudioDevice> createSdlAudioDevice();
+
+// Silence whose position runs with the clock from playLooping on.
+std::unique_ptr<AudioDevice> createClockAudioDevice();
+
+// A device whose position is whatever the caller last set.
+class OfflineAudioDevice : public AudioDevice {
+public:
+    bool open(int rate) override;
+    bool playLooping(const std::int16_t* ring, std::size_t frames) override;
+    std::uint64_t playedBytes() override;
+    void reset() override;
+    void close() override;
+    bool drivenByCaller() const override { return true; }
+
+    void setPlayedBytes(std::uint64_t bytes);
+    const std::int16_t* ring() const { return ring_; }
+
+private:
+    std::atomic<std::uint64_t> playedBytes_{0};
+    const std::int16_t* ring_ = nullptr;
+};
+
+// Asks for the highest scheduling priority the system grants the calling
+// thread; a refusal is ignored.
+void raiseAudioThreadPriority();
+
+} // namespace platform

@@ -1,0 +1,122 @@
+#include "platform/AudioDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Small, so that what the callback has taken is close to what is audible.
+constexpr Uint16 callbackFrames = 512;
+
+class SdlAudioDevice : public AudioDevice {
+public:
+    ~SdlAudioDevice() override { close(); }
+
+    bool open(int rate) override
+    {
+        close();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return false;
+        subsystemStarted_ = true;
+        SDL_AudioSpec wanted{};
+        wanted.freq = rate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 2;
+        wanted.samples = callbackFrames;
+        wanted.callback = &SdlAudioDevice::callback;
+        wanted.userdata = this;
+        SDL_AudioSpec obtained{};
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        if (device_ == 0) {
+            close();
+            return false;
+        }
+        heldFrames_ = obtained.samples;
+        return true;
+    }
+
+    bool playLooping(const std::int16_t* ring, std::size_t frames) override
+    {
+        if (device_ == 0 || frames == 0)
+            return false;
+        SDL_LockAudioDevice(device_);
+        ring_ = ring;
+        ringFrames_ = frames;
+        cursor_ = 0;
+        consumedFrames_ = 0;
+        SDL_UnlockAudioDevice(device_);
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    std::uint64_t playedBytes() override
+    {
+        const std::uint64_t consumed = consumedFrames_;
+        return (consumed > heldFrames_ ? consumed - heldFrames_ : 0) * 4;
+    }
+
+    void reset() override
+    {
+        if (device_ == 0)
+            return;
+        SDL_PauseAudioDevice(device_, 1);
+        SDL_LockAudioDevice(device_);
+        ring_ = nullptr;
+        ringFrames_ = 0;
+        cursor_ = 0;
+        consumedFrames_ = 0;
+        SDL_UnlockAudioDevice(device_);
+    }
+
+    void close() override
+    {
+        if (device_ != 0) {
+            SDL_CloseAudioDevice(device_);
+            device_ = 0;
+        }
+        if (subsystemStarted_) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            subsystemStarted_ = false;
+        }
+        ring_ = nullptr;
+    }
+
+private:
+    static void callback(void* user, Uint8* stream, int bytes)
+    {
+        auto* self = static_cast<SdlAudioDevice*>(user);
+        auto* out = reinterpret_cast<std::int16_t*>(stream);
+        std::size_t frames = std::size_t(bytes) / 4;
+        if (self->ring_ == nullptr) {
+            std::memset(stream, 0, std::size_t(bytes));
+            return;
+        }
+        self->consumedFrames_ += frames;
+        while (frames > 0) {
+            const std::size_t run = std::min(frames, self->ringFrames_ - self->cursor_);
+            std::memcpy(out, self->ring_ + 2 * self->cursor_, run * 4);
+            out += 2 * run;
+            frames -= run;
+            self->cursor_ = (self->cursor_ + run) % self->ringFrames_;
+        }
+    }
+
+    SDL_AudioDeviceID device_ = 0;
+    bool subsystemStarted_ = false;
+    std::uint64_t heldFrames_ = 0;
+    // Touched by the callback under SDL's device lock.
+    const std::int16_t* ring_ = nullptr;
+    std::size_t ringFrames_ = 0;
+    std::size_t cursor_ = 0;
+    std::atomic<std::uint64_t> consumedFrames_{0};
+};
+
+} // namespace
+
+std::unique_ptr<AudioDevice> createSdlAudioDevice() { return std::make_unique<SdlAudioDevice>(); }
+
+} // namespace platform
