@@ -2,8 +2,8 @@
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
-#include "app/PlaceholderScene.h"
 #include "app/SilentSongPlayer.h"
+#include "scenes/ShowScenes.h"
 
 #include <cstdio>
 
@@ -12,8 +12,7 @@ int main(int, char**)
     DemoParts parts;
     parts.display = platform::createWindowDisplay();
     parts.player = std::make_unique<SilentSongPlayer>();
-    for (int i = 0; i < sceneCount; ++i)
-        parts.scenes[std::size_t(i)] = std::make_unique<PlaceholderScene>(i + 1);
+    parts.scenes = createShowScenes();
 
     Demo demo("Over the dunes", 640, 480, 32, true, std::move(parts));
     if (demo.display() == nullptr) {

@@ -1,0 +1,17 @@
+#include "scenes/ShowScenes.h"
+
+#include "app/PlaceholderScene.h"
+
+std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
+{
+    return {
+        std::make_unique<PlaceholderScene>(1),
+        std::make_unique<PlaceholderScene>(2),
+        std::make_unique<PlaceholderScene>(3),
+        std::make_unique<PlaceholderScene>(4),
+        std::make_unique<PlaceholderScene>(5),
+        std::make_unique<PlaceholderScene>(6),
+        std::make_unique<PlaceholderScene>(7),
+        std::make_unique<PlaceholderScene>(8),
+    };
+}

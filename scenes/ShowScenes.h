@@ -1,0 +1,11 @@
+#pragma once
+// The show's eight scenes, created in order (nothing drawn yet: each is
+// initialised later, behind the loading bar).
+
+#include "app/Scene.h"
+#include "app/SceneSchedule.h"
+
+#include <array>
+#include <memory>
+
+std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes();

@@ -1,0 +1,71 @@
+#include "scenes/toolkit/BitmapFont.h"
+
+#include "data/FontBitmap.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+// One texel row of the 1280-row font texture.
+constexpr float textureRowUnit = 0.00078125f;
+
+} // namespace
+
+BitmapFont::BitmapFont()
+{
+    for (int i = 0; i < glyphCount; ++i)
+        glyphRows_[std::size_t(i)] = i * glyphSide;
+    texture_.fillFromGrey(fontBitmap, glyphSide, glyphCount * glyphSide);
+}
+
+int BitmapFont::glyphFor(char c)
+{
+    const int byte = static_cast<unsigned char>(c);
+    int glyph = -1;
+    if (byte >= '0' && byte <= '9')
+        glyph = byte - 22;
+    else if (byte == '.')
+        glyph = 36;
+    else if (byte == ',')
+        glyph = 37;
+    else if (byte == '!')
+        glyph = 38;
+    else if (byte == '?')
+        glyph = 39;
+    else if (byte >= 'a' && byte <= 'z')
+        glyph = byte - 97;
+    return glyph;
+}
+
+BitmapFont::TRange BitmapFont::glyphTRange(int glyph) const
+{
+    const std::int32_t row = glyphRows_[std::size_t(glyph)];
+    return {float(double(row) * double(textureRowUnit)), float(double(row + 31) * double(textureRowUnit))};
+}
+
+void BitmapFont::drawText(const char* text, float x, float y, float size)
+{
+    texture_.bind();
+    glEnable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    for (int i = 0; text[i] != '\0'; ++i) {
+        const int glyph = glyphFor(text[i]);
+        if (glyph >= 0)
+            drawGlyph(glyph, float(double(x) + double(size) * i), y, size);
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+}
+
+void BitmapFont::drawGlyph(int glyph, float x, float y, float size) const
+{
+    const TRange t = glyphTRange(glyph);
+    glTexCoord2f(0.0f, t.top);
+    glVertex2f(x, y);
+    glTexCoord2f(0.0f, t.bottom);
+    glVertex2f(x, y + size);
+    glTexCoord2f(1.0f, t.bottom);
+    glVertex2f(x + size, y + size);
+    glTexCoord2f(1.0f, t.top);
+    glVertex2f(x + size, y);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Lower-case captions drawn as textured quads from the 40-glyph font bitmap:
+// "a".."z", "0".."9", ".", ",", "!", "?"; a space leaves an empty cell.
+
+#include "texgen/Texture.h"
+
+#include <array>
+#include <cstdint>
+
+class BitmapFont {
+public:
+    static constexpr int glyphCount = 40;
+    static constexpr int glyphSide = 32;
+
+    // Uploads the font as a 32 x 1280 intensity texture; needs the GL context.
+    BitmapFont();
+
+    // x, y, size in the 2D projection's pixels (origin top left). Character i
+    // sits at x + size * i. Colour and blending are the caller's; texturing
+    // is left disabled.
+    void drawText(const char* text, float x, float y, float size);
+    // One glyph quad, inside an open glBegin(GL_QUADS).
+    void drawGlyph(int glyph, float x, float y, float size) const;
+
+    // The glyph for a character, or -1 for a space and for bytes the font
+    // has no glyph for (they draw nothing rather than read past the table).
+    static int glyphFor(char c);
+
+    // The quad's t range: from the top of the glyph's first row to the top of
+    // its last, so 31 of its 32 rows show.
+    struct TRange {
+        float top;
+        float bottom;
+    };
+    TRange glyphTRange(int glyph) const;
+
+private:
+    std::array<std::int32_t, glyphCount> glyphRows_{};
+    Texture texture_;
+};

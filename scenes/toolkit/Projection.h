@@ -1,0 +1,9 @@
+#pragma once
+// The drawing steps every scene repeats on the 640 x 480 viewport.
+
+// Perspective with the aspect 4/3.
+void setPerspective(double fovy, double zNear, double zFar);
+// 2D pixels: (0, 0) is the top-left corner, y grows downwards.
+void setOrtho2D();
+// A full-screen quad blended by its alpha, in the 2D projection.
+void drawFadeQuad(float r, float g, float b, float a);

@@ -1,0 +1,33 @@
+#pragma once
+// The pole-to-pole sphere every sky is made of.
+
+#include <cstdint>
+#include <span>
+
+// The sky spheres' layout: 129 rings with the poles, 128 segments.
+constexpr int skyRings = 129;
+constexpr int skySegments = 128;
+constexpr int sphereVertexCount(int rings, int segments) { return (rings - 2) * segments + 2; }
+constexpr int sphereTriangleCount(int rings, int segments) { return 2 * segments * (rings - 2); }
+constexpr int skyVertexCount = sphereVertexCount(skyRings, skySegments);     // 16258
+constexpr int skyTriangleCount = sphereTriangleCount(skyRings, skySegments); // 32512
+
+// Fills positions and normals (3 floats a vertex), texcoords (2 a vertex) and
+// triangles (3 indices each, counter-clockwise seen from outside). The s
+// coordinate runs forth and back tiling times around each ring, so the
+// texture meets itself without a seam; t = tiling * ring / rings.
+// The spans must hold the counts above; false (nothing written) otherwise.
+bool buildSphere(float radius, float tiling, int rings, int segments, std::span<float> positions,
+                 std::span<float> texcoords, std::span<std::int32_t> triangles, std::span<float> normals);
+
+// A sky sphere's arrays, sized once; scenes keep one in static storage.
+struct SkySphere {
+    float positions[skyVertexCount * 3];
+    float normals[skyVertexCount * 3];
+    float texcoords[skyVertexCount * 2];
+    std::int32_t triangles[skyTriangleCount * 3];
+
+    void build(float tiling) { buildSphere(1000.0f, tiling, skyRings, skySegments, positions, texcoords, triangles, normals); }
+    // Immediate mode, one normal/texcoord/vertex triple per corner.
+    void draw() const;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// A current GL context on the headless display, with the extension registry
+// filled, for tests that draw.
+
+#include "app/GLWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class HeadlessContext : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<GLWindow>(platform::createHeadlessDisplay());
+        ASSERT_TRUE(window->create("test", 640, 480, 32, false));
+        ASSERT_TRUE(window->show());
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->kill();
+    }
+
+    // The frame as RGB, top row first.
+    std::vector<std::uint8_t> readFrame()
+    {
+        std::vector<std::uint8_t> rgb(640 * 480 * 3);
+        EXPECT_TRUE(window->display().readPixels(rgb.data(), 640, 480));
+        return rgb;
+    }
+
+    // Mean of one channel over a rectangle of the frame.
+    static double mean(const std::vector<std::uint8_t>& rgb, int x0, int y0, int x1, int y1, int channel)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x, ++count)
+                sum += rgb[(std::size_t(y) * 640 + std::size_t(x)) * 3 + std::size_t(channel)];
+        return count ? sum / count : 0.0;
+    }
+
+    std::unique_ptr<GLWindow> window;
+};

@@ -1,0 +1,231 @@
+#include "HeadlessContext.h"
+#include "scenes/toolkit/BitmapFont.h"
+#include "scenes/toolkit/FaceNormals.h"
+#include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/Sphere.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct SphereArrays {
+    explicit SphereArrays(int rings, int segments)
+        : positions(std::size_t(sphereVertexCount(rings, segments)) * 3),
+          normals(positions.size()),
+          texcoords(std::size_t(sphereVertexCount(rings, segments)) * 2),
+          triangles(std::size_t(sphereTriangleCount(rings, segments)) * 3)
+    {
+    }
+    std::vector<float> positions, normals, texcoords;
+    std::vector<std::int32_t> triangles;
+};
+
+TEST(Sphere, SkyLayoutCountsAndIndicesStayInRange)
+{
+    EXPECT_EQ(skyVertexCount, 16258);
+    EXPECT_EQ(skyTriangleCount, 32512);
+    EXPECT_EQ(skyTriangleCount * 3, 97536);
+    SphereArrays sky(skyRings, skySegments);
+    ASSERT_TRUE(buildSphere(1000.0f, 4.0f, skyRings, skySegments, sky.positions, sky.texcoords, sky.triangles,
+                            sky.normals));
+    for (std::int32_t index : sky.triangles) {
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, skyVertexCount);
+    }
+    // Poles and unit outward normals.
+    EXPECT_FLOAT_EQ(sky.positions[2], 1000.0f);
+    EXPECT_FLOAT_EQ(sky.positions[(skyVertexCount - 1) * 3 + 2], -1000.0f);
+    for (int v = 0; v < skyVertexCount; v += 997) {
+        const float* n = &sky.normals[std::size_t(v) * 3];
+        EXPECT_NEAR(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1.0, 1e-5) << v;
+    }
+    // Every triangle faces outwards (counter-clockwise seen from outside).
+    std::vector<float> faces(std::size_t(skyTriangleCount) * 3);
+    computeFaceNormals(skyTriangleCount, sky.positions, sky.triangles, faces, FlipNone, 0, {});
+    int inward = 0;
+    for (int i = 0; i < skyTriangleCount; ++i) {
+        const float* p = &sky.positions[std::size_t(sky.triangles[std::size_t(i) * 3]) * 3];
+        const float* n = &faces[std::size_t(i) * 3];
+        if (p[0] * n[0] + p[1] * n[1] + p[2] * n[2] < 0.0f)
+            ++inward;
+    }
+    EXPECT_EQ(inward, 0);
+}
+
+TEST(Sphere, MirroredSRunsForthAndBack)
+{
+    SphereArrays sky(skyRings, skySegments);
+    ASSERT_TRUE(buildSphere(1000.0f, 4.0f, skyRings, skySegments, sky.positions, sky.texcoords, sky.triangles,
+                            sky.normals));
+    auto s = [&](int ring, int segment) { return sky.texcoords[std::size_t(1 + (ring - 1) * 128 + segment) * 2]; };
+    auto t = [&](int ring, int segment) { return sky.texcoords[std::size_t(1 + (ring - 1) * 128 + segment) * 2 + 1]; };
+    EXPECT_FLOAT_EQ(s(1, 0), 0.0f);
+    EXPECT_FLOAT_EQ(s(1, 8), 0.5f);
+    EXPECT_FLOAT_EQ(s(1, 16), 1.0f);
+    EXPECT_FLOAT_EQ(s(1, 24), 0.5f);
+    EXPECT_FLOAT_EQ(s(1, 32), 0.0f);
+    EXPECT_FLOAT_EQ(t(64, 0), float(4.0 * 64 / 129));
+    EXPECT_FLOAT_EQ(sky.texcoords[1], 0.0f);
+}
+
+TEST(Sphere, RefusesArraysTooSmall)
+{
+    SphereArrays small(5, 4);
+    std::vector<std::int32_t> shortTriangles(small.triangles.size() - 1);
+    EXPECT_FALSE(buildSphere(1.0f, 1.0f, 5, 4, small.positions, small.texcoords, shortTriangles, small.normals));
+    EXPECT_TRUE(buildSphere(1.0f, 1.0f, 5, 4, small.positions, small.texcoords, small.triangles, small.normals));
+}
+
+// Flip lookups on the 65-ring layout the rippling bodies use (64 a ring).
+TEST(FaceNormals, RingAndColumnFlagsPickTheirEntries)
+{
+    SphereArrays body(65, 64);
+    ASSERT_TRUE(buildSphere(1.0f, 1.0f, 65, 64, body.positions, body.texcoords, body.triangles, body.normals));
+    const int triangleCount = sphereTriangleCount(65, 64);
+    std::vector<float> plain(std::size_t(triangleCount) * 3), out(plain.size());
+    computeFaceNormals(triangleCount, body.positions, body.triangles, plain, FlipNone, 0, {});
+
+    auto isFlipped = [&](int triangle) {
+        return out[std::size_t(triangle) * 3 + 2] == -plain[std::size_t(triangle) * 3 + 2] &&
+               plain[std::size_t(triangle) * 3 + 2] != 0.0f;
+    };
+
+    // Rings: flags[64] is the south cap's (first vertex 4033), flags[0] the
+    // north cap's; flipping ring 1 flips the first band only.
+    std::vector<std::uint8_t> ringFlags(65, 0);
+    ringFlags[1] = 1;
+    computeFaceNormals(triangleCount, body.positions, body.triangles, out, FlipByRing, 64, ringFlags);
+    EXPECT_FALSE(isFlipped(0));          // north cap: flags[0]
+    EXPECT_TRUE(isFlipped(64));          // first band, first vertex 1
+    EXPECT_FALSE(isFlipped(64 + 128));   // second band
+    EXPECT_FALSE(isFlipped(triangleCount - 1));
+    ringFlags.assign(65, 0);
+    ringFlags[0] = ringFlags[64] = 1;
+    computeFaceNormals(triangleCount, body.positions, body.triangles, out, FlipByRing, 64, ringFlags);
+    EXPECT_TRUE(isFlipped(0));
+    EXPECT_TRUE(isFlipped(triangleCount - 1)); // south cap: first vertex 4033 -> flags[64]
+
+    // Columns: the pole triangles have no column and keep their normal.
+    std::vector<std::uint8_t> columnFlags(64, 1);
+    computeFaceNormals(triangleCount, body.positions, body.triangles, out, FlipByColumn, 64, columnFlags);
+    EXPECT_FALSE(isFlipped(0));
+    EXPECT_TRUE(isFlipped(64));
+    EXPECT_TRUE(isFlipped(triangleCount - 1)); // south pole is the last vertex, column (4033-1) mod 64 = 0
+}
+
+TEST(FaceNormals, DegenerateTrianglesGetTheZeroNormalAndUnknownModesWriteNothing)
+{
+    const float positions[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const std::int32_t triangles[] = {0, 1, 2, 3, 4, 5};
+    float normals[6] = {7, 7, 7, 7, 7, 7};
+    computeFaceNormals(2, positions, triangles, normals, 3, 0, {});
+    EXPECT_EQ(normals[0], 7.0f);
+    computeFaceNormals(2, positions, triangles, normals, FlipNone, 0, {});
+    EXPECT_EQ(normals[0], 0.0f);
+    EXPECT_EQ(normals[1], 0.0f);
+    EXPECT_EQ(normals[2], 0.0f);
+    EXPECT_EQ(normals[5], 1.0f);
+}
+
+TEST(BitmapFontGlyphs, CharactersMapToTheirGlyphs)
+{
+    struct Case {
+        char c;
+        int glyph;
+    };
+    const Case cases[] = {{'a', 0}, {'z', 25}, {'0', 26}, {'9', 35}, {'.', 36}, {',', 37},
+                          {'!', 38}, {'?', 39}, {' ', -1}, {'A', -1}, {'~', -1}, {'\x80', -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BitmapFont::glyphFor(c.c), c.glyph) << c.c;
+}
+
+class BitmapFontDrawing : public HeadlessContext {
+protected:
+    // The glyph quads drawText emits, read back through GL feedback.
+    std::vector<float> feedback(const char* text, float x, float y, float size)
+    {
+        std::vector<GLfloat> buffer(4096);
+        glFeedbackBuffer(GLsizei(buffer.size()), GL_2D, buffer.data());
+        glRenderMode(GL_FEEDBACK);
+        font->drawText(text, x, y, size);
+        const GLint count = glRenderMode(GL_RENDER);
+        buffer.resize(std::size_t(std::max(count, 0)));
+        return buffer;
+    }
+    void SetUp() override
+    {
+        HeadlessContext::SetUp();
+        setOrtho2D();
+        font = std::make_unique<BitmapFont>();
+    }
+    void TearDown() override
+    {
+        font.reset();
+        HeadlessContext::TearDown();
+    }
+    std::unique_ptr<BitmapFont> font;
+};
+
+TEST_F(BitmapFontDrawing, SpaceLeavesAnEmptyCellAndEmptyTextDrawsNothing)
+{
+    // Feedback gives window coordinates; each quad comes back as polygons
+    // (a token, a vertex count, then x, y pairs), so collect their left edges.
+    const std::vector<float> ab = feedback("a b", 100.0f, 50.0f, 20.0f);
+    std::set<float> leftEdges;
+    for (std::size_t i = 0; i + 1 < ab.size();) {
+        ASSERT_EQ(ab[i], float(GL_POLYGON_TOKEN));
+        const std::size_t n = std::size_t(ab[i + 1]);
+        float left = ab[i + 2];
+        for (std::size_t k = 0; k < n; ++k)
+            left = std::min(left, ab[i + 2 + k * 2]);
+        leftEdges.insert(left);
+        i += 2 + n * 2;
+    }
+    ASSERT_EQ(leftEdges.size(), 2u);
+    EXPECT_FLOAT_EQ(*leftEdges.begin(), 100.0f);
+    EXPECT_FLOAT_EQ(*leftEdges.rbegin(), 140.0f);
+    EXPECT_TRUE(feedback("", 0.0f, 0.0f, 10.0f).empty());
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(BitmapFontDrawing, GlyphQuadShowsThirtyOneOfItsRows)
+{
+    const BitmapFont::TRange first = font->glyphTRange(0);
+    EXPECT_EQ(first.top, 0.0f);
+    EXPECT_FLOAT_EQ(first.bottom, 31.0f * 0.00078125f);
+    const BitmapFont::TRange last = font->glyphTRange(39);
+    EXPECT_FLOAT_EQ(last.top, 1248.0f * 0.00078125f);
+    EXPECT_FLOAT_EQ(last.bottom, 1279.0f * 0.00078125f);
+}
+
+TEST_F(BitmapFontDrawing, WhiteTextLightsItsCellsOnly)
+{
+    glDisable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    font->drawText("o o", 64.0f, 64.0f, 64.0f);
+    const auto rgb = readFrame();
+    EXPECT_GT(mean(rgb, 64, 64, 128, 128, 0), 40.0);  // the "o"
+    EXPECT_EQ(mean(rgb, 128, 64, 192, 128, 0), 0.0);  // the space
+    EXPECT_GT(mean(rgb, 192, 64, 256, 128, 0), 40.0); // the second "o"
+    EXPECT_EQ(mean(rgb, 300, 300, 400, 400, 0), 0.0);
+}
+
+TEST_F(BitmapFontDrawing, FadeQuadBlendsOverTheWholeScreen)
+{
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFadeQuad(0.0f, 0.0f, 0.0f, 0.5f);
+    const auto rgb = readFrame();
+    EXPECT_NEAR(mean(rgb, 0, 0, 640, 480, 1), 127.5, 1.0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+} // namespace
