@@ -15,12 +15,11 @@ MusicPlayer::~MusicPlayer()
 
 bool MusicPlayer::open(int rate)
 {
-    if (open(rate, platform::createSdlAudioDevice())) {
-        silent_ = false;
+    if (open(rate, platform::createSdlAudioDevice()))
         return true;
-    }
-    silent_ = true;
-    return open(rate, platform::createClockAudioDevice());
+    const bool opened = open(rate, platform::createClockAudioDevice());
+    silent_ = opened;
+    return opened;
 }
 
 bool MusicPlayer::open(int rate, std::unique_ptr<platform::AudioDevice> device)

@@ -1,0 +1,147 @@
+// The mixer: ring figures, ramps, loops, the end of an unlooped sample and
+// the conversion to 16 bits.
+
+#include "music/Mixer.h"
+#include "music/Output.h"
+#include "music/XmSong.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t one = std::uint64_t(1) << 32;
+
+music::XmSample constantSample(int length, std::uint8_t kind, int loopStart, int loopLength, std::int16_t value)
+{
+    music::XmSample s;
+    s.length = length;
+    s.loopKind = kind;
+    s.loopStart = loopStart;
+    s.loopLength = loopLength;
+    s.bits = 16;
+    s.data.assign(std::size_t(length) + 8, value);
+    return s;
+}
+
+// Voice 0 playing sample at full volume on both sides, already settled.
+music::MixVoices settledVoices(const music::XmSample& sample)
+{
+    music::MixVoices voices{};
+    music::clearVoices(voices);
+    music::MixVoice& v = voices[0];
+    v.sample = &sample;
+    v.leftTarget = v.rightTarget = v.lastLeftTarget = v.lastRightTarget = 255;
+    v.currentLeft8_8 = v.currentRight8_8 = 255 * 256;
+    return voices;
+}
+
+} // namespace
+
+TEST(Mixer, RingAndRampFiguresAt44000)
+{
+    const music::RingLayout layout = music::ringLayoutFor(44000);
+    EXPECT_EQ(layout.blockLength, 880);
+    EXPECT_EQ(layout.blockCount, 100);
+    EXPECT_EQ(layout.ringLength, 88000);
+    EXPECT_EQ(layout.ringLength * 2 * 2, 352000) << "bytes of 16-bit stereo";
+    EXPECT_EQ(music::rampSettingsFor(44000).length, 127);
+    EXPECT_EQ(music::ringLayoutFor(48000).blockLength, 960);
+    EXPECT_EQ(music::ringLayoutFor(22050).blockLength, 444) << "441 rounded up to a multiple of 4";
+}
+
+TEST(Mixer, NewNoteRampsInFromSilenceOverTheRampLength)
+{
+    const music::XmSample sample = constantSample(64, music::loopKind::forward, 0, 64, 1000);
+    music::MixVoices voices = settledVoices(sample);
+    music::MixVoice& v = voices[0];
+    v.leftTarget = 127;
+    v.rightTarget = 0;
+    v.currentLeft8_8 = v.currentRight8_8 = 0; // as a trigger leaves it
+    const music::RampSettings ramp = music::rampSettingsFor(44000);
+    std::vector<float> mix(2 * 200, 0.0f);
+    music::mixChunk(voices, mix.data(), 200, ramp);
+
+    EXPECT_EQ(mix[0], 0.0f) << "the first frame is at volume 0";
+    const float step = float(127) * (1.0f / 255) * ramp.reciprocal;
+    float l = 0.0f;
+    for (int k = 0; k < 127; ++k) {
+        ASSERT_EQ(mix[2 * std::size_t(k)], 1000.0f * l) << k;
+        l += step;
+    }
+    for (int k = 127; k < 200; ++k)
+        ASSERT_EQ(mix[2 * std::size_t(k)], 1000.0f * (127.0f / 255.0f)) << k;
+    for (int k = 0; k < 200; ++k)
+        ASSERT_EQ(mix[2 * std::size_t(k) + 1], 0.0f);
+    EXPECT_EQ(v.currentLeft8_8, 127 * 256);
+    EXPECT_EQ(v.rampFramesRemaining, 0);
+}
+
+TEST(Mixer, ForwardLoopWrapsBackByItsLength)
+{
+    const music::XmSample sample = constantSample(2000, music::loopKind::forward, 500, 1000, 0);
+    music::MixVoices voices = settledVoices(sample);
+    voices[0].position32_32 = 1499 * one + one / 4;
+    std::vector<float> mix(2, 0.0f);
+    music::mixChunk(voices, mix.data(), 1, music::rampSettingsFor(44000));
+    EXPECT_EQ(voices[0].position32_32, 500 * one + one / 4) << "1500.25 becomes 500.25";
+}
+
+TEST(Mixer, PingPongLoopReflectsAtItsEnds)
+{
+    const music::XmSample sample = constantSample(300, music::loopKind::pingPong, 100, 100, 0);
+    music::MixVoices voices = settledVoices(sample);
+    voices[0].position32_32 = 199 * one + one / 2;
+    std::vector<float> mix(2 * 100, 0.0f);
+    music::mixChunk(voices, mix.data(), 1, music::rampSettingsFor(44000));
+    EXPECT_EQ(voices[0].position32_32, 199 * one + one / 2 - 1) << "200.5 continues backward from 199.5 - 2^-32";
+    EXPECT_EQ(voices[0].direction, music::VoiceDirection::backward);
+
+    // 99.5 frames back to 100 - 2^-32 and beyond: forward again from just above the start.
+    music::mixChunk(voices, mix.data(), 100, music::rampSettingsFor(44000));
+    EXPECT_EQ(voices[0].direction, music::VoiceDirection::forward);
+    EXPECT_GE(voices[0].position32_32, 100 * one);
+    EXPECT_LT(voices[0].position32_32, 101 * one);
+}
+
+TEST(Mixer, UnloopedSampleStopsAtItsEnd)
+{
+    music::XmSample sample = constantSample(10, music::loopKind::none, 0, 10, 0);
+    for (int i = 0; i < 10; ++i)
+        sample.data[std::size_t(i)] = std::int16_t(100 * (i + 1));
+    music::MixVoices voices = settledVoices(sample);
+    std::vector<float> mix(2 * 20, 0.0f);
+    music::mixChunk(voices, mix.data(), 20, music::rampSettingsFor(44000));
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(mix[2 * std::size_t(k)], float(100 * (k + 1))) << k;
+    for (int k = 10; k < 20; ++k)
+        EXPECT_EQ(mix[2 * std::size_t(k)], 0.0f) << k;
+    EXPECT_EQ(voices[0].sample, nullptr);
+}
+
+TEST(Mixer, InterpolatesBetweenFrames)
+{
+    music::XmSample sample = constantSample(4, music::loopKind::none, 0, 4, 0);
+    sample.data[0] = 0;
+    sample.data[1] = 1000;
+    music::MixVoices voices = settledVoices(sample);
+    voices[0].step32_32 = one / 4;
+    std::vector<float> mix(2 * 4, 0.0f);
+    music::mixChunk(voices, mix.data(), 4, music::rampSettingsFor(44000));
+    EXPECT_EQ(mix[0], 0.0f);
+    EXPECT_EQ(mix[2], 250.0f);
+    EXPECT_EQ(mix[4], 500.0f);
+    EXPECT_EQ(mix[6], 750.0f);
+}
+
+TEST(Mixer, ConvertRoundsToEvenAndClips)
+{
+    const float mix[] = {40000.0f, -40000.0f, 1.5f, 2.5f, -0.5f, -1.5f, 32767.4f, -32768.6f};
+    std::int16_t out[8] = {};
+    music::convertBlock(mix, out, 4);
+    const std::int16_t expected[] = {32767, -32768, 2, 2, 0, -2, 32767, -32768};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[i], expected[i]) << i;
+}

@@ -1,0 +1,226 @@
+// The player as the application and the tools use it: the memory file, the
+// facade's position reports, the output devices and the offline renderer.
+
+#include "SongFixture.h"
+
+#include "music/MusicPlayer.h"
+#include "music/Output.h"
+#include "music/SongRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace xmtest;
+
+namespace {
+
+// One channel of 64 rows at speed 1 and 255 BPM: a row every 431 frames.
+Song fastSong()
+{
+    Song s;
+    s.speed = 1;
+    s.bpm = 255;
+    s.orders = {0, 1};
+    s.patterns = {Pattern(64, 1), Pattern(64, 1)};
+    s.patterns[0].at(0, 0) = {49, 1, 0, 0, 0};
+    std::vector<std::int16_t> values(64);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = std::int16_t(i % 2 ? 8000 : -8000);
+    s.instruments = {simpleInstrument(values, 1, 0, 64)};
+    return s;
+}
+
+} // namespace
+
+TEST(MemoryFile, ReadSeekTell)
+{
+    std::vector<std::uint8_t> module(50);
+    for (std::size_t i = 0; i < module.size(); ++i)
+        module[i] = std::uint8_t(i);
+    const std::vector<std::uint8_t> blob = toBlob(module);
+    music::FileHandle f = music::openMemoryFile(blob.data());
+    ASSERT_NE(f, nullptr);
+    std::uint8_t buffer[100] = {};
+
+    music::seekMemoryFile(f, 20, 0);
+    EXPECT_EQ(music::readMemoryFile(buffer, 100, f), 30) << "100 asked, 30 left";
+    EXPECT_EQ(buffer[0], 20);
+    EXPECT_EQ(music::readMemoryFile(buffer, 1, f), 0) << "at the end";
+
+    struct Seek {
+        std::int32_t from, offset;
+        int origin;
+        std::int32_t expected;
+    };
+    const Seek seeks[] = {
+        {0, 10, 2, 50},  // to the end, the offset ignored
+        {0, 60, 0, 50},  // past the end: the end
+        {10, 5, 1, 15},  // from the current position
+        {10, -20, 1, 0}, // before the start: the start
+        {10, 3, 7, 10},  // unknown origin: unchanged
+    };
+    for (const Seek& s : seeks) {
+        music::seekMemoryFile(f, s.from, 0);
+        music::seekMemoryFile(f, s.offset, s.origin);
+        EXPECT_EQ(music::tellMemoryFile(f), s.expected) << s.offset << " from " << s.origin;
+    }
+    music::closeMemoryFile(f);
+}
+
+TEST(MusicPlayer, ReportsTheBlockBeingHeard)
+{
+    auto device = std::make_unique<platform::OfflineAudioDevice>();
+    platform::OfflineAudioDevice& offline = *device;
+    music::MusicPlayer player;
+    ASSERT_TRUE(player.open(44000, std::move(device)));
+    EXPECT_EQ(player.currentOrder(), 0);
+    EXPECT_EQ(player.currentRow(), 0);
+
+    const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
+    ASSERT_TRUE(player.start(blob.data()));
+    // The first block (880 frames) holds ticks at 0, 431 and 862.
+    EXPECT_EQ(player.currentOrder(), 0);
+    EXPECT_EQ(player.currentRow(), 2) << "the end of the first block, before anything was played";
+    offline.setPlayedBytes(880 * 4);
+    EXPECT_TRUE(player.service());
+    EXPECT_EQ(player.currentRow(), 4);
+    offline.setPlayedBytes(std::uint64_t(31) * 880 * 4); // block 31 ends at frame 28160: 66 ticks
+    player.service();
+    EXPECT_EQ(player.currentOrder(), 1);
+    EXPECT_EQ(player.currentRow(), 1);
+
+    // A second start releases the first song and starts from the top.
+    ASSERT_TRUE(player.start(blob.data()));
+    EXPECT_EQ(player.currentOrder(), 0);
+    EXPECT_EQ(player.currentRow(), 2);
+
+    player.stop();
+    EXPECT_EQ(player.currentOrder(), 0);
+    EXPECT_EQ(player.currentRow(), 0);
+}
+
+TEST(MusicPlayer, RefusedBlobLeavesNoSong)
+{
+    music::MusicPlayer player;
+    ASSERT_TRUE(player.open(44000, std::make_unique<platform::OfflineAudioDevice>()));
+    Song s = fastSong();
+    s.channelCountOverride = 40;
+    const std::vector<std::uint8_t> blob = toBlob(writeModule(s));
+    music::LoadError error;
+    EXPECT_FALSE(player.start(blob.data(), &error));
+    EXPECT_NE(std::string(error.reason).find("40 channels"), std::string::npos);
+    EXPECT_EQ(player.currentOrder(), 0);
+    EXPECT_EQ(player.currentRow(), 0);
+    player.stop();
+}
+
+TEST(MusicPlayer, SilentClockRunsTheShowWithoutASoundCard)
+{
+    // No audio driver can open: the player falls back to the clock.
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    music::MusicPlayer player;
+    const bool opened = player.open(44000);
+    if (previous)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(player.silent());
+
+    const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
+    ASSERT_TRUE(player.start(blob.data()));
+    // A row lasts about 10 ms; the reported row follows the clock.
+    int row = player.currentRow();
+    for (int i = 0; i < 200 && row < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        row = player.currentRow();
+    }
+    EXPECT_GE(row, 10);
+    player.stop();
+    EXPECT_EQ(player.currentRow(), 0);
+}
+
+TEST(MusicPlayer, StartAndStopWhileTheThreadMixes)
+{
+    music::MusicPlayer player;
+    const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(player.open(44000, platform::createClockAudioDevice()));
+        for (int start = 0; start < 2; ++start) {
+            ASSERT_TRUE(player.start(blob.data()));
+            for (int i = 0; i < 4; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(7));
+                EXPECT_LT(player.currentOrder(), 2);
+                EXPECT_LT(player.currentRow(), 64);
+            }
+        }
+        player.stop();
+    }
+}
+
+namespace {
+
+struct CollectingSink : music::BlockSink {
+    std::vector<std::int16_t> samples;
+    std::vector<music::BlockPosition> positions;
+    bool take(std::int64_t index, const std::int16_t* frames, int frameCount, music::BlockPosition position) override
+    {
+        EXPECT_EQ(index, std::int64_t(positions.size()));
+        samples.insert(samples.end(), frames, frames + 2 * frameCount);
+        positions.push_back(position);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(SongRenderer, EqualsFillBlockBlockByBlock)
+{
+    const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
+    constexpr int blocks = 250; // more than two laps of the ring
+    CollectingSink rendered;
+    ASSERT_TRUE(music::renderSong(blob.data(), 44000, blocks, rendered));
+
+    // The same through fillBlock directly: the prefill, then one block at a time.
+    music::setFileCallbacks(music::memoryFileCallbacks());
+    ASSERT_TRUE(music::openOutput(44000, std::make_unique<platform::OfflineAudioDevice>()));
+    music::XmSong* song = music::loadSong(blob.data());
+    ASSERT_TRUE(music::startPlayback(song));
+    std::vector<std::int16_t> direct;
+    std::vector<music::BlockPosition> positions;
+    for (int b = 0; b < blocks; ++b) {
+        if (b >= 100)
+            music::fillBlock();
+        const int slot = b % 100;
+        direct.insert(direct.end(), music::outputBlock(slot), music::outputBlock(slot) + 2 * 880);
+        positions.push_back(music::blockPosition(slot));
+    }
+    music::freeSong(song);
+    music::closeOutput();
+
+    ASSERT_EQ(rendered.samples.size(), direct.size());
+    EXPECT_TRUE(rendered.samples == direct);
+    ASSERT_EQ(rendered.positions.size(), positions.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        EXPECT_EQ(rendered.positions[i].order, positions[i].order) << i;
+        EXPECT_EQ(rendered.positions[i].row, positions[i].row) << i;
+    }
+    EXPECT_NE(std::count(direct.begin(), direct.end(), 0), std::ptrdiff_t(direct.size())) << "not silence";
+}
+
+TEST(SongRenderer, SongLengthIsOnceThroughTheOrderList)
+{
+    const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
+    EXPECT_EQ(music::songLengthFrames(blob.data(), 44000, 1 << 30), 2 * 64 * 431);
+    EXPECT_EQ(music::songLengthFrames(blob.data(), 44000, 1000), 1000);
+    std::vector<std::uint8_t> bad = blob;
+    bad[6] = 'y';
+    music::LoadError error;
+    EXPECT_EQ(music::songLengthFrames(bad.data(), 44000, 1000, &error), -1);
+    EXPECT_NE(std::string(error.reason).find("not an XM module"), std::string::npos);
+}
