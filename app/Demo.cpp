@@ -114,9 +114,21 @@ bool Demo::takeMessage()
     return true;
 }
 
+void Demo::startMusic() { player_->start(songBlob_); }
+
+int Demo::drawFrame(float time, int order, int row, int choiceRow)
+{
+    const int scene = chooseScene(order, choiceRow);
+    if (scene == endOfShow)
+        return endOfShow;
+    scenes_[std::size_t(scene)]->render(songPosition(order, row), time);
+    display_->swap();
+    return scene;
+}
+
 int Demo::run()
 {
-    player_->start(songBlob_);
+    startMusic();
     KeyPass keyPass(display_->title());
     timer_->start();
     int frameCount = 0;
@@ -141,16 +153,11 @@ int Demo::run()
         const float time = static_cast<float>(timer_->elapsed());
         const int order = player_->currentOrder();
         const int row = player_->currentRow();
-        const SongPosition position = songPosition(order, row);
-
-        // From order 16 on the row is read again, as the show may have just
-        // reached its end since the position was taken.
-        const int scene = order >= showEndOrder ? chooseScene(order, player_->currentRow()) : sceneForOrder(order);
-        if (scene == endOfShow)
+        // From order 16 on the row is read again: the show may have reached
+        // its end since the position was taken.
+        const int choiceRow = order >= showEndOrder ? player_->currentRow() : row;
+        if (drawFrame(time, order, row, choiceRow) == endOfShow)
             break;
-
-        scenes_[std::size_t(scene)]->render(position, time);
-        display_->swap();
         ++frameCount;
     }
 

@@ -34,8 +34,16 @@ public:
     int run();
     void releaseDisplay();
 
+    // The pieces of run(), for drivers with a clock of their own (the tools):
+    // start the song; draw one frame at a time and song position with the
+    // scene the schedule picks (choiceRow is the row read for that choice),
+    // returning the scene index, or endOfShow without drawing.
+    void startMusic();
+    int drawFrame(float time, int order, int row, int choiceRow);
+
     // Null when the display could not be created (the user has been told).
     GLWindow* display() { return display_.get(); }
+    SongPlayer& player() { return *player_; }
 
 private:
     bool takeMessage();

@@ -2,7 +2,8 @@
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
-#include "app/SilentSongPlayer.h"
+#include "app/MusicSongPlayer.h"
+#include "data/SongBlob.h"
 #include "scenes/ShowScenes.h"
 
 #include <cstdio>
@@ -11,7 +12,8 @@ int main(int, char**)
 {
     DemoParts parts;
     parts.display = platform::createWindowDisplay();
-    parts.player = std::make_unique<SilentSongPlayer>();
+    parts.player = std::make_unique<MusicSongPlayer>();
+    parts.songBlob = embeddedSongBlob;
     parts.scenes = createShowScenes();
 
     Demo demo("Over the dunes", 640, 480, 32, true, std::move(parts));

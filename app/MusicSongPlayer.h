@@ -1,0 +1,27 @@
+#pragma once
+// The application's view of the music player.
+
+#include "app/SongPlayer.h"
+#include "music/MusicPlayer.h"
+
+#include <memory>
+
+class MusicSongPlayer final : public SongPlayer {
+public:
+    // The sound card, or the silent clock when there is none.
+    MusicSongPlayer() = default;
+    // A device of the caller's choice (the offline device of the tools).
+    explicit MusicSongPlayer(std::unique_ptr<platform::AudioDevice> device) : device_(std::move(device)) {}
+
+    bool open(int rate) override { return device_ ? player_.open(rate, std::move(device_)) : player_.open(rate); }
+    bool start(const std::uint8_t* blob) override { return player_.start(blob); }
+    int currentOrder() override { return player_.currentOrder(); }
+    int currentRow() override { return player_.currentRow(); }
+    void stop() override { player_.stop(); }
+
+    music::MusicPlayer& player() { return player_; }
+
+private:
+    std::unique_ptr<platform::AudioDevice> device_;
+    music::MusicPlayer player_;
+};
