@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace music {
 
 namespace {
@@ -34,30 +38,64 @@ std::int64_t framesToBoundary(std::int64_t distance, std::int64_t step)
     return frames;
 }
 
-// The frames of one run, with constant volumes.
-void mixSteady(const std::int16_t* data, std::int64_t& position, std::int64_t step, float left, float right,
+// The sample value at a 32.32 position, linearly interpolated:
+// f = (fraction / 2) x 2^-31 in single precision.
+inline float interpolate(const std::int16_t* data, std::int64_t position)
+{
+    const std::int64_t i = position >> 32;
+    const float f = float(std::int32_t(std::uint32_t(position) >> 1)) * fractionScale;
+    return float(data[i]) + float(data[i + 1] - data[i]) * f;
+}
+
+// The frames of one run, with constant volumes; two frames per iteration.
+// Each output value gets exactly v x volume added, as one frame at a time would.
+void mixSteady(const std::int16_t* data, std::int64_t& positionRef, std::int64_t step, float left, float right,
                float* out, std::int64_t count)
 {
-    for (std::int64_t k = 0; k < count; ++k) {
-        const std::int64_t i = position >> 32;
-        const float f = float(std::int32_t(std::uint32_t(position) >> 1)) * fractionScale;
-        const float a = float(data[i]);
-        const float v = a + float(data[i + 1] - data[i]) * f;
+    std::int64_t position = positionRef;
+    std::int64_t k = 0;
+#if defined(__SSE2__)
+    const __m128 volumes = _mm_setr_ps(left, right, left, right);
+    for (; k + 2 <= count; k += 2) {
+        const float v0 = interpolate(data, position);
+        const float v1 = interpolate(data, position + step);
+        position += 2 * step;
+        const __m128 values = _mm_setr_ps(v0, v0, v1, v1);
+        float* o = out + 2 * k;
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(values, volumes)));
+    }
+#endif
+    for (; k < count; ++k) {
+        const float v = interpolate(data, position);
         out[2 * k] += v * left;
         out[2 * k + 1] += v * right;
         position += step;
     }
+    positionRef = position;
 }
 
 // The frames of one run under a ramp; l and r grow by the steps after each frame.
 void mixRamped(const std::int16_t* data, std::int64_t& position, std::int64_t step, float& l, float& r,
                float leftStep, float rightStep, float* out, std::int64_t count)
 {
-    for (std::int64_t k = 0; k < count; ++k) {
-        const std::int64_t i = position >> 32;
-        const float f = float(std::int32_t(std::uint32_t(position) >> 1)) * fractionScale;
-        const float a = float(data[i]);
-        const float v = a + float(data[i + 1] - data[i]) * f;
+    std::int64_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 2 <= count; k += 2) {
+        const float v0 = interpolate(data, position);
+        const float v1 = interpolate(data, position + step);
+        position += 2 * step;
+        const float l0 = l, r0 = r;
+        l += leftStep;
+        r += rightStep;
+        const __m128 volumes = _mm_setr_ps(l0, r0, l, r);
+        l += leftStep;
+        r += rightStep;
+        float* o = out + 2 * k;
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_setr_ps(v0, v0, v1, v1), volumes)));
+    }
+#endif
+    for (; k < count; ++k) {
+        const float v = interpolate(data, position);
         out[2 * k] += v * l;
         out[2 * k + 1] += v * r;
         l += leftStep;
@@ -214,8 +252,25 @@ void mixChunk(MixVoices& voices, float* destination, int frames, const RampSetti
 
 void convertBlock(const float* mix, std::int16_t* output, int frames)
 {
-    for (int i = 0; i < 2 * frames; ++i)
-        output[i] = std::int16_t(std::lrint(std::clamp(mix[i], -32768.0f, 32767.0f)));
+    // Adding and taking away 1.5 x 2^23 leaves a float of magnitude below
+    // 2^22 rounded to an integer, ties to even (the default rounding mode),
+    // without a library call per value.
+    constexpr float roundingBias = 12582912.0f;
+    int i = 0;
+#if defined(__SSE2__)
+    // The same in fours: the conversion rounds to nearest even as well.
+    const __m128 low = _mm_set1_ps(-32768.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= 2 * frames; i += 8) {
+        const __m128i a = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(mix + i), low), high));
+        const __m128i b = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(mix + i + 4), low), high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), _mm_packs_epi32(a, b));
+    }
+#endif
+    for (; i < 2 * frames; ++i) {
+        const float clamped = std::min(std::max(mix[i], -32768.0f), 32767.0f);
+        output[i] = std::int16_t(std::int32_t((clamped + roundingBias) - roundingBias));
+    }
 }
 
 } // namespace music

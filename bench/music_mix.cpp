@@ -1,0 +1,44 @@
+// Mixing throughput of the player's own block path (sequencer ticks, mixing,
+// 16-bit conversion) on the embedded 8-channel song, in multiples of real
+// time: the "realtime" counter is seconds of music per second of work.
+
+#include "data/SongBlob.h"
+#include "music/MemoryFile.h"
+#include "music/Output.h"
+#include "music/SongLoader.h"
+
+#include "platform/AudioDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int rate = 44000;
+
+void BM_MixEmbeddedSong(benchmark::State& state)
+{
+    music::setFileCallbacks(music::memoryFileCallbacks());
+    music::openOutput(rate, std::make_unique<platform::OfflineAudioDevice>());
+    music::XmSong* song = music::loadSong(embeddedSongBlob);
+    if (!song || song->channelCount != 8) {
+        state.SkipWithError("the embedded song did not load as 8 channels");
+        return;
+    }
+    music::startPlayback(song); // the prefill, then one block per iteration
+    const int blockLength = music::currentRingLayout().blockLength;
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        music::fillBlock();
+        frames += blockLength;
+    }
+    state.counters["realtime"] = benchmark::Counter(double(frames) / rate, benchmark::Counter::kIsRate);
+    music::freeSong(song);
+    music::closeOutput();
+}
+BENCHMARK(BM_MixEmbeddedSong)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
