@@ -114,7 +114,7 @@ bool Demo::takeMessage()
     return true;
 }
 
-void Demo::startMusic() { player_->start(songBlob_); }
+bool Demo::startMusic() { return player_->start(songBlob_); }
 
 int Demo::drawFrame(float time, int order, int row, int choiceRow)
 {

@@ -38,7 +38,7 @@ public:
     // start the song; draw one frame at a time and song position with the
     // scene the schedule picks (choiceRow is the row read for that choice),
     // returning the scene index, or endOfShow without drawing.
-    void startMusic();
+    bool startMusic();
     int drawFrame(float time, int order, int row, int choiceRow);
 
     // Null when the display could not be created (the user has been told).

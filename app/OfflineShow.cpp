@@ -1,0 +1,82 @@
+#include "app/OfflineShow.h"
+
+#include "app/MusicSongPlayer.h"
+#include "data/SongBlob.h"
+#include "platform/AudioDevice.h"
+#include "scenes/ShowScenes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The output ring holds two seconds; moving further than that in one step
+// would let the device pass blocks that were never refilled.
+constexpr std::uint64_t longestStepFrames = OfflineShow::audioRate / 2;
+
+} // namespace
+
+OfflineShow::OfflineShow() = default;
+
+OfflineShow::~OfflineShow()
+{
+    if (demo_) {
+        demo_->player().stop();
+        demo_->releaseDisplay();
+    }
+}
+
+bool OfflineShow::open(std::string& error)
+{
+    auto device = std::make_unique<platform::OfflineAudioDevice>();
+    device_ = device.get();
+    auto player = std::make_unique<MusicSongPlayer>(std::move(device));
+    player_ = player.get();
+
+    DemoParts parts;
+    parts.display = platform::createHeadlessDisplay(width, height);
+    parts.player = std::move(player);
+    parts.scenes = createShowScenes();
+    parts.songBlob = embeddedSongBlob;
+    demo_ = std::make_unique<Demo>("Over the dunes", width, height, 32, false, std::move(parts));
+    if (demo_->display() == nullptr) {
+        error = "no headless OpenGL display (EGL with Mesa) could be opened";
+        demo_.reset();
+        return false;
+    }
+    demo_->startup();
+    if (!demo_->startMusic()) {
+        error = "the embedded song did not start";
+        return false;
+    }
+    return true;
+}
+
+void OfflineShow::seek(double seconds)
+{
+    const std::uint64_t target = std::uint64_t(std::llround(std::max(0.0, seconds) * audioRate));
+    while (playedFrames_ < target) {
+        playedFrames_ = std::min(target, playedFrames_ + longestStepFrames);
+        device_->setPlayedBytes(playedFrames_ * 4);
+        player_->player().service();
+    }
+}
+
+int OfflineShow::order() { return player_->currentOrder(); }
+int OfflineShow::row() { return player_->currentRow(); }
+
+int OfflineShow::drawFrame(double seconds)
+{
+    seek(seconds);
+    return drawFrameAt(seconds, order(), row());
+}
+
+int OfflineShow::drawFrameAt(double seconds, int order, int row)
+{
+    return demo_->drawFrame(static_cast<float>(seconds), order, row, row);
+}
+
+bool OfflineShow::readFrame(std::uint8_t* rgb)
+{
+    return demo_->display()->display().readPixels(rgb, width, height);
+}

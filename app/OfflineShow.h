@@ -1,0 +1,54 @@
+#pragma once
+// The show on the headless display with a simulated clock: the same start-up
+// as the demo, then frames drawn at times the caller chooses, with the song
+// position a listener would hear at that time (the offline audio device's
+// play position is set to time x 44000 frames before each frame).
+
+#include "app/Demo.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+class OfflineAudioDevice;
+}
+class MusicSongPlayer;
+
+class OfflineShow {
+public:
+    static constexpr int width = 640;
+    static constexpr int height = 480;
+    static constexpr int audioRate = 44000;
+
+    OfflineShow();
+    ~OfflineShow();
+
+    // Builds every scene behind the (unseen) loading bar and starts the
+    // embedded song at time 0. False with a reason when no headless display
+    // or song is to be had.
+    bool open(std::string& error);
+
+    // Moves the audible position forward to time seconds; earlier times
+    // are ignored (the song does not run backwards).
+    void seek(double seconds);
+    int order();
+    int row();
+
+    // Draws the scheduled scene at time with the current position (or the
+    // given one); returns the scene index, or endOfShow without drawing.
+    int drawFrame(double seconds);
+    int drawFrameAt(double seconds, int order, int row);
+
+    // The frame just drawn: width x height x 3 bytes, RGB, top row first.
+    bool readFrame(std::uint8_t* rgb);
+
+    // The player's output: the ring of 16-bit stereo frames and its layout.
+    MusicSongPlayer& player() { return *player_; }
+
+private:
+    std::unique_ptr<Demo> demo_;
+    MusicSongPlayer* player_ = nullptr;
+    platform::OfflineAudioDevice* device_ = nullptr;
+    std::uint64_t playedFrames_ = 0;
+};

@@ -1,0 +1,139 @@
+// dunes frame: one moment of the show, rendered headless to an image. The
+// scene the schedule picks at that moment is drawn from its own first frame
+// on, at a steady frame rate, so its first-frame time, hits and decays are
+// what the show would have.
+//
+//   dunes frame --time T [--fps F] [--order O --row R] -o OUT.png|OUT.ppm
+
+#include "Command.h"
+#include "ImageFile.h"
+#include "app/OfflineShow.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char* usage =
+    "usage: dunes frame --time T [--fps F] [--order O --row R] -o OUT.png|OUT.ppm\n"
+    "\n"
+    "Renders what the show displays T seconds after its music starts.\n"
+    "  --time T         seconds, 0 or more\n"
+    "  --fps F          frame rate of the frames leading up to T (1 to 1000; default 30)\n"
+    "  --order O --row R  a fixed song position instead of the song's own\n"
+    "  -o FILE          the image (.png or .ppm)\n";
+
+int usageError(const std::string& message)
+{
+    std::fprintf(stderr, "dunes frame: %s\n\n%s", message.c_str(), usage);
+    return 2;
+}
+
+bool parseNumber(const char* text, double low, double high, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(value) && value >= low && value <= high;
+}
+
+struct Position {
+    int order;
+    int row;
+};
+
+int run(std::span<char*> args)
+{
+    double time = -1.0, fps = 30.0, order = -1.0, row = -1.0;
+    const char* output = nullptr;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        const bool hasValue = i + 1 < args.size();
+        if (!hasValue)
+            return usageError("'" + std::string(arg) + "' needs a value");
+        const char* value = args[++i];
+        if (arg == "--time") {
+            if (!parseNumber(value, 0.0, 3600.0, time))
+                return usageError("--time wants seconds from 0 to 3600, not '" + std::string(value) + "'");
+        } else if (arg == "--fps") {
+            if (!parseNumber(value, 1.0, 1000.0, fps))
+                return usageError("--fps wants 1 to 1000, not '" + std::string(value) + "'");
+        } else if (arg == "--order") {
+            if (!parseNumber(value, 0.0, 255.0, order) || order != std::floor(order))
+                return usageError("--order wants a whole number from 0 to 255, not '" + std::string(value) + "'");
+        } else if (arg == "--row") {
+            if (!parseNumber(value, 0.0, 255.0, row) || row != std::floor(row))
+                return usageError("--row wants a whole number from 0 to 255, not '" + std::string(value) + "'");
+        } else if (arg == "-o") {
+            output = value;
+        } else {
+            return usageError("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    if (time < 0.0)
+        return usageError("--time is required");
+    if (output == nullptr)
+        return usageError("-o is required");
+    if ((order < 0.0) != (row < 0.0))
+        return usageError("--order and --row go together");
+    const bool fixedPosition = order >= 0.0;
+
+    // The frames leading up to T, then T itself.
+    std::vector<double> times;
+    for (long k = 0; double(k) / fps < time; ++k)
+        times.push_back(double(k) / fps);
+    times.push_back(time);
+
+    OfflineShow show;
+    std::string error;
+    if (!show.open(error)) {
+        std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
+        return 1;
+    }
+
+    std::vector<Position> positions(times.size());
+    for (std::size_t k = 0; k < times.size(); ++k) {
+        if (fixedPosition) {
+            positions[k] = {int(order), int(row)};
+        } else {
+            show.seek(times[k]);
+            positions[k] = {show.order(), show.row()};
+        }
+    }
+    const Position last = positions.back();
+    const int scene = chooseScene(last.order, last.row);
+    if (scene == endOfShow) {
+        std::fprintf(stderr, "dunes frame: the show has ended by then (order %d, row %d)\n", last.order, last.row);
+        return 1;
+    }
+    std::size_t first = times.size() - 1;
+    while (first > 0 && chooseScene(positions[first - 1].order, positions[first - 1].row) == scene)
+        --first;
+
+    for (std::size_t k = first; k < times.size(); ++k)
+        show.drawFrameAt(times[k], positions[k].order, positions[k].row);
+
+    std::vector<std::uint8_t> rgb(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
+    if (!show.readFrame(rgb.data())) {
+        std::fprintf(stderr, "dunes frame: could not read the frame back\n");
+        return 1;
+    }
+    if (!writeImage(output, OfflineShow::width, OfflineShow::height, rgb.data(), error)) {
+        std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", scene + 1, last.order, last.row, time,
+                times[first]);
+    return 0;
+}
+
+const bool registered = registerDunesCommand({"frame", "renders one moment of the show to an image", &run});
+
+} // namespace
