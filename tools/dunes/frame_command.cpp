@@ -98,6 +98,8 @@ int run(std::span<char*> args)
         return 1;
     }
 
+    // The show ends at the first frame that reaches its end, even though the
+    // song itself would wrap around and go on.
     std::vector<Position> positions(times.size());
     for (std::size_t k = 0; k < times.size(); ++k) {
         if (fixedPosition) {
@@ -106,13 +108,14 @@ int run(std::span<char*> args)
             show.seek(times[k]);
             positions[k] = {show.order(), show.row()};
         }
+        if (chooseScene(positions[k].order, positions[k].row) == endOfShow) {
+            std::fprintf(stderr, "dunes frame: the show has ended by then (at %.3f s, order %d, row %d)\n", times[k],
+                         positions[k].order, positions[k].row);
+            return 1;
+        }
     }
     const Position last = positions.back();
     const int scene = chooseScene(last.order, last.row);
-    if (scene == endOfShow) {
-        std::fprintf(stderr, "dunes frame: the show has ended by then (order %d, row %d)\n", last.order, last.row);
-        return 1;
-    }
     std::size_t first = times.size() - 1;
     while (first > 0 && chooseScene(positions[first - 1].order, positions[first - 1].row) == scene)
         --first;
