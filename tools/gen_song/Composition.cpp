@@ -108,9 +108,9 @@ public:
     bool ok() const { return error.empty(); }
     Pattern take() { return pattern; }
 
-    void kick(std::string_view steps) { steps_(kickChannel, kickKit, steps); }
-    void snare(std::string_view steps) { steps_(snareChannel, snareKit, steps); }
-    void cymbals(std::string_view steps) { steps_(cymbalChannel, cymbalKit, steps); }
+    void kick(std::string_view steps) { writeDrumSteps(kickChannel, kickKit, steps); }
+    void snare(std::string_view steps) { writeDrumSteps(snareChannel, snareKit, steps); }
+    void cymbals(std::string_view steps) { writeDrumSteps(cymbalChannel, cymbalKit, steps); }
 
     void lead(int volume, std::string_view text) { track({leadChannel, leadInstrument, volume}, text); }
     void arpTrack(int volume, std::string_view text) { track({arpChannel, pluckInstrument, volume}, text); }
@@ -137,12 +137,13 @@ public:
         }
     }
 
-    // Both pad channels strike each bar's chord (or only where it changes),
-    // the low one left of centre and the high one right of it (effect 8).
-    void pads(const Bars& bars, int volume, bool restrikeEveryBar = false)
+    // Both pad channels strike each bar's chord where it changes (a held chord
+    // sustains rather than swelling in again), the
+    // low one left of centre and the high one right of it (effect 8).
+    void pads(const Bars& bars, int volume)
     {
         for (int bar = 0; bar < 4; ++bar) {
-            if (bar > 0 && !restrikeEveryBar && bars[std::size_t(bar)].padLow == bars[std::size_t(bar - 1)].padLow)
+            if (bar > 0 && bars[std::size_t(bar)].padLow == bars[std::size_t(bar - 1)].padLow)
                 continue;
             padNote(bar * 16, bars[std::size_t(bar)], volume);
         }
@@ -196,7 +197,7 @@ private:
         if (ok() && !writeTrack(pattern, voice, text, message, firstRow))
             error = "channel " + std::to_string(voice.channel) + ", " + message;
     }
-    void steps_(int channel, const StepKit& kit, std::string_view steps)
+    void writeDrumSteps(int channel, const StepKit& kit, std::string_view steps)
     {
         std::string message;
         if (ok() && !writeSteps(pattern, channel, kit, steps, message))
