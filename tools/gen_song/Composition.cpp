@@ -138,8 +138,8 @@ public:
     }
 
     // Both pad channels strike each bar's chord where it changes (a held chord
-    // sustains rather than swelling in again), the
-    // low one left of centre and the high one right of it (effect 8).
+    // sustains rather than swelling in again), the low one left of centre and
+    // the high one right of it (effect 8).
     void pads(const Bars& bars, int volume)
     {
         for (int bar = 0; bar < 4; ++bar) {
