@@ -124,12 +124,12 @@ void smear(RgbaBuffer& layer, const Channel& directions, int p, RgbaBuffer& scra
 }
 
 constexpr std::array<CombinerEntry, combinerCount> combiners = {{
-    {"addSat", addSat, nullptr, 0},     // 0: D = min(D + S, 255), p rounds
-    {"subSat", subSat, nullptr, 0},     // 1: D = max(D - S, 0), p rounds
-    {"multiply", multiply, nullptr, 0}, // 2: D = (D * S) >> 8, p rounds
-    {"overlay", overlay, nullptr, 0},   // 3: S < 128: D * S / 128, else D + (255 - D)(S - 128) 2 / 254; p rounds
-    {"copy", copy, nullptr, 0},         // 4: D = S
-    {"smear", nullptr, smear, 1},       // 5: whole layer, mean of p steps along direction S
-    {"stamp", stamp, nullptr, 0},       // 6: D += S at p offsets from seed 0
+    {"addSat", addSat, nullptr, 0, true},     // 0: D = min(D + S, 255), p rounds
+    {"subSat", subSat, nullptr, 0, true},     // 1: D = max(D - S, 0), p rounds
+    {"multiply", multiply, nullptr, 0, true}, // 2: D = (D * S) >> 8, p rounds
+    {"overlay", overlay, nullptr, 0, true},   // 3: S < 128: D * S / 128, else D + (255 - D)(S - 128) 2 / 254; p rounds
+    {"copy", copy, nullptr, 0, false},        // 4: D = S
+    {"smear", nullptr, smear, 1, true},       // 5: whole layer, mean of p steps along direction S
+    {"stamp", stamp, nullptr, 0, true},       // 6: D += S at p offsets from seed 0
 }};
 static_assert(combiners.size() == 7);

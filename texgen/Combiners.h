@@ -31,6 +31,7 @@ struct CombinerEntry {
     ChannelCombiner perChannel;
     LayerCombiner wholeLayer;
     std::uint8_t lowestParameter; // a program's parameter byte must be at least this
+    bool parameterCountsRounds;   // p whole passes (or samples, or stamps), not one
 };
 
 constexpr std::size_t combinerCount = 7;

@@ -6,32 +6,32 @@
 #include "texgen/WarpOperators.h"
 
 constexpr std::array<PixelOperatorEntry, pixelOperatorCount> pixelOperators = {{
-    {"edgeDarken", edgeDarken, 0, 255},     // 0: p rounds, v *= (255 - gradient/2) * (float)1/255, truncated
-    {"softBlur", softBlur, 0, 255},         // 1: p rounds, (4 v + 4 neighbours) >> 3
-    {"rotate90", rotate90, 0, 255},         // 2: p mod 4 quarter turns, N(x,y) = O(255-y, x)
-    {"rotate90Back", rotate90Back, 0, 255}, // 3: (4 - p mod 4) mod 4 quarter turns
-    {"mirrorX", mirrorX, 0, 255},           // 4: odd p: N(x,y) = O(255-x, y)
-    {"mirrorY", mirrorY, 0, 255},           // 5: odd p: N(x,y) = O(x, 255-y)
-    {"scrollY", scrollY, 0, 255},           // 6: N(x,y) = O(x, y+p)
-    {"scrollYBack", scrollYBack, 0, 255},   // 7: N(x,y) = O(x, y+256-p)
-    {"scrollX", scrollX, 0, 255},           // 8: N(x,y) = O(x+p, y)
-    {"scrollXBack", scrollXBack, 0, 255},   // 9: N(x,y) = O(x+256-p, y)
-    {"pixelate", pixelate, 0, 7},         // 10: N(x,y) = O(x & m, y & m), m = (255 << p) & 255; p <= 7
-    {"scatter", scatter, 0, 255},           // 11: N(x,y) = O(x+dx, y+dy), offsets from seed 0, |d| <= p
-    {"brighten", brighten, 0, 255},         // 12: min(v + p, 255)
-    {"darken", darken, 0, 255},             // 13: max(v - p, 0)
-    {"contrastUp", contrastUp, 0, 255},     // 14: 128 + clamp(((p + 64)(v - 128) 2) >> 7)
-    {"contrastDown", contrastDown, 0, 255}, // 15: 128 + clamp((v - 128) 128 / (2p + 128))
-    {"sharpen", sharpen, 0, 255},           // 16: p rounds, 2 v - 4 quartered neighbours, clamped
-    {"invert", invert, 0, 255},             // 17: odd p: 255 - v
-    {"posterize", posterize, 0, 7},       // 18: v & ((255 << p) & 255); p <= 7
-    {"blurX", blurX, 1, 255},               // 19: mean of p along the row; p >= 1
-    {"blurY", blurY, 1, 255},               // 20: mean of p along the column; p >= 1
-    {"sineWarp", sineWarp, 0, 255},         // 21: softSample p pixels away along a nested-sine angle
-    {"emboss", emboss, 0, 255},             // 22: p rounds, overlay of the left-right relief + 128
-    {"edgeShade", edgeShade, 0, 255},       // 23: p rounds, v * (float)((255 - 2 gradient) / 192), saturated
-    {"edgeDetect", edgeDetect, 0, 255},     // 24: p rounds, min(|dx| + |dy|, 255)
-    {"twirl", twirl, 0, 255},               // 25: turns the disc of radius 128 by up to p / (2 pi) radians
-    {"clearChannel", clearChannel, 0, 255}, // 26: all 0
+    {"edgeDarken", edgeDarken, 0, 255, true},      // 0: p rounds, v *= (255 - gradient/2) * (float)1/255, truncated
+    {"softBlur", softBlur, 0, 255, true},          // 1: p rounds, (4 v + 4 neighbours) >> 3
+    {"rotate90", rotate90, 0, 255, false},         // 2: p mod 4 quarter turns, N(x,y) = O(255-y, x)
+    {"rotate90Back", rotate90Back, 0, 255, false}, // 3: (4 - p mod 4) mod 4 quarter turns
+    {"mirrorX", mirrorX, 0, 255, false},           // 4: odd p: N(x,y) = O(255-x, y)
+    {"mirrorY", mirrorY, 0, 255, false},           // 5: odd p: N(x,y) = O(x, 255-y)
+    {"scrollY", scrollY, 0, 255, false},           // 6: N(x,y) = O(x, y+p)
+    {"scrollYBack", scrollYBack, 0, 255, false},   // 7: N(x,y) = O(x, y+256-p)
+    {"scrollX", scrollX, 0, 255, false},           // 8: N(x,y) = O(x+p, y)
+    {"scrollXBack", scrollXBack, 0, 255, false},   // 9: N(x,y) = O(x+256-p, y)
+    {"pixelate", pixelate, 0, 7, false},           // 10: N(x,y) = O(x & m, y & m), m = (255 << p) & 255; p <= 7
+    {"scatter", scatter, 0, 255, false},           // 11: N(x,y) = O(x+dx, y+dy), offsets from seed 0, |d| <= p
+    {"brighten", brighten, 0, 255, false},         // 12: min(v + p, 255)
+    {"darken", darken, 0, 255, false},             // 13: max(v - p, 0)
+    {"contrastUp", contrastUp, 0, 255, false},     // 14: 128 + clamp(((p + 64)(v - 128) 2) >> 7)
+    {"contrastDown", contrastDown, 0, 255, false}, // 15: 128 + clamp((v - 128) 128 / (2p + 128))
+    {"sharpen", sharpen, 0, 255, true},            // 16: p rounds, 2 v - 4 quartered neighbours, clamped
+    {"invert", invert, 0, 255, false},             // 17: odd p: 255 - v
+    {"posterize", posterize, 0, 7, false},         // 18: v & ((255 << p) & 255); p <= 7
+    {"blurX", blurX, 1, 255, false},               // 19: mean of p along the row; p >= 1
+    {"blurY", blurY, 1, 255, false},               // 20: mean of p along the column; p >= 1
+    {"sineWarp", sineWarp, 0, 255, false},         // 21: softSample p pixels away along a nested-sine angle
+    {"emboss", emboss, 0, 255, true},              // 22: p rounds, overlay of the left-right relief + 128
+    {"edgeShade", edgeShade, 0, 255, true},        // 23: p rounds, v * (float)((255 - 2 gradient) / 192), saturated
+    {"edgeDetect", edgeDetect, 0, 255, true},      // 24: p rounds, min(|dx| + |dy|, 255)
+    {"twirl", twirl, 0, 255, false},               // 25: turns the disc of radius 128 by up to p / (2 pi) radians
+    {"clearChannel", clearChannel, 0, 255, false}, // 26: all 0
 }};
 static_assert(pixelOperators.size() == 27);

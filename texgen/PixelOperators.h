@@ -14,6 +14,7 @@ struct PixelOperatorEntry {
     PixelOperator apply;
     std::uint8_t lowestParameter;  // a program's parameter byte must lie in
     std::uint8_t highestParameter; // lowestParameter ... highestParameter
+    bool parameterCountsRounds;    // p whole passes over the channel, not one
 };
 
 constexpr std::size_t pixelOperatorCount = 27;

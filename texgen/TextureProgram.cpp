@@ -232,3 +232,41 @@ std::size_t checkProgram(std::span<const std::uint8_t> program, ProgramFault& fa
     TextureRecipe scratch;
     return readProgram(program, scratch, fault);
 }
+
+namespace {
+
+int channelCount(std::uint8_t flags)
+{
+    return ((flags & stepRed) != 0) + ((flags & stepGreen) != 0) + ((flags & stepBlue) != 0);
+}
+
+std::uint64_t operatorListPasses(const OperatorList& list)
+{
+    std::uint64_t passes = 0;
+    for (std::size_t i = 0; i < list.count; ++i) {
+        const OperatorStep& step = list.steps[i];
+        if ((step.flags & stepEnabled) == 0 || step.operatorIndex >= pixelOperatorCount)
+            continue;
+        const bool rounds = pixelOperators[step.operatorIndex].parameterCountsRounds;
+        passes += std::uint64_t(channelCount(step.flags)) * (rounds ? step.parameter : 1u);
+    }
+    return passes;
+}
+
+} // namespace
+
+std::uint64_t estimatePasses(const TextureRecipe& recipe)
+{
+    std::uint64_t passes = 0;
+    for (const LayerRecipe& layer : recipe.layers)
+        passes += 3 + operatorListPasses(layer.operators); // the fill writes three channels
+    for (std::size_t i = 0; i < recipe.combineList.count; ++i) {
+        const CombineStep& step = recipe.combineList.steps[i];
+        if ((step.flags & stepEnabled) == 0 || step.combinerIndex >= combinerCount)
+            continue;
+        const CombinerEntry& combiner = combiners[step.combinerIndex];
+        const std::uint64_t rounds = combiner.parameterCountsRounds ? step.parameter : 1u;
+        passes += combiner.wholeLayer != nullptr ? rounds : std::uint64_t(channelCount(step.flags)) * rounds;
+    }
+    return passes + operatorListPasses(recipe.finalList);
+}

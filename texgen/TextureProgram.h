@@ -83,3 +83,9 @@ std::size_t readProgram(std::span<const std::uint8_t> program, TextureRecipe& re
 
 // readProgram on a scratch recipe: the length, or 0 and fault.
 std::size_t checkProgram(std::span<const std::uint8_t> program, ProgramFault& fault);
+
+// The work generating recipe takes, in whole passes over one 256 x 256
+// channel (a smear or stamp counts one per sample or stamp). A valid program
+// can ask for minutes of work; a caller running untrusted programs can refuse
+// beyond a budget. The heaviest scene program needs about a thousand.
+std::uint64_t estimatePasses(const TextureRecipe& recipe);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -72,6 +73,22 @@ TEST(ScenePrograms, PassTheCheckAndEndBeforeTheirZeroTail)
         for (std::size_t i = length; i < program.bytes.size(); ++i)
             EXPECT_EQ(program.bytes[i], 0) << program.name << " byte " << i;
     }
+}
+
+// The tool's work budget for typed programs must leave every scene program
+// far inside it.
+TEST(ScenePrograms, NeedFarFewerPassesThanTheToolAllows)
+{
+    std::uint64_t heaviest = 0;
+    for (const SceneProgram& program : scenePrograms) {
+        TextureRecipe recipe;
+        ProgramFault fault;
+        ASSERT_NE(readProgram(program.bytes, recipe, fault), 0u) << program.name;
+        const std::uint64_t passes = estimatePasses(recipe);
+        EXPECT_GT(passes, 18u) << program.name; // more than filling six layers
+        heaviest = std::max(heaviest, passes);
+    }
+    EXPECT_LT(heaviest, 2000u);
 }
 
 // Every random draw is seeded by the program, so neither an earlier build nor

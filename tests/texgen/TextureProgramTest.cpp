@@ -112,3 +112,27 @@ TEST(ReadProgram, WritesOnlyTheFieldsTheProgramNames)
     EXPECT_EQ(recipe.layers[0].pattern.parameters, (std::array<std::uint8_t, 7>{1, 7, 8, 1, 1, 0, 0}));
     EXPECT_EQ(recipe.combineList.count, 0);
 }
+
+TEST(EstimatePasses, CountsRoundsChannelsAndSamples)
+{
+    struct Case {
+        const char* program;
+        std::uint64_t passes;
+    };
+    const Case cases[] = {
+        {"00 00 00", 18},                                  // six layer fills of three channels
+        {"00 00 01 01 8F 64", 18 + 300},                   // softBlur 100 rounds on three channels
+        {"00 00 01 01 8C 64", 18 + 100},                   // on red only
+        {"00 00 01 01 0F 64", 18},                         // disabled
+        {"00 00 01 15 8F 0A", 18 + 3},                     // sineWarp is one pass whatever p
+        {"00 01 05 80 64 01 00", 18 + 100},                // smear: one per sample, channel bits ignored
+        {"00 01 06 8F 28 21 00", 18 + 120},                // stamp 40 times on three channels
+        {"00 01 04 8F 09 21 00", 18 + 3},                  // copy once
+    };
+    for (const Case& c : cases) {
+        TextureRecipe recipe;
+        ProgramFault fault;
+        ASSERT_NE(readProgram(hexBytes(c.program), recipe, fault), 0u) << c.program << ": " << fault.message;
+        EXPECT_EQ(estimatePasses(recipe), c.passes) << c.program;
+    }
+}

@@ -28,6 +28,9 @@ constexpr const char* usage =
     "  -o FILE      output; the format follows the extension, .png or .ppm\n"
     "  --list       print the names of the scenes' programs\n";
 
+// The heaviest scene program needs about a thousand passes (under a second).
+constexpr std::uint64_t maxPasses = 20000;
+
 int usageError(const char* message)
 {
     std::fprintf(stderr, "dunes texture: %s\n\n%s", message, usage);
@@ -137,6 +140,16 @@ int run(std::span<char*> args)
     const std::size_t length = generator->loadProgram(program, fault);
     if (length == 0) {
         std::fprintf(stderr, "dunes texture: program refused at byte %zu: %s\n", fault.offset, fault.message.c_str());
+        return 1;
+    }
+    // A valid program can still ask for minutes of work (255 steps of 255
+    // rounds each); a typed one gets a budget well above every scene's.
+    const std::uint64_t passes = estimatePasses(generator->recipe());
+    if (passes > maxPasses) {
+        std::fprintf(stderr,
+                     "dunes texture: program refused: it asks for %llu passes over the image, more than the %llu "
+                     "this tool runs\n",
+                     static_cast<unsigned long long>(passes), static_cast<unsigned long long>(maxPasses));
         return 1;
     }
     if (hex != nullptr && length < program.size())
