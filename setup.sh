@@ -9,7 +9,7 @@ packages=(
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool x11-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  sox
+  sox ffmpeg
 )
 
 missing=()

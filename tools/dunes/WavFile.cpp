@@ -1,0 +1,69 @@
+#include "WavFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+void putLe16(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    out.push_back(std::uint8_t(v));
+    out.push_back(std::uint8_t(v >> 8));
+}
+
+void putLe32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    putLe16(out, v & 0xFFFF);
+    putLe16(out, v >> 16);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> wavHeader(int rate, std::uint32_t dataBytes)
+{
+    std::vector<std::uint8_t> h;
+    h.reserve(44);
+    const auto tag = [&h](std::string_view s) {
+        for (char c : s)
+            h.push_back(std::uint8_t(c));
+    };
+    tag("RIFF");
+    putLe32(h, 36 + dataBytes);
+    tag("WAVE");
+    tag("fmt ");
+    putLe32(h, 16);
+    putLe16(h, 1); // PCM
+    putLe16(h, 2); // stereo
+    putLe32(h, std::uint32_t(rate));
+    putLe32(h, std::uint32_t(rate) * 4);
+    putLe16(h, 4);
+    putLe16(h, 16);
+    tag("data");
+    putLe32(h, dataBytes);
+    return h;
+}
+
+bool writeWav(const char* path, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error)
+{
+    if (frameCount > (0xFFFFFFFFull - 36) / 4) {
+        error = std::string(path) + ": too long for a WAV file";
+        return false;
+    }
+    std::FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) {
+        error = std::string("cannot open '") + path + "' for writing: " + std::strerror(errno);
+        return false;
+    }
+    std::vector<std::uint8_t> bytes = wavHeader(rate, std::uint32_t(frameCount * 4));
+    bytes.reserve(bytes.size() + frameCount * 4);
+    for (std::size_t i = 0; i < frameCount * 2; ++i)
+        putLe16(bytes, std::uint16_t(frames[i]));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !written) {
+        error = std::string("cannot write '") + path + "': " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}

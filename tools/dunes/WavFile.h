@@ -1,0 +1,13 @@
+#pragma once
+// 16-bit stereo PCM WAV files.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The 44-byte RIFF header for dataBytes of 16-bit stereo frames at rate.
+std::vector<std::uint8_t> wavHeader(int rate, std::uint32_t dataBytes);
+
+// Writes frameCount interleaved left/right frames; false with a reason
+// (naming the file) when it cannot be written or is too long for the format.
+bool writeWav(const char* path, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error);
