@@ -1,0 +1,106 @@
+#include "scenes/Scene8Closing.h"
+
+#include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/Projection.h"
+
+#include <GL/gl.h>
+
+#include <array>
+
+namespace {
+
+struct Caption {
+    const char* text;
+    float x;
+    float y;
+};
+
+// Centred: 14 and 12 cells of 32 pixels leave equal margins in 640.
+constexpr std::array<Caption, 2> captions = {{
+    {"over the dunes", 96.0f, 210.0f},
+    {"quorvel 2003", 128.0f, 280.0f},
+}};
+constexpr float glyphSize = 32.0f;
+
+constexpr double turnDegreesPerSecond = 2.0;
+constexpr double fadePerSecond = 0.25;
+
+// The panel covers the middle three quarters of the screen's width.
+constexpr int panelLeft = 80;
+constexpr int panelRight = 560;
+constexpr int panelBottom = 480;
+
+} // namespace
+
+PanelPose closingPanelAt(float t0, float t)
+{
+    const double sinceStart = double(t) - double(t0);
+    const double brightness = 1.0 - fadePerSecond * sinceStart;
+    return {float(turnDegreesPerSecond * sinceStart), float(brightness < 0.0 ? 0.0 : brightness)};
+}
+
+bool Scene8Closing::init(SongPosition, float)
+{
+    panelTexture_ = std::make_unique<Texture>();
+    ProgramFault fault;
+    if (panelTexture_->loadProgram(scene8PanelTexture, fault) == 0)
+        return false;
+    panelTexture_->build();
+    font_ = std::make_unique<BitmapFont>();
+    return true;
+}
+
+bool Scene8Closing::render(SongPosition, float time)
+{
+    if (firstFrame_) {
+        firstFrame_ = false;
+        startTime_ = time;
+    }
+    beginFrame(time);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    // Stays on for the whole frame: the panel and the captions at z = 0 come
+    // out at 400 / 480 of their colour.
+    enableLinearFog(-80.0f, 400.0f);
+
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    // With y growing downwards a positive turn about z is clockwise on
+    // screen, about the top-left corner.
+    const PanelPose panel = closingPanelAt(startTime_, time);
+    panelTexture_->bind();
+    glEnable(GL_TEXTURE_2D);
+    glRotatef(panel.angleDegrees, 0.0f, 0.0f, 1.0f);
+    glColor3f(panel.brightness, panel.brightness, panel.brightness);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2i(panelLeft, 0);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2i(panelLeft, panelBottom);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2i(panelRight, panelBottom);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2i(panelRight, 0);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+
+    setOrtho2D();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    for (const Caption& caption : captions)
+        font_->drawText(caption.text, caption.x, caption.y, glyphSize);
+
+    endFrame(time);
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Scene 8, the closing title: a textured panel turns about the screen's
+// top-left corner and fades to black over four seconds behind the still,
+// white title and group line. From order 16 until the show ends.
+
+#include "app/Scene.h"
+#include "scenes/toolkit/BitmapFont.h"
+#include "texgen/Texture.h"
+
+#include <memory>
+
+class Scene8Closing final : public Scene {
+public:
+    // Builds the panel texture and the font; false when the texture program
+    // is refused.
+    bool init(SongPosition position, float time) override;
+    // The position is not used: the panel runs from the first frame's time.
+    // Leaves fog and blending enabled: nothing is drawn after this scene.
+    bool render(SongPosition position, float time) override;
+
+private:
+    std::unique_ptr<Texture> panelTexture_;
+    std::unique_ptr<BitmapFont> font_;
+    bool firstFrame_ = true;
+    float startTime_ = 0.0f;
+};
+
+// The panel at time t of a scene that began at t0: turned by angle degrees
+// (clockwise on screen) and drawn at brightness 1 down to 0 after 4 s.
+struct PanelPose {
+    float angleDegrees;
+    float brightness;
+};
+PanelPose closingPanelAt(float t0, float t);
