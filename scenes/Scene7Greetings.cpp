@@ -1,0 +1,169 @@
+#include "scenes/Scene7Greetings.h"
+
+#include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/Sphere.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+struct GreetingPair {
+    float slotEnd; // seconds after the first frame; the slot starts where the previous one ended
+    const char* firstLine;
+    const char* secondLine;
+};
+
+// The groups are invented. Each slot lasts 1.72 s; the ends are kept as the
+// single-precision constants they have always been, not as 1.72 x k.
+constexpr std::array<GreetingPair, 8> greetingPairs = {{
+    {1.72f, "kobrumel and yselvane", "keep the dunes moving"},
+    {3.44f, "drumoquet, salt flat kings", "your bass still rumbles"},
+    {5.16f, "skarrabel and plinthar", "thanks for the sand maps"},
+    {6.88f, "ostwhiel, quiet as ever", "we heard your last tune"},
+    {8.6f, "garnifex and thellisande", "see you by the oasis"},
+    {10.32f, "wurmquell mappers", "the grid is not lost"},
+    {12.04f, "velduna and krostiberg", "your zine is overdue"},
+    {13.76f, "everyone under the dunes", "thanks for watching!"},
+}};
+
+constexpr float firstLineX = 10.0f;
+constexpr float secondLineX = 50.0f;
+constexpr float firstLineTopY = 30.0f;
+constexpr float secondLineTopY = 80.0f;
+constexpr float pairStepY = 50.0f;
+constexpr float glyphSize = 24.0f;
+// A pair fades out over the last 0.86 s of its slot: 1 / 0.86.
+constexpr double fadeOutRate = 1.1627907;
+
+// Size 24 from x = 10 leaves room for 26 cells in 640 pixels, from x = 50 for 24;
+// the font has lower-case letters, digits, space and . , ! ? only.
+constexpr bool fitsTheFont(std::string_view line, std::size_t maxCells)
+{
+    if (line.size() > maxCells)
+        return false;
+    for (char c : line) {
+        const bool known = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == ',' ||
+                           c == '!' || c == '?';
+        if (!known)
+            return false;
+    }
+    return true;
+}
+constexpr bool greetingsFit()
+{
+    for (const GreetingPair& pair : greetingPairs)
+        if (!fitsTheFont(pair.firstLine, 26) || !fitsTheFont(pair.secondLine, 24))
+            return false;
+    return true;
+}
+static_assert(greetingsFit(), "a greeting line runs off the screen or uses a character the font lacks");
+
+// Static storage: the sky is built once at init and never reallocated.
+SkySphere sky;
+
+void drawSky(const Texture& texture, float time)
+{
+    const float angle = float(4.0 * double(time));
+
+    // Dim base layer.
+    glLoadIdentity();
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(angle, 0.4f, 1.0f, 0.2f);
+    texture.bind();
+    glDisable(GL_FOG);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(0.4f, 0.4f, 0.4f);
+    sky.draw();
+    glDisable(GL_TEXTURE_2D);
+
+    // A smaller additive layer turning about another axis.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(angle, 0.2f, 0.4f, 1.0f);
+    glScalef(0.8f, 0.8f, 0.8f);
+    texture.bind();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(0.2f, 0.2f, 0.2f);
+    sky.draw();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+}
+
+} // namespace
+
+GreetingCaption greetingAt(float t0, float t)
+{
+    const double sinceStart = double(t) - double(t0);
+    if (sinceStart < 0.0)
+        return {};
+    for (std::size_t k = 0; k < greetingPairs.size(); ++k) {
+        if (sinceStart < double(greetingPairs[k].slotEnd)) {
+            const double slotEnd = double(t0) + double(greetingPairs[k].slotEnd);
+            return {int(k), float(std::min(1.0, (slotEnd - double(t)) * fadeOutRate))};
+        }
+    }
+    return {};
+}
+
+bool Scene7Greetings::init(SongPosition, float)
+{
+    skyTexture_ = std::make_unique<Texture>();
+    ProgramFault fault;
+    if (skyTexture_->loadProgram(scene7SkyTexture, fault) == 0)
+        return false;
+    skyTexture_->build();
+    font_ = std::make_unique<BitmapFont>();
+    sky.build(6.0f);
+    return true;
+}
+
+bool Scene7Greetings::render(SongPosition, float time)
+{
+    if (firstFrame_) {
+        firstFrame_ = false;
+        startTime_ = time;
+    }
+    beginFrame(time);
+
+    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    enableLinearFog(-80.0f, 200.0f);
+
+    // A negative near plane: only what lies beyond 90 units survives
+    // clipping, and all of the sky does.
+    setPerspective(130.0, double(-0.1f), 90.0);
+    drawSky(*skyTexture_, time);
+
+    // Fog stays on over the captions, which dims them to 200 / 280.
+    glEnable(GL_FOG);
+    setOrtho2D();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    const GreetingCaption caption = greetingAt(startTime_, time);
+    if (caption.pair >= 0) {
+        const GreetingPair& pair = greetingPairs[std::size_t(caption.pair)];
+        const float dropY = pairStepY * float(caption.pair);
+        glColor3f(caption.brightness, caption.brightness, caption.brightness);
+        font_->drawText(pair.firstLine, firstLineX, firstLineTopY + dropY, glyphSize);
+        font_->drawText(pair.secondLine, secondLineX, secondLineTopY + dropY, glyphSize);
+    }
+    glDisable(GL_BLEND);
+
+    const double sinceStart = double(time) - double(startTime_);
+    if (sinceStart < 1.0)
+        drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - sinceStart));
+
+    endFrame(time);
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Scene 7: eight pairs of greetings, two lines at a time and each pair lower
+// than the last, over a tumbling two-layer sky. Orders 14 and 15.
+
+#include "app/Scene.h"
+#include "scenes/toolkit/BitmapFont.h"
+#include "texgen/Texture.h"
+
+#include <memory>
+
+class Scene7Greetings final : public Scene {
+public:
+    // Builds the sky texture, the font and the sky sphere; false when the
+    // texture program is refused.
+    bool init(SongPosition position, float time) override;
+    // The position is not used: everything runs from the first frame's time.
+    bool render(SongPosition position, float time) override;
+
+private:
+    std::unique_ptr<Texture> skyTexture_;
+    std::unique_ptr<BitmapFont> font_;
+    bool firstFrame_ = true;
+    float startTime_ = 0.0f;
+};
+
+// The greeting pair on screen at time t of a scene that began at t0.
+struct GreetingCaption {
+    int pair = -1; // 0 ... 7, or -1 when no pair is shown
+    float brightness = 0.0f;
+};
+GreetingCaption greetingAt(float t0, float t);
