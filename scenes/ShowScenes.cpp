@@ -1,6 +1,7 @@
 #include "scenes/ShowScenes.h"
 
 #include "app/PlaceholderScene.h"
+#include "scenes/Scene6Lens.h"
 #include "scenes/Scene7Greetings.h"
 #include "scenes/Scene8Closing.h"
 
@@ -12,7 +13,7 @@ std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
         std::make_unique<PlaceholderScene>(3),
         std::make_unique<PlaceholderScene>(4),
         std::make_unique<PlaceholderScene>(5),
-        std::make_unique<PlaceholderScene>(6),
+        std::make_unique<Scene6Lens>(),
         std::make_unique<Scene7Greetings>(),
         std::make_unique<Scene8Closing>(),
     };

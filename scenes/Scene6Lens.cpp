@@ -1,0 +1,279 @@
+#include "scenes/Scene6Lens.h"
+
+#include "scenes/Scene6WavyLens.h"
+#include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/Sphere.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct SayingSlot {
+    float start; // seconds after the first frame
+    float end;
+    const char* firstLine;
+    float firstX;
+    const char* secondLine;
+    float secondX;
+};
+
+// The slot bounds are single-precision constants; the last slot has no upper
+// bound and simply stays dark once its end has passed.
+constexpr std::array<SayingSlot, 2> sayingSlots = {{
+    {0.0f, 6.88f, "if i", 110.0f, "have seen further", 75.0f},
+    {6.88f, 13.76f, "it is by standing", 75.0f, "on the shoulders of giants", 55.0f},
+}};
+constexpr double sayingFirstY = 400.0;
+constexpr double sayingSecondY = 440.0;
+constexpr double sayingStartSize = 16.0;
+constexpr double sayingGrowth = 2.5;     // pixels of glyph size a second
+constexpr double sayingRise = 5.0;       // pixels a second, upwards
+constexpr double sayingDriftLeft = 10.0; // pixels a second
+constexpr double sayingFadeRate = 0.29069766; // 1 / 3.44
+
+// Lens: pole distance 2; the wave count starts at 3 and grows by 0.5 a second.
+constexpr float lensPoleDistance = 2.0f;
+constexpr double lensStartWaves = 3.0;
+constexpr double lensWavesPerSecond = 0.5;
+constexpr double lensSpinDegreesPerSecond = 9.0;
+
+struct LensPass {
+    float scale;
+    float grey;
+    bool additive;
+    float offsetY;
+};
+// The core, then two additive glows below it.
+constexpr std::array<LensPass, 3> lensPasses = {{
+    {1.0f, 1.0f, false, 0.0f},
+    {1.5f, 0.5f, true, -3.0f},
+    {2.0f, 0.25f, true, -3.0f},
+}};
+
+constexpr int starPoints = 16;
+constexpr double starStep = 0.39269906;     // 2 pi / 16
+constexpr double starHalfStep = 0.19634953; // the tip sits midway
+constexpr double starTurnPerSecond = 0.05;  // radians
+constexpr double starInnerRadius = 150.0;
+constexpr double starTipRadius = 250.0;
+
+// Static storage, built at init (the sky) or every frame in place (the lens).
+SkySphere sky;
+WavyLens lens;
+
+void drawSky(const Texture& texture, float time)
+{
+    const double t = double(time);
+    // A very wide lens on a negative near plane: only what lies beyond
+    // 90 units is kept, and all of the sky does.
+    setPerspective(140.0, double(-0.1f), 90.0);
+    glRotatef(220.0f, 1.0f, 0.0f, 0.0f);
+    // The axis leans further towards x as time goes on.
+    glRotatef(float(4.0 * t), float(0.4 * t), 1.0f, 0.2f);
+    texture.bind();
+    glDisable(GL_FOG);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(0.4f, 0.4f, 0.4f);
+    sky.draw();
+    glDisable(GL_TEXTURE_2D);
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(float(3.7 * t), 0.2f, 0.4f, 1.0f);
+    glScalef(0.8f, 0.8f, 0.8f);
+    texture.bind();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(0.2f, 0.2f, 0.2f);
+    sky.draw();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+}
+
+void drawStar(float time)
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
+    glBegin(GL_TRIANGLES);
+    const double turn = starTurnPerSecond * double(time);
+    for (int i = 0; i < starPoints; ++i) {
+        const double a1 = i * starStep + turn;
+        const double a2 = (i + 1) * starStep + turn;
+        const float x1 = float(starInnerRadius * std::cos(a1)), y1 = float(starInnerRadius * std::sin(a1));
+        const float x2 = float(starInnerRadius * std::cos(a2)), y2 = float(starInnerRadius * std::sin(a2));
+        glVertex2f(0.0f, 0.0f);
+        glVertex2f(x1, y1);
+        glVertex2f(x2, y2);
+        glVertex2f(x1, y1);
+        glVertex2f(x2, y2);
+        glVertex2f(float(starTipRadius * std::cos(a1 + starHalfStep)), float(starTipRadius * std::sin(a1 + starHalfStep)));
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+}
+
+void drawNegative(float fraction)
+{
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // colour (1 - f) x (1 - destination) + destination x f: the negative at
+    // f = 0, the picture itself at f = 1.
+    glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glColor4f(1.0f - fraction, 1.0f - fraction, 1.0f - fraction, fraction);
+    glBegin(GL_QUADS);
+    glVertex2i(0, 0);
+    glVertex2i(0, 480);
+    glVertex2i(640, 480);
+    glVertex2i(640, 0);
+    glEnd();
+    glDisable(GL_BLEND);
+}
+
+} // namespace
+
+void NegativeFlash::observe(SongPosition position, float time)
+{
+    if (position == trigger_) {
+        started_ = true;
+        startTime_ = time;
+    }
+}
+
+float NegativeFlash::fraction(float time) const
+{
+    if (!started_)
+        return -1.0f;
+    const double f = (double(time) - double(startTime_)) * 0.5;
+    return f < 1.0 ? float(f) : -1.0f;
+}
+
+LensCaption lensCaptionAt(float t0, float t)
+{
+    const double sinceStart = double(t) - double(t0);
+    const std::size_t slotIndex = sinceStart < double(sayingSlots[1].start) ? 0 : 1;
+    const SayingSlot& slot = sayingSlots[slotIndex];
+    const double tau = sinceStart - double(slot.start);
+    const double brightness = std::min(1.0, (double(t0) + double(slot.end) - double(t)) * sayingFadeRate);
+    return {int(slotIndex),
+            slot.firstLine,
+            slot.secondLine,
+            float(double(slot.firstX) - sayingDriftLeft * tau),
+            float(sayingFirstY - sayingRise * tau),
+            float(double(slot.secondX) - sayingDriftLeft * tau),
+            float(sayingSecondY - sayingRise * tau),
+            float(sayingStartSize + sayingGrowth * tau),
+            float(brightness)};
+}
+
+bool Scene6Lens::init(SongPosition, float)
+{
+    skyTexture_ = std::make_unique<Texture>();
+    lensTexture_ = std::make_unique<Texture>();
+    ProgramFault fault;
+    if (skyTexture_->loadProgram(scene6SkyTexture, fault) == 0 || lensTexture_->loadProgram(scene6LensTexture, fault) == 0)
+        return false;
+    skyTexture_->build();
+    lensTexture_->build();
+    font_ = std::make_unique<BitmapFont>();
+    sky.build(6.0f);
+    lens.buildTriangles();
+    return true;
+}
+
+void Scene6Lens::drawLensPasses(float time)
+{
+    glClear(GL_DEPTH_BUFFER_BIT);
+    setPerspective(40.0, 0.1, 90.0);
+    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    const GLfloat diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat position[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT1, GL_POSITION, position);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_LIGHTING);
+
+    const float spin = float(lensSpinDegreesPerSecond * double(time));
+    for (const LensPass& pass : lensPasses) {
+        lensTexture_->bind();
+        glLoadIdentity();
+        glTranslatef(0.0f, pass.offsetY, -15.0f);
+        if (pass.scale != 1.0f)
+            glScalef(pass.scale, pass.scale, pass.scale);
+        glRotatef(120.0f, 1.0f, 0.0f, 0.0f);
+        glRotatef(spin, 0.0f, 0.0f, 1.0f);
+        glEnable(GL_TEXTURE_2D);
+        if (pass.additive) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+        }
+        // Lighting without colour material: the grey does not tint the lit
+        // body, so the glows differ from the core only by size and blending.
+        glColor3f(pass.grey, pass.grey, pass.grey);
+        lens.draw();
+        glDisable(GL_TEXTURE_2D);
+        if (pass.additive)
+            glDisable(GL_BLEND);
+    }
+    glDisable(GL_LIGHT1);
+    glDisable(GL_LIGHTING);
+}
+
+void Scene6Lens::drawCaptions(float time)
+{
+    setOrtho2D();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Darkens where the glyphs are bright; a brightness at or below 0 leaves
+    // the picture as it is.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+    const LensCaption caption = lensCaptionAt(startTime_, time);
+    glColor3f(caption.brightness, caption.brightness, caption.brightness);
+    font_->drawText(caption.firstLine, caption.firstX, caption.firstY, caption.size);
+    font_->drawText(caption.secondLine, caption.secondX, caption.secondY, caption.size);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+}
+
+bool Scene6Lens::render(SongPosition position, float time)
+{
+    if (firstFrame_) {
+        firstFrame_ = false;
+        startTime_ = time;
+    }
+    beginFrame(time);
+    const double sinceStart = double(time) - double(startTime_);
+
+    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    lens.build(lensPoleDistance, float(sinceStart * lensWavesPerSecond + lensStartWaves));
+    enableLinearFog(-80.0f, 200.0f);
+
+    // Fog goes off with the sky and stays off until the frame is done.
+    drawSky(*skyTexture_, time);
+    drawLensPasses(time);
+    drawCaptions(time);
+    drawStar(time);
+
+    flash_.observe(position, time);
+    const float flash = flash_.fraction(time);
+    if (flash >= 0.0f)
+        drawNegative(flash);
+
+    if (sinceStart < 1.0)
+        drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - sinceStart));
+    glEnable(GL_FOG);
+
+    endFrame(time);
+    return true;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Scene 6: a wavy lens spinning inside a wide-angle tumbling sky, with two
+// additive glows, a saying drifting up in two pairs of lines, a black
+// sixteen-pointed star turning about the top-left corner and a negative
+// flash at order 13, row 0. Orders 12 and 13.
+
+#include "app/Scene.h"
+#include "scenes/toolkit/BitmapFont.h"
+#include "texgen/Texture.h"
+
+#include <memory>
+
+// The picture turns to its negative on every frame of one song row and
+// returns to normal over the two seconds after the last of them.
+class NegativeFlash {
+public:
+    explicit NegativeFlash(SongPosition trigger) : trigger_(trigger) {}
+    // Call once a frame, before fraction.
+    void observe(SongPosition position, float time);
+    // 0 = fully negative ... 1 = back to normal; -1 when no flash is showing.
+    float fraction(float time) const;
+
+private:
+    SongPosition trigger_;
+    bool started_ = false;
+    float startTime_ = 0.0f;
+};
+
+class Scene6Lens final : public Scene {
+public:
+    // Builds both textures, the font, the sky sphere and the lens triangles;
+    // false when a texture program is refused.
+    bool init(SongPosition position, float time) override;
+    bool render(SongPosition position, float time) override;
+
+private:
+    void drawLensPasses(float time);
+    void drawCaptions(float time);
+
+    std::unique_ptr<Texture> skyTexture_;
+    std::unique_ptr<Texture> lensTexture_;
+    std::unique_ptr<BitmapFont> font_;
+    bool firstFrame_ = true;
+    float startTime_ = 0.0f;
+    NegativeFlash flash_{songPosition(13, 0)};
+};
+
+// The saying's two lines at time t of a scene that began at t0: they grow,
+// drift up and left, and fade over the last 3.44 s of their slot.
+struct LensCaption {
+    int slot; // 0 or 1; the second slot never ends, its brightness goes below 0
+    const char* firstLine;
+    const char* secondLine;
+    float firstX, firstY;
+    float secondX, secondY;
+    float size;
+    float brightness;
+};
+LensCaption lensCaptionAt(float t0, float t);
