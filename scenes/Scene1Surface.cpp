@@ -1,0 +1,349 @@
+#include "scenes/Scene1Surface.h"
+
+#include "data/BulbImage.h"
+#include "glext/ExtensionRegistry.h"
+#include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/BitmapFont.h"
+#include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/Projection.h"
+#include "texgen/Texture.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cmath>
+#include <string_view>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Data
+
+// Where the production was first shown: ours to invent, lower case, at most
+// 27 characters so that it stays on screen at size 20 from x = 86.
+constexpr char eventText[] = "presented at kelpwave 2003";
+
+struct Caption {
+    const char* text;
+    float x;
+    float y;
+    float size;
+    float yDrift; // how much of the finale's growth also moves it down
+};
+
+constexpr Caption groupCaption{"quorvel", 76.0f, 240.0f, 64.0f, 0.0f};
+constexpr Caption eventCaption{eventText, 86.0f, 300.0f, 20.0f, 0.0f};
+constexpr Caption bulbCaption{"still 100w", 86.0f, 230.0f, 24.0f, 1.0f};
+// The copies that fly off to the left in the finale, in drawing order.
+constexpr std::array<Caption, 3> movingCaptions{groupCaption, eventCaption, bulbCaption};
+
+constexpr bool fitsFont(std::string_view text)
+{
+    for (char c : text) {
+        const bool known = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '!' ||
+                           c == '?' || c == ' ';
+        if (!known)
+            return false;
+    }
+    return true;
+}
+static_assert(fitsFont(eventText) && std::string_view(eventText).size() <= 27);
+static_assert(fitsFont(groupCaption.text) && fitsFont(bulbCaption.text));
+
+// Rows of order 1 on which the line grid lights up to full flash.
+constexpr int flashOrder = 1;
+constexpr std::array<int, 3> flashRows{48, 60, 62};
+constexpr float flashBrightness = 0.6f;
+constexpr float flashDecayPerSecond = 1.5f;
+
+// The finale starts at this row of order 1 and runs to the scene's end.
+constexpr int finaleOrder = 1;
+constexpr int finaleRow = 48;
+
+// The three surface passes: each lies 10 units nearer and darker; only the
+// first one is in fog.
+struct SurfacePass {
+    float lift;
+    float brightness;
+    bool fogged;
+};
+constexpr std::array<SurfacePass, 3> surfacePasses{{
+    {0.0f, 1.0f, true},
+    {10.0f, 0.4f, false},
+    {20.0f, 0.2f, false},
+}};
+
+// The bulb quad, turned 120 degrees about the screen's centre: texcoord and
+// corner, 384 pixels a side.
+struct TexturedCorner {
+    float s, t, x, y;
+};
+constexpr std::array<TexturedCorner, 4> bulbQuad{{
+    {0.0f, 0.0f, -192.0f, -192.0f},
+    {1.0f, 0.0f, -192.0f, 192.0f},
+    {1.0f, 1.0f, 192.0f, 192.0f},
+    {0.0f, 1.0f, 192.0f, -192.0f},
+}};
+
+// Grid texcoords: u grows by 200/30 a step, rounded to single precision at
+// each step, while it stays below 200 (30 steps), and is scaled by 0.015.
+constexpr float gridSpan = 200.0f;
+constexpr float gridTexScale = 0.015f;
+constexpr float gridHeightFactor = -60.0f;
+// The finale captions coincide with the static ones at this time.
+constexpr float finaleCaptionTime = 12.04f;
+
+// ---------------------------------------------------------------------------
+
+float gridX(int column) { return float(2 * column - 29); }
+float gridY(int row) { return float(2 * row - 29); }
+
+// Both units get the point's coordinates. Without the multitexture entry
+// point the surface still draws, textured by the last bound texture only.
+void surfaceTexCoord(float s, float t)
+{
+    if (extensionRegistry.glMultiTexCoord2fARB != nullptr) {
+        extensionRegistry.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, s, t);
+        extensionRegistry.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, s, t);
+    } else {
+        glTexCoord2f(s, t);
+    }
+}
+
+void selectUnit(GLenum unit)
+{
+    if (extensionRegistry.glActiveTextureARB != nullptr)
+        extensionRegistry.glActiveTextureARB(unit);
+}
+
+// The captions' 2D projection: deeper than the toolkit's, so that nothing
+// drawn at z = 0 is clipped.
+void setCaptionProjection()
+{
+    glViewport(0, 0, 640, 480);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void drawBulbQuad()
+{
+    glBegin(GL_QUADS);
+    for (const TexturedCorner& corner : bulbQuad) {
+        glTexCoord2f(corner.s, corner.t);
+        glVertex2f(corner.x, corner.y);
+    }
+    glEnd();
+}
+
+} // namespace
+
+void waveHeights(float time, std::array<float, waveGridSide>& heights)
+{
+    const float twice = 2.0f * time;
+    const float thrice = 3.0f * time;
+    for (int k = 0; k < waveGridSide; ++k)
+        heights[std::size_t(k)] = float(std::cos(k * 0.25 + twice) * std::sin(k * 0.5 + thrice) * 0.25 + double(0.45f));
+}
+
+SurfaceScene::SurfaceScene() = default;
+SurfaceScene::~SurfaceScene() = default;
+
+bool SurfaceScene::init(SongPosition, float)
+{
+    ProgramFault fault;
+    surfaceTexture0_ = std::make_unique<Texture>();
+    const bool loaded0 = surfaceTexture0_->loadProgram(scene1SurfaceTexture0, fault) != 0;
+    surfaceTexture0_->build();
+    surfaceTexture1_ = std::make_unique<Texture>();
+    const bool loaded1 = surfaceTexture1_->loadProgram(scene1SurfaceTexture1, fault) != 0;
+    surfaceTexture1_->build();
+    font_ = std::make_unique<BitmapFont>();
+    bulbTexture_ = std::make_unique<Texture>();
+    bulbTexture_->fillFromGrey(bulbImage, 256, 256);
+
+    int row = 0;
+    for (float v = 0.0f; v < gridSpan; v = float(double(v) + double(gridSpan) / waveGridSide), ++row) {
+        int column = 0;
+        for (float u = 0.0f; u < gridSpan; u = float(double(u) + double(gridSpan) / waveGridSide), ++column) {
+            WavePoint& point = waveGrid_[std::size_t(row * waveGridSide + column)];
+            point.s = float(double(u) * double(gridTexScale));
+            point.t = float(double(v) * double(gridTexScale));
+            point.heightFactor = gridHeightFactor;
+        }
+    }
+    return loaded0 && loaded1;
+}
+
+void SurfaceScene::drawSurface(float time) const
+{
+    std::array<float, waveGridSide> heights;
+    waveHeights(time, heights);
+    auto corner = [&](int r, int c) {
+        const WavePoint& point = waveGrid_[std::size_t(r * waveGridSide + c)];
+        surfaceTexCoord(point.s, point.t);
+        const double z = (double(heights[std::size_t(r)]) + double(heights[std::size_t(c)])) * double(point.heightFactor);
+        glVertex3f(gridX(c), gridY(r), float(z));
+    };
+    glBegin(GL_QUADS);
+    for (int r = 0; r < waveGridSide - 1; ++r) {
+        for (int c = 0; c < waveGridSide - 1; ++c) {
+            corner(r, c);
+            corner(r, c + 1);
+            corner(r + 1, c + 1);
+            corner(r + 1, c);
+        }
+    }
+    glEnd();
+    glDisable(GL_FOG);
+    selectUnit(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    selectUnit(GL_TEXTURE0_ARB);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void SurfaceScene::drawLineGrid(float time) const
+{
+    std::array<float, waveGridSide> heights;
+    waveHeights(time, heights);
+    // Half a unit in front of the first surface pass.
+    auto lifted = [&](int r, int c) {
+        const WavePoint& point = waveGrid_[std::size_t(r * waveGridSide + c)];
+        const double z = (double(heights[std::size_t(r)]) + double(heights[std::size_t(c)])) * double(point.heightFactor);
+        return float(z + 0.5);
+    };
+    glLineWidth(1.0f);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(lineFlash_, lineFlash_, lineFlash_);
+    glBegin(GL_LINES);
+    for (int r = 0; r < waveGridSide - 1; ++r) {
+        for (int c = 0; c < waveGridSide - 1; ++c) {
+            const float z = lifted(r, c);
+            glVertex3f(gridX(c), gridY(r), z);
+            glVertex3f(gridX(c + 1), gridY(r), lifted(r, c + 1));
+            glVertex3f(gridX(c), gridY(r), z);
+            glVertex3f(gridX(c), gridY(r + 1), lifted(r + 1, c));
+        }
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+    glDisable(GL_LINE_SMOOTH);
+}
+
+void SurfaceScene::drawFinale(float time)
+{
+    // The bulb itself, then a copy growing out of its centre from t = 12
+    // while it fades out by t = 13.6.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(320.0f, 240.0f, 0.0f);
+    glRotatef(120.0f, 0.0f, 0.0f, 1.0f);
+    bulbTexture_->bind();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    drawBulbQuad();
+    glDisable(GL_BLEND);
+
+    const double growth = double(time) - 12.0;
+    const float fading = float(0.8 - 0.5 * growth);
+    glLoadIdentity();
+    glTranslatef(320.0f, 240.0f, 0.0f);
+    glRotatef(120.0f, 0.0f, 0.0f, 1.0f);
+    glScalef(float(growth), float(growth), float(growth));
+    bulbTexture_->bind();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(fading, fading, fading);
+    drawBulbQuad();
+    glColor3f(1.0f, 1.0f, 1.0f);
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    font_->drawText(bulbCaption.text, bulbCaption.x, bulbCaption.y, bulbCaption.size);
+
+    // Copies of the three captions, sliding left and growing; they cover the
+    // static ones at t = 12.04.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glColor3f(fading, fading, fading);
+    const double sinceCaptions = double(time) - double(finaleCaptionTime);
+    const double slide = 35.0 * sinceCaptions;
+    const double grow = 10.0 * sinceCaptions;
+    for (const Caption& caption : movingCaptions)
+        font_->drawText(caption.text, float(double(caption.x) - slide), float(double(caption.y) + caption.yDrift * grow),
+                        float(grow + double(caption.size)));
+    glDisable(GL_BLEND);
+}
+
+bool SurfaceScene::render(SongPosition position, float time)
+{
+    beginFrame(time);
+    const int order = positionOrder(position);
+    const int row = positionRow(position);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    setPerspective(40.0, double(0.1f), 90.0);
+
+    // The view bobs along and turns about the viewing axis.
+    const float bob = float(std::sin(double(time)));
+    for (std::size_t i = 0; i < surfacePasses.size(); ++i) {
+        const SurfacePass& pass = surfacePasses[i];
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, bob + pass.lift);
+        glRotatef(time, 0.0f, 0.0f, 1.0f);
+        if (pass.fogged)
+            enableLinearFog(-80.0f, 100.0f);
+        surfaceTexture0_->bindOnUnit(0);
+        surfaceTexture1_->bindOnUnit(1);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glColor3f(pass.brightness, pass.brightness, pass.brightness);
+        drawSurface(time);
+        glDisable(GL_BLEND);
+    }
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, bob);
+    glRotatef(time, 0.0f, 0.0f, 1.0f);
+
+    bool flashRow = false;
+    for (int flash : flashRows)
+        flashRow = flashRow || (order == flashOrder && row == flash);
+    if (flashRow) {
+        lineFlash_ = flashBrightness;
+    } else {
+        lineFlash_ = float(double(lineFlash_) - double(flashDecayPerSecond) * double(frameDelta));
+        if (lineFlash_ < 0.0f)
+            lineFlash_ = 0.0f;
+    }
+    drawLineGrid(time);
+
+    setCaptionProjection();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    const float fadeIn = time * 0.125f;
+    const float captionLevel = fadeIn > 1.0f ? 1.0f : fadeIn;
+    glColor3f(captionLevel, captionLevel, captionLevel);
+    font_->drawText(groupCaption.text, groupCaption.x, groupCaption.y, groupCaption.size);
+    font_->drawText(eventCaption.text, eventCaption.x, eventCaption.y, eventCaption.size);
+    glDisable(GL_BLEND);
+
+    if (order == finaleOrder && row >= finaleRow)
+        drawFinale(time);
+
+    setCaptionProjection();
+    glLoadIdentity();
+    if (time < 8.0f)
+        drawFadeQuad(0.0f, 0.0f, 0.0f, 1.0f - fadeIn);
+
+    endFrame(time);
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The opening scene (orders 0 and 1): a rippling, doubly textured surface
+// seen from above in three additive passes, a line grid that lights up on
+// three rows, the group name fading in from black, and from order 1 row 48 a
+// light bulb with captions flying off to the left.
+
+#include "app/Scene.h"
+
+#include <array>
+#include <memory>
+
+class BitmapFont;
+class Texture;
+
+// 30 x 30 grid points; heights come from one 30-entry table per time.
+constexpr int waveGridSide = 30;
+
+// H[k] = cos(k * 0.25 + 2t) * sin(k * 0.5 + 3t) * 0.25 + 0.45, between 0.2
+// and 0.7; grid point (r, c) lies at z = (H[r] + H[c]) * -60.
+void waveHeights(float time, std::array<float, waveGridSide>& heights);
+
+class SurfaceScene final : public Scene {
+public:
+    SurfaceScene();
+    ~SurfaceScene() override;
+
+    // Builds both surface textures, the bulb texture, the font and the grid;
+    // needs the GL context.
+    bool init(SongPosition position, float time) override;
+    bool render(SongPosition position, float time) override;
+
+    // The line grid's brightness after the latest frame.
+    float lineFlash() const { return lineFlash_; }
+
+private:
+    struct WavePoint {
+        float s;
+        float t;
+        float heightFactor;
+    };
+
+    void drawSurface(float time) const;
+    void drawLineGrid(float time) const;
+    void drawFinale(float time);
+
+    std::unique_ptr<Texture> surfaceTexture0_;
+    std::unique_ptr<Texture> surfaceTexture1_;
+    std::unique_ptr<Texture> bulbTexture_;
+    std::unique_ptr<BitmapFont> font_;
+    std::array<WavePoint, waveGridSide * waveGridSide> waveGrid_{};
+    // Starts lit and is never reset: it has died out long before the first
+    // flash row, so the grid stays dark until then.
+    float lineFlash_ = 0.8f;
+};
