@@ -4,13 +4,14 @@
 #include "scenes/Scene6Lens.h"
 #include "scenes/Scene7Greetings.h"
 #include "scenes/Scene8Closing.h"
+#include "scenes/Scene3Blob.h"
 
 std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
 {
     return {
         std::make_unique<PlaceholderScene>(1),
         std::make_unique<PlaceholderScene>(2),
-        std::make_unique<PlaceholderScene>(3),
+        std::make_unique<Scene3Blob>(),
         std::make_unique<PlaceholderScene>(4),
         std::make_unique<PlaceholderScene>(5),
         std::make_unique<Scene6Lens>(),

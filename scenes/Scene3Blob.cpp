@@ -1,0 +1,270 @@
+#include "scenes/Scene3Blob.h"
+
+#include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/BitmapFont.h"
+#include "scenes/toolkit/BodyLight.h"
+#include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/ProgramTexture.h"
+#include "scenes/toolkit/Projection.h"
+#include "texgen/Texture.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// ---- Timeline data ---------------------------------------------------------
+
+// Slot bounds in seconds after the first frame, single precision as listed.
+constexpr std::array<float, 9> slotBounds = {0.0f, 1.72f, 3.44f, 5.16f, 6.88f, 8.6f, 10.32f, 12.04f, 13.76f};
+// Full brightness for the first 0.86 s of a slot, then a linear fade to 0.
+constexpr double captionFade = 1.1627907;
+
+constexpr std::array<DriftingCaption, 8> saying = {{
+    //  start          end            text                       X      Y      V
+    {slotBounds[0], slotBounds[1], "nature", 320.0f, 240.0f, 30.0f, captionFade},
+    {slotBounds[1], slotBounds[2], "is", 240.0f, 300.0f, 10.0f, captionFade},
+    {slotBounds[2], slotBounds[3], "an infinite", 180.0f, 100.0f, 55.0f, captionFade},
+    {slotBounds[3], slotBounds[4], "fearful sphere", 80.0f, 260.0f, 70.0f, captionFade},
+    {slotBounds[4], slotBounds[5], "whose center", 300.0f, 160.0f, 60.0f, captionFade},
+    {slotBounds[5], slotBounds[6], "is everywhere", 100.0f, 400.0f, 65.0f, captionFade},
+    {slotBounds[6], slotBounds[7], "and whose circumference", 80.0f, 240.0f, 115.0f, captionFade},
+    {slotBounds[7], slotBounds[8], "is nowhere", 300.0f, 280.0f, 50.0f, captionFade},
+}};
+
+// The bars' phase switches on these rows of every order.
+struct PhaseStep {
+    int firstRow;
+    double phase;
+};
+constexpr std::array<PhaseStep, 7> barPhaseSteps = {{
+    {0, 4.712389},
+    {6, 0.0},
+    {16, 1.5707963},
+    {32, 3.1415925},
+    {38, 4.712389},
+    {48, 0.0},
+    {62, 1.5707963},
+}};
+
+// ---- Geometry constants -----------------------------------------------------
+
+constexpr float blobRadius = 5.0f;
+constexpr double rippleRate = 0.71428573; // ripple frequency gained per second
+constexpr double rippleStart = 25.0;      // the time the blob is a point
+constexpr float blobSTiling = 4.0f;
+constexpr float blobTStep = 0.12307692f;
+
+constexpr int barCount = 12;
+constexpr double barAngleStep = 0.26179937;
+constexpr double barPitch = 19.2;
+constexpr double barOverhang = 4.897959;
+
+// The sky's near plane is negative (as the float -0.1 widened), which keeps
+// the distant sky sphere inside the depth range.
+constexpr double skyNear = -0.1f;
+constexpr double bodyNear = 0.1f;
+
+constexpr float fogStart = -80.0f;
+constexpr float fogEnd = 400.0f;
+
+void drawBarStrokes(std::span<const scene3::BarStroke> strokes, float top, float bottom)
+{
+    for (const scene3::BarStroke& stroke : strokes) {
+        glVertex2f(stroke.from, top);
+        glVertex2f(stroke.from, bottom);
+        glVertex2f(stroke.to, bottom);
+        glVertex2f(stroke.to, top);
+    }
+}
+
+} // namespace
+
+namespace scene3 {
+
+double barPhase(int row)
+{
+    double phase = barPhaseSteps[0].phase;
+    for (const PhaseStep& step : barPhaseSteps)
+        if (row >= step.firstRow)
+            phase = step.phase;
+    return phase;
+}
+
+int leftBarStrokes(double length, std::span<BarStroke, maxBarStrokes> out)
+{
+    int count = 0;
+    if (length <= 0.0)
+        return 0;
+    for (double x = 0.0; x < length && count < maxBarStrokes; x += 9.0)
+        out[std::size_t(count++)] = {float(x), float(std::min(x + 8.0, length))};
+    return count;
+}
+
+int rightBarStrokes(double edge, std::span<BarStroke, maxBarStrokes> out)
+{
+    int count = 0;
+    if (edge > 640.0)
+        return 0;
+    for (double x = 640.0; x >= edge && count < maxBarStrokes; x -= 9.0)
+        out[std::size_t(count++)] = {float(x), float(std::max(x - 8.0, edge))};
+    return count;
+}
+
+std::span<const DriftingCaption> captions() { return saying; }
+
+} // namespace scene3
+
+Scene3Blob::Scene3Blob() = default;
+Scene3Blob::~Scene3Blob() = default;
+
+bool Scene3Blob::init(SongPosition, float)
+{
+    const bool built = buildProgramTexture(scene3SkyTexture, skyTexture_) &&
+                       buildProgramTexture(scene3BlobTexture, blobTexture_);
+    sky_.build(4.0f);
+    font_ = std::make_unique<BitmapFont>();
+    blob_.layOut();
+    blob_.setTexcoords(blobSTiling, blobTStep);
+    return built;
+}
+
+void Scene3Blob::buildRippleBlob(float radius, float p)
+{
+    blob_.placePoles(0.0f, 0.0f);
+    const double cosP = std::cos(double(p));
+    for (int j = 1; j <= RevolutionBody::rings - 2; ++j) {
+        const double f = (std::cos(p * blob_.cosTheta(j)) - cosP) * 0.5;
+        const double rho = f * radius;
+        blob_.flipFlags[std::size_t(j)] = f < 0.0 ? 1 : 0;
+        for (int k = 0; k < RevolutionBody::columns; ++k)
+            blob_.placeVertex(j, k, rho);
+    }
+    blob_.setTexcoords(blobSTiling, blobTStep);
+    blob_.computeNormals(FlipByRing);
+}
+
+void Scene3Blob::drawSky(float time)
+{
+    const float turn = float(4.0 * time);
+    setPerspective(80.0, skyNear, 90.0);
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(turn, 0.4f, 1.0f, 0.2f);
+    skyTexture_->bind();
+    glDisable(GL_FOG);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(0.8f, 0.8f, 0.8f);
+    sky_.draw();
+    glDisable(GL_TEXTURE_2D);
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(turn, 0.2f, 0.4f, 1.0f);
+    glScalef(0.8f, 0.8f, 0.8f);
+    skyTexture_->bind();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(0.4f, 0.4f, 0.4f);
+    sky_.draw();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+}
+
+void Scene3Blob::drawBlob(float time)
+{
+    glEnable(GL_FOG);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    setPerspective(40.0, bodyNear, 90.0);
+    enableBodyLight();
+
+    const float spin = float(12.5 * time);
+    blobTexture_->bind();
+    glTranslatef(0.0f, 0.0f, -15.0f);
+    glRotatef(spin, 0.6f, 1.0f, 0.3f);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    blob_.draw();
+    glDisable(GL_TEXTURE_2D);
+
+    struct Glow {
+        float z, scale, grey;
+    };
+    constexpr Glow glows[2] = {{-14.8f, 1.5f, 0.4f}, {-14.6f, 2.0f, 0.2f}};
+    for (const Glow& glow : glows) {
+        blobTexture_->bind();
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, glow.z);
+        glScalef(glow.scale, glow.scale, glow.scale);
+        glRotatef(spin, 0.6f, 1.0f, 0.3f);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glColor3f(glow.grey, glow.grey, glow.grey);
+        blob_.draw();
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+    }
+    disableBodyLight();
+}
+
+bool Scene3Blob::render(SongPosition position, float time)
+{
+    beginFrame(time);
+    if (firstFrame_) {
+        startTime_ = time;
+        firstFrame_ = false;
+    }
+    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+
+    buildRippleBlob(blobRadius, float((double(time) - rippleStart) * rippleRate));
+    enableLinearFog(fogStart, fogEnd);
+    drawSky(time);
+    drawBlob(time);
+
+    // Bars: fog stays on over the 2D layers, as it always has.
+    const double phase = scene3::barPhase(positionRow(position));
+    setOrtho2D();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
+    std::array<scene3::BarStroke, scene3::maxBarStrokes> strokes{};
+    glBegin(GL_QUADS);
+    for (int k = 0; k < barCount; ++k) {
+        const double a = 2 * k * barAngleStep + phase + 1.5 * time;
+        const float top = float((2 * k + 1.25) * barPitch - barOverhang);
+        const float bottom = float((2 * k + 1.75) * barPitch + barOverhang);
+        const int count = scene3::leftBarStrokes(16.0 * std::sin(a) + 120.0 - 10.0 * k, strokes);
+        drawBarStrokes(std::span(strokes).first(std::size_t(count)), top, bottom);
+    }
+    glEnd();
+    glBegin(GL_QUADS);
+    for (int k = 0; k < barCount; ++k) {
+        const double a = 2 * k * barAngleStep + phase + 1.5 * time;
+        const float top = float((2 * k + 1.25) * barPitch - barOverhang);
+        const float bottom = float((2 * k + 1.75) * barPitch + barOverhang);
+        const int count = scene3::rightBarStrokes(16.0 * std::sin(a) + 640.0 - 10.0 * (k + 1), strokes);
+        drawBarStrokes(std::span(strokes).first(std::size_t(count)), top, bottom);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+    drawCaptions(saying, startTime_, time, *font_);
+    glDisable(GL_BLEND);
+
+    const double sinceStart = double(time) - startTime_;
+    if (sinceStart < 1.0)
+        drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - sinceStart));
+    endFrame(time);
+    return true;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Scene 3 (orders 4 and 5): a blob whose radius per ring is a cosine of a
+// cosine, rippling into ever more nested lobes inside a turning sky, with two
+// glowing copies, dashed black bars sliding in from both edges and a saying
+// spelled out in eight drifting captions.
+
+#include "app/Scene.h"
+#include "scenes/toolkit/DriftingCaption.h"
+#include "scenes/toolkit/RevolutionBody.h"
+#include "scenes/toolkit/Sphere.h"
+
+#include <memory>
+#include <span>
+
+class BitmapFont;
+class Texture;
+
+class Scene3Blob final : public Scene {
+public:
+    Scene3Blob();
+    ~Scene3Blob() override;
+
+    bool init(SongPosition position, float time) override;
+    bool render(SongPosition position, float time) override;
+
+    // Ring j's radius is (cos(p cos theta) - cos p) / 2 * radius; rings with
+    // a negative radius fold through the centre and get flipped normals.
+    void buildRippleBlob(float radius, float p);
+    const RevolutionBody& blob() const { return blob_; }
+
+private:
+    void drawSky(float time);
+    void drawBlob(float time);
+
+    SkySphere sky_{};
+    RevolutionBody blob_{};
+    std::unique_ptr<Texture> skyTexture_;
+    std::unique_ptr<Texture> blobTexture_;
+    std::unique_ptr<BitmapFont> font_;
+    bool firstFrame_ = true;
+    float startTime_ = 0.0f;
+};
+
+// The timeline's pieces, for the scene and its tests.
+namespace scene3 {
+
+// The phase of the bars' sine for a row of the order.
+double barPhase(int row);
+
+// One dash of a bar, in pixels along x.
+struct BarStroke {
+    float from;
+    float to;
+};
+constexpr int maxBarStrokes = 16;
+
+// Dashes of 8 px every 9 px from x = 0 while x < length, the last one cut
+// at length. Returns the count (0 for a length of 0 or less).
+int leftBarStrokes(double length, std::span<BarStroke, maxBarStrokes> out);
+// Dashes from x = 640 leftwards while x >= edge, the last one cut at edge.
+int rightBarStrokes(double edge, std::span<BarStroke, maxBarStrokes> out);
+
+// The eight captions of the saying, one per 1.72 s slot.
+std::span<const DriftingCaption> captions();
+
+} // namespace scene3

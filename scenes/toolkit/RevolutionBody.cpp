@@ -1,0 +1,96 @@
+#include "scenes/toolkit/RevolutionBody.h"
+
+#include "scenes/toolkit/Sphere.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+namespace {
+
+// The angle constants the bodies have always used, digits as written.
+constexpr double halfTurn = 3.1415925;
+constexpr double fullTurn = 6.283185;
+constexpr double perColumn = 0.015625; // 1/64
+
+static_assert(sphereVertexCount(RevolutionBody::rings, RevolutionBody::columns) == RevolutionBody::vertexCount);
+static_assert(sphereTriangleCount(RevolutionBody::rings, RevolutionBody::columns) == RevolutionBody::triangleCount);
+
+} // namespace
+
+void RevolutionBody::layOut()
+{
+    // The sphere generator lays out the very same triangles; its positions,
+    // texcoords and normals are overwritten by every frame, so the face
+    // normal array (larger than a vertex normal array) serves as its scratch.
+    buildSphere(1.0f, 1.0f, rings, columns, positions, texcoords, triangles, faceNormals);
+    for (int j = 0; j < rings; ++j) {
+        const double theta = j * halfTurn * perColumn;
+        sinTheta_[std::size_t(j)] = std::sin(theta);
+        cosTheta_[std::size_t(j)] = std::cos(theta);
+    }
+    for (int k = 0; k < columns; ++k) {
+        const double phi = k * perColumn * fullTurn;
+        sinPhi_[std::size_t(k)] = std::sin(phi);
+        cosPhi_[std::size_t(k)] = std::cos(phi);
+    }
+    positions.fill(0.0f);
+    faceNormals.fill(0.0f);
+    flipFlags.fill(0);
+}
+
+void RevolutionBody::placeVertex(int ring, int column, double radius)
+{
+    const std::size_t v = std::size_t(1 + (ring - 1) * columns + column);
+    const double sinTheta = sinTheta_[std::size_t(ring)];
+    positions[v * 3 + 0] = float(cosPhi_[std::size_t(column)] * sinTheta * radius);
+    positions[v * 3 + 1] = float(sinPhi_[std::size_t(column)] * sinTheta * radius);
+    positions[v * 3 + 2] = float(cosTheta_[std::size_t(ring)] * radius);
+}
+
+void RevolutionBody::placePoles(float northZ, float southZ)
+{
+    positions[0] = 0.0f;
+    positions[1] = 0.0f;
+    positions[2] = northZ;
+    const std::size_t south = std::size_t(southPole) * 3;
+    positions[south + 0] = 0.0f;
+    positions[south + 1] = 0.0f;
+    positions[south + 2] = southZ;
+}
+
+void RevolutionBody::setTexcoords(float sTiling, float tStep)
+{
+    texcoords[0] = 0.5f;
+    texcoords[1] = 0.0f;
+    for (int j = 1; j <= rings - 2; ++j) {
+        const float t = float(j * double(tStep));
+        for (int k = 0; k < columns; ++k) {
+            const double rise = k * double(sTiling) * perColumn;
+            const std::size_t v = std::size_t(1 + (j - 1) * columns + k);
+            texcoords[v * 2 + 0] = float(k < columns / 2 ? rise : sTiling - rise);
+            texcoords[v * 2 + 1] = t;
+        }
+    }
+    texcoords[std::size_t(southPole) * 2 + 0] = 0.5f;
+    texcoords[std::size_t(southPole) * 2 + 1] = 1.0f;
+}
+
+void RevolutionBody::computeNormals(FlipMode mode)
+{
+    computeFaceNormals(triangleCount, positions, triangles, faceNormals, mode, columns, flipFlags);
+}
+
+void RevolutionBody::draw() const
+{
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < triangleCount; ++i) {
+        glNormal3fv(&faceNormals[std::size_t(i) * 3]);
+        for (int corner = 0; corner < 3; ++corner) {
+            const std::size_t v = std::size_t(triangles[std::size_t(i) * 3 + std::size_t(corner)]);
+            glTexCoord2fv(&texcoords[v * 2]);
+            glVertex3fv(&positions[v * 3]);
+        }
+    }
+    glEnd();
+}
