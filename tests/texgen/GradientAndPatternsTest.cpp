@@ -115,6 +115,30 @@ TEST(FractalPlasma, DrawsOncePerPointAndFillsEveryCell)
     EXPECT_EQ(*again, *grid);
 }
 
+// Reference values from the subdivision run on its own, outside this code,
+// with the noise in double and the grid in single precision.
+TEST(FractalPlasma, MatchesIndependentlyComputedCells)
+{
+    struct Case {
+        std::uint32_t seed;
+        int roughness;
+        std::array<float, 5> cells; // at indices 1, 128*256+128, 200*256+17, 65535, 12345
+    };
+    const Case cases[] = {
+        {245, 2, {0.5023168921470642f, 0.7848989963531494f, 0.6157187223434448f, 0.4962118864059448f, 0.5291746258735657f}},
+        {177, 20, {0.4592139720916748f, 0.9999899864196777f, 0.62046217918396f, 0.5711483359336853f, 0.4900834262371063f}},
+        {2, 10, {0.5252423286437988f, 0.0f, 0.6618866920471191f, 0.5056971907615662f, 0.14907385408878326f}},
+    };
+    const std::size_t indices[5] = {1, 128 * 256 + 128, 200 * 256 + 17, 65535, 12345};
+    auto grid = std::make_unique<PlasmaGrid>();
+    for (const Case& c : cases) {
+        textureSrand(c.seed);
+        fractalPlasma(*grid, c.roughness);
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_EQ((*grid)[indices[i]], c.cells[i]) << "seed " << c.seed << " cell " << indices[i];
+    }
+}
+
 TEST(FractalPlasma, RoughnessZeroIsFlatAndHighRoughnessClamps)
 {
     auto grid = std::make_unique<PlasmaGrid>();

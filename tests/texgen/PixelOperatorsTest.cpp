@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -361,4 +362,29 @@ TEST_F(PixelOperatorTest, OutOfRangeParametersStayInsideTheChannel)
     EXPECT_EQ(valueAt(channel(), 200, 100), busyPattern(0, 0));
     posterize(channel(), 255, scratch());
     EXPECT_EQ(valueAt(channel(), 200, 100), 0);
+}
+
+// Reference values from the formulas evaluated on their own, outside this
+// code, with every rounding to single precision where the formulas ask for it.
+TEST_F(PixelOperatorTest, WarpsMatchIndependentlyComputedPixels)
+{
+    struct Case {
+        PixelOperator op;
+        int p;
+        std::array<int, 8> expected;
+    };
+    const Position points[8] = {{0, 0}, {17, 200}, {128, 64}, {255, 255}, {90, 33}, {200, 140}, {128, 128}, {60, 190}};
+    const Case cases[] = {
+        {sineWarp, 10, {75, 111, 79, 77, 222, 63, 203, 197}},
+        {sineWarp, 37, {54, 119, 105, 65, 47, 171, 54, 158}},
+        {twirl, 50, {0, 72, 195, 172, 49, 61, 102, 106}},
+        {twirl, 255, {0, 72, 138, 172, 101, 31, 102, 170}},
+    };
+    for (const Case& c : cases) {
+        fillChannel(channel(), busyPattern);
+        c.op(channel(), c.p, scratch());
+        for (std::size_t i = 0; i < std::size(points); ++i)
+            EXPECT_EQ(valueAt(channel(), points[i].x, points[i].y), c.expected[i])
+                << (c.op == twirl ? "twirl " : "sineWarp ") << c.p << " at " << points[i].x << "," << points[i].y;
+    }
 }
