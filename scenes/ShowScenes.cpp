@@ -5,11 +5,12 @@
 #include "scenes/Scene7Greetings.h"
 #include "scenes/Scene8Closing.h"
 #include "scenes/Scene3Blob.h"
+#include "scenes/Scene1Surface.h"
 
 std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
 {
     return {
-        std::make_unique<PlaceholderScene>(1),
+        std::make_unique<SurfaceScene>(),
         std::make_unique<PlaceholderScene>(2),
         std::make_unique<Scene3Blob>(),
         std::make_unique<PlaceholderScene>(4),
