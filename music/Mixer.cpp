@@ -55,14 +55,30 @@ void mixSteady(const std::int16_t* data, std::int64_t& positionRef, std::int64_t
     std::int64_t position = positionRef;
     std::int64_t k = 0;
 #if defined(__SSE2__)
+    // Four frames at a time: the same single-precision operations per
+    // frame, side by side.
     const __m128 volumes = _mm_setr_ps(left, right, left, right);
-    for (; k + 2 <= count; k += 2) {
-        const float v0 = interpolate(data, position);
-        const float v1 = interpolate(data, position + step);
-        position += 2 * step;
-        const __m128 values = _mm_setr_ps(v0, v0, v1, v1);
+    const __m128 scale = _mm_set1_ps(fractionScale);
+    for (; k + 4 <= count; k += 4) {
+        const std::int64_t p0 = position;
+        const std::int64_t p1 = p0 + step;
+        const std::int64_t p2 = p1 + step;
+        const std::int64_t p3 = p2 + step;
+        position = p3 + step;
+        const std::int16_t* d0 = data + (p0 >> 32);
+        const std::int16_t* d1 = data + (p1 >> 32);
+        const std::int16_t* d2 = data + (p2 >> 32);
+        const std::int16_t* d3 = data + (p3 >> 32);
+        const __m128i a = _mm_setr_epi32(d0[0], d1[0], d2[0], d3[0]);
+        const __m128i b = _mm_setr_epi32(d0[1], d1[1], d2[1], d3[1]);
+        const __m128i fraction =
+            _mm_setr_epi32(std::int32_t(std::uint32_t(p0) >> 1), std::int32_t(std::uint32_t(p1) >> 1),
+                           std::int32_t(std::uint32_t(p2) >> 1), std::int32_t(std::uint32_t(p3) >> 1));
+        const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(fraction), scale);
+        const __m128 v = _mm_add_ps(_mm_cvtepi32_ps(a), _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(b, a)), f));
         float* o = out + 2 * k;
-        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(values, volumes)));
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_unpacklo_ps(v, v), volumes)));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_unpackhi_ps(v, v), volumes)));
     }
 #endif
     for (; k < count; ++k) {
