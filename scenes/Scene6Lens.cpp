@@ -2,7 +2,9 @@
 
 #include "scenes/Scene6WavyLens.h"
 #include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/BodyLight.h"
 #include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/Sphere.h"
 
@@ -176,31 +178,20 @@ LensCaption lensCaptionAt(float t0, float t)
 
 bool Scene6Lens::init(SongPosition, float)
 {
-    skyTexture_ = std::make_unique<Texture>();
-    lensTexture_ = std::make_unique<Texture>();
-    ProgramFault fault;
-    if (skyTexture_->loadProgram(scene6SkyTexture, fault) == 0 || lensTexture_->loadProgram(scene6LensTexture, fault) == 0)
-        return false;
-    skyTexture_->build();
-    lensTexture_->build();
+    // Both textures always exist, black when refused, so render never meets a missing one.
+    const bool skyBuilt = buildProgramTexture(scene6SkyTexture, skyTexture_);
+    const bool lensBuilt = buildProgramTexture(scene6LensTexture, lensTexture_);
     font_ = std::make_unique<BitmapFont>();
     sky.build(6.0f);
     lens.buildTriangles();
-    return true;
+    return skyBuilt && lensBuilt;
 }
 
 void Scene6Lens::drawLensPasses(float time)
 {
     glClear(GL_DEPTH_BUFFER_BIT);
     setPerspective(40.0, 0.1, 90.0);
-    const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    const GLfloat diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const GLfloat position[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT1, GL_POSITION, position);
-    glEnable(GL_LIGHT1);
-    glEnable(GL_LIGHTING);
+    enableBodyLight();
 
     const float spin = float(lensSpinDegreesPerSecond * double(time));
     for (const LensPass& pass : lensPasses) {
@@ -224,8 +215,7 @@ void Scene6Lens::drawLensPasses(float time)
         if (pass.additive)
             glDisable(GL_BLEND);
     }
-    glDisable(GL_LIGHT1);
-    glDisable(GL_LIGHTING);
+    disableBodyLight();
 }
 
 void Scene6Lens::drawCaptions(float time)

@@ -29,7 +29,7 @@ private:
 class Scene6Lens final : public Scene {
 public:
     // Builds both textures, the font, the sky sphere and the lens triangles;
-    // false when a texture program is refused.
+    // false when a texture program is refused (that texture stays black).
     bool init(SongPosition position, float time) override;
     bool render(SongPosition position, float time) override;
 

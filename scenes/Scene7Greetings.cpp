@@ -2,6 +2,7 @@
 
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/Sphere.h"
 
@@ -116,14 +117,10 @@ GreetingCaption greetingAt(float t0, float t)
 
 bool Scene7Greetings::init(SongPosition, float)
 {
-    skyTexture_ = std::make_unique<Texture>();
-    ProgramFault fault;
-    if (skyTexture_->loadProgram(scene7SkyTexture, fault) == 0)
-        return false;
-    skyTexture_->build();
+    const bool built = buildProgramTexture(scene7SkyTexture, skyTexture_);
     font_ = std::make_unique<BitmapFont>();
     sky.build(6.0f);
-    return true;
+    return built;
 }
 
 bool Scene7Greetings::render(SongPosition, float time)

@@ -11,7 +11,7 @@
 class Scene7Greetings final : public Scene {
 public:
     // Builds the sky texture, the font and the sky sphere; false when the
-    // texture program is refused.
+    // texture program is refused (the sky stays black).
     bool init(SongPosition position, float time) override;
     // The position is not used: everything runs from the first frame's time.
     bool render(SongPosition position, float time) override;

@@ -2,6 +2,7 @@
 
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
 
 #include <GL/gl.h>
@@ -42,13 +43,9 @@ PanelPose closingPanelAt(float t0, float t)
 
 bool Scene8Closing::init(SongPosition, float)
 {
-    panelTexture_ = std::make_unique<Texture>();
-    ProgramFault fault;
-    if (panelTexture_->loadProgram(scene8PanelTexture, fault) == 0)
-        return false;
-    panelTexture_->build();
+    const bool built = buildProgramTexture(scene8PanelTexture, panelTexture_);
     font_ = std::make_unique<BitmapFont>();
-    return true;
+    return built;
 }
 
 bool Scene8Closing::render(SongPosition, float time)

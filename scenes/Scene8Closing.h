@@ -12,7 +12,7 @@
 class Scene8Closing final : public Scene {
 public:
     // Builds the panel texture and the font; false when the texture program
-    // is refused.
+    // is refused (the panel stays black).
     bool init(SongPosition position, float time) override;
     // The position is not used: the panel runs from the first frame's time.
     // Leaves fog and blending enabled: nothing is drawn after this scene.
