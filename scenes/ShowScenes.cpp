@@ -6,6 +6,7 @@
 #include "scenes/Scene8Closing.h"
 #include "scenes/Scene3Blob.h"
 #include "scenes/Scene1Surface.h"
+#include "scenes/Scene4Petal.h"
 
 std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
 {
@@ -13,7 +14,7 @@ std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
         std::make_unique<SurfaceScene>(),
         std::make_unique<PlaceholderScene>(2),
         std::make_unique<Scene3Blob>(),
-        std::make_unique<PlaceholderScene>(4),
+        std::make_unique<Scene4Petal>(),
         std::make_unique<PlaceholderScene>(5),
         std::make_unique<Scene6Lens>(),
         std::make_unique<Scene7Greetings>(),

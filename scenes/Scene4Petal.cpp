@@ -1,0 +1,322 @@
+#include "scenes/Scene4Petal.h"
+
+#include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/BitmapFont.h"
+#include "scenes/toolkit/BodyLight.h"
+#include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/ProgramTexture.h"
+#include "scenes/toolkit/Projection.h"
+#include "texgen/Texture.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// ---- Timeline data ---------------------------------------------------------
+
+constexpr double lateFade = 0.5813953; // a 1.72 s fade at the end of 3.44 s slots
+
+constexpr std::array<DriftingCaption, 8> saying = {{
+    //  start   end     text                    X       Y       V      brightness per second
+    {0.0f, 6.88f, "the lord god", 100.0f, 400.0f, 60.0f, 0.29069766},
+    {6.88f, 13.76f, "does not play dice.", 100.0f, 400.0f, 95.0f, 2 * 0.14534883479159097},
+    {13.76f, 17.2f, "not only does god", 100.0f, 70.0f, 85.0f, lateFade},
+    {17.2f, 20.64f, "play dice,", 100.0f, 70.0f, 50.0f, lateFade},
+    {20.64f, 24.08f, "but he sometimes", 100.0f, 70.0f, 75.0f, lateFade},
+    {20.64f, 24.08f, "throws them", 150.0f, 110.0f, 55.0f, lateFade},
+    {24.08f, 27.52f, "where they", 150.0f, 70.0f, 50.0f, lateFade},
+    {24.08f, 27.52f, "cannot be seen", 100.0f, 110.0f, 70.0f, lateFade},
+}};
+
+// Rows of every order on which the body snaps on and swells.
+struct Hit {
+    int row;
+    float spinDegrees; // multiples of 360/7
+};
+constexpr std::array<Hit, 7> hits = {{
+    {0, 0.0f},
+    {6, 51.42857f},
+    {16, 102.85714f},
+    {32, 154.28572f},
+    {38, 205.71428f},
+    {48, 257.14285f},
+    {62, 308.57144f},
+}};
+constexpr float hitSwell = 1.5f;
+
+constexpr SongPosition flashPosition = songPosition(8, 0);
+
+// ---- Geometry constants -----------------------------------------------------
+
+constexpr float petalAmplitude = 1.5f;
+constexpr int petalOrder = 2;
+constexpr double petalStart = 41.0; // the time the body is nearly a sphere
+constexpr float petalD = 0.5f;
+constexpr float bodySTiling = 2.0f;
+constexpr float bodyTStep = 0.015384615f;
+
+// The near planes as the float 0.1 widened; the sky's is negative, which
+// keeps the distant sphere inside the depth range.
+constexpr double skyNear = -0.1f;
+constexpr double bodyNear = 0.1f;
+constexpr double aspect = 1.3333333333333333;
+
+constexpr float fogStart = -80.0f;
+constexpr float fogEnd = 200.0f;
+
+// Two dashed arcs of radius around the bottom-left corner and, mirrored,
+// the top-right one: every other side of a 64-gon turned by angle.
+void drawCornerArcs(float lineWidth, float alpha, float radius, float angle)
+{
+    constexpr double quarterTurn = 1.5707963;
+    constexpr double fullTurn = 6.283185;
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glLineWidth(lineWidth);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_LINE_SMOOTH);
+    glBegin(GL_LINES);
+    glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    for (int i = 0; i < 64; i += 2) {
+        const double a1 = quarterTurn - i * fullTurn * 0.015625 + angle;
+        const double a2 = angle + (quarterTurn - (i + 1) * fullTurn * 0.015625);
+        const float px = float(radius * std::cos(a1)), py = float(radius * std::sin(a1));
+        const float qx = float(radius * std::cos(a2)), qy = float(radius * std::sin(a2));
+        glVertex2f(px, 480.0f - py);
+        glVertex2f(qx, 480.0f - qy);
+        glVertex2f(640.0f - px, py);
+        glVertex2f(640.0f - qx, qy);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+    glDisable(GL_LINE_SMOOTH);
+}
+
+struct Arc {
+    float lineWidth, alpha, radius;
+};
+// Wide smooth lines as drawn; the driver clamps widths beyond its maximum.
+constexpr std::array<Arc, 5> cornerArcs = {{
+    {64.0f, 0.8f, 50.0f},
+    {32.0f, 0.6f, 100.0f},
+    {16.0f, 0.4f, 150.0f},
+    {8.0f, 0.2f, 200.0f},
+    {4.0f, 0.1f, 250.0f},
+}};
+
+} // namespace
+
+namespace scene4 {
+
+double petalRadius(double amplitude, int n, double u, double d)
+{
+    const double x = u * d * 0.5;
+    const double below = std::sin(x);
+    if (std::fabs(below) >= 1e-6)
+        return amplitude * std::sin((n + 1) * u * d * 0.5) / below;
+    return amplitude * (n + 1) * std::cos((n + 1) * x) / std::cos(x);
+}
+
+void advanceBeat(Beat& beat, int row, float frameSeconds)
+{
+    for (const Hit& hit : hits) {
+        if (hit.row == row) {
+            beat.spinDegrees = hit.spinDegrees;
+            beat.swell = hitSwell;
+            return;
+        }
+    }
+    beat.swell = float(std::max(1.0, double(beat.swell) - frameSeconds));
+}
+
+void NegativeFlash::note(SongPosition position, float time)
+{
+    if (position == flashPosition) {
+        started = true;
+        startTime = time;
+    }
+}
+
+bool NegativeFlash::mix(float time, double& f) const
+{
+    if (!started)
+        return false;
+    f = (double(time) - startTime) * 0.5;
+    return f < 1.0;
+}
+
+std::span<const DriftingCaption> captions() { return saying; }
+
+} // namespace scene4
+
+Scene4Petal::Scene4Petal() = default;
+Scene4Petal::~Scene4Petal() = default;
+
+bool Scene4Petal::init(SongPosition, float)
+{
+    const bool built = buildProgramTexture(scene4SkyTexture, skyTexture_) &&
+                       buildProgramTexture(scene4BodyTexture, bodyTexture_);
+    font_ = std::make_unique<BitmapFont>();
+    sky_.build(4.0f);
+    body_.layOut();
+    body_.setTexcoords(bodySTiling, bodyTStep);
+    return built;
+}
+
+void Scene4Petal::buildPetalBody(float amplitude, int n, float b, float c, float d)
+{
+    const double pole = scene4::petalRadius(amplitude, n, double(b) + c, d);
+    body_.placePoles(float(pole), float(-pole));
+    for (int k = 0; k < RevolutionBody::columns; ++k) {
+        const double r = scene4::petalRadius(amplitude, n, body_.cosPhi(k) * c + b, d);
+        body_.flipFlags[std::size_t(k)] = r < 0.0 ? 1 : 0;
+        for (int j = 1; j <= RevolutionBody::rings - 2; ++j)
+            body_.placeVertex(j, k, r);
+    }
+    body_.setTexcoords(bodySTiling, bodyTStep);
+    body_.computeNormals(FlipByColumn);
+}
+
+void Scene4Petal::drawSky(float time)
+{
+    const float turn = float(4.0 * time);
+    // A second perspective on the model-view widens the sky once more.
+    setPerspective(80.0, skyNear, 90.0);
+    gluPerspective(120.0, aspect, skyNear, 90.0);
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(turn, 0.4f, 1.0f, 0.2f);
+    skyTexture_->bind();
+    glDisable(GL_FOG);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(0.64f, 0.64f, 0.64f);
+    sky_.draw();
+    glDisable(GL_TEXTURE_2D);
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    gluPerspective(100.0, aspect, skyNear, 90.0);
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(turn, 0.2f, 0.4f, 1.0f);
+    glScalef(0.8f, 0.8f, 0.8f);
+    skyTexture_->bind();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(0.2f, 0.2f, 0.2f);
+    sky_.draw();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+}
+
+void Scene4Petal::drawBody(float time)
+{
+    glEnable(GL_FOG);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    setPerspective(60.0, bodyNear, 90.0);
+    enableBodyLight();
+
+    const float spin = float(9.0 * time + beat_.spinDegrees);
+    bodyTexture_->bind();
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -15.0f);
+    glRotatef(30.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(spin, 0.0f, 1.0f, 0.0f);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    body_.draw();
+    glDisable(GL_TEXTURE_2D);
+
+    struct Glow {
+        float z, scale, grey;
+    };
+    constexpr Glow glows[2] = {{-14.8f, 1.5f, 0.4f}, {-14.6f, 2.0f, 0.2f}};
+    for (const Glow& glow : glows) {
+        bodyTexture_->bind();
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, glow.z);
+        glScalef(glow.scale, glow.scale, glow.scale);
+        glRotatef(30.0f, 1.0f, 0.0f, 0.0f);
+        glRotatef(spin, 0.0f, 1.0f, 0.0f);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glColor3f(glow.grey, glow.grey, glow.grey);
+        body_.draw();
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+    }
+    disableBodyLight();
+}
+
+void Scene4Petal::drawFlash(float time)
+{
+    double f = 0.0;
+    if (!flash_.mix(time, f))
+        return;
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 480, 0, -100, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // Full strength the source turns every colour into its complement; the
+    // source's alpha brings the frame back as f grows.
+    glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    const float grey = float(1.0 - f);
+    glColor4f(grey, grey, grey, float(f));
+    glBegin(GL_QUADS);
+    glVertex3f(0.0f, 0.0f, -50.0f);
+    glVertex3f(0.0f, 480.0f, -50.0f);
+    glVertex3f(640.0f, 480.0f, -50.0f);
+    glVertex3f(640.0f, 0.0f, -50.0f);
+    glEnd();
+    glDisable(GL_BLEND);
+}
+
+bool Scene4Petal::render(SongPosition position, float time)
+{
+    beginFrame(time);
+    if (firstFrame_) {
+        startTime_ = time;
+        firstFrame_ = false;
+    }
+    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+
+    scene4::advanceBeat(beat_, positionRow(position), frameDelta);
+    const double sincePetalStart = double(time) - petalStart;
+    buildPetalBody(float(petalAmplitude * double(beat_.swell)), petalOrder, float(sincePetalStart * 1.5),
+                   float(sincePetalStart * 0.5), petalD);
+    enableLinearFog(fogStart, fogEnd);
+    drawSky(time);
+    drawBody(time);
+
+    // The 2D layers; fog stays on to the end of the frame, as it always has.
+    setOrtho2D();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+    drawCaptions(saying, startTime_, time, *font_);
+    glDisable(GL_BLEND);
+
+    const float arcAngle = float(double(time) * 0.0625);
+    for (const Arc& arc : cornerArcs)
+        drawCornerArcs(arc.lineWidth, arc.alpha, arc.radius, arcAngle);
+
+    flash_.note(position, time);
+    drawFlash(time);
+
+    const double sinceStart = double(time) - startTime_;
+    if (sinceStart < 1.0)
+        drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - sinceStart));
+    endFrame(time);
+    return true;
+}
