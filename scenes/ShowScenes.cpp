@@ -6,16 +6,18 @@
 #include "scenes/Scene8Closing.h"
 #include "scenes/Scene3Blob.h"
 #include "scenes/Scene1Surface.h"
+#include "scenes/Scene2Crystal.h"
 #include "scenes/Scene4Petal.h"
+#include "scenes/Scene5Title.h"
 
 std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
 {
     return {
         std::make_unique<SurfaceScene>(),
-        std::make_unique<PlaceholderScene>(2),
+        std::make_unique<CrystalScene>(),
         std::make_unique<Scene3Blob>(),
         std::make_unique<Scene4Petal>(),
-        std::make_unique<PlaceholderScene>(5),
+        std::make_unique<Scene5Title>(),
         std::make_unique<Scene6Lens>(),
         std::make_unique<Scene7Greetings>(),
         std::make_unique<Scene8Closing>(),
