@@ -8,6 +8,7 @@
 #include "scenes/Scene1Surface.h"
 #include "scenes/Scene2Crystal.h"
 #include "scenes/Scene4Petal.h"
+#include "scenes/Scene5Title.h"
 
 std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
 {
@@ -16,7 +17,7 @@ std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
         std::make_unique<CrystalScene>(),
         std::make_unique<Scene3Blob>(),
         std::make_unique<Scene4Petal>(),
-        std::make_unique<PlaceholderScene>(5),
+        std::make_unique<Scene5Title>(),
         std::make_unique<Scene6Lens>(),
         std::make_unique<Scene7Greetings>(),
         std::make_unique<Scene8Closing>(),

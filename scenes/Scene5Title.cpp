@@ -1,0 +1,230 @@
+#include "scenes/Scene5Title.h"
+
+#include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/BitmapFont.h"
+#include "scenes/toolkit/BodyLight.h"
+#include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/ProgramTexture.h"
+#include "scenes/toolkit/Projection.h"
+#include "texgen/Texture.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// ---- Timeline and layout data ------------------------------------------------
+
+struct TitleWord {
+    const char* text;
+    float x, y;
+};
+constexpr float titleSize = 48.0f;
+constexpr std::array<TitleWord, 3> title = {{
+    {"over", 34.0f, 320.0f},
+    {"the", 174.0f, 370.0f},
+    {"dunes", 262.0f, 420.0f},
+}};
+
+// Translucent black stripes framing the right and top edges.
+struct Stripe {
+    float x1, x2, y1, y2;
+    float alpha;
+};
+constexpr std::array<Stripe, 6> stripes = {{
+    {605.0f, 635.0f, 0.0f, 480.0f, 0.8f},
+    {580.0f, 600.0f, 0.0f, 480.0f, 0.6f},
+    {565.0f, 575.0f, 0.0f, 480.0f, 0.4f},
+    {0.0f, 640.0f, 5.0f, 35.0f, 0.8f},
+    {0.0f, 640.0f, 40.0f, 60.0f, 0.6f},
+    {0.0f, 640.0f, 65.0f, 75.0f, 0.4f},
+}};
+
+// The spin offset jumps on these rows of every order.
+struct SpinStep {
+    int row;
+    float spinDegrees;
+};
+constexpr std::array<SpinStep, 2> spinSteps = {{
+    {0, 0.0f},
+    {32, 240.0f},
+}};
+
+// ---- Geometry constants -----------------------------------------------------
+
+constexpr float bodyAmplitude = 3.0f;
+constexpr double rippleStart = 65.0; // the time the body is a point
+constexpr double qRate = 0.25;
+constexpr double pRate = 0.3030303;
+constexpr float bodySTiling = 8.0f;
+constexpr float bodyTStep = 0.03076923f;
+
+// The near planes as the float 0.1 widened; the sky's is negative, which
+// keeps the distant sphere inside the depth range.
+constexpr double skyNear = -0.1f;
+constexpr double bodyNear = 0.1f;
+
+constexpr float fogStart = -80.0f;
+constexpr float fogEnd = 200.0f;
+
+} // namespace
+
+namespace scene5 {
+
+float spinAfterRow(int row, float spinDegrees)
+{
+    for (const SpinStep& step : spinSteps)
+        if (step.row == row)
+            return step.spinDegrees;
+    return spinDegrees;
+}
+
+} // namespace scene5
+
+Scene5Title::Scene5Title() = default;
+Scene5Title::~Scene5Title() = default;
+
+bool Scene5Title::init(SongPosition, float)
+{
+    const bool built = buildProgramTexture(scene5SkyTexture, skyTexture_) &&
+                       buildProgramTexture(scene5BodyTexture, bodyTexture_);
+    font_ = std::make_unique<BitmapFont>();
+    sky_.build(6.0f);
+    body_.layOut();
+    body_.setTexcoords(bodySTiling, bodyTStep);
+    return built;
+}
+
+void Scene5Title::buildTwinRippleBody(float amplitude, float q, float p)
+{
+    body_.placePoles(0.0f, 0.0f);
+    const double cosP = std::cos(double(p));
+    const double cosQ = std::cos(double(q));
+    for (int k = 0; k < RevolutionBody::columns; ++k) {
+        const double cosPhi = body_.cosPhi(k);
+        const double r = (std::cos(p * cosPhi) - cosP) * (std::cos(q * cosPhi) - cosQ) * amplitude;
+        body_.flipFlags[std::size_t(k)] = r < 0.0 ? 1 : 0;
+        for (int j = 1; j <= RevolutionBody::rings - 2; ++j)
+            body_.placeVertex(j, k, r);
+    }
+    body_.setTexcoords(bodySTiling, bodyTStep);
+    body_.computeNormals(FlipByColumn);
+}
+
+void Scene5Title::drawSky(float time)
+{
+    const float turn = float(4.0 * time);
+    setPerspective(80.0, skyNear, 90.0);
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(turn, 0.4f, 1.0f, 0.2f);
+    skyTexture_->bind();
+    glDisable(GL_FOG);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(0.4f, 0.4f, 0.4f);
+    sky_.draw();
+    glDisable(GL_TEXTURE_2D);
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(turn, 0.2f, 0.4f, 1.0f);
+    glScalef(0.8f, 0.8f, 0.8f);
+    skyTexture_->bind();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(0.2f, 0.2f, 0.2f);
+    sky_.draw();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+}
+
+void Scene5Title::drawBody(float time)
+{
+    glEnable(GL_FOG);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    setPerspective(40.0, bodyNear, 90.0);
+    enableBodyLight();
+
+    const float spin = float(9.0 * time + spinDegrees_);
+    bodyTexture_->bind();
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -15.0f);
+    glRotatef(30.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(spin, 0.6f, 1.0f, 0.3f);
+    glEnable(GL_TEXTURE_2D);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    body_.draw();
+    glDisable(GL_TEXTURE_2D);
+
+    struct Glow {
+        float z, scale, grey;
+    };
+    constexpr Glow glows[2] = {{-14.8f, 1.5f, 0.5f}, {-14.6f, 2.0f, 0.25f}};
+    for (const Glow& glow : glows) {
+        bodyTexture_->bind();
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, glow.z);
+        glScalef(glow.scale, glow.scale, glow.scale);
+        glRotatef(30.0f, 1.0f, 0.0f, 0.0f);
+        glRotatef(spin, 0.6f, 1.0f, 0.3f);
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glColor3f(glow.grey, glow.grey, glow.grey);
+        body_.draw();
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+    }
+    disableBodyLight();
+}
+
+bool Scene5Title::render(SongPosition position, float time)
+{
+    beginFrame(time);
+    if (firstFrame_) {
+        startTime_ = time;
+        firstFrame_ = false;
+    }
+    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+
+    const double sinceRippleStart = double(time) - rippleStart;
+    buildTwinRippleBody(bodyAmplitude, float(sinceRippleStart * qRate), float(sinceRippleStart * pRate));
+    enableLinearFog(fogStart, fogEnd);
+    drawSky(time);
+    spinDegrees_ = scene5::spinAfterRow(positionRow(position), spinDegrees_);
+    drawBody(time);
+
+    // The 2D layers; fog stays on to the end of the frame, as it always has.
+    setOrtho2D();
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    // The white glyphs darken what lies below them.
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    for (const TitleWord& word : title)
+        font_->drawText(word.text, word.x, word.y, titleSize);
+    glDisable(GL_TEXTURE_2D);
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBegin(GL_QUADS);
+    for (const Stripe& stripe : stripes) {
+        glColor4f(0.0f, 0.0f, 0.0f, stripe.alpha);
+        glVertex2f(stripe.x1, stripe.y1);
+        glVertex2f(stripe.x1, stripe.y2);
+        glVertex2f(stripe.x2, stripe.y2);
+        glVertex2f(stripe.x2, stripe.y1);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+
+    const double sinceStart = double(time) - startTime_;
+    if (sinceStart < 1.0)
+        drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - sinceStart));
+    endFrame(time);
+    return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Scene 5 (orders 10 and 11): the production's title in three dark words
+// over a body whose radius around its vertical axis is the product of two
+// cosine ripples, turning inside a sky textured six times around, with two
+// glowing copies and translucent black stripes along the right and top edges.
+
+#include "app/Scene.h"
+#include "scenes/toolkit/RevolutionBody.h"
+#include "scenes/toolkit/Sphere.h"
+
+#include <memory>
+
+class BitmapFont;
+class Texture;
+
+// The timeline's pieces, for the scene and its tests.
+namespace scene5 {
+
+// The body's spin offset in degrees after a frame on row: 0 at row 0, 240
+// at row 32 of every order, unchanged otherwise.
+float spinAfterRow(int row, float spinDegrees);
+
+} // namespace scene5
+
+class Scene5Title final : public Scene {
+public:
+    Scene5Title();
+    ~Scene5Title() override;
+
+    bool init(SongPosition position, float time) override;
+    bool render(SongPosition position, float time) override;
+
+    // Column k's radius is (cos(p cos phi) - cos p)(cos(q cos phi) - cos q) A;
+    // where exactly one factor is negative the column passes through the axis
+    // and its triangles get flipped normals.
+    void buildTwinRippleBody(float amplitude, float q, float p);
+    const RevolutionBody& body() const { return body_; }
+    float spinOffset() const { return spinDegrees_; }
+
+private:
+    void drawSky(float time);
+    void drawBody(float time);
+
+    SkySphere sky_{};
+    RevolutionBody body_{};
+    std::unique_ptr<Texture> skyTexture_;
+    std::unique_ptr<Texture> bodyTexture_;
+    std::unique_ptr<BitmapFont> font_;
+    bool firstFrame_ = true;
+    float startTime_ = 0.0f;
+    float spinDegrees_ = 0.0f;
+};
