@@ -246,3 +246,16 @@ TEST(Sequencer, AutoVibratoSweepsInOverItsSweepTicks)
     }
     EXPECT_EQ(deltas, (std::vector<int>{0, 2, 4, 6, 8, 8}));
 }
+
+TEST(Sequencer, PatternLoopRowPlaysOutBeforeTheJump)
+{
+    // Row 0: E60 with a note; row 1: E61 with a volume-column slide down.
+    TickPlayer player(oneChannelSong({{noteC4, 1, 0, 0x0E, 0x60}, {0, 0, 0x61, 0x0E, 0x61}, {}}, 3));
+    player.ticks(3);
+    std::vector<std::pair<int, int>> rowAndVolume;
+    for (int i = 0; i < 4; ++i) {
+        player.tick();
+        rowAndVolume.emplace_back(player.play().row, player.channel().volume);
+    }
+    EXPECT_EQ(rowAndVolume, (std::vector<std::pair<int, int>>{{1, 63}, {1, 62}, {1, 61}, {0, 64}}));
+}
