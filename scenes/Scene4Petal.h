@@ -63,7 +63,6 @@ public:
     // pass through the axis and get flipped normals.
     void buildPetalBody(float amplitude, int n, float b, float c, float d);
     const RevolutionBody& body() const { return body_; }
-    const scene4::Beat& beat() const { return beat_; }
 
 private:
     void drawSky(float time);

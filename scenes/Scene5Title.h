@@ -35,7 +35,6 @@ public:
     // and its triangles get flipped normals.
     void buildTwinRippleBody(float amplitude, float q, float p);
     const RevolutionBody& body() const { return body_; }
-    float spinOffset() const { return spinDegrees_; }
 
 private:
     void drawSky(float time);
