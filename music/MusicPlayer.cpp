@@ -15,7 +15,11 @@ MusicPlayer::~MusicPlayer()
 
 bool MusicPlayer::open(int rate)
 {
+#ifdef _WIN32
+    if (open(rate, platform::createWaveOutAudioDevice()))
+#else
     if (open(rate, platform::createSdlAudioDevice()))
+#endif
         return true;
     const bool opened = open(rate, platform::createClockAudioDevice());
     silent_ = opened;

@@ -3,10 +3,11 @@
 // one caller-owned ring played as an endlessly looping buffer, and the play
 // position in bytes (4 per frame) of what is audible now.
 //
-// Three implementations: the sound card through SDL2, a silent device whose
-// position follows the high-resolution clock (for machines without sound,
-// so that a show keyed to the position still runs its course), and an
-// offline device whose position the caller sets (tools, tests).
+// Three implementations: the sound card (through SDL2, or waveOut on
+// Windows), a silent device whose position follows the high-resolution
+// clock (for machines without sound, so that a show keyed to the position
+// still runs its course), and an offline device whose position the caller
+// sets (tools, tests).
 
 #include <atomic>
 #include <cstddef>
@@ -37,6 +38,12 @@ public:
 // The default sound output through SDL2 (its callback's buffer is kept at
 // 512 frames; the position excludes what that buffer still holds).
 std::unique_ptr<AudioDevice> createSdlAudioDevice();
+
+#ifdef _WIN32
+// The default wave device through waveOut (WAVE_MAPPER), the Windows build's
+// counterpart of the SDL2 device.
+std::unique_ptr<AudioDevice> createWaveOutAudioDevice();
+#endif
 
 // Silence whose position runs with the clock from playLooping on.
 std::unique_ptr<AudioDevice> createClockAudioDevice();
