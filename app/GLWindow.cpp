@@ -160,7 +160,7 @@ void GLWindow::handleEvent(const platform::DisplayEvent& event)
         keys_.setKey(event.key, 1);
         break;
     case Kind::KeyUp:
-        keys_.setKey(event.key, 0);
+        keys_.releaseKey(event.key);
         break;
     case Kind::Close:
     case Kind::Quit:

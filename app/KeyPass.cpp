@@ -13,6 +13,13 @@ KeyPass::KeyPass(const char* baseTitle)
 
 KeyPassAction KeyPass::run(KeyState& keys, FrameTimer& timer, int frameCount)
 {
+    const KeyPassAction action = look(keys, timer, frameCount);
+    keys.polled();
+    return action;
+}
+
+KeyPassAction KeyPass::look(KeyState& keys, FrameTimer& timer, int frameCount)
+{
     if (keys.isDown(platform::VK_ESCAPE))
         return KeyPassAction::Quit;
 

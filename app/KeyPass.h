@@ -31,6 +31,8 @@ public:
     bool fpsShown() const { return fpsShown_; }
 
 private:
+    KeyPassAction look(KeyState& keys, FrameTimer& timer, int frameCount);
+
     std::array<char, 256> baseTitle_{};
     std::array<char, 256> title_{};
     bool fpsShown_ = false;

@@ -164,6 +164,23 @@ TEST_F(DemoTest, EscapeQuitsWithZeroOnTheNextPassWithoutDrawing)
     demo->releaseDisplay();
 }
 
+TEST_F(DemoTest, ATapOfEscapeBetweenTwoPollsStillQuits)
+{
+    auto demo = makeDemo({});
+    demo->startup();
+    platform::DisplayEvent escape;
+    escape.kind = platform::DisplayEvent::Kind::KeyDown;
+    escape.key = 27;
+    demo->display()->display().postEvent(escape);
+    escape.kind = platform::DisplayEvent::Kind::KeyUp;
+    demo->display()->display().postEvent(escape);
+    // Two passes dispatch the key-down and key-up, the third sees Esc still
+    // down and posts the quit, the fourth takes it.
+    EXPECT_EQ(demo->run(), 0);
+    EXPECT_EQ(frames.size(), 3u);
+    demo->releaseDisplay();
+}
+
 TEST_F(DemoTest, QuitMessageCodeIsTheExitCode)
 {
     auto demo = makeDemo({});

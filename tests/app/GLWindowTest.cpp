@@ -150,17 +150,30 @@ TEST_F(WindowProcedure, SizeWithZeroHeightKeepsAValidView)
     EXPECT_EQ(viewport[3], 1);
 }
 
-TEST_F(WindowProcedure, KeysFollowDownAndUp)
+TEST_F(WindowProcedure, KeysFollowDownAndUpButATapIsSeenOnce)
 {
-    platform::DisplayEvent key;
-    key.kind = platform::DisplayEvent::Kind::KeyDown;
-    key.key = 'A';
-    window->handleEvent(key);
-    window->handleEvent(key); // auto-repeat
-    EXPECT_TRUE(window->keys().isDown('A'));
-    key.kind = platform::DisplayEvent::Kind::KeyUp;
-    window->handleEvent(key);
-    EXPECT_FALSE(window->keys().isDown('A'));
+    platform::DisplayEvent down;
+    down.kind = platform::DisplayEvent::Kind::KeyDown;
+    down.key = 'A';
+    platform::DisplayEvent up = down;
+    up.kind = platform::DisplayEvent::Kind::KeyUp;
+    KeyState& keys = window->keys();
+
+    // Held: seen by a poll, auto-repeated, then released at once on key-up.
+    window->handleEvent(down);
+    keys.polled();
+    window->handleEvent(down);
+    EXPECT_TRUE(keys.isDown('A'));
+    keys.polled();
+    window->handleEvent(up);
+    EXPECT_FALSE(keys.isDown('A'));
+
+    // Tapped between two polls: still down for the next poll, then up.
+    window->handleEvent(down);
+    window->handleEvent(up);
+    EXPECT_TRUE(keys.isDown('A'));
+    keys.polled();
+    EXPECT_FALSE(keys.isDown('A'));
 }
 
 TEST_F(WindowProcedure, CloseReleasesTheDisplayThenEnds)

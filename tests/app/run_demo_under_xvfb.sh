@@ -16,8 +16,10 @@ exec xvfb-run -a -s "-screen 0 640x480x24" bash -c '
   fi
   sleep 3
   if [ -n "$shot" ] && command -v import >/dev/null; then import -window root "$shot"; fi
-  xdotool key Escape
-  for i in $(seq 1 100); do
+  # Held for a moment, as a hand would; frames of a software renderer on a
+  # loaded machine can take a good part of a second each.
+  xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
+  for i in $(seq 1 600); do
     kill -0 $pid 2>/dev/null || break
     sleep 0.1
   done
