@@ -5,26 +5,11 @@
 // flash at order 13, row 0. Orders 12 and 13.
 
 #include "app/Scene.h"
+#include "scenes/Scene6NegativeFlash.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "texgen/Texture.h"
 
 #include <memory>
-
-// The picture turns to its negative on every frame of one song row and
-// returns to normal over the two seconds after the last of them.
-class NegativeFlash {
-public:
-    explicit NegativeFlash(SongPosition trigger) : trigger_(trigger) {}
-    // Call once a frame, before fraction.
-    void observe(SongPosition position, float time);
-    // 0 = fully negative ... 1 = back to normal; -1 when no flash is showing.
-    float fraction(float time) const;
-
-private:
-    SongPosition trigger_;
-    bool started_ = false;
-    float startTime_ = 0.0f;
-};
 
 class Scene6Lens final : public Scene {
 public:
