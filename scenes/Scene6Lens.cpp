@@ -39,7 +39,7 @@ constexpr double sayingRise = 5.0;       // pixels a second, upwards
 constexpr double sayingDriftLeft = 10.0; // pixels a second
 constexpr double sayingFadeRate = 0.29069766; // 1 / 3.44
 
-// Lens: pole distance 2; the wave count starts at 3 and grows by 0.5 a second.
+// Lens: pole distance 2; the wave factor x starts at 3 and grows by 0.5 a second.
 constexpr float lensPoleDistance = 2.0f;
 constexpr double lensStartWaves = 3.0;
 constexpr double lensWavesPerSecond = 0.5;
@@ -165,8 +165,7 @@ void Scene6Lens::drawLensPasses(float time)
         lensTexture_->bind();
         glLoadIdentity();
         glTranslatef(0.0f, pass.offsetY, -15.0f);
-        if (pass.scale != 1.0f)
-            glScalef(pass.scale, pass.scale, pass.scale);
+        glScalef(pass.scale, pass.scale, pass.scale);
         glRotatef(120.0f, 1.0f, 0.0f, 0.0f);
         glRotatef(spin, 0.0f, 0.0f, 1.0f);
         glEnable(GL_TEXTURE_2D);
