@@ -1,6 +1,5 @@
 #include "scenes/ShowScenes.h"
 
-#include "app/PlaceholderScene.h"
 #include "scenes/Scene6Lens.h"
 #include "scenes/Scene7Greetings.h"
 #include "scenes/Scene8Closing.h"
