@@ -5,6 +5,7 @@
 //   dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]
 
 #include "Command.h"
+#include "WavFile.h"
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
 
@@ -51,35 +52,6 @@ void putLe16(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     out.push_back(std::uint8_t(v));
     out.push_back(std::uint8_t(v >> 8));
-}
-void putLe32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    putLe16(out, v & 0xFFFF);
-    putLe16(out, v >> 16);
-}
-
-std::vector<std::uint8_t> wavHeader(int rate, std::uint32_t dataBytes)
-{
-    std::vector<std::uint8_t> h;
-    h.reserve(44);
-    const auto tag = [&h](std::string_view s) {
-        for (char c : s)
-            h.push_back(std::uint8_t(c));
-    };
-    tag("RIFF");
-    putLe32(h, 36 + dataBytes);
-    tag("WAVE");
-    tag("fmt ");
-    putLe32(h, 16);
-    putLe16(h, 1); // PCM
-    putLe16(h, 2); // stereo
-    putLe32(h, std::uint32_t(rate));
-    putLe32(h, std::uint32_t(rate) * 4);
-    putLe16(h, 4);
-    putLe16(h, 16);
-    tag("data");
-    putLe32(h, dataBytes);
-    return h;
 }
 
 bool readFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& error)
