@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -32,6 +33,14 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "overthedunes needs a display (an X11 or Wayland session): %s\n", SDL_GetError());
+            return false;
+        }
+        // Without a display server SDL falls back to drivers that show
+        // nothing; a show nobody can see is no show.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            std::fprintf(stderr, "overthedunes needs a display (an X11 or Wayland session); none was found\n");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return false;
         }
         sessionOpen_ = true;
