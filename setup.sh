@@ -10,6 +10,14 @@ packages=(
   xvfb xauth xdotool x11-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   sox ffmpeg
+  # The Windows build (cmake/mingw-w64.cmake) and its smoke test under Wine
+  # (tests/windows): the compilers with std::thread, the 64-bit Wine, the X
+  # libraries Wine loads for windows, mode changes and GL, and ImageMagick
+  # for the screenshots.
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
+  wine wine64 libwine fonts-wine
+  libgl1 libxrandr2 libxxf86vm1 libxcursor1 libxi6 libxinerama1 libxcomposite1 libxrender1 libxfixes3
+  imagemagick
 )
 
 missing=()

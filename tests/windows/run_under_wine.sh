@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# The Windows build's smoke test.
+#
+#   run_under_wine.sh build DIR   cross-builds overthedunes.exe into DIR with
+#                                 mingw-w64 and checks that it needs nothing
+#                                 but system DLLs
+#   run_under_wine.sh run EXE [SHOTS]
+#                                 runs EXE under Wine on a virtual 640x480 X
+#                                 server: its window "Over the dunes" opens
+#                                 full screen, the show starts after the
+#                                 loading bar, is in scene 1 eight seconds on
+#                                 and in scene 2 nineteen seconds on (the
+#                                 silent clock drives the song: Wine gets no
+#                                 sound driver), and Esc ends it with status
+#                                 0. Screenshots are left in SHOTS.
+#   run_under_wine.sh [DIR]       both, DIR defaulting to build-win
+#
+# Wine runs in a temporary prefix that is removed afterwards.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+
+fail() {
+    echo "run_under_wine: $*" >&2
+    exit 1
+}
+
+# DLLs every Windows has; anything else would have to ship beside the exe.
+system_dlls="KERNEL32.dll USER32.dll GDI32.dll OPENGL32.dll GLU32.dll WINMM.dll msvcrt.dll"
+
+cross_build() {
+    local dir=$1
+    local generator=()
+    if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+    cmake -S "$repo" -B "$dir" "${generator[@]}" --toolchain "$repo/cmake/mingw-w64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DDUNES_TESTS=OFF -DDUNES_BENCH=OFF \
+        "-DDUNES_PARTS=platform;glext;data;music;texgen;scenes;app" >/dev/null
+    cmake --build "$dir" --target overthedunes -j2
+    local exe=$dir/bin/overthedunes.exe
+    [ -f "$exe" ] || fail "no $exe after the build"
+    local imports
+    imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    for dll in $imports; do
+        case " $system_dlls " in
+        *" $dll "*) ;;
+        *) fail "$exe imports $dll, which a bare Windows does not have" ;;
+        esac
+    done
+    echo "built $exe ($(stat -c %s "$exe") bytes), imports: $(echo $imports)"
+}
+
+grey_mean() { convert "$1" -colorspace gray -format '%[fx:int(255*mean)]' info:; }
+colour_count() { convert "$1" -format '%k' info:; }
+now() { date +%s.%N; }
+# Sleeps until the given number of seconds after the moment $2.
+sleep_until() { sleep "$(awk -v t="$1" -v start="$2" -v now="$(now)" 'BEGIN { d = start + t - now; print (d > 0 ? d : 0) }')"; }
+
+# On the virtual display (DISPLAY set by xvfb-run).
+run_on_display() {
+    local exe=$1 shots=$2
+    mkdir -p "$shots"
+    timeout 120 wineboot -i >/dev/null 2>&1 || fail "wineboot could not set up the prefix"
+    timeout 60 wineserver -w || true
+
+    wine "$exe" >"$shots/stdout.txt" 2>"$shots/stderr.txt" &
+    local pid=$!
+    trap 'kill $pid 2>/dev/null || true' EXIT
+
+    local window=""
+    for _ in $(seq 1 600); do
+        window=$(xdotool search --name '^Over the dunes$' 2>/dev/null | head -1 || true)
+        [ -n "$window" ] && break
+        kill -0 $pid 2>/dev/null || fail "overthedunes.exe ended before opening its window (see $shots/stderr.txt)"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window titled \"Over the dunes\" appeared within 60 s"
+
+    # The loading bar is grey on black, two colours; the show's frames have
+    # many. A box ("ERROR", "qvlDUZivod Error") means the full-screen path failed.
+    local started="" shot=$shots/poll.png
+    for _ in $(seq 1 240); do
+        for title in 'ERROR' 'qvlDUZivod Error'; do
+            if xdotool search --name "^$title\$" >/dev/null 2>&1; then
+                import -window root "$shots/box.png" || true
+                fail "a message box \"$title\" appeared (screenshot $shots/box.png)"
+            fi
+        done
+        import -window root "$shot"
+        if [ "$(colour_count "$shot")" -gt 2 ]; then
+            started=$(now)
+            break
+        fi
+        kill -0 $pid 2>/dev/null || fail "overthedunes.exe ended during the loading bar"
+        sleep 0.5
+    done
+    [ -n "$started" ] || fail "the show did not start within 2 minutes of its window opening"
+
+    # Scene 1 fades in over its first seconds (grey mean 28 to 51 from 6 to
+    # 10 s); scene 2 follows at order 2, 13.9 s in (grey mean 102 to 155).
+    sleep_until 8 "$started"
+    import -window root "$shots/scene1.png"
+    local mean
+    mean=$(grey_mean "$shots/scene1.png")
+    echo "8 s into the show: grey mean $mean"
+    [ "$mean" -gt 5 ] || fail "the screen is black 8 s into the show ($shots/scene1.png)"
+    [ "$mean" -lt 70 ] || fail "8 s into the show the picture is not scene 1's ($shots/scene1.png)"
+
+    sleep_until 19 "$started"
+    import -window root "$shots/scene2.png"
+    mean=$(grey_mean "$shots/scene2.png")
+    echo "19 s into the show: grey mean $mean"
+    [ "$mean" -gt 95 ] || fail "19 s into the show the picture is not scene 2's ($shots/scene2.png)"
+
+    # A key held as a hand holds it: the main loop reads the key table only
+    # on passes without a message.
+    timeout 10 xdotool windowfocus --sync "$window" || true
+    xdotool keydown Escape
+    sleep 0.5
+    xdotool keyup Escape
+    for _ in $(seq 1 300); do
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 $pid 2>/dev/null && fail "overthedunes.exe did not end on Esc"
+    trap - EXIT
+    local status=0
+    wait $pid || status=$?
+    echo "overthedunes.exe exited with status $status"
+    [ "$status" -eq 0 ]
+}
+
+run_under_wine() {
+    local exe shots
+    exe=$(realpath "$1")
+    shots=$(realpath -m "${2:-$(mktemp -d)}")
+    [ -f "$exe" ] || fail "no $exe"
+    local prefix
+    prefix=$(mktemp -d "${TMPDIR:-/tmp}/dunes-wine.XXXXXX")
+    # Wine's first start in a new prefix would offer to install Mono and
+    # Gecko; without sound drivers the player falls back to its silent clock.
+    export WINEPREFIX=$prefix WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=d"
+    local status=0
+    xvfb-run -a -s "-screen 0 640x480x24" "$0" on-display "$exe" "$shots" || status=$?
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+    return $status
+}
+
+case "${1:-}" in
+build) cross_build "$2" ;;
+run) run_under_wine "$2" "${3:-}" ;;
+on-display) run_on_display "$2" "$3" ;;
+*)
+    dir=${1:-$repo/build-win}
+    cross_build "$dir"
+    run_under_wine "$dir/bin/overthedunes.exe" "$dir/wine-shots"
+    ;;
+esac
