@@ -8,6 +8,7 @@
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/Sphere.h"
+#include "scenes/toolkit/TwoLayerSky.h"
 #include "texgen/Texture.h"
 #include "texgen/TextureRand.h"
 
@@ -191,37 +192,6 @@ bool CrystalScene::init(SongPosition, float)
     return skyBuilt && crystalBuilt && rayBuilt;
 }
 
-void CrystalScene::drawSky(float time) const
-{
-    // The near plane lies behind the eye on purpose: with it, depth runs
-    // backwards beyond the far distance, so the sky 1000 units away still
-    // lands inside the depth range.
-    const float turn = 4.0f * time + 2.0f;
-    setPerspective(140.0, double(-0.1f), 90.0);
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(turn, 0.4f, 1.0f, 0.2f);
-    skyTexture_->bind();
-    glDisable(GL_FOG);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(0.5f, 0.5f, 0.5f);
-    sky.draw();
-    glDisable(GL_TEXTURE_2D);
-
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(turn, 0.2f, 0.4f, 1.0f);
-    glScalef(0.8f, 0.8f, 0.8f);
-    skyTexture_->bind();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(0.25f, 0.25f, 0.25f);
-    sky.draw();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-}
-
 void CrystalScene::drawCrystalCopy(float scaleFactor, float time) const
 {
     glLoadIdentity();
@@ -345,7 +315,8 @@ bool CrystalScene::render(SongPosition position, float time)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     enableLinearFog(-50.0f, 400.0f);
-    drawSky(time);
+    const float skyTurn = 4.0f * time + 2.0f;
+    drawTwoLayerSky(sky, *skyTexture_, 140.0, {0.5f, skyTurn, skyBaseAxis}, {0.25f, skyTurn, skyGlowAxis});
 
     // The light turns with the second sky layer, whose model-view is still
     // current.

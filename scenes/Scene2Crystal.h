@@ -57,7 +57,6 @@ public:
     const std::array<float, 3>& shakeOffset() const { return offset_; }
 
 private:
-    void drawSky(float time) const;
     void drawCrystal(float time);
     void drawCrystalCopy(float scaleFactor, float time) const;
     void drawOverlay(int order, int row, float time) const;

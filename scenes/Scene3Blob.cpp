@@ -6,6 +6,7 @@
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/TwoLayerSky.h"
 #include "texgen/Texture.h"
 
 #include <GL/gl.h>
@@ -63,9 +64,6 @@ constexpr double barAngleStep = 0.26179937;
 constexpr double barPitch = 19.2;
 constexpr double barOverhang = 4.897959;
 
-// The sky's near plane is negative (as the float -0.1 widened), which keeps
-// the distant sky sphere inside the depth range.
-constexpr double skyNear = -0.1f;
 constexpr double bodyNear = 0.1f;
 
 constexpr float fogStart = -80.0f;
@@ -147,34 +145,6 @@ void Scene3Blob::buildRippleBlob(float radius, float p)
     blob_.computeNormals(FlipByRing);
 }
 
-void Scene3Blob::drawSky(float time)
-{
-    const float turn = float(4.0 * time);
-    setPerspective(80.0, skyNear, 90.0);
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(turn, 0.4f, 1.0f, 0.2f);
-    skyTexture_->bind();
-    glDisable(GL_FOG);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(0.8f, 0.8f, 0.8f);
-    sky_.draw();
-    glDisable(GL_TEXTURE_2D);
-
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(turn, 0.2f, 0.4f, 1.0f);
-    glScalef(0.8f, 0.8f, 0.8f);
-    skyTexture_->bind();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(0.4f, 0.4f, 0.4f);
-    sky_.draw();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-}
-
 void Scene3Blob::drawBlob(float time)
 {
     glEnable(GL_FOG);
@@ -225,7 +195,8 @@ bool Scene3Blob::render(SongPosition position, float time)
 
     buildRippleBlob(blobRadius, float((double(time) - rippleStart) * rippleRate));
     enableLinearFog(fogStart, fogEnd);
-    drawSky(time);
+    const float skyTurn = float(4.0 * time);
+    drawTwoLayerSky(sky_, *skyTexture_, 80.0, {0.8f, skyTurn, skyBaseAxis}, {0.4f, skyTurn, skyGlowAxis});
     drawBlob(time);
 
     // Bars: fog stays on over the 2D layers, as it always has.

@@ -29,7 +29,6 @@ public:
     const RevolutionBody& blob() const { return blob_; }
 
 private:
-    void drawSky(float time);
     void drawBlob(float time);
 
     SkySphere sky_{};

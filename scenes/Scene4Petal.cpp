@@ -6,10 +6,10 @@
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/TwoLayerSky.h"
 #include "texgen/Texture.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <array>
@@ -60,11 +60,7 @@ constexpr float petalD = 0.5f;
 constexpr float bodySTiling = 2.0f;
 constexpr float bodyTStep = 0.015384615f;
 
-// The near planes as the float 0.1 widened; the sky's is negative, which
-// keeps the distant sphere inside the depth range.
-constexpr double skyNear = -0.1f;
 constexpr double bodyNear = 0.1f;
-constexpr double aspect = 1.3333333333333333;
 
 constexpr float fogStart = -80.0f;
 constexpr float fogEnd = 200.0f;
@@ -183,37 +179,6 @@ void Scene4Petal::buildPetalBody(float amplitude, int n, float b, float c, float
     body_.computeNormals(FlipByColumn);
 }
 
-void Scene4Petal::drawSky(float time)
-{
-    const float turn = float(4.0 * time);
-    // A second perspective on the model-view widens the sky once more.
-    setPerspective(80.0, skyNear, 90.0);
-    gluPerspective(120.0, aspect, skyNear, 90.0);
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(turn, 0.4f, 1.0f, 0.2f);
-    skyTexture_->bind();
-    glDisable(GL_FOG);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(0.64f, 0.64f, 0.64f);
-    sky_.draw();
-    glDisable(GL_TEXTURE_2D);
-
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    gluPerspective(100.0, aspect, skyNear, 90.0);
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(turn, 0.2f, 0.4f, 1.0f);
-    glScalef(0.8f, 0.8f, 0.8f);
-    skyTexture_->bind();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(0.2f, 0.2f, 0.2f);
-    sky_.draw();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-}
-
 void Scene4Petal::drawBody(float time)
 {
     glEnable(GL_FOG);
@@ -296,7 +261,10 @@ bool Scene4Petal::render(SongPosition position, float time)
     buildPetalBody(float(petalAmplitude * double(beat_.swell)), petalOrder, float(sincePetalStart * 1.5),
                    float(sincePetalStart * 0.5), petalD);
     enableLinearFog(fogStart, fogEnd);
-    drawSky(time);
+    // A second perspective on each layer's model-view widens the sky once more.
+    const float skyTurn = float(4.0 * time);
+    drawTwoLayerSky(sky_, *skyTexture_, 80.0, {0.64f, skyTurn, skyBaseAxis, 90.0f, 120.0},
+                    {0.2f, skyTurn, skyGlowAxis, 90.0f, 100.0});
     drawBody(time);
 
     // The 2D layers; fog stays on to the end of the frame, as it always has.

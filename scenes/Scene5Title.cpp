@@ -6,6 +6,7 @@
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/TwoLayerSky.h"
 #include "texgen/Texture.h"
 
 #include <GL/gl.h>
@@ -61,9 +62,6 @@ constexpr double pRate = 0.3030303;
 constexpr float bodySTiling = 8.0f;
 constexpr float bodyTStep = 0.03076923f;
 
-// The near planes as the float 0.1 widened; the sky's is negative, which
-// keeps the distant sphere inside the depth range.
-constexpr double skyNear = -0.1f;
 constexpr double bodyNear = 0.1f;
 
 constexpr float fogStart = -80.0f;
@@ -111,34 +109,6 @@ void Scene5Title::buildTwinRippleBody(float amplitude, float q, float p)
     }
     body_.setTexcoords(bodySTiling, bodyTStep);
     body_.computeNormals(FlipByColumn);
-}
-
-void Scene5Title::drawSky(float time)
-{
-    const float turn = float(4.0 * time);
-    setPerspective(80.0, skyNear, 90.0);
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(turn, 0.4f, 1.0f, 0.2f);
-    skyTexture_->bind();
-    glDisable(GL_FOG);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(0.4f, 0.4f, 0.4f);
-    sky_.draw();
-    glDisable(GL_TEXTURE_2D);
-
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(turn, 0.2f, 0.4f, 1.0f);
-    glScalef(0.8f, 0.8f, 0.8f);
-    skyTexture_->bind();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(0.2f, 0.2f, 0.2f);
-    sky_.draw();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
 }
 
 void Scene5Title::drawBody(float time)
@@ -195,7 +165,8 @@ bool Scene5Title::render(SongPosition position, float time)
     const double sinceRippleStart = double(time) - rippleStart;
     buildTwinRippleBody(bodyAmplitude, float(sinceRippleStart * qRate), float(sinceRippleStart * pRate));
     enableLinearFog(fogStart, fogEnd);
-    drawSky(time);
+    const float skyTurn = float(4.0 * time);
+    drawTwoLayerSky(sky_, *skyTexture_, 80.0, {0.4f, skyTurn, skyBaseAxis}, {0.2f, skyTurn, skyGlowAxis});
     spinDegrees_ = scene5::spinAfterRow(positionRow(position), spinDegrees_);
     drawBody(time);
 

@@ -37,7 +37,6 @@ public:
     const RevolutionBody& body() const { return body_; }
 
 private:
-    void drawSky(float time);
     void drawBody(float time);
 
     SkySphere sky_{};

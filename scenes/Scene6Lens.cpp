@@ -7,6 +7,7 @@
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/Sphere.h"
+#include "scenes/toolkit/TwoLayerSky.h"
 
 #include <GL/gl.h>
 
@@ -68,37 +69,6 @@ constexpr double starTipRadius = 250.0;
 // Static storage, built at init (the sky) or every frame in place (the lens).
 SkySphere sky;
 WavyLens lens;
-
-void drawSky(const Texture& texture, float time)
-{
-    const double t = double(time);
-    // A very wide lens on a negative near plane: only what lies beyond
-    // 90 units is kept, and all of the sky does.
-    setPerspective(140.0, double(-0.1f), 90.0);
-    glRotatef(220.0f, 1.0f, 0.0f, 0.0f);
-    // The axis leans further towards x as time goes on.
-    glRotatef(float(4.0 * t), float(0.4 * t), 1.0f, 0.2f);
-    texture.bind();
-    glDisable(GL_FOG);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(0.4f, 0.4f, 0.4f);
-    sky.draw();
-    glDisable(GL_TEXTURE_2D);
-
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(float(3.7 * t), 0.2f, 0.4f, 1.0f);
-    glScalef(0.8f, 0.8f, 0.8f);
-    texture.bind();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(0.2f, 0.2f, 0.2f);
-    sky.draw();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-}
 
 void drawStar(float time)
 {
@@ -216,7 +186,11 @@ bool Scene6Lens::render(SongPosition position, float time)
     enableLinearFog(-80.0f, 200.0f);
 
     // Fog goes off with the sky and stays off until the frame is done.
-    drawSky(*skyTexture_, time);
+    // The base layer tumbles about an axis that leans further towards x as
+    // time goes on.
+    const double t = double(time);
+    drawTwoLayerSky(sky, *skyTexture_, 140.0, {0.4f, float(4.0 * t), {float(0.4 * t), 1.0f, 0.2f}, 220.0f},
+                    {0.2f, float(3.7 * t), skyGlowAxis});
     drawLensPasses(time);
     drawCaptions(time);
     drawStar(time);

@@ -5,6 +5,7 @@
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/Sphere.h"
+#include "scenes/toolkit/TwoLayerSky.h"
 
 #include <GL/gl.h>
 
@@ -68,37 +69,6 @@ static_assert(greetingsFit(), "a greeting line runs off the screen or uses a cha
 // Static storage: the sky is built once at init and never reallocated.
 SkySphere sky;
 
-void drawSky(const Texture& texture, float time)
-{
-    const float angle = float(4.0 * double(time));
-
-    // Dim base layer.
-    glLoadIdentity();
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(angle, 0.4f, 1.0f, 0.2f);
-    texture.bind();
-    glDisable(GL_FOG);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(0.4f, 0.4f, 0.4f);
-    sky.draw();
-    glDisable(GL_TEXTURE_2D);
-
-    // A smaller additive layer turning about another axis.
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(angle, 0.2f, 0.4f, 1.0f);
-    glScalef(0.8f, 0.8f, 0.8f);
-    texture.bind();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(0.2f, 0.2f, 0.2f);
-    sky.draw();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-}
-
 } // namespace
 
 GreetingCaption greetingAt(float t0, float t)
@@ -136,10 +106,8 @@ bool Scene7Greetings::render(SongPosition, float time)
     glLoadIdentity();
     enableLinearFog(-80.0f, 200.0f);
 
-    // A negative near plane: only what lies beyond 90 units survives
-    // clipping, and all of the sky does.
-    setPerspective(130.0, double(-0.1f), 90.0);
-    drawSky(*skyTexture_, time);
+    const float skyTurn = float(4.0 * double(time));
+    drawTwoLayerSky(sky, *skyTexture_, 130.0, {0.4f, skyTurn, skyBaseAxis}, {0.2f, skyTurn, skyGlowAxis});
 
     // Fog stays on over the captions, which dims them to 200 / 280.
     glEnable(GL_FOG);
