@@ -1,6 +1,6 @@
 // Capture speed at 640 x 480 on the headless display (Mesa llvmpipe): one
-// benchmark per scene and one over the whole show, and where each scene's
-// frame time goes.
+// benchmark per scene, one over the whole show, and where each scene's frame
+// time goes.
 //
 // captureScene times what `dunes capture` does per frame: draw at t = k / 60
 // with the song position heard at t, then read the frame back. splitScene
@@ -13,13 +13,20 @@
 //               no triangle setup
 //   refused     into a framebuffer with no        calls only: every call is
 //               attachments + glFinish            issued, every draw and clear
-//                                                 refused before the driver
+//                                                 is refused before the driver
 //   read-back   readFrame alone
-// ms_* are wall times; cpu_ms_* are CPU times of the whole process, which on
-// an idle machine run on two rasteriser threads at once for the fill.
-// Redrawing a moment is safe for the scenes: frameDelta is 0, so decays and
-// beats stand still. Pipeline statistics queries count the vertices, the
-// primitives reaching the rasteriser and the fragments shaded.
+// ms_* are wall times; cpu_ms_* are CPU times of the whole process, in which
+// llvmpipe's two rasteriser threads do the fill side by side. Pipeline
+// statistics queries count the vertices, the primitives reaching the
+// rasteriser and the fragments shaded (llvmpipe shades whole 2 x 2 quads, so
+// small triangles shade more fragments than they cover: "overdraw" is
+// fragments shaded per pixel of the frame).
+//
+// Scenes keep state from frame to frame (start times, decaying hits), so each
+// scene's clock only moves forward: a scene is first drawn at its own first
+// frame, as in the show, then from a second and a half in; redrawing a
+// moment leaves frameDelta at 0. Wherever a benchmark would take a scene
+// back in time, the show is opened afresh first.
 //
 // The machine may be shared: "load1" is the one-minute load average at the
 // end of each run, to read the wall times against.
@@ -32,6 +39,7 @@
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -45,8 +53,14 @@
 namespace {
 
 constexpr double captureFps = 60.0;
-// Whole-show sampling: every 29th frame (not a divisor of a row's length in
-// frames, so samples fall on every part of a row), about 240 frames.
+// Where a scene's benchmark frames start: past the fade-ins that open scenes.
+constexpr long sceneLeadFrames = 90;
+// Frames per run of captureScene and of splitScene: fixed, so a later run
+// draws the same moments.
+constexpr long captureFrames = 60;
+constexpr long splitFrames = 20;
+// Whole-show sampling: every 29th frame of each scene from its first (29 is
+// no divisor of a row's 6.52 frames, so samples fall on every part of a row).
 constexpr long showStride = 29;
 
 double wallSeconds()
@@ -72,30 +86,15 @@ struct Position {
     int row;
 };
 
-// The opened show and the song position of every capture frame up to the
-// show's end, found once as the capture finds them.
-struct CaptureShow {
-    OfflineShow show;
-    bool open = false;
-    std::string error;
+// The song position of every capture frame up to the show's end, found once
+// as the capture finds them, and each scene's stretch of frames.
+struct ShowFrames {
     std::vector<Position> positions;
-    std::array<long, sceneCount> firstFrame{};
-    std::array<long, sceneCount> endFrame{};
-    std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
-    // Bound while drawing, it refuses every draw and clear: what is left is
-    // the cost of issuing the calls.
-    GLuint incompleteFramebuffer = 0;
-    std::array<GLuint, 3> queries{};
+    std::array<long, sceneCount> first{};
+    std::array<long, sceneCount> end{};
 
-    // The capture's last measured frame time per scene, for the weighted
-    // whole-show figure.
-    std::array<double, sceneCount> secondsPerFrame{};
-
-    void openShow()
+    void find(OfflineShow& show)
     {
-        open = show.open(error);
-        if (!open)
-            return;
         for (long k = 0;; ++k) {
             show.seek(double(k) / captureFps);
             const Position p{show.order(), show.row()};
@@ -103,113 +102,167 @@ struct CaptureShow {
                 break;
             positions.push_back(p);
         }
-        firstFrame.fill(-1);
+        first.fill(-1);
         for (long k = 0; k < long(positions.size()); ++k) {
-            const int scene = chooseScene(positions[std::size_t(k)].order, positions[std::size_t(k)].row);
-            if (firstFrame[std::size_t(scene)] < 0)
-                firstFrame[std::size_t(scene)] = k;
-            endFrame[std::size_t(scene)] = k + 1;
+            const std::size_t scene = std::size_t(sceneOf(k));
+            if (first[scene] < 0)
+                first[scene] = k;
+            end[scene] = k + 1;
         }
+    }
+    int sceneOf(long k) const { return chooseScene(positions[std::size_t(k)].order, positions[std::size_t(k)].row); }
+    static double time(long k) { return double(k) / captureFps; }
+};
+
+// The opened show and the GL objects the split needs. Knows the last frame
+// each scene drew, to keep every scene's clock moving forward.
+class CaptureShow {
+public:
+    bool open()
+    {
+        close();
+        show_ = std::make_unique<OfflineShow>();
+        if (!show_->open(error_)) {
+            show_.reset();
+            return false;
+        }
+        if (frames_.positions.empty())
+            frames_.find(*show_);
+        lastDrawn_.fill(-1);
         glGenFramebuffers(1, &incompleteFramebuffer);
         glGenQueries(GLsizei(queries.size()), queries.data());
+        return true;
     }
 
-    double time(long k) const { return double(k) / captureFps; }
+    void close()
+    {
+        if (!show_)
+            return;
+        glDeleteQueries(GLsizei(queries.size()), queries.data());
+        glDeleteFramebuffers(1, &incompleteFramebuffer);
+        show_.reset();
+    }
+
+    bool isOpen() const { return show_ != nullptr; }
+    const std::string& error() const { return error_; }
+    const ShowFrames& frames() const { return frames_; }
+
+    // Before a run that starts at frame k: a fresh show if a scene would go
+    // back in time, and the scene's own first frame if it has not drawn yet.
+    bool prepare(long k)
+    {
+        const std::size_t scene = std::size_t(frames_.sceneOf(k));
+        if (lastDrawn_[scene] > k && !open())
+            return false;
+        if (lastDrawn_[scene] < 0 && k != frames_.first[scene])
+            draw(frames_.first[scene]);
+        return true;
+    }
+
+    // Before a run over the whole show: every scene fresh.
+    bool prepareFresh()
+    {
+        const bool fresh = std::all_of(lastDrawn_.begin(), lastDrawn_.end(), [](long k) { return k < 0; });
+        return fresh || open();
+    }
 
     void draw(long k)
     {
-        const Position p = positions[std::size_t(k)];
-        show.drawFrameAt(time(k), p.order, p.row);
+        const Position p = frames_.positions[std::size_t(k)];
+        show_->drawFrameAt(ShowFrames::time(k), p.order, p.row);
+        lastDrawn_[std::size_t(frames_.sceneOf(k))] = k;
     }
+
+    bool readFrame() { return show_->readFrame(rgb_.data()); }
 
     // One frame as the capture makes it.
     bool capture(long k)
     {
         draw(k);
-        return show.readFrame(rgb.data());
+        return readFrame();
     }
+
+    // The next frame of scene for a benchmark run: from sceneLeadFrames in,
+    // forward, staying on the scene's last frame once its stretch is used up.
+    long nextSceneFrame(std::size_t scene)
+    {
+        const long lead = std::min(frames_.first[scene] + sceneLeadFrames, frames_.end[scene] - 1);
+        return std::max(lead, std::min(lastDrawn_[scene] + 1, frames_.end[scene] - 1));
+    }
+
+    // Bound while drawing, it refuses every draw and clear: what is left is
+    // the cost of issuing the calls.
+    GLuint incompleteFramebuffer = 0;
+    std::array<GLuint, 3> queries{};
+    // Each scene's measured capture frame time, for the weighted whole-show
+    // figure.
+    std::array<double, sceneCount> secondsPerFrame{};
+
+private:
+    std::unique_ptr<OfflineShow> show_;
+    std::string error_;
+    ShowFrames frames_;
+    std::array<long, sceneCount> lastDrawn_{};
+    std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
 };
 
 CaptureShow* captureShow = nullptr;
 
-// Frames of scene (0..7) run forward from the middle of its stretch of the
-// show, and start there again past its end; each benchmark keeps its own
-// place so the scenes' clocks only move forward within a run.
-class SceneFrames {
-public:
-    SceneFrames(const CaptureShow& c, std::size_t scene, long& next)
-        : middle_((c.firstFrame[scene] + c.endFrame[scene]) / 2), end_(c.endFrame[scene]), next_(next)
-    {
-        if (next_ < middle_ || next_ >= end_)
-            next_ = middle_;
-    }
-    long take()
-    {
-        const long k = next_;
-        next_ = k + 1 < end_ ? k + 1 : middle_;
-        return k;
-    }
-    long middle() const { return middle_; }
-
-private:
-    long middle_;
-    long end_;
-    long& next_;
-};
-
-bool sceneUsable(benchmark::State& state)
+bool showUsable(benchmark::State& state)
 {
-    if (captureShow == nullptr || !captureShow->open) {
-        state.SkipWithError(captureShow ? captureShow->error.c_str() : "no show");
-        return false;
-    }
-    if (captureShow->firstFrame[std::size_t(state.range(0))] < 0) {
-        state.SkipWithError("the scene never plays");
+    if (captureShow == nullptr || !captureShow->isOpen()) {
+        state.SkipWithError(captureShow != nullptr ? captureShow->error().c_str() : "no show");
         return false;
     }
     return true;
 }
 
-void labelScene(benchmark::State& state, const CaptureShow& c, long middle)
+void labelScene(benchmark::State& state, long firstFrame, long lastFrame)
 {
-    char label[48];
-    std::snprintf(label, sizeof label, "from %.2f s, order %d", c.time(middle), c.positions[std::size_t(middle)].order);
+    const ShowFrames& frames = captureShow->frames();
+    char label[64];
+    std::snprintf(label, sizeof label, "%.2f-%.2f s, order %d", ShowFrames::time(firstFrame),
+                  ShowFrames::time(lastFrame), frames.positions[std::size_t(firstFrame)].order);
     state.SetLabel(label);
 }
 
-// The capture's own loop for one scene: draw, read back.
+// The capture's own loop for one scene (index in range(0)): draw, read back.
 void captureScene(benchmark::State& state)
 {
-    if (!sceneUsable(state))
+    if (!showUsable(state))
         return;
     CaptureShow& c = *captureShow;
     const std::size_t scene = std::size_t(state.range(0));
-    static std::array<long, sceneCount> next{};
-    SceneFrames frames(c, scene, next[scene]);
+    const long start = c.nextSceneFrame(scene);
+    if (!c.prepare(start)) {
+        state.SkipWithError(c.error().c_str());
+        return;
+    }
 
+    long k = start;
     const double wall = wallSeconds();
     const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
-        if (!c.capture(frames.take())) {
+        k = c.nextSceneFrame(scene);
+        if (!c.capture(k)) {
             state.SkipWithError("the frame could not be read back");
             return;
         }
     }
     const double n = double(state.iterations());
-    if (n == 0.0)
-        return;
     const double frame = (wallSeconds() - wall) / n;
     c.secondsPerFrame[scene] = frame;
     state.counters["fps"] = 1.0 / frame;
     state.counters["ms_frame"] = frame * 1000.0;
     state.counters["cpu_ms_frame"] = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) / n * 1000.0;
-    state.counters["show_frames"] = double(c.endFrame[scene] - c.firstFrame[scene]);
+    state.counters["show_frames"] = double(c.frames().end[scene] - c.frames().first[scene]);
     state.counters["load1"] = loadAverage();
-    labelScene(state, c, frames.middle());
+    labelScene(state, start, k);
 }
 BENCHMARK(captureScene)
     ->DenseRange(0, sceneCount - 1, 1)
     ->ArgName("scene")
+    ->Iterations(captureFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
@@ -270,7 +323,7 @@ void measureSplit(CaptureShow& c, long k, FrameSplit& sum)
     drawFinished(c, k, sum.full);
     {
         const CostTimer timer;
-        c.show.readFrame(c.rgb.data());
+        c.readFrame();
         timer.addTo(sum.readBack);
     }
 
@@ -306,27 +359,29 @@ void measureSplit(CaptureShow& c, long k, FrameSplit& sum)
 
 // Where one scene's frame time goes. Each frame is drawn once to move the
 // scene's clock there, then again in every variant; an iteration's time is
-// the plain draw + read-back.
+// the plain draw + glFinish + read-back.
 void splitScene(benchmark::State& state)
 {
-    if (!sceneUsable(state))
+    if (!showUsable(state))
         return;
     CaptureShow& c = *captureShow;
     const std::size_t scene = std::size_t(state.range(0));
-    static std::array<long, sceneCount> next{};
-    SceneFrames frames(c, scene, next[scene]);
+    const long start = c.nextSceneFrame(scene);
+    if (!c.prepare(start)) {
+        state.SkipWithError(c.error().c_str());
+        return;
+    }
 
     FrameSplit sum;
+    long k = start;
     for (auto _ : state) {
-        const long k = frames.take();
+        k = c.nextSceneFrame(scene);
         c.draw(k);
-        const double full = sum.full.wall + sum.readBack.wall;
+        const double before = sum.full.wall + sum.readBack.wall;
         measureSplit(c, k, sum);
-        state.SetIterationTime(sum.full.wall + sum.readBack.wall - full);
+        state.SetIterationTime(sum.full.wall + sum.readBack.wall - before);
     }
     const double n = double(state.iterations());
-    if (n == 0.0)
-        return;
     const auto perFrame = [&](const char* name, double seconds) { state.counters[name] = seconds / n * 1000.0; };
     perFrame("ms_fill", sum.full.wall - sum.scissored.wall);
     perFrame("ms_geometry", sum.scissored.wall - sum.refused.wall);
@@ -346,54 +401,65 @@ void splitScene(benchmark::State& state)
     state.counters["fragments"] = sum.fragments / n;
     state.counters["overdraw"] = sum.fragments / n / double(OfflineShow::width * OfflineShow::height);
     state.counters["load1"] = loadAverage();
-    labelScene(state, c, frames.middle());
+    labelScene(state, start, k);
 }
 BENCHMARK(splitScene)
     ->DenseRange(0, sceneCount - 1, 1)
     ->ArgName("scene")
+    ->Iterations(splitFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
-// Every 29th frame of the show, in order, one pass (registered once the
-// show's length is known): the average the capture sees. "fps_from_scenes" weighs the scene benchmarks' frame times
-// by how many frames each scene has in the show, when they all ran first.
+// The whole-show sample: every 29th frame of each scene from its first, in
+// show order.
+std::vector<long> wholeShowSample(const ShowFrames& frames)
+{
+    std::vector<long> sample;
+    for (std::size_t scene = 0; scene < sceneCount; ++scene)
+        for (long k = frames.first[scene]; k >= 0 && k < frames.end[scene]; k += showStride)
+            sample.push_back(k);
+    return sample;
+}
+
+// One pass over the show's sample on a fresh show, as the capture meets the
+// scenes: the average capture speed. "fps_from_scenes" weighs the scene
+// benchmarks' frame times by each scene's share of the show, when they ran
+// first.
 void captureWholeShow(benchmark::State& state)
 {
-    if (captureShow == nullptr || !captureShow->open) {
-        state.SkipWithError(captureShow ? captureShow->error.c_str() : "no show");
+    if (!showUsable(state))
+        return;
+    CaptureShow& c = *captureShow;
+    const std::vector<long> sample = wholeShowSample(c.frames());
+    if (!c.prepareFresh()) {
+        state.SkipWithError(c.error().c_str());
         return;
     }
-    CaptureShow& c = *captureShow;
-    const long total = long(c.positions.size());
-    long k = 0;
-    double wall = 0.0;
-    long frames = 0;
+    // The iteration count is the sample's size: the pass never wraps back.
+    std::size_t next = 0;
+    const double wall = wallSeconds();
     for (auto _ : state) {
-        const double start = wallSeconds();
-        if (!c.capture(k)) {
+        if (!c.capture(sample[next])) {
             state.SkipWithError("the frame could not be read back");
             return;
         }
-        wall += wallSeconds() - start;
-        ++frames;
-        k += showStride;
-        if (k >= total)
-            k = 0;
+        next = (next + 1) % sample.size();
     }
-    if (frames == 0)
-        return;
-    state.counters["fps"] = double(frames) / wall;
-    state.counters["ms_frame"] = wall / double(frames) * 1000.0;
-    state.counters["show_frames"] = double(total);
-    state.counters["capture_minutes"] = double(total) * wall / double(frames) / 60.0;
+    const double frame = (wallSeconds() - wall) / double(state.iterations());
+    const ShowFrames& frames = c.frames();
+    const double total = double(frames.positions.size());
+    state.counters["fps"] = 1.0 / frame;
+    state.counters["ms_frame"] = frame * 1000.0;
+    state.counters["show_frames"] = total;
+    state.counters["capture_minutes"] = total * frame / 60.0;
     double weighted = 0.0;
     bool allScenes = true;
     for (std::size_t s = 0; s < sceneCount; ++s) {
         allScenes = allScenes && c.secondsPerFrame[s] > 0.0;
-        weighted += double(c.endFrame[s] - c.firstFrame[s]) * c.secondsPerFrame[s];
+        weighted += double(frames.end[s] - frames.first[s]) * c.secondsPerFrame[s];
     }
     if (allScenes)
-        state.counters["fps_from_scenes"] = double(total) / weighted;
+        state.counters["fps_from_scenes"] = total / weighted;
     state.counters["load1"] = loadAverage();
 }
 
@@ -406,29 +472,25 @@ int main(int argc, char** argv)
         return 1;
     // Owned here rather than as a static: the display goes before exit.
     auto show = std::make_unique<CaptureShow>();
-    show->openShow();
     captureShow = show.get();
-    if (show->open) {
+    if (show->open()) {
         benchmark::AddCustomContext("gl_renderer", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         benchmark::AddCustomContext("gl_version", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-        const long samples = (long(show->positions.size()) + showStride - 1) / showStride;
+        // A whole pass over the sample, once the show's length is known.
         benchmark::RegisterBenchmark("captureWholeShow", captureWholeShow)
-            ->Iterations(samples)
+            ->Iterations(std::int64_t(wholeShowSample(show->frames()).size()))
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MeasureProcessCPUTime();
     } else {
-        std::fprintf(stderr, "bench_capture_speed: %s\n", show->error.c_str());
+        std::fprintf(stderr, "bench_capture_speed: %s\n", show->error().c_str());
     }
     char load[32];
     std::snprintf(load, sizeof load, "%.2f", loadAverage());
     benchmark::AddCustomContext("load_average_at_start", load);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (show->open) {
-        glDeleteQueries(GLsizei(show->queries.size()), show->queries.data());
-        glDeleteFramebuffers(1, &show->incompleteFramebuffer);
-    }
+    show->close();
     captureShow = nullptr;
     return 0;
 }
