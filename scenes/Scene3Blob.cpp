@@ -2,8 +2,8 @@
 
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
-#include "scenes/toolkit/BodyLight.h"
 #include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/TwoLayerSky.h"
@@ -64,7 +64,7 @@ constexpr double barAngleStep = 0.26179937;
 constexpr double barPitch = 19.2;
 constexpr double barOverhang = 4.897959;
 
-constexpr double bodyNear = 0.1f;
+constexpr std::array<BodyGlow, 2> blobGlows{{{-14.8f, 1.5f, 0.4f}, {-14.6f, 2.0f, 0.2f}}};
 
 constexpr float fogStart = -80.0f;
 constexpr float fogEnd = 400.0f;
@@ -145,43 +145,6 @@ void Scene3Blob::buildRippleBlob(float radius, float p)
     blob_.computeNormals(FlipByRing);
 }
 
-void Scene3Blob::drawBlob(float time)
-{
-    glEnable(GL_FOG);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    setPerspective(40.0, bodyNear, 90.0);
-    enableBodyLight();
-
-    const float spin = float(12.5 * time);
-    blobTexture_->bind();
-    glTranslatef(0.0f, 0.0f, -15.0f);
-    glRotatef(spin, 0.6f, 1.0f, 0.3f);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    blob_.draw();
-    glDisable(GL_TEXTURE_2D);
-
-    struct Glow {
-        float z, scale, grey;
-    };
-    constexpr Glow glows[2] = {{-14.8f, 1.5f, 0.4f}, {-14.6f, 2.0f, 0.2f}};
-    for (const Glow& glow : glows) {
-        blobTexture_->bind();
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, glow.z);
-        glScalef(glow.scale, glow.scale, glow.scale);
-        glRotatef(spin, 0.6f, 1.0f, 0.3f);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        glColor3f(glow.grey, glow.grey, glow.grey);
-        blob_.draw();
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
-    }
-    disableBodyLight();
-}
-
 bool Scene3Blob::render(SongPosition position, float time)
 {
     beginFrame(time);
@@ -197,7 +160,7 @@ bool Scene3Blob::render(SongPosition position, float time)
     enableLinearFog(fogStart, fogEnd);
     const float skyTurn = float(4.0 * time);
     drawTwoLayerSky(sky_, *skyTexture_, 80.0, {0.8f, skyTurn, skyBaseAxis}, {0.4f, skyTurn, skyGlowAxis});
-    drawBlob(time);
+    drawGlowingBody(blob_, *blobTexture_, 40.0, {0.0f, float(12.5 * time), {0.6f, 1.0f, 0.3f}}, blobGlows);
 
     // Bars: fog stays on over the 2D layers, as it always has.
     const double phase = scene3::barPhase(positionRow(position));

@@ -29,7 +29,6 @@ public:
     const RevolutionBody& blob() const { return blob_; }
 
 private:
-    void drawBlob(float time);
 
     SkySphere sky_{};
     RevolutionBody blob_{};

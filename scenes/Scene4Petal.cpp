@@ -2,8 +2,8 @@
 
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
-#include "scenes/toolkit/BodyLight.h"
 #include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/TwoLayerSky.h"
@@ -60,7 +60,7 @@ constexpr float petalD = 0.5f;
 constexpr float bodySTiling = 2.0f;
 constexpr float bodyTStep = 0.015384615f;
 
-constexpr double bodyNear = 0.1f;
+constexpr std::array<BodyGlow, 2> bodyGlows{{{-14.8f, 1.5f, 0.4f}, {-14.6f, 2.0f, 0.2f}}};
 
 constexpr float fogStart = -80.0f;
 constexpr float fogEnd = 200.0f;
@@ -179,46 +179,6 @@ void Scene4Petal::buildPetalBody(float amplitude, int n, float b, float c, float
     body_.computeNormals(FlipByColumn);
 }
 
-void Scene4Petal::drawBody(float time)
-{
-    glEnable(GL_FOG);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    setPerspective(60.0, bodyNear, 90.0);
-    enableBodyLight();
-
-    const float spin = float(9.0 * time + beat_.spinDegrees);
-    bodyTexture_->bind();
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -15.0f);
-    glRotatef(30.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(spin, 0.0f, 1.0f, 0.0f);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    body_.draw();
-    glDisable(GL_TEXTURE_2D);
-
-    struct Glow {
-        float z, scale, grey;
-    };
-    constexpr Glow glows[2] = {{-14.8f, 1.5f, 0.4f}, {-14.6f, 2.0f, 0.2f}};
-    for (const Glow& glow : glows) {
-        bodyTexture_->bind();
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, glow.z);
-        glScalef(glow.scale, glow.scale, glow.scale);
-        glRotatef(30.0f, 1.0f, 0.0f, 0.0f);
-        glRotatef(spin, 0.0f, 1.0f, 0.0f);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        glColor3f(glow.grey, glow.grey, glow.grey);
-        body_.draw();
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
-    }
-    disableBodyLight();
-}
-
 void Scene4Petal::drawFlash(float time)
 {
     double f = 0.0;
@@ -265,7 +225,8 @@ bool Scene4Petal::render(SongPosition position, float time)
     const float skyTurn = float(4.0 * time);
     drawTwoLayerSky(sky_, *skyTexture_, 80.0, {0.64f, skyTurn, skyBaseAxis, 90.0f, 120.0},
                     {0.2f, skyTurn, skyGlowAxis, 90.0f, 100.0});
-    drawBody(time);
+    drawGlowingBody(body_, *bodyTexture_, 60.0, {30.0f, float(9.0 * time + beat_.spinDegrees), {0.0f, 1.0f, 0.0f}},
+                    bodyGlows);
 
     // The 2D layers; fog stays on to the end of the frame, as it always has.
     setOrtho2D();

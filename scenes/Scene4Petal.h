@@ -65,7 +65,6 @@ public:
     const RevolutionBody& body() const { return body_; }
 
 private:
-    void drawBody(float time);
     void drawFlash(float time);
 
     SkySphere sky_{};

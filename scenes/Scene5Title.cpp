@@ -2,8 +2,8 @@
 
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
-#include "scenes/toolkit/BodyLight.h"
 #include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/TwoLayerSky.h"
@@ -62,7 +62,7 @@ constexpr double pRate = 0.3030303;
 constexpr float bodySTiling = 8.0f;
 constexpr float bodyTStep = 0.03076923f;
 
-constexpr double bodyNear = 0.1f;
+constexpr std::array<BodyGlow, 2> bodyGlows{{{-14.8f, 1.5f, 0.5f}, {-14.6f, 2.0f, 0.25f}}};
 
 constexpr float fogStart = -80.0f;
 constexpr float fogEnd = 200.0f;
@@ -111,46 +111,6 @@ void Scene5Title::buildTwinRippleBody(float amplitude, float q, float p)
     body_.computeNormals(FlipByColumn);
 }
 
-void Scene5Title::drawBody(float time)
-{
-    glEnable(GL_FOG);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    setPerspective(40.0, bodyNear, 90.0);
-    enableBodyLight();
-
-    const float spin = float(9.0 * time + spinDegrees_);
-    bodyTexture_->bind();
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -15.0f);
-    glRotatef(30.0f, 1.0f, 0.0f, 0.0f);
-    glRotatef(spin, 0.6f, 1.0f, 0.3f);
-    glEnable(GL_TEXTURE_2D);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    body_.draw();
-    glDisable(GL_TEXTURE_2D);
-
-    struct Glow {
-        float z, scale, grey;
-    };
-    constexpr Glow glows[2] = {{-14.8f, 1.5f, 0.5f}, {-14.6f, 2.0f, 0.25f}};
-    for (const Glow& glow : glows) {
-        bodyTexture_->bind();
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, glow.z);
-        glScalef(glow.scale, glow.scale, glow.scale);
-        glRotatef(30.0f, 1.0f, 0.0f, 0.0f);
-        glRotatef(spin, 0.6f, 1.0f, 0.3f);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
-        glColor3f(glow.grey, glow.grey, glow.grey);
-        body_.draw();
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
-    }
-    disableBodyLight();
-}
-
 bool Scene5Title::render(SongPosition position, float time)
 {
     beginFrame(time);
@@ -168,7 +128,8 @@ bool Scene5Title::render(SongPosition position, float time)
     const float skyTurn = float(4.0 * time);
     drawTwoLayerSky(sky_, *skyTexture_, 80.0, {0.4f, skyTurn, skyBaseAxis}, {0.2f, skyTurn, skyGlowAxis});
     spinDegrees_ = scene5::spinAfterRow(positionRow(position), spinDegrees_);
-    drawBody(time);
+    drawGlowingBody(body_, *bodyTexture_, 40.0, {30.0f, float(9.0 * time + spinDegrees_), {0.6f, 1.0f, 0.3f}},
+                    bodyGlows);
 
     // The 2D layers; fog stays on to the end of the frame, as it always has.
     setOrtho2D();

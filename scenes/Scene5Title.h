@@ -37,7 +37,6 @@ public:
     const RevolutionBody& body() const { return body_; }
 
 private:
-    void drawBody(float time);
 
     SkySphere sky_{};
     RevolutionBody body_{};
