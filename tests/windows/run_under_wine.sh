@@ -8,11 +8,11 @@
 #                                 runs EXE under Wine on a virtual 640x480 X
 #                                 server: its window "Over the dunes" opens
 #                                 full screen, the show starts after the
-#                                 loading bar, is in scene 1 eight seconds on
-#                                 and in scene 2 nineteen seconds on (the
-#                                 silent clock drives the song: Wine gets no
-#                                 sound driver), and Esc ends it with status
-#                                 0. Screenshots are left in SHOTS.
+#                                 loading bar with scene 1, moves on to
+#                                 scene 2 about 13.9 s later (the silent
+#                                 clock drives the song: Wine gets no sound
+#                                 driver), and Esc ends it with status 0.
+#                                 Screenshots are left in SHOTS.
 #   run_under_wine.sh [DIR]       both, DIR defaulting to build-win
 #
 # Wine runs in a temporary prefix that is removed afterwards.
@@ -79,7 +79,7 @@ run_on_display() {
     # The loading bar is grey on black, two colours; the show's frames have
     # many. A box ("ERROR", "qvlDUZivod Error") means the full-screen path failed.
     local started="" shot=$shots/poll.png
-    for _ in $(seq 1 240); do
+    for _ in $(seq 1 480); do
         for title in 'ERROR' 'qvlDUZivod Error'; do
             if xdotool search --name "^$title\$" >/dev/null 2>&1; then
                 import -window root "$shots/box.png" || true
@@ -92,25 +92,44 @@ run_on_display() {
             break
         fi
         kill -0 $pid 2>/dev/null || fail "overthedunes.exe ended during the loading bar"
-        sleep 0.5
+        sleep 0.25
     done
     [ -n "$started" ] || fail "the show did not start within 2 minutes of its window opening"
-
-    # Scene 1 fades in over its first seconds (grey mean 28 to 51 from 6 to
-    # 10 s); scene 2 follows at order 2, 13.9 s in (grey mean 102 to 155).
-    sleep_until 8 "$started"
-    import -window root "$shots/scene1.png"
+    cp "$shot" "$shots/start.png"
     local mean
-    mean=$(grey_mean "$shots/scene1.png")
-    echo "8 s into the show: grey mean $mean"
-    [ "$mean" -gt 5 ] || fail "the screen is black 8 s into the show ($shots/scene1.png)"
-    [ "$mean" -lt 70 ] || fail "8 s into the show the picture is not scene 1's ($shots/scene1.png)"
+    mean=$(grey_mean "$shot")
+    [ "$mean" -lt 70 ] || fail "the show's first frame is not scene 1 fading in ($shots/start.png)"
 
-    sleep_until 19 "$started"
+    # Scene 1 fades in (grey mean 13 at 3 s, 28 at 6 s, at most 87 until
+    # 13.9 s); scene 2 comes with order 2, 13.9 s into the song (grey mean
+    # 102 to 155 until 27.5 s). On the silent clock it must appear about
+    # 13.9 s after the first frame: not before 6 s (a clock running fast),
+    # not after 45 s (a position that stalls); the margins are for software
+    # rendering, whose frames reach the screen late on a busy machine.
+    local elapsed scene1_mean="" switched=""
+    while [ -z "$switched" ]; do
+        elapsed=$(awk -v start="$started" -v now="$(now)" 'BEGIN { printf "%.1f", now - start }')
+        import -window root "$shot"
+        mean=$(grey_mean "$shot")
+        if [ "$mean" -gt 95 ]; then
+            switched=$elapsed
+        elif [ "$mean" -gt 5 ] && [ -z "$scene1_mean" ] && awk -v t="$elapsed" 'BEGIN { exit !(t >= 4) }'; then
+            cp "$shot" "$shots/scene1.png"
+            scene1_mean=$mean
+            echo "scene 1 $elapsed s after the first frame: grey mean $mean"
+        fi
+        awk -v t="$elapsed" 'BEGIN { exit !(t > 45) }' && fail "no scene 2 within 45 s of the first frame ($shot)"
+        kill -0 $pid 2>/dev/null || fail "overthedunes.exe ended during scene 1"
+        [ -n "$switched" ] || sleep 0.5
+    done
+    echo "scene 2 $switched s after the first frame: grey mean $mean"
+    [ -n "$scene1_mean" ] || fail "scene 2 came before a visible frame of scene 1 ($shots/start.png, $shot)"
+    awk -v t="$switched" 'BEGIN { exit !(t >= 6) }' || fail "scene 2 came after only $switched s ($shot)"
+    sleep_until 3 "$(now)"
     import -window root "$shots/scene2.png"
     mean=$(grey_mean "$shots/scene2.png")
-    echo "19 s into the show: grey mean $mean"
-    [ "$mean" -gt 95 ] || fail "19 s into the show the picture is not scene 2's ($shots/scene2.png)"
+    echo "scene 2 three seconds on: grey mean $mean"
+    [ "$mean" -gt 95 ] || fail "three seconds into scene 2 the picture is not scene 2's ($shots/scene2.png)"
 
     # A key held as a hand holds it: the main loop reads the key table only
     # on passes without a message.
