@@ -90,6 +90,8 @@ constexpr std::array<TexturedCorner, 4> bulbQuad{{
 constexpr float gridSpan = 200.0f;
 constexpr float gridTexScale = 0.015f;
 constexpr float gridHeightFactor = -60.0f;
+// The captions' 2D projection is deeper than the usual one.
+constexpr double captionDepth = 100.0;
 // The finale captions coincide with the static ones at this time.
 constexpr float finaleCaptionTime = 12.04f;
 
@@ -114,17 +116,6 @@ void selectUnit(GLenum unit)
 {
     if (extensionRegistry.glActiveTextureARB != nullptr)
         extensionRegistry.glActiveTextureARB(unit);
-}
-
-// The captions' 2D projection: deeper than the toolkit's, so that nothing
-// drawn at z = 0 is clipped.
-void setCaptionProjection()
-{
-    glViewport(0, 0, 640, 480);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -100, 100);
-    glMatrixMode(GL_MODELVIEW);
 }
 
 void drawBulbQuad()
@@ -324,9 +315,8 @@ bool SurfaceScene::render(SongPosition position, float time)
     }
     drawLineGrid(time);
 
-    setCaptionProjection();
+    setOrtho2D(captionDepth);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     const float fadeIn = time * 0.125f;
@@ -339,8 +329,7 @@ bool SurfaceScene::render(SongPosition position, float time)
     if (order == finaleOrder && row >= finaleRow)
         drawFinale(time);
 
-    setCaptionProjection();
-    glLoadIdentity();
+    setOrtho2D(captionDepth);
     if (time < 8.0f)
         drawFadeQuad(0.0f, 0.0f, 0.0f, 1.0f - fadeIn);
 

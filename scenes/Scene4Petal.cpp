@@ -49,8 +49,6 @@ constexpr std::array<Hit, 7> hits = {{
 }};
 constexpr float hitSwell = 1.5f;
 
-constexpr SongPosition flashPosition = songPosition(8, 0);
-
 // ---- Geometry constants -----------------------------------------------------
 
 constexpr float petalAmplitude = 1.5f;
@@ -131,22 +129,6 @@ void advanceBeat(Beat& beat, int row, float frameSeconds)
     beat.swell = float(std::max(1.0, double(beat.swell) - frameSeconds));
 }
 
-void NegativeFlash::note(SongPosition position, float time)
-{
-    if (position == flashPosition) {
-        started = true;
-        startTime = time;
-    }
-}
-
-bool NegativeFlash::mix(float time, double& f) const
-{
-    if (!started)
-        return false;
-    f = (double(time) - startTime) * 0.5;
-    return f < 1.0;
-}
-
 std::span<const DriftingCaption> captions() { return saying; }
 
 } // namespace scene4
@@ -177,32 +159,6 @@ void Scene4Petal::buildPetalBody(float amplitude, int n, float b, float c, float
     }
     body_.setTexcoords(bodySTiling, bodyTStep);
     body_.computeNormals(FlipByColumn);
-}
-
-void Scene4Petal::drawFlash(float time)
-{
-    double f = 0.0;
-    if (!flash_.mix(time, f))
-        return;
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -100, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    // Full strength the source turns every colour into its complement; the
-    // source's alpha brings the frame back as f grows.
-    glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    const float grey = float(1.0 - f);
-    glColor4f(grey, grey, grey, float(f));
-    glBegin(GL_QUADS);
-    glVertex3f(0.0f, 0.0f, -50.0f);
-    glVertex3f(0.0f, 480.0f, -50.0f);
-    glVertex3f(640.0f, 480.0f, -50.0f);
-    glVertex3f(640.0f, 0.0f, -50.0f);
-    glEnd();
-    glDisable(GL_BLEND);
 }
 
 bool Scene4Petal::render(SongPosition position, float time)
@@ -240,8 +196,12 @@ bool Scene4Petal::render(SongPosition position, float time)
     for (const Arc& arc : cornerArcs)
         drawCornerArcs(arc.lineWidth, arc.alpha, arc.radius, arcAngle);
 
-    flash_.note(position, time);
-    drawFlash(time);
+    flash_.observe(position, time);
+    if (double f = 0.0; flash_.mix(time, f)) {
+        // Drawn deep in the fog: the quad at z = -50 comes out at 150 / 280 of its colour.
+        setOrtho2D(100.0);
+        drawNegativeFlash(float(1.0 - f), float(f), -50.0f);
+    }
 
     const double sinceStart = double(time) - startTime_;
     if (sinceStart < 1.0)

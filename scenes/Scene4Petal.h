@@ -7,6 +7,7 @@
 
 #include "app/Scene.h"
 #include "scenes/toolkit/DriftingCaption.h"
+#include "scenes/toolkit/NegativeFlash.h"
 #include "scenes/toolkit/RevolutionBody.h"
 #include "scenes/toolkit/Sphere.h"
 
@@ -33,17 +34,8 @@ struct Beat {
 };
 void advanceBeat(Beat& beat, int row, float frameSeconds);
 
-// Flips the picture to its negative on every frame at order 8, row 0, then
-// lets it return over the two seconds after the last such frame.
-struct NegativeFlash {
-    bool started = false;
-    float startTime = 0.0f;
-
-    void note(SongPosition position, float time);
-    // The mix f = (time - start) / 2 from negative (0) to unchanged (1);
-    // false once it reaches 1, or before the flash ever started.
-    bool mix(float time, double& f) const;
-};
+// The negative flash's row.
+constexpr SongPosition flashPosition = songPosition(8, 0);
 
 // The saying's captions; some slots show two lines.
 std::span<const DriftingCaption> captions();
@@ -65,8 +57,6 @@ public:
     const RevolutionBody& body() const { return body_; }
 
 private:
-    void drawFlash(float time);
-
     SkySphere sky_{};
     RevolutionBody body_{};
     std::unique_ptr<Texture> skyTexture_;
@@ -75,5 +65,5 @@ private:
     bool firstFrame_ = true;
     float startTime_ = 0.0f;
     scene4::Beat beat_{};
-    scene4::NegativeFlash flash_{};
+    NegativeFlash flash_{scene4::flashPosition};
 };

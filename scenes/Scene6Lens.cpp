@@ -198,7 +198,7 @@ bool Scene6Lens::render(SongPosition position, float time)
     flash_.observe(position, time);
     const float flash = flash_.fraction(time);
     if (flash >= 0.0f)
-        drawNegativeFlash(flash);
+        drawNegativeFlash(1.0f - flash, flash, 0.0f);
 
     if (sinceStart < 1.0)
         drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - sinceStart));

@@ -5,8 +5,8 @@
 // flash at order 13, row 0. Orders 12 and 13.
 
 #include "app/Scene.h"
-#include "scenes/Scene6NegativeFlash.h"
 #include "scenes/toolkit/BitmapFont.h"
+#include "scenes/toolkit/NegativeFlash.h"
 #include "texgen/Texture.h"
 
 #include <memory>

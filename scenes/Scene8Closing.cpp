@@ -63,12 +63,7 @@ bool Scene8Closing::render(SongPosition, float time)
     // out at 400 / 480 of their colour.
     enableLinearFog(-80.0f, 400.0f);
 
-    glViewport(0, 0, 640, 480);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -100, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    setOrtho2D(100.0);
     glClear(GL_DEPTH_BUFFER_BIT);
 
     // With y growing downwards a positive turn about z is clockwise on

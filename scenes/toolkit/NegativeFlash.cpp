@@ -1,4 +1,4 @@
-#include "scenes/Scene6NegativeFlash.h"
+#include "scenes/toolkit/NegativeFlash.h"
 
 #include <GL/gl.h>
 
@@ -10,27 +10,31 @@ void NegativeFlash::observe(SongPosition position, float time)
     }
 }
 
-float NegativeFlash::fraction(float time) const
+bool NegativeFlash::mix(float time, double& f) const
 {
     if (!started_)
-        return -1.0f;
-    const double f = (double(time) - double(startTime_)) * 0.5;
-    return f < 1.0 ? float(f) : -1.0f;
+        return false;
+    f = (double(time) - double(startTime_)) * 0.5;
+    return f < 1.0;
 }
 
-void drawNegativeFlash(float fraction)
+float NegativeFlash::fraction(float time) const
+{
+    double f = 0.0;
+    return mix(time, f) ? float(f) : -1.0f;
+}
+
+void drawNegativeFlash(float grey, float alpha, float z)
 {
     glClear(GL_DEPTH_BUFFER_BIT);
-    // colour (1 - f) x (1 - destination) + destination x f: the negative at
-    // f = 0, the picture itself at f = 1.
     glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
     glEnable(GL_BLEND);
-    glColor4f(1.0f - fraction, 1.0f - fraction, 1.0f - fraction, fraction);
+    glColor4f(grey, grey, grey, alpha);
     glBegin(GL_QUADS);
-    glVertex2i(0, 0);
-    glVertex2i(0, 480);
-    glVertex2i(640, 480);
-    glVertex2i(640, 0);
+    glVertex3f(0.0f, 0.0f, z);
+    glVertex3f(0.0f, 480.0f, z);
+    glVertex3f(640.0f, 480.0f, z);
+    glVertex3f(640.0f, 0.0f, z);
     glEnd();
     glDisable(GL_BLEND);
 }

@@ -1,16 +1,19 @@
 #pragma once
-// Scene 6's negative flash, keyed to one song row.
+// The negative flash, keyed to one song row: the picture turns to its
+// negative on every frame of that row and returns to normal over the two
+// seconds after the last of them.
 
 #include "app/Scene.h"
 
-// The picture turns to its negative on every frame of one song row and
-// returns to normal over the two seconds after the last of them.
 class NegativeFlash {
 public:
     explicit NegativeFlash(SongPosition trigger) : trigger_(trigger) {}
-    // Call once a frame, before fraction.
+    // Call once a frame, before mix or fraction.
     void observe(SongPosition position, float time);
-    // 0 = fully negative ... 1 = back to normal; -1 when no flash is showing.
+    // The mix f = (time - start) / 2 from negative (0) to unchanged (1);
+    // false before the flash ever started, or once f reaches 1.
+    bool mix(float time, double& f) const;
+    // The mix in single precision; -1 when no flash is showing.
     float fraction(float time) const;
 
 private:
@@ -19,7 +22,8 @@ private:
     float startTime_ = 0.0f;
 };
 
-// The full-screen quad of the flash at fraction f, in the 2D projection:
-// the negative at 0, the picture untouched at 1 (mid grey half way). Clears
-// the depth buffer first.
-void drawNegativeFlash(float fraction);
+// The flash's full-screen quad at depth z in the current 2D projection:
+// colour grey x (1 - destination) + destination x alpha, so the negative at
+// grey 1, alpha 0 and the picture untouched at grey 0, alpha 1. Clears the
+// depth buffer first.
+void drawNegativeFlash(float grey, float alpha, float z);

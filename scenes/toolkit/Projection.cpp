@@ -13,12 +13,12 @@ void setPerspective(double fovy, double zNear, double zFar)
     glLoadIdentity();
 }
 
-void setOrtho2D()
+void setOrtho2D(double depth)
 {
     glViewport(0, 0, 640, 480);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -1, 1);
+    glOrtho(0, 640, 480, 0, -depth, depth);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -107,17 +107,17 @@ TEST(Scene4Beat, SwellIsBackToOneHalfASecondAfterTheHitRowEnds)
 
 TEST(Scene4Flash, LastsTwoSecondsAfterTheLastFrameOfItsRow)
 {
-    scene4::NegativeFlash flash;
+    NegativeFlash flash(scene4::flashPosition);
     double f = -1.0;
     // Before order 8, row 0 nothing flashes, not even on other row-0 frames.
-    flash.note(songPosition(7, 0), 48.7f);
-    flash.note(songPosition(9, 0), 48.8f);
+    flash.observe(songPosition(7, 0), 48.7f);
+    flash.observe(songPosition(9, 0), 48.8f);
     EXPECT_FALSE(flash.mix(48.8f, f));
 
     // Frames during order 8, row 0 restart it; the last one counts.
     for (float t : {55.65f, 55.67f, 55.70f, 55.73f})
-        flash.note(songPosition(8, 0), t);
-    flash.note(songPosition(8, 1), 55.76f);
+        flash.observe(songPosition(8, 0), t);
+    flash.observe(songPosition(8, 1), 55.76f);
     ASSERT_TRUE(flash.mix(55.73f, f));
     EXPECT_EQ(f, 0.0);
     ASSERT_TRUE(flash.mix(56.73f, f));
@@ -127,7 +127,7 @@ TEST(Scene4Flash, LastsTwoSecondsAfterTheLastFrameOfItsRow)
     EXPECT_FALSE(flash.mix(57.73f, f));
     EXPECT_FALSE(flash.mix(60.0f, f));
     // Once set it stays set: later frames never restart it on other rows.
-    flash.note(songPosition(9, 0), 62.0f);
+    flash.observe(songPosition(9, 0), 62.0f);
     EXPECT_FALSE(flash.mix(62.0f, f));
 }
 
