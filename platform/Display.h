@@ -1,8 +1,9 @@
 #pragma once
 // The display services the application needs from the window system: a
 // window (or an off-screen surface), its OpenGL context, events and buffer
-// swaps. Two implementations: SDL2 for the real window and EGL for headless
-// rendering in tests and capture. Only platform/ knows which is which.
+// swaps. On Linux, SDL2 for the real window and EGL for headless rendering
+// in tests and capture; on Windows, Win32 and WGL for the window only.
+// Only platform/ knows which is which.
 
 #include <cstdint>
 #include <memory>
@@ -81,9 +82,10 @@ public:
     virtual bool readPixels(std::uint8_t* rgb, int width, int height) = 0;
 };
 
-// A window on the desktop through SDL2.
+// A window on the desktop through SDL2 (Win32 and WGL on Windows).
 std::unique_ptr<Display> createWindowDisplay();
-// An off-screen 640 x 480 surface through EGL on Mesa; needs no display server.
+// An off-screen 640 x 480 surface through EGL on Mesa; needs no display
+// server. Not in the Windows build.
 std::unique_ptr<Display> createHeadlessDisplay(int width = 640, int height = 480);
 
 } // namespace platform
