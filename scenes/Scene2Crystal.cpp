@@ -4,6 +4,7 @@
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/BodyLight.h"
 #include "scenes/toolkit/FaceNormals.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
@@ -303,10 +304,7 @@ void CrystalScene::drawOverlay(int order, int row, float time) const
 
 bool CrystalScene::render(SongPosition position, float time)
 {
-    if (firstFrame_) {
-        firstFrame_ = false;
-        startTime_ = time;
-    }
+    firstFrame_.note(time);
     beginFrame(time);
     const int order = positionOrder(position) == 2 ? 2 : 3;
     const int row = positionRow(position);
@@ -338,9 +336,7 @@ bool CrystalScene::render(SongPosition position, float time)
     setOrtho2D();
     drawOverlay(order, row, time);
 
-    const float sinceStart = time - startTime_;
-    if (sinceStart < 1.0f)
-        drawFadeQuad(1.0f, 1.0f, 1.0f, 1.0f - sinceStart);
+    drawWhiteFadeIn(firstFrame_.secondsSince(time));
 
     endFrame(time);
     return true;

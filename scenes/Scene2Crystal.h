@@ -6,6 +6,7 @@
 // and a credit caption that dims across each 32 rows. Fades in from white.
 
 #include "app/Scene.h"
+#include "scenes/toolkit/FirstFrame.h"
 
 #include <array>
 #include <memory>
@@ -66,8 +67,7 @@ private:
     std::unique_ptr<Texture> rayTexture_;
     std::unique_ptr<BitmapFont> font_;
 
-    bool firstFrame_ = true;
-    float startTime_ = 0.0f;
+    FirstFrame firstFrame_;
     CrystalBeat beat_;
     std::array<float, 3> offset_{};
     std::array<float, starCrystalVertexCount * 3> positions_{};

@@ -2,6 +2,7 @@
 
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/ProgramTexture.h"
@@ -148,10 +149,7 @@ void Scene3Blob::buildRippleBlob(float radius, float p)
 bool Scene3Blob::render(SongPosition position, float time)
 {
     beginFrame(time);
-    if (firstFrame_) {
-        startTime_ = time;
-        firstFrame_ = false;
-    }
+    firstFrame_.note(time);
     glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -193,12 +191,10 @@ bool Scene3Blob::render(SongPosition position, float time)
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-    drawCaptions(saying, startTime_, time, *font_);
+    drawCaptions(saying, firstFrame_.time(), time, *font_);
     glDisable(GL_BLEND);
 
-    const double sinceStart = double(time) - startTime_;
-    if (sinceStart < 1.0)
-        drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - sinceStart));
+    drawWhiteFadeIn(firstFrame_.secondsSince(time));
     endFrame(time);
     return true;
 }

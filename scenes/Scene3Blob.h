@@ -5,6 +5,7 @@
 // spelled out in eight drifting captions.
 
 #include "app/Scene.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/DriftingCaption.h"
 #include "scenes/toolkit/RevolutionBody.h"
 #include "scenes/toolkit/Sphere.h"
@@ -35,8 +36,7 @@ private:
     std::unique_ptr<Texture> skyTexture_;
     std::unique_ptr<Texture> blobTexture_;
     std::unique_ptr<BitmapFont> font_;
-    bool firstFrame_ = true;
-    float startTime_ = 0.0f;
+    FirstFrame firstFrame_;
 };
 
 // The timeline's pieces, for the scene and its tests.

@@ -2,6 +2,7 @@
 
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/ProgramTexture.h"
@@ -164,10 +165,7 @@ void Scene4Petal::buildPetalBody(float amplitude, int n, float b, float c, float
 bool Scene4Petal::render(SongPosition position, float time)
 {
     beginFrame(time);
-    if (firstFrame_) {
-        startTime_ = time;
-        firstFrame_ = false;
-    }
+    firstFrame_.note(time);
     glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -189,7 +187,7 @@ bool Scene4Petal::render(SongPosition position, float time)
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-    drawCaptions(saying, startTime_, time, *font_);
+    drawCaptions(saying, firstFrame_.time(), time, *font_);
     glDisable(GL_BLEND);
 
     const float arcAngle = float(double(time) * 0.0625);
@@ -203,9 +201,7 @@ bool Scene4Petal::render(SongPosition position, float time)
         drawNegativeFlash(float(1.0 - f), float(f), -50.0f);
     }
 
-    const double sinceStart = double(time) - startTime_;
-    if (sinceStart < 1.0)
-        drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - sinceStart));
+    drawWhiteFadeIn(firstFrame_.secondsSince(time));
     endFrame(time);
     return true;
 }

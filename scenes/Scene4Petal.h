@@ -6,6 +6,7 @@
 // row 0 the picture flips to its negative and recovers over two seconds.
 
 #include "app/Scene.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/DriftingCaption.h"
 #include "scenes/toolkit/NegativeFlash.h"
 #include "scenes/toolkit/RevolutionBody.h"
@@ -62,8 +63,7 @@ private:
     std::unique_ptr<Texture> skyTexture_;
     std::unique_ptr<Texture> bodyTexture_;
     std::unique_ptr<BitmapFont> font_;
-    bool firstFrame_ = true;
-    float startTime_ = 0.0f;
+    FirstFrame firstFrame_;
     scene4::Beat beat_{};
     NegativeFlash flash_{scene4::flashPosition};
 };

@@ -2,6 +2,7 @@
 
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/ProgramTexture.h"
@@ -114,10 +115,7 @@ void Scene5Title::buildTwinRippleBody(float amplitude, float q, float p)
 bool Scene5Title::render(SongPosition position, float time)
 {
     beginFrame(time);
-    if (firstFrame_) {
-        startTime_ = time;
-        firstFrame_ = false;
-    }
+    firstFrame_.note(time);
     glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -154,9 +152,7 @@ bool Scene5Title::render(SongPosition position, float time)
     glEnd();
     glDisable(GL_BLEND);
 
-    const double sinceStart = double(time) - startTime_;
-    if (sinceStart < 1.0)
-        drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - sinceStart));
+    drawWhiteFadeIn(firstFrame_.secondsSince(time));
     endFrame(time);
     return true;
 }

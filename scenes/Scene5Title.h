@@ -5,6 +5,7 @@
 // glowing copies and translucent black stripes along the right and top edges.
 
 #include "app/Scene.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/RevolutionBody.h"
 #include "scenes/toolkit/Sphere.h"
 
@@ -43,7 +44,6 @@ private:
     std::unique_ptr<Texture> skyTexture_;
     std::unique_ptr<Texture> bodyTexture_;
     std::unique_ptr<BitmapFont> font_;
-    bool firstFrame_ = true;
-    float startTime_ = 0.0f;
+    FirstFrame firstFrame_;
     float spinDegrees_ = 0.0f;
 };

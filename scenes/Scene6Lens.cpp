@@ -3,6 +3,7 @@
 #include "scenes/Scene6WavyLens.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BodyLight.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
@@ -162,7 +163,7 @@ void Scene6Lens::drawCaptions(float time)
     // the picture as it is.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-    const LensCaption caption = lensCaptionAt(startTime_, time);
+    const LensCaption caption = lensCaptionAt(firstFrame_.time(), time);
     glColor3f(caption.brightness, caption.brightness, caption.brightness);
     font_->drawText(caption.firstLine, caption.firstX, caption.firstY, caption.size);
     font_->drawText(caption.secondLine, caption.secondX, caption.secondY, caption.size);
@@ -172,12 +173,9 @@ void Scene6Lens::drawCaptions(float time)
 
 bool Scene6Lens::render(SongPosition position, float time)
 {
-    if (firstFrame_) {
-        firstFrame_ = false;
-        startTime_ = time;
-    }
+    firstFrame_.note(time);
     beginFrame(time);
-    const double sinceStart = double(time) - double(startTime_);
+    const double sinceStart = firstFrame_.secondsSince(time);
 
     glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -200,8 +198,7 @@ bool Scene6Lens::render(SongPosition position, float time)
     if (flash >= 0.0f)
         drawNegativeFlash(1.0f - flash, flash, 0.0f);
 
-    if (sinceStart < 1.0)
-        drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - sinceStart));
+    drawWhiteFadeIn(sinceStart);
     glEnable(GL_FOG);
 
     endFrame(time);

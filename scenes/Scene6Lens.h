@@ -5,6 +5,7 @@
 // flash at order 13, row 0. Orders 12 and 13.
 
 #include "app/Scene.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/NegativeFlash.h"
 #include "texgen/Texture.h"
@@ -25,8 +26,7 @@ private:
     std::unique_ptr<Texture> skyTexture_;
     std::unique_ptr<Texture> lensTexture_;
     std::unique_ptr<BitmapFont> font_;
-    bool firstFrame_ = true;
-    float startTime_ = 0.0f;
+    FirstFrame firstFrame_;
     NegativeFlash flash_{songPosition(13, 0)};
 };
 

@@ -1,6 +1,7 @@
 #include "scenes/Scene7Greetings.h"
 
 #include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
@@ -95,10 +96,7 @@ bool Scene7Greetings::init(SongPosition, float)
 
 bool Scene7Greetings::render(SongPosition, float time)
 {
-    if (firstFrame_) {
-        firstFrame_ = false;
-        startTime_ = time;
-    }
+    firstFrame_.note(time);
     beginFrame(time);
 
     glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
@@ -115,7 +113,7 @@ bool Scene7Greetings::render(SongPosition, float time)
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    const GreetingCaption caption = greetingAt(startTime_, time);
+    const GreetingCaption caption = greetingAt(firstFrame_.time(), time);
     if (caption.pair >= 0) {
         const GreetingPair& pair = greetingPairs[std::size_t(caption.pair)];
         const float dropY = pairStepY * float(caption.pair);
@@ -125,9 +123,7 @@ bool Scene7Greetings::render(SongPosition, float time)
     }
     glDisable(GL_BLEND);
 
-    const double sinceStart = double(time) - double(startTime_);
-    if (sinceStart < 1.0)
-        drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - sinceStart));
+    drawWhiteFadeIn(firstFrame_.secondsSince(time));
 
     endFrame(time);
     return true;

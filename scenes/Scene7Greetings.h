@@ -3,6 +3,7 @@
 // than the last, over a tumbling two-layer sky. Orders 14 and 15.
 
 #include "app/Scene.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "texgen/Texture.h"
 
@@ -19,8 +20,7 @@ public:
 private:
     std::unique_ptr<Texture> skyTexture_;
     std::unique_ptr<BitmapFont> font_;
-    bool firstFrame_ = true;
-    float startTime_ = 0.0f;
+    FirstFrame firstFrame_;
 };
 
 // The greeting pair on screen at time t of a scene that began at t0.

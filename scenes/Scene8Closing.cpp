@@ -50,10 +50,7 @@ bool Scene8Closing::init(SongPosition, float)
 
 bool Scene8Closing::render(SongPosition, float time)
 {
-    if (firstFrame_) {
-        firstFrame_ = false;
-        startTime_ = time;
-    }
+    firstFrame_.note(time);
     beginFrame(time);
 
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -68,7 +65,7 @@ bool Scene8Closing::render(SongPosition, float time)
 
     // With y growing downwards a positive turn about z is clockwise on
     // screen, about the top-left corner.
-    const PanelPose panel = closingPanelAt(startTime_, time);
+    const PanelPose panel = closingPanelAt(firstFrame_.time(), time);
     panelTexture_->bind();
     glEnable(GL_TEXTURE_2D);
     glRotatef(panel.angleDegrees, 0.0f, 0.0f, 1.0f);

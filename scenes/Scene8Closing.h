@@ -4,6 +4,7 @@
 // white title and group line. From order 16 until the show ends.
 
 #include "app/Scene.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "texgen/Texture.h"
 
@@ -21,8 +22,7 @@ public:
 private:
     std::unique_ptr<Texture> panelTexture_;
     std::unique_ptr<BitmapFont> font_;
-    bool firstFrame_ = true;
-    float startTime_ = 0.0f;
+    FirstFrame firstFrame_;
 };
 
 // The panel at time t of a scene that began at t0: turned by angle degrees

@@ -1,0 +1,9 @@
+#include "scenes/toolkit/FirstFrame.h"
+
+#include "scenes/toolkit/Projection.h"
+
+void drawWhiteFadeIn(double secondsSinceFirstFrame)
+{
+    if (secondsSinceFirstFrame < 1.0)
+        drawFadeQuad(1.0f, 1.0f, 1.0f, float(1.0 - secondsSinceFirstFrame));
+}
