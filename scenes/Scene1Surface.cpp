@@ -37,18 +37,8 @@ constexpr Caption bulbCaption{"still 100w", 86.0f, 230.0f, 24.0f, 1.0f};
 // The copies that fly off to the left in the finale, in drawing order.
 constexpr std::array<Caption, 3> movingCaptions{groupCaption, eventCaption, bulbCaption};
 
-constexpr bool fitsFont(std::string_view text)
-{
-    for (char c : text) {
-        const bool known = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '!' ||
-                           c == '?' || c == ' ';
-        if (!known)
-            return false;
-    }
-    return true;
-}
-static_assert(fitsFont(eventText) && std::string_view(eventText).size() <= 27);
-static_assert(fitsFont(groupCaption.text) && fitsFont(bulbCaption.text));
+static_assert(BitmapFont::covers(eventText) && std::string_view(eventText).size() <= 27);
+static_assert(BitmapFont::covers(groupCaption.text) && BitmapFont::covers(bulbCaption.text));
 
 // Rows of order 1 on which the line grid lights up to full flash.
 constexpr int flashOrder = 1;

@@ -309,9 +309,7 @@ bool CrystalScene::render(SongPosition position, float time)
     const int order = positionOrder(position) == 2 ? 2 : 3;
     const int row = positionRow(position);
 
-    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
+    clearFrame(0.8f);
     enableLinearFog(-50.0f, 400.0f);
     const float skyTurn = 4.0f * time + 2.0f;
     drawTwoLayerSky(sky, *skyTexture_, 140.0, {0.5f, skyTurn, skyBaseAxis}, {0.25f, skyTurn, skyGlowAxis});

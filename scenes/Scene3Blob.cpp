@@ -150,9 +150,7 @@ bool Scene3Blob::render(SongPosition position, float time)
 {
     beginFrame(time);
     firstFrame_.note(time);
-    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
+    clearFrame(0.8f);
 
     buildRippleBlob(blobRadius, float((double(time) - rippleStart) * rippleRate));
     enableLinearFog(fogStart, fogEnd);

@@ -166,9 +166,7 @@ bool Scene4Petal::render(SongPosition position, float time)
 {
     beginFrame(time);
     firstFrame_.note(time);
-    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
+    clearFrame(0.8f);
 
     scene4::advanceBeat(beat_, positionRow(position), frameDelta);
     const double sincePetalStart = double(time) - petalStart;

@@ -19,12 +19,8 @@ namespace {
 
 // ---- Timeline and layout data ------------------------------------------------
 
-struct TitleWord {
-    const char* text;
-    float x, y;
-};
 constexpr float titleSize = 48.0f;
-constexpr std::array<TitleWord, 3> title = {{
+constexpr std::array<PlacedText, 3> title = {{
     {"over", 34.0f, 320.0f},
     {"the", 174.0f, 370.0f},
     {"dunes", 262.0f, 420.0f},
@@ -116,9 +112,7 @@ bool Scene5Title::render(SongPosition position, float time)
 {
     beginFrame(time);
     firstFrame_.note(time);
-    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
+    clearFrame(0.8f);
 
     const double sinceRippleStart = double(time) - rippleStart;
     buildTwinRippleBody(bodyAmplitude, float(sinceRippleStart * qRate), float(sinceRippleStart * pRate));
@@ -136,8 +130,7 @@ bool Scene5Title::render(SongPosition position, float time)
     // The white glyphs darken what lies below them.
     glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
     glColor3f(1.0f, 1.0f, 1.0f);
-    for (const TitleWord& word : title)
-        font_->drawText(word.text, word.x, word.y, titleSize);
+    font_->drawTexts(title, titleSize);
     glDisable(GL_TEXTURE_2D);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -177,9 +177,7 @@ bool Scene6Lens::render(SongPosition position, float time)
     beginFrame(time);
     const double sinceStart = firstFrame_.secondsSince(time);
 
-    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
+    clearFrame(0.8f);
     lens.build(lensPoleDistance, float(sinceStart * lensWavesPerSecond + lensStartWaves));
     enableLinearFog(-80.0f, 200.0f);
 

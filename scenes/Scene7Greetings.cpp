@@ -1,6 +1,7 @@
 #include "scenes/Scene7Greetings.h"
 
 #include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
@@ -44,19 +45,10 @@ constexpr float glyphSize = 24.0f;
 // A pair fades out over the last 0.86 s of its slot: 1 / 0.86.
 constexpr double fadeOutRate = 1.1627907;
 
-// Size 24 from x = 10 leaves room for 26 cells in 640 pixels, from x = 50 for 24;
-// the font has lower-case letters, digits, space and . , ! ? only.
+// Size 24 from x = 10 leaves room for 26 cells in 640 pixels, from x = 50 for 24.
 constexpr bool fitsTheFont(std::string_view line, std::size_t maxCells)
 {
-    if (line.size() > maxCells)
-        return false;
-    for (char c : line) {
-        const bool known = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == ',' ||
-                           c == '!' || c == '?';
-        if (!known)
-            return false;
-    }
-    return true;
+    return line.size() <= maxCells && BitmapFont::covers(line);
 }
 constexpr bool greetingsFit()
 {
@@ -99,9 +91,7 @@ bool Scene7Greetings::render(SongPosition, float time)
     firstFrame_.note(time);
     beginFrame(time);
 
-    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
+    clearFrame(0.8f);
     enableLinearFog(-80.0f, 200.0f);
 
     const float skyTurn = float(4.0 * double(time));

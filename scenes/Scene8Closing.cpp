@@ -1,6 +1,7 @@
 #include "scenes/Scene8Closing.h"
 
 #include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
@@ -11,14 +12,8 @@
 
 namespace {
 
-struct Caption {
-    const char* text;
-    float x;
-    float y;
-};
-
 // Centred: 14 and 12 cells of 32 pixels leave equal margins in 640.
-constexpr std::array<Caption, 2> captions = {{
+constexpr std::array<PlacedText, 2> captions = {{
     {"over the dunes", 96.0f, 210.0f},
     {"quorvel 2003", 128.0f, 280.0f},
 }};
@@ -53,9 +48,7 @@ bool Scene8Closing::render(SongPosition, float time)
     firstFrame_.note(time);
     beginFrame(time);
 
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
+    clearFrame(0.0f);
     // Stays on for the whole frame: the panel and the captions at z = 0 come
     // out at 400 / 480 of their colour.
     enableLinearFog(-80.0f, 400.0f);
@@ -87,8 +80,7 @@ bool Scene8Closing::render(SongPosition, float time)
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(1.0f, 1.0f, 1.0f);
-    for (const Caption& caption : captions)
-        font_->drawText(caption.text, caption.x, caption.y, glyphSize);
+    font_->drawTexts(captions, glyphSize);
 
     endFrame(time);
     return true;

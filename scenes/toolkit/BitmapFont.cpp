@@ -18,25 +18,6 @@ BitmapFont::BitmapFont()
     texture_.fillFromGrey(fontBitmap, glyphSide, glyphCount * glyphSide);
 }
 
-int BitmapFont::glyphFor(char c)
-{
-    const int byte = static_cast<unsigned char>(c);
-    int glyph = -1;
-    if (byte >= '0' && byte <= '9')
-        glyph = byte - 22;
-    else if (byte == '.')
-        glyph = 36;
-    else if (byte == ',')
-        glyph = 37;
-    else if (byte == '!')
-        glyph = 38;
-    else if (byte == '?')
-        glyph = 39;
-    else if (byte >= 'a' && byte <= 'z')
-        glyph = byte - 97;
-    return glyph;
-}
-
 BitmapFont::TRange BitmapFont::glyphTRange(int glyph) const
 {
     const std::int32_t row = glyphRows_[std::size_t(glyph)];
@@ -55,6 +36,12 @@ void BitmapFont::drawText(const char* text, float x, float y, float size)
     }
     glEnd();
     glDisable(GL_TEXTURE_2D);
+}
+
+void BitmapFont::drawTexts(std::span<const PlacedText> texts, float size)
+{
+    for (const PlacedText& text : texts)
+        drawText(text.text, text.x, text.y, size);
 }
 
 void BitmapFont::drawGlyph(int glyph, float x, float y, float size) const

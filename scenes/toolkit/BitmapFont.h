@@ -6,6 +6,15 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
+
+// A caption that stands still: its text and top-left corner.
+struct PlacedText {
+    const char* text;
+    float x;
+    float y;
+};
 
 class BitmapFont {
 public:
@@ -19,12 +28,40 @@ public:
     // sits at x + size * i. Colour and blending are the caller's; texturing
     // is left disabled.
     void drawText(const char* text, float x, float y, float size);
+    // Each caption in turn, all at one size.
+    void drawTexts(std::span<const PlacedText> texts, float size);
     // One glyph quad, inside an open glBegin(GL_QUADS).
     void drawGlyph(int glyph, float x, float y, float size) const;
 
     // The glyph for a character, or -1 for a space and for bytes the font
     // has no glyph for (they draw nothing rather than read past the table).
-    static int glyphFor(char c);
+    static constexpr int glyphFor(char c)
+    {
+        const int byte = static_cast<unsigned char>(c);
+        int glyph = -1;
+        if (byte >= '0' && byte <= '9')
+            glyph = byte - 22;
+        else if (byte == '.')
+            glyph = 36;
+        else if (byte == ',')
+            glyph = 37;
+        else if (byte == '!')
+            glyph = 38;
+        else if (byte == '?')
+            glyph = 39;
+        else if (byte >= 'a' && byte <= 'z')
+            glyph = byte - 97;
+        return glyph;
+    }
+    // True when every character of text has a glyph or is a space, so that
+    // none of it goes missing on screen.
+    static constexpr bool covers(std::string_view text)
+    {
+        for (char c : text)
+            if (c != ' ' && glyphFor(c) < 0)
+                return false;
+        return true;
+    }
 
     // The quad's t range: from the top of the glyph's first row to the top of
     // its last, so 31 of its 32 rows show.

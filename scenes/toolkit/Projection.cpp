@@ -3,6 +3,13 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+void clearFrame(float grey)
+{
+    glClearColor(grey, grey, grey, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+}
+
 void setPerspective(double fovy, double zNear, double zFar)
 {
     glViewport(0, 0, 640, 480);

@@ -1,6 +1,9 @@
 #pragma once
 // The drawing steps every scene repeats on the 640 x 480 viewport.
 
+// Clears colour (to grey, opaque) and depth and resets the current matrix,
+// the model-view between drawing steps.
+void clearFrame(float grey);
 // Perspective with the aspect 4/3.
 void setPerspective(double fovy, double zNear, double zFar);
 // 2D pixels: (0, 0) is the top-left corner, y grows downwards; z from
