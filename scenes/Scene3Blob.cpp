@@ -7,6 +7,7 @@
 #include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/Sphere.h"
 #include "scenes/toolkit/TwoLayerSky.h"
 #include "texgen/Texture.h"
 
@@ -80,6 +81,9 @@ void drawBarStrokes(std::span<const scene3::BarStroke> strokes, float top, float
     }
 }
 
+// The sky's arrays, built once at init.
+SkySphere sky;
+
 } // namespace
 
 namespace scene3 {
@@ -124,7 +128,7 @@ bool Scene3Blob::init(SongPosition, float)
 {
     const bool built = buildProgramTexture(scene3SkyTexture, skyTexture_) &&
                        buildProgramTexture(scene3BlobTexture, blobTexture_);
-    sky_.build(4.0f);
+    sky.build(4.0f);
     font_ = std::make_unique<BitmapFont>();
     blob_.layOut();
     blob_.setTexcoords(blobSTiling, blobTStep);
@@ -155,7 +159,7 @@ bool Scene3Blob::render(SongPosition position, float time)
     buildRippleBlob(blobRadius, float((double(time) - rippleStart) * rippleRate));
     enableLinearFog(fogStart, fogEnd);
     const float skyTurn = float(4.0 * time);
-    drawTwoLayerSky(sky_, *skyTexture_, 80.0, {0.8f, skyTurn, skyBaseAxis}, {0.4f, skyTurn, skyGlowAxis});
+    drawTwoLayerSky(sky, *skyTexture_, 80.0, {0.8f, skyTurn, skyBaseAxis}, {0.4f, skyTurn, skyGlowAxis});
     drawGlowingBody(blob_, *blobTexture_, 40.0, {0.0f, float(12.5 * time), {0.6f, 1.0f, 0.3f}}, blobGlows);
 
     // Bars: fog stays on over the 2D layers, as it always has.

@@ -5,10 +5,9 @@
 // spelled out in eight drifting captions.
 
 #include "app/Scene.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/DriftingCaption.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/RevolutionBody.h"
-#include "scenes/toolkit/Sphere.h"
 
 #include <memory>
 #include <span>
@@ -30,8 +29,6 @@ public:
     const RevolutionBody& blob() const { return blob_; }
 
 private:
-
-    SkySphere sky_{};
     RevolutionBody blob_{};
     std::unique_ptr<Texture> skyTexture_;
     std::unique_ptr<Texture> blobTexture_;

@@ -7,6 +7,7 @@
 #include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/Sphere.h"
 #include "scenes/toolkit/TwoLayerSky.h"
 #include "texgen/Texture.h"
 
@@ -105,6 +106,9 @@ constexpr std::array<Arc, 5> cornerArcs = {{
     {4.0f, 0.1f, 250.0f},
 }};
 
+// The sky's arrays, built once at init.
+SkySphere sky;
+
 } // namespace
 
 namespace scene4 {
@@ -142,7 +146,7 @@ bool Scene4Petal::init(SongPosition, float)
     const bool built = buildProgramTexture(scene4SkyTexture, skyTexture_) &&
                        buildProgramTexture(scene4BodyTexture, bodyTexture_);
     font_ = std::make_unique<BitmapFont>();
-    sky_.build(4.0f);
+    sky.build(4.0f);
     body_.layOut();
     body_.setTexcoords(bodySTiling, bodyTStep);
     return built;
@@ -175,7 +179,7 @@ bool Scene4Petal::render(SongPosition position, float time)
     enableLinearFog(fogStart, fogEnd);
     // A second perspective on each layer's model-view widens the sky once more.
     const float skyTurn = float(4.0 * time);
-    drawTwoLayerSky(sky_, *skyTexture_, 80.0, {0.64f, skyTurn, skyBaseAxis, 90.0f, 120.0},
+    drawTwoLayerSky(sky, *skyTexture_, 80.0, {0.64f, skyTurn, skyBaseAxis, 90.0f, 120.0},
                     {0.2f, skyTurn, skyGlowAxis, 90.0f, 100.0});
     drawGlowingBody(body_, *bodyTexture_, 60.0, {30.0f, float(9.0 * time + beat_.spinDegrees), {0.0f, 1.0f, 0.0f}},
                     bodyGlows);

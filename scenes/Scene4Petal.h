@@ -6,11 +6,10 @@
 // row 0 the picture flips to its negative and recovers over two seconds.
 
 #include "app/Scene.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/DriftingCaption.h"
+#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/NegativeFlash.h"
 #include "scenes/toolkit/RevolutionBody.h"
-#include "scenes/toolkit/Sphere.h"
 
 #include <memory>
 #include <span>
@@ -58,7 +57,6 @@ public:
     const RevolutionBody& body() const { return body_; }
 
 private:
-    SkySphere sky_{};
     RevolutionBody body_{};
     std::unique_ptr<Texture> skyTexture_;
     std::unique_ptr<Texture> bodyTexture_;

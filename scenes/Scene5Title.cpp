@@ -7,6 +7,7 @@
 #include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/Sphere.h"
 #include "scenes/toolkit/TwoLayerSky.h"
 #include "texgen/Texture.h"
 
@@ -64,6 +65,9 @@ constexpr std::array<BodyGlow, 2> bodyGlows{{{-14.8f, 1.5f, 0.5f}, {-14.6f, 2.0f
 constexpr float fogStart = -80.0f;
 constexpr float fogEnd = 200.0f;
 
+// The sky's arrays, built once at init.
+SkySphere sky;
+
 } // namespace
 
 namespace scene5 {
@@ -86,7 +90,7 @@ bool Scene5Title::init(SongPosition, float)
     const bool built = buildProgramTexture(scene5SkyTexture, skyTexture_) &&
                        buildProgramTexture(scene5BodyTexture, bodyTexture_);
     font_ = std::make_unique<BitmapFont>();
-    sky_.build(6.0f);
+    sky.build(6.0f);
     body_.layOut();
     body_.setTexcoords(bodySTiling, bodyTStep);
     return built;
@@ -118,7 +122,7 @@ bool Scene5Title::render(SongPosition position, float time)
     buildTwinRippleBody(bodyAmplitude, float(sinceRippleStart * qRate), float(sinceRippleStart * pRate));
     enableLinearFog(fogStart, fogEnd);
     const float skyTurn = float(4.0 * time);
-    drawTwoLayerSky(sky_, *skyTexture_, 80.0, {0.4f, skyTurn, skyBaseAxis}, {0.2f, skyTurn, skyGlowAxis});
+    drawTwoLayerSky(sky, *skyTexture_, 80.0, {0.4f, skyTurn, skyBaseAxis}, {0.2f, skyTurn, skyGlowAxis});
     spinDegrees_ = scene5::spinAfterRow(positionRow(position), spinDegrees_);
     drawGlowingBody(body_, *bodyTexture_, 40.0, {30.0f, float(9.0 * time + spinDegrees_), {0.6f, 1.0f, 0.3f}},
                     bodyGlows);

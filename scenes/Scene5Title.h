@@ -7,7 +7,6 @@
 #include "app/Scene.h"
 #include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/RevolutionBody.h"
-#include "scenes/toolkit/Sphere.h"
 
 #include <memory>
 
@@ -38,8 +37,6 @@ public:
     const RevolutionBody& body() const { return body_; }
 
 private:
-
-    SkySphere sky_{};
     RevolutionBody body_{};
     std::unique_ptr<Texture> skyTexture_;
     std::unique_ptr<Texture> bodyTexture_;

@@ -2,6 +2,7 @@
 
 #include "scenes/Scene6WavyLens.h"
 #include "scenes/programs/ScenePrograms.h"
+#include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/BodyLight.h"
 #include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
@@ -9,6 +10,7 @@
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/Sphere.h"
 #include "scenes/toolkit/TwoLayerSky.h"
+#include "texgen/Texture.h"
 
 #include <GL/gl.h>
 
@@ -40,6 +42,8 @@ constexpr double sayingGrowth = 2.5;     // pixels of glyph size a second
 constexpr double sayingRise = 5.0;       // pixels a second, upwards
 constexpr double sayingDriftLeft = 10.0; // pixels a second
 constexpr double sayingFadeRate = 0.29069766; // 1 / 3.44
+
+constexpr SongPosition flashPosition = songPosition(13, 0);
 
 // Lens: pole distance 2; the wave factor x starts at 3 and grows by 0.5 a second.
 constexpr float lensPoleDistance = 2.0f;
@@ -94,38 +98,7 @@ void drawStar(float time)
     glDisable(GL_BLEND);
 }
 
-} // namespace
-
-LensCaption lensCaptionAt(float t0, float t)
-{
-    const double sinceStart = double(t) - double(t0);
-    const std::size_t slotIndex = sinceStart < double(sayingSlots[1].start) ? 0 : 1;
-    const SayingSlot& slot = sayingSlots[slotIndex];
-    const double tau = sinceStart - double(slot.start);
-    const double brightness = std::min(1.0, (double(t0) + double(slot.end) - double(t)) * sayingFadeRate);
-    return {int(slotIndex),
-            slot.firstLine,
-            slot.secondLine,
-            float(double(slot.firstX) - sayingDriftLeft * tau),
-            float(sayingFirstY - sayingRise * tau),
-            float(double(slot.secondX) - sayingDriftLeft * tau),
-            float(sayingSecondY - sayingRise * tau),
-            float(sayingStartSize + sayingGrowth * tau),
-            float(brightness)};
-}
-
-bool Scene6Lens::init(SongPosition, float)
-{
-    // Both textures always exist, black when refused, so render never meets a missing one.
-    const bool skyBuilt = buildProgramTexture(scene6SkyTexture, skyTexture_);
-    const bool lensBuilt = buildProgramTexture(scene6LensTexture, lensTexture_);
-    font_ = std::make_unique<BitmapFont>();
-    sky.build(6.0f);
-    lens.buildTriangles();
-    return skyBuilt && lensBuilt;
-}
-
-void Scene6Lens::drawLensPasses(float time)
+void drawLensPasses(const Texture& texture, float time)
 {
     glClear(GL_DEPTH_BUFFER_BIT);
     setPerspective(40.0, 0.1, 90.0);
@@ -133,7 +106,7 @@ void Scene6Lens::drawLensPasses(float time)
 
     const float spin = float(lensSpinDegreesPerSecond * double(time));
     for (const LensPass& pass : lensPasses) {
-        lensTexture_->bind();
+        texture.bind();
         glLoadIdentity();
         glTranslatef(0.0f, pass.offsetY, -15.0f);
         glScalef(pass.scale, pass.scale, pass.scale);
@@ -155,7 +128,7 @@ void Scene6Lens::drawLensPasses(float time)
     disableBodyLight();
 }
 
-void Scene6Lens::drawCaptions(float time)
+void drawSaying(BitmapFont& font, float t0, float time)
 {
     setOrtho2D();
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -163,12 +136,46 @@ void Scene6Lens::drawCaptions(float time)
     // the picture as it is.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-    const LensCaption caption = lensCaptionAt(firstFrame_.time(), time);
+    const LensCaption caption = lensCaptionAt(t0, time);
     glColor3f(caption.brightness, caption.brightness, caption.brightness);
-    font_->drawText(caption.firstLine, caption.firstX, caption.firstY, caption.size);
-    font_->drawText(caption.secondLine, caption.secondX, caption.secondY, caption.size);
+    font.drawText(caption.firstLine, caption.firstX, caption.firstY, caption.size);
+    font.drawText(caption.secondLine, caption.secondX, caption.secondY, caption.size);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
+}
+
+} // namespace
+
+LensCaption lensCaptionAt(float t0, float t)
+{
+    const double sinceStart = double(t) - double(t0);
+    const std::size_t slotIndex = sinceStart < double(sayingSlots[1].start) ? 0 : 1;
+    const SayingSlot& slot = sayingSlots[slotIndex];
+    const double tau = sinceStart - double(slot.start);
+    const double brightness = std::min(1.0, (double(t0) + double(slot.end) - double(t)) * sayingFadeRate);
+    return {int(slotIndex),
+            slot.firstLine,
+            slot.secondLine,
+            float(double(slot.firstX) - sayingDriftLeft * tau),
+            float(sayingFirstY - sayingRise * tau),
+            float(double(slot.secondX) - sayingDriftLeft * tau),
+            float(sayingSecondY - sayingRise * tau),
+            float(sayingStartSize + sayingGrowth * tau),
+            float(brightness)};
+}
+
+Scene6Lens::Scene6Lens() : flash_(flashPosition) {}
+Scene6Lens::~Scene6Lens() = default;
+
+bool Scene6Lens::init(SongPosition, float)
+{
+    // Both textures always exist, black when refused, so render never meets a missing one.
+    const bool skyBuilt = buildProgramTexture(scene6SkyTexture, skyTexture_);
+    const bool lensBuilt = buildProgramTexture(scene6LensTexture, lensTexture_);
+    font_ = std::make_unique<BitmapFont>();
+    sky.build(6.0f);
+    lens.buildTriangles();
+    return skyBuilt && lensBuilt;
 }
 
 bool Scene6Lens::render(SongPosition position, float time)
@@ -187,8 +194,8 @@ bool Scene6Lens::render(SongPosition position, float time)
     const double t = double(time);
     drawTwoLayerSky(sky, *skyTexture_, 140.0, {0.4f, float(4.0 * t), {float(0.4 * t), 1.0f, 0.2f}, 220.0f},
                     {0.2f, float(3.7 * t), skyGlowAxis});
-    drawLensPasses(time);
-    drawCaptions(time);
+    drawLensPasses(*lensTexture_, time);
+    drawSaying(*font_, firstFrame_.time(), time);
     drawStar(time);
 
     flash_.observe(position, time);

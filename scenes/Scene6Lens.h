@@ -6,28 +6,29 @@
 
 #include "app/Scene.h"
 #include "scenes/toolkit/FirstFrame.h"
-#include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/NegativeFlash.h"
-#include "texgen/Texture.h"
 
 #include <memory>
 
+class BitmapFont;
+class Texture;
+
 class Scene6Lens final : public Scene {
 public:
+    Scene6Lens();
+    ~Scene6Lens() override;
+
     // Builds both textures, the font, the sky sphere and the lens triangles;
     // false when a texture program is refused (that texture stays black).
     bool init(SongPosition position, float time) override;
     bool render(SongPosition position, float time) override;
 
 private:
-    void drawLensPasses(float time);
-    void drawCaptions(float time);
-
     std::unique_ptr<Texture> skyTexture_;
     std::unique_ptr<Texture> lensTexture_;
     std::unique_ptr<BitmapFont> font_;
     FirstFrame firstFrame_;
-    NegativeFlash flash_{songPosition(13, 0)};
+    NegativeFlash flash_;
 };
 
 // The saying's two lines at time t of a scene that began at t0: they grow,

@@ -8,6 +8,7 @@
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/Sphere.h"
 #include "scenes/toolkit/TwoLayerSky.h"
+#include "texgen/Texture.h"
 
 #include <GL/gl.h>
 
@@ -77,6 +78,9 @@ GreetingCaption greetingAt(float t0, float t)
     }
     return {};
 }
+
+Scene7Greetings::Scene7Greetings() = default;
+Scene7Greetings::~Scene7Greetings() = default;
 
 bool Scene7Greetings::init(SongPosition, float)
 {

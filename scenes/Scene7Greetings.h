@@ -4,13 +4,17 @@
 
 #include "app/Scene.h"
 #include "scenes/toolkit/FirstFrame.h"
-#include "scenes/toolkit/BitmapFont.h"
-#include "texgen/Texture.h"
 
 #include <memory>
 
+class BitmapFont;
+class Texture;
+
 class Scene7Greetings final : public Scene {
 public:
+    Scene7Greetings();
+    ~Scene7Greetings() override;
+
     // Builds the sky texture, the font and the sky sphere; false when the
     // texture program is refused (the sky stays black).
     bool init(SongPosition position, float time) override;

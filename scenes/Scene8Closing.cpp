@@ -5,6 +5,7 @@
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
+#include "texgen/Texture.h"
 
 #include <GL/gl.h>
 
@@ -35,6 +36,9 @@ PanelPose closingPanelAt(float t0, float t)
     const double brightness = 1.0 - fadePerSecond * sinceStart;
     return {float(turnDegreesPerSecond * sinceStart), float(brightness < 0.0 ? 0.0 : brightness)};
 }
+
+Scene8Closing::Scene8Closing() = default;
+Scene8Closing::~Scene8Closing() = default;
 
 bool Scene8Closing::init(SongPosition, float)
 {

@@ -5,13 +5,17 @@
 
 #include "app/Scene.h"
 #include "scenes/toolkit/FirstFrame.h"
-#include "scenes/toolkit/BitmapFont.h"
-#include "texgen/Texture.h"
 
 #include <memory>
 
+class BitmapFont;
+class Texture;
+
 class Scene8Closing final : public Scene {
 public:
+    Scene8Closing();
+    ~Scene8Closing() override;
+
     // Builds the panel texture and the font; false when the texture program
     // is refused (the panel stays black).
     bool init(SongPosition position, float time) override;
