@@ -18,9 +18,10 @@
 // ms_* are wall times; cpu_ms_* are CPU times of the whole process, in which
 // llvmpipe's two rasteriser threads do the fill side by side. Pipeline
 // statistics queries count the vertices, the primitives reaching the
-// rasteriser and the fragments shaded (llvmpipe shades whole 2 x 2 quads, so
-// small triangles shade more fragments than they cover: "overdraw" is
-// fragments shaded per pixel of the frame).
+// rasteriser and the fragments shaded; an occlusion query counts the pixels
+// the triangles cover. llvmpipe shades whole 4 x 4 blocks, so small triangles
+// shade more fragments than they cover: "overdraw" is fragments shaded per
+// pixel of the frame, "coverage" pixels covered per pixel of the frame.
 //
 // Scenes keep state from frame to frame (start times, decaying hits), so each
 // scene's clock only moves forward: a scene is first drawn at its own first
@@ -193,7 +194,7 @@ public:
     // Bound while drawing, it refuses every draw and clear: what is left is
     // the cost of issuing the calls.
     GLuint incompleteFramebuffer = 0;
-    std::array<GLuint, 3> queries{};
+    std::array<GLuint, 4> queries{};
     // Each scene's measured capture frame time, for the weighted whole-show
     // figure.
     std::array<double, sceneCount> secondsPerFrame{};
@@ -305,6 +306,7 @@ struct FrameSplit {
     double vertices = 0.0;
     double primitives = 0.0;
     double fragments = 0.0;
+    double covered = 0.0;
 };
 
 // Frame k drawn between two glFinish calls, with the state the caller set
@@ -345,16 +347,19 @@ void measureSplit(CaptureShow& c, long k, FrameSplit& sum)
     glBeginQuery(GL_VERTICES_SUBMITTED_ARB, c.queries[0]);
     glBeginQuery(GL_CLIPPING_OUTPUT_PRIMITIVES_ARB, c.queries[1]);
     glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, c.queries[2]);
+    glBeginQuery(GL_SAMPLES_PASSED, c.queries[3]);
     c.draw(k);
+    glEndQuery(GL_SAMPLES_PASSED);
     glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
     glEndQuery(GL_CLIPPING_OUTPUT_PRIMITIVES_ARB);
     glEndQuery(GL_VERTICES_SUBMITTED_ARB);
-    std::array<GLuint64, 3> counts{};
+    std::array<GLuint64, 4> counts{};
     for (std::size_t i = 0; i < counts.size(); ++i)
         glGetQueryObjectui64v(c.queries[i], GL_QUERY_RESULT, &counts[i]);
     sum.vertices += double(counts[0]);
     sum.primitives += double(counts[1]);
     sum.fragments += double(counts[2]);
+    sum.covered += double(counts[3]);
 }
 
 // Where one scene's frame time goes. Each frame is drawn once to move the
@@ -399,7 +404,9 @@ void splitScene(benchmark::State& state)
     state.counters["vertices"] = sum.vertices / n;
     state.counters["primitives"] = sum.primitives / n;
     state.counters["fragments"] = sum.fragments / n;
-    state.counters["overdraw"] = sum.fragments / n / double(OfflineShow::width * OfflineShow::height);
+    constexpr double framePixels = double(OfflineShow::width * OfflineShow::height);
+    state.counters["overdraw"] = sum.fragments / n / framePixels;
+    state.counters["coverage"] = sum.covered / n / framePixels;
     state.counters["load1"] = loadAverage();
     labelScene(state, start, k);
 }
@@ -438,6 +445,7 @@ void captureWholeShow(benchmark::State& state)
     // The iteration count is the sample's size: the pass never wraps back.
     std::size_t next = 0;
     const double wall = wallSeconds();
+    const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         if (!c.capture(sample[next])) {
             state.SkipWithError("the frame could not be read back");
@@ -446,6 +454,7 @@ void captureWholeShow(benchmark::State& state)
         next = (next + 1) % sample.size();
     }
     const double frame = (wallSeconds() - wall) / double(state.iterations());
+    state.counters["cpu_ms_frame"] = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) / double(state.iterations()) * 1000.0;
     const ShowFrames& frames = c.frames();
     const double total = double(frames.positions.size());
     state.counters["fps"] = 1.0 / frame;
