@@ -5,6 +5,7 @@
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
 #include "texgen/Texture.h"
 
@@ -87,6 +88,14 @@ constexpr float finaleCaptionTime = 12.04f;
 
 // ---------------------------------------------------------------------------
 
+// The grid's texcoords and height factors, laid out at init.
+struct WavePoint {
+    float s;
+    float t;
+    float heightFactor;
+};
+std::array<WavePoint, waveGridSide * waveGridSide> waveGrid{};
+
 float gridX(int column) { return float(2 * column - 29); }
 float gridY(int row) { return float(2 * row - 29); }
 
@@ -128,41 +137,14 @@ void waveHeights(float time, std::array<float, waveGridSide>& heights)
         heights[std::size_t(k)] = float(std::cos(k * 0.25 + twice) * std::sin(k * 0.5 + thrice) * 0.25 + double(0.45f));
 }
 
-SurfaceScene::SurfaceScene() = default;
-SurfaceScene::~SurfaceScene() = default;
+namespace {
 
-bool SurfaceScene::init(SongPosition, float)
-{
-    ProgramFault fault;
-    surfaceTexture0_ = std::make_unique<Texture>();
-    const bool loaded0 = surfaceTexture0_->loadProgram(scene1SurfaceTexture0, fault) != 0;
-    surfaceTexture0_->build();
-    surfaceTexture1_ = std::make_unique<Texture>();
-    const bool loaded1 = surfaceTexture1_->loadProgram(scene1SurfaceTexture1, fault) != 0;
-    surfaceTexture1_->build();
-    font_ = std::make_unique<BitmapFont>();
-    bulbTexture_ = std::make_unique<Texture>();
-    bulbTexture_->fillFromGrey(bulbImage, 256, 256);
-
-    int row = 0;
-    for (float v = 0.0f; v < gridSpan; v = float(double(v) + double(gridSpan) / waveGridSide), ++row) {
-        int column = 0;
-        for (float u = 0.0f; u < gridSpan; u = float(double(u) + double(gridSpan) / waveGridSide), ++column) {
-            WavePoint& point = waveGrid_[std::size_t(row * waveGridSide + column)];
-            point.s = float(double(u) * double(gridTexScale));
-            point.t = float(double(v) * double(gridTexScale));
-            point.heightFactor = gridHeightFactor;
-        }
-    }
-    return loaded0 && loaded1;
-}
-
-void SurfaceScene::drawSurface(float time) const
+void drawSurface(float time)
 {
     std::array<float, waveGridSide> heights;
     waveHeights(time, heights);
     auto corner = [&](int r, int c) {
-        const WavePoint& point = waveGrid_[std::size_t(r * waveGridSide + c)];
+        const WavePoint& point = waveGrid[std::size_t(r * waveGridSide + c)];
         surfaceTexCoord(point.s, point.t);
         const double z = (double(heights[std::size_t(r)]) + double(heights[std::size_t(c)])) * double(point.heightFactor);
         glVertex3f(gridX(c), gridY(r), float(z));
@@ -184,13 +166,13 @@ void SurfaceScene::drawSurface(float time) const
     glDisable(GL_TEXTURE_2D);
 }
 
-void SurfaceScene::drawLineGrid(float time) const
+void drawLineGrid(float time, float flash)
 {
     std::array<float, waveGridSide> heights;
     waveHeights(time, heights);
     // Half a unit in front of the first surface pass.
     auto lifted = [&](int r, int c) {
-        const WavePoint& point = waveGrid_[std::size_t(r * waveGridSide + c)];
+        const WavePoint& point = waveGrid[std::size_t(r * waveGridSide + c)];
         const double z = (double(heights[std::size_t(r)]) + double(heights[std::size_t(c)])) * double(point.heightFactor);
         return float(z + 0.5);
     };
@@ -199,7 +181,7 @@ void SurfaceScene::drawLineGrid(float time) const
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(lineFlash_, lineFlash_, lineFlash_);
+    glColor3f(flash, flash, flash);
     glBegin(GL_LINES);
     for (int r = 0; r < waveGridSide - 1; ++r) {
         for (int c = 0; c < waveGridSide - 1; ++c) {
@@ -215,7 +197,7 @@ void SurfaceScene::drawLineGrid(float time) const
     glDisable(GL_LINE_SMOOTH);
 }
 
-void SurfaceScene::drawFinale(float time)
+void drawFinale(const Texture& bulb, BitmapFont& font, float time)
 {
     // The bulb itself, then a copy growing out of its centre from t = 12
     // while it fades out by t = 13.6.
@@ -223,7 +205,7 @@ void SurfaceScene::drawFinale(float time)
     glLoadIdentity();
     glTranslatef(320.0f, 240.0f, 0.0f);
     glRotatef(120.0f, 0.0f, 0.0f, 1.0f);
-    bulbTexture_->bind();
+    bulb.bind();
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -236,7 +218,7 @@ void SurfaceScene::drawFinale(float time)
     glTranslatef(320.0f, 240.0f, 0.0f);
     glRotatef(120.0f, 0.0f, 0.0f, 1.0f);
     glScalef(float(growth), float(growth), float(growth));
-    bulbTexture_->bind();
+    bulb.bind();
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(fading, fading, fading);
@@ -245,7 +227,7 @@ void SurfaceScene::drawFinale(float time)
 
     glClear(GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    font_->drawText(bulbCaption.text, bulbCaption.x, bulbCaption.y, bulbCaption.size);
+    font.drawText(bulbCaption.text, bulbCaption.x, bulbCaption.y, bulbCaption.size);
 
     // Copies of the three captions, sliding left and growing; they cover the
     // static ones at t = 12.04.
@@ -256,9 +238,35 @@ void SurfaceScene::drawFinale(float time)
     const double slide = 35.0 * sinceCaptions;
     const double grow = 10.0 * sinceCaptions;
     for (const Caption& caption : movingCaptions)
-        font_->drawText(caption.text, float(double(caption.x) - slide), float(double(caption.y) + caption.yDrift * grow),
+        font.drawText(caption.text, float(double(caption.x) - slide), float(double(caption.y) + caption.yDrift * grow),
                         float(grow + double(caption.size)));
     glDisable(GL_BLEND);
+}
+
+} // namespace
+
+SurfaceScene::SurfaceScene() = default;
+SurfaceScene::~SurfaceScene() = default;
+
+bool SurfaceScene::init(SongPosition, float)
+{
+    const bool loaded0 = buildProgramTexture(scene1SurfaceTexture0, surfaceTexture0_);
+    const bool loaded1 = buildProgramTexture(scene1SurfaceTexture1, surfaceTexture1_);
+    font_ = std::make_unique<BitmapFont>();
+    bulbTexture_ = std::make_unique<Texture>();
+    bulbTexture_->fillFromGrey(bulbImage, 256, 256);
+
+    int row = 0;
+    for (float v = 0.0f; v < gridSpan; v = float(double(v) + double(gridSpan) / waveGridSide), ++row) {
+        int column = 0;
+        for (float u = 0.0f; u < gridSpan; u = float(double(u) + double(gridSpan) / waveGridSide), ++column) {
+            WavePoint& point = waveGrid[std::size_t(row * waveGridSide + column)];
+            point.s = float(double(u) * double(gridTexScale));
+            point.t = float(double(v) * double(gridTexScale));
+            point.heightFactor = gridHeightFactor;
+        }
+    }
+    return loaded0 && loaded1;
 }
 
 bool SurfaceScene::render(SongPosition position, float time)
@@ -303,7 +311,7 @@ bool SurfaceScene::render(SongPosition position, float time)
         if (lineFlash_ < 0.0f)
             lineFlash_ = 0.0f;
     }
-    drawLineGrid(time);
+    drawLineGrid(time, lineFlash_);
 
     setOrtho2D(captionDepth);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -317,7 +325,7 @@ bool SurfaceScene::render(SongPosition position, float time)
     glDisable(GL_BLEND);
 
     if (order == finaleOrder && row >= finaleRow)
-        drawFinale(time);
+        drawFinale(*bulbTexture_, *font_, time);
 
     setOrtho2D(captionDepth);
     if (time < 8.0f)

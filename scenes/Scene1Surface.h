@@ -33,21 +33,10 @@ public:
     float lineFlash() const { return lineFlash_; }
 
 private:
-    struct WavePoint {
-        float s;
-        float t;
-        float heightFactor;
-    };
-
-    void drawSurface(float time) const;
-    void drawLineGrid(float time) const;
-    void drawFinale(float time);
-
     std::unique_ptr<Texture> surfaceTexture0_;
     std::unique_ptr<Texture> surfaceTexture1_;
     std::unique_ptr<Texture> bulbTexture_;
     std::unique_ptr<BitmapFont> font_;
-    std::array<WavePoint, waveGridSide * waveGridSide> waveGrid_{};
     // Starts lit and is never reset: it has died out long before the first
     // flash row, so the grid stays dark until then.
     float lineFlash_ = 0.8f;

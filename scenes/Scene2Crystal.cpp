@@ -178,70 +178,61 @@ void CrystalBeat::update(int order, int row, float dt)
     shake = std::max(float(double(shake) - double(beat.shakeDecayPerSecond) * double(dt)), 0.0f);
 }
 
-CrystalScene::CrystalScene() = default;
-CrystalScene::~CrystalScene() = default;
+namespace {
 
-bool CrystalScene::init(SongPosition, float)
-{
-    // Every texture is created even when one program is refused, so render
-    // always has all three to bind.
-    const bool skyBuilt = buildProgramTexture(scene2SkyTexture, skyTexture_);
-    const bool crystalBuilt = buildProgramTexture(scene2CrystalTexture, crystalTexture_);
-    const bool rayBuilt = buildProgramTexture(scene2RayTexture, rayTexture_);
-    font_ = std::make_unique<BitmapFont>();
-    sky.build(4.0f);
-    return skyBuilt && crystalBuilt && rayBuilt;
-}
+// The crystal's arrays, rewritten in place every frame.
+std::array<float, starCrystalVertexCount * 3> crystalPositions{};
+std::array<float, starCrystalTriangleCount * 3> crystalNormals{};
 
-void CrystalScene::drawCrystalCopy(float scaleFactor, float time) const
+void drawCrystalCopy(float scaleFactor, const CrystalBeat& beat, const std::array<float, 3>& offset, float time)
 {
     glLoadIdentity();
-    glTranslatef(offset_[0], offset_[1], float(double(offset_[2]) - 15.0));
-    glScalef(float(scaleFactor * double(beat_.scale[0])), float(scaleFactor * double(beat_.scale[1])),
-             float(scaleFactor * double(beat_.scale[2])));
+    glTranslatef(offset[0], offset[1], float(double(offset[2]) - 15.0));
+    glScalef(float(scaleFactor * double(beat.scale[0])), float(scaleFactor * double(beat.scale[1])),
+             float(scaleFactor * double(beat.scale[2])));
     glRotatef(float(12.0 * double(time)), 0.6f, 1.0f, 0.3f);
     glBegin(GL_TRIANGLES);
     for (int i = 0; i < starCrystalTriangleCount; ++i) {
-        glNormal3fv(&normals_[std::size_t(i) * 3]);
+        glNormal3fv(&crystalNormals[std::size_t(i) * 3]);
         for (int corner = 0; corner < 3; ++corner) {
             glTexCoord2fv(&crystalTexcoords[std::size_t(corner) * 2]);
-            glVertex3fv(&positions_[std::size_t(crystalTriangles[std::size_t(i * 3 + corner)]) * 3]);
+            glVertex3fv(&crystalPositions[std::size_t(crystalTriangles[std::size_t(i * 3 + corner)]) * 3]);
         }
     }
     glEnd();
 }
 
-void CrystalScene::drawCrystal(float time)
+void drawCrystal(const Texture& texture, const CrystalBeat& beat, const std::array<float, 3>& offset, float time)
 {
-    breatheStarCrystal(time, positions_);
-    computeFaceNormals(starCrystalTriangleCount, positions_, crystalTriangles, normals_, FlipNone, 0, {});
+    breatheStarCrystal(time, crystalPositions);
+    computeFaceNormals(starCrystalTriangleCount, crystalPositions, crystalTriangles, crystalNormals, FlipNone, 0, {});
 
     glClear(GL_DEPTH_BUFFER_BIT);
     setPerspective(60.0 + 20.0 * std::sin(double(time)), double(0.1f), 90.0);
 
-    crystalTexture_->bind();
+    texture.bind();
     glEnable(GL_TEXTURE_2D);
-    drawCrystalCopy(1.0f, time);
+    drawCrystalCopy(1.0f, beat, offset, time);
     glDisable(GL_TEXTURE_2D);
 
     // Lighting decides the copies' colour (no colour material): the glColor
     // calls leave them as bright as the core.
     for (const GlowCopy& glow : glowCopies) {
-        crystalTexture_->bind();
+        texture.bind();
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glColor3f(glow.brightness, glow.brightness, glow.brightness);
-        drawCrystalCopy(glow.scaleFactor, time);
+        drawCrystalCopy(glow.scaleFactor, beat, offset, time);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
     }
 }
 
-void CrystalScene::drawOverlay(int order, int row, float time) const
+void drawOverlay(const Texture& rays, BitmapFont& font, int order, int row, float time)
 {
     // A fan of 21 textured rays from the top-left corner.
-    rayTexture_->bind();
+    rays.bind();
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(0.05f, 0.05f, 0.05f);
@@ -298,8 +289,25 @@ void CrystalScene::drawOverlay(int order, int row, float time) const
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(credit.brightness, credit.brightness, credit.brightness);
-    font_->drawText(credit.text, credit.x, creditY, creditSize);
+    font.drawText(credit.text, credit.x, creditY, creditSize);
     glDisable(GL_BLEND);
+}
+
+} // namespace
+
+CrystalScene::CrystalScene() = default;
+CrystalScene::~CrystalScene() = default;
+
+bool CrystalScene::init(SongPosition, float)
+{
+    // Every texture is created even when one program is refused, so render
+    // always has all three to bind.
+    const bool skyBuilt = buildProgramTexture(scene2SkyTexture, skyTexture_);
+    const bool crystalBuilt = buildProgramTexture(scene2CrystalTexture, crystalTexture_);
+    const bool rayBuilt = buildProgramTexture(scene2RayTexture, rayTexture_);
+    font_ = std::make_unique<BitmapFont>();
+    sky.build(4.0f);
+    return skyBuilt && crystalBuilt && rayBuilt;
 }
 
 bool CrystalScene::render(SongPosition position, float time)
@@ -324,7 +332,7 @@ bool CrystalScene::render(SongPosition position, float time)
     // when its amplitude is 0.
     for (float& o : offset_)
         o = float((textureRand() * randUnit - 0.5) * double(beat_.shake));
-    drawCrystal(time);
+    drawCrystal(*crystalTexture_, beat_, offset_, time);
 
     disableBodyLight();
     glDisable(GL_FOG);
@@ -332,7 +340,7 @@ bool CrystalScene::render(SongPosition position, float time)
     glDisable(GL_BLEND);
     glColor3f(0.0f, 0.0f, 0.0f);
     setOrtho2D();
-    drawOverlay(order, row, time);
+    drawOverlay(*rayTexture_, *font_, order, row, time);
 
     drawWhiteFadeIn(firstFrame_.secondsSince(time));
 

@@ -58,10 +58,6 @@ public:
     const std::array<float, 3>& shakeOffset() const { return offset_; }
 
 private:
-    void drawCrystal(float time);
-    void drawCrystalCopy(float scaleFactor, float time) const;
-    void drawOverlay(int order, int row, float time) const;
-
     std::unique_ptr<Texture> skyTexture_;
     std::unique_ptr<Texture> crystalTexture_;
     std::unique_ptr<Texture> rayTexture_;
@@ -70,6 +66,4 @@ private:
     FirstFrame firstFrame_;
     CrystalBeat beat_;
     std::array<float, 3> offset_{};
-    std::array<float, starCrystalVertexCount * 3> positions_{};
-    std::array<float, starCrystalTriangleCount * 3> normals_{};
 };
