@@ -2,10 +2,11 @@
 // A rippling body drawn lit and textured in the fog, 15 units ahead, with two
 // larger copies added around it as its glow.
 
+#include "scenes/toolkit/RevolutionBody.h"
+
 #include <array>
 
 class Texture;
-struct RevolutionBody;
 
 struct BodyTurn {
     float tiltDegrees;  // about x, first; 0 leaves the tilt out

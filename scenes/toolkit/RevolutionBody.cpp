@@ -11,26 +11,29 @@ namespace {
 // The angle constants the bodies have always used, digits as written.
 constexpr double halfTurn = 3.1415925;
 constexpr double fullTurn = 6.283185;
-constexpr double perColumn = 0.015625; // 1/64
-
-static_assert(sphereVertexCount(RevolutionBody::rings, RevolutionBody::columns) == RevolutionBody::vertexCount);
-static_assert(sphereTriangleCount(RevolutionBody::rings, RevolutionBody::columns) == RevolutionBody::triangleCount);
 
 } // namespace
 
-void RevolutionBody::layOut()
+template <int Rings, int Columns>
+void RevolutionMesh<Rings, Columns>::layOut()
 {
+    static_assert(sphereVertexCount(rings, columns) == vertexCount);
+    static_assert(sphereTriangleCount(rings, columns) == triangleCount);
+    // Both sizes in use are powers of two, so these steps are exact.
+    constexpr double ringStep = 1.0 / (rings - 1);
+    constexpr double columnStep = 1.0 / columns;
+
     // The sphere generator lays out the very same triangles; its positions,
     // texcoords and normals are overwritten by every frame, so the face
     // normal array (larger than a vertex normal array) serves as its scratch.
     buildSphere(1.0f, 1.0f, rings, columns, positions, texcoords, triangles, faceNormals);
     for (int j = 0; j < rings; ++j) {
-        const double theta = j * halfTurn * perColumn;
+        const double theta = j * halfTurn * ringStep;
         sinTheta_[std::size_t(j)] = std::sin(theta);
         cosTheta_[std::size_t(j)] = std::cos(theta);
     }
     for (int k = 0; k < columns; ++k) {
-        const double phi = k * perColumn * fullTurn;
+        const double phi = k * columnStep * fullTurn;
         sinPhi_[std::size_t(k)] = std::sin(phi);
         cosPhi_[std::size_t(k)] = std::cos(phi);
     }
@@ -39,7 +42,8 @@ void RevolutionBody::layOut()
     flipFlags.fill(0);
 }
 
-void RevolutionBody::placeVertex(int ring, int column, double radius)
+template <int Rings, int Columns>
+void RevolutionMesh<Rings, Columns>::placeVertex(int ring, int column, double radius)
 {
     const std::size_t v = std::size_t(1 + (ring - 1) * columns + column);
     const double sinTheta = sinTheta_[std::size_t(ring)];
@@ -48,7 +52,8 @@ void RevolutionBody::placeVertex(int ring, int column, double radius)
     positions[v * 3 + 2] = float(cosTheta_[std::size_t(ring)] * radius);
 }
 
-void RevolutionBody::placePoles(float northZ, float southZ)
+template <int Rings, int Columns>
+void RevolutionMesh<Rings, Columns>::placePoles(float northZ, float southZ)
 {
     positions[0] = 0.0f;
     positions[1] = 0.0f;
@@ -59,14 +64,16 @@ void RevolutionBody::placePoles(float northZ, float southZ)
     positions[south + 2] = southZ;
 }
 
-void RevolutionBody::setTexcoords(float sTiling, float tStep)
+template <int Rings, int Columns>
+void RevolutionMesh<Rings, Columns>::setTexcoords(float sTiling, float tStep)
 {
+    constexpr double columnStep = 1.0 / columns;
     texcoords[0] = 0.5f;
     texcoords[1] = 0.0f;
     for (int j = 1; j <= rings - 2; ++j) {
         const float t = float(j * double(tStep));
         for (int k = 0; k < columns; ++k) {
-            const double rise = k * double(sTiling) * perColumn;
+            const double rise = k * double(sTiling) * columnStep;
             const std::size_t v = std::size_t(1 + (j - 1) * columns + k);
             texcoords[v * 2 + 0] = float(k < columns / 2 ? rise : sTiling - rise);
             texcoords[v * 2 + 1] = t;
@@ -76,12 +83,14 @@ void RevolutionBody::setTexcoords(float sTiling, float tStep)
     texcoords[std::size_t(southPole) * 2 + 1] = 1.0f;
 }
 
-void RevolutionBody::computeNormals(FlipMode mode)
+template <int Rings, int Columns>
+void RevolutionMesh<Rings, Columns>::computeNormals(FlipMode mode)
 {
     computeFaceNormals(triangleCount, positions, triangles, faceNormals, mode, columns, flipFlags);
 }
 
-void RevolutionBody::draw() const
+template <int Rings, int Columns>
+void RevolutionMesh<Rings, Columns>::draw() const
 {
     glBegin(GL_TRIANGLES);
     for (int i = 0; i < triangleCount; ++i) {
@@ -94,3 +103,7 @@ void RevolutionBody::draw() const
     }
     glEnd();
 }
+
+// The sizes the scenes use: the rippling bodies' and scene 6's lens.
+template struct RevolutionMesh<65, 64>;
+template struct RevolutionMesh<5, 128>;

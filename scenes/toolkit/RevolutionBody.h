@@ -1,44 +1,48 @@
 #pragma once
 // A closed body whose radius varies by ring or by column, laid out as the sky
-// sphere is at 65 rings (poles included) of 64 columns. The rippling bodies
-// rewrite its positions every frame and draw it flat-shaded, one face normal
-// per triangle.
+// sphere is: a pole, rings of columns, the other pole. The rippling bodies
+// use 65 rings (poles included) of 64 columns, scene 6's lens 5 rings of 128;
+// they rewrite their positions every frame and draw them flat-shaded, one
+// face normal per triangle.
 
 #include "scenes/toolkit/FaceNormals.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-struct RevolutionBody {
-    static constexpr int rings = 65;
-    static constexpr int columns = 64;
-    static constexpr int vertexCount = (rings - 2) * columns + 2;  // 4034
-    static constexpr int triangleCount = 2 * columns * (rings - 2); // 8064
+template <int Rings, int Columns>
+struct RevolutionMesh {
+    static constexpr int rings = Rings;
+    static constexpr int columns = Columns;
+    static constexpr int vertexCount = (rings - 2) * columns + 2;
+    static constexpr int triangleCount = 2 * columns * (rings - 2);
     static constexpr int southPole = vertexCount - 1;
 
     std::array<float, vertexCount * 3> positions{};
     std::array<float, vertexCount * 2> texcoords{};
     std::array<std::int32_t, triangleCount * 3> triangles{};
     std::array<float, triangleCount * 3> faceNormals{};
-    // One byte per ring (0 and 64 are the poles' and stay 0) or per column;
+    // One byte per ring (the poles' first and last stay 0) or per column;
     // non-zero flips the normals of the triangles that start there.
-    std::array<std::uint8_t, rings> flipFlags{};
+    std::array<std::uint8_t, std::size_t(std::max(rings, columns))> flipFlags{};
 
     // Lays out the triangles and the angle tables; once, at scene init.
     void layOut();
 
-    // Vertex 1 + (ring - 1) * 64 + column = (cos phi sin theta r,
-    // sin phi sin theta r, cos theta r), theta = ring * 3.1415925 / 64,
-    // phi = column * 6.283185 / 64.
+    // Vertex 1 + (ring - 1) * columns + column = (cos phi sin theta r,
+    // sin phi sin theta r, cos theta r), theta = ring * 3.1415925 / (rings - 1),
+    // phi = column * 6.283185 / columns.
     void placeVertex(int ring, int column, double radius);
     void placePoles(float northZ, float southZ);
 
-    // s runs forth and back sTiling times around each ring (up at columns
-    // 0..31, down at 32..63); t = ring * tStep. Poles at (0.5, 0) and (0.5, 1).
+    // s runs forth and back sTiling times around each ring (up over the first
+    // half of the columns, down over the second); t = ring * tStep. Poles at
+    // (0.5, 0) and (0.5, 1).
     void setTexcoords(float sTiling, float tStep);
 
-    // Face normals under mode (FlipByRing or FlipByColumn) with the flags.
+    // Face normals under mode with the flags.
     void computeNormals(FlipMode mode);
 
     // Immediate mode: per triangle its face normal, per corner texcoord and
@@ -54,3 +58,5 @@ private:
     std::array<double, columns> sinPhi_{};
     std::array<double, columns> cosPhi_{};
 };
+
+using RevolutionBody = RevolutionMesh<65, 64>;
