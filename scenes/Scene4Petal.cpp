@@ -156,12 +156,8 @@ void Scene4Petal::buildPetalBody(float amplitude, int n, float b, float c, float
 {
     const double pole = scene4::petalRadius(amplitude, n, double(b) + c, d);
     body_.placePoles(float(pole), float(-pole));
-    for (int k = 0; k < RevolutionBody::columns; ++k) {
-        const double r = scene4::petalRadius(amplitude, n, body_.cosPhi(k) * c + b, d);
-        body_.flipFlags[std::size_t(k)] = r < 0.0 ? 1 : 0;
-        for (int j = 1; j <= RevolutionBody::rings - 2; ++j)
-            body_.placeVertex(j, k, r);
-    }
+    for (int k = 0; k < RevolutionBody::columns; ++k)
+        body_.placeColumn(k, scene4::petalRadius(amplitude, n, body_.cosPhi(k) * c + b, d));
     body_.setTexcoords(bodySTiling, bodyTStep);
     body_.computeNormals(FlipByColumn);
 }

@@ -103,10 +103,7 @@ void Scene5Title::buildTwinRippleBody(float amplitude, float q, float p)
     const double cosQ = std::cos(double(q));
     for (int k = 0; k < RevolutionBody::columns; ++k) {
         const double cosPhi = body_.cosPhi(k);
-        const double r = (std::cos(p * cosPhi) - cosP) * (std::cos(q * cosPhi) - cosQ) * amplitude;
-        body_.flipFlags[std::size_t(k)] = r < 0.0 ? 1 : 0;
-        for (int j = 1; j <= RevolutionBody::rings - 2; ++j)
-            body_.placeVertex(j, k, r);
+        body_.placeColumn(k, (std::cos(p * cosPhi) - cosP) * (std::cos(q * cosPhi) - cosQ) * amplitude);
     }
     body_.setTexcoords(bodySTiling, bodyTStep);
     body_.computeNormals(FlipByColumn);

@@ -11,10 +11,7 @@ void WavyLens::buildTriangles()
 void WavyLens::build(float a, float x)
 {
     placePoles(a, -a);
-    for (int k = 0; k < columns; ++k) {
-        const double r = (std::cos(cosPhi(k) * double(x)) + 2.0) * double(a);
-        for (int j = 1; j <= rings - 2; ++j)
-            placeVertex(j, k, r);
-    }
+    for (int k = 0; k < columns; ++k)
+        placeColumn(k, (std::cos(cosPhi(k) * double(x)) + 2.0) * double(a));
     computeNormals(FlipNone);
 }

@@ -53,6 +53,14 @@ void RevolutionMesh<Rings, Columns>::placeVertex(int ring, int column, double ra
 }
 
 template <int Rings, int Columns>
+void RevolutionMesh<Rings, Columns>::placeColumn(int column, double radius)
+{
+    flipFlags[std::size_t(column)] = radius < 0.0 ? 1 : 0;
+    for (int j = 1; j <= rings - 2; ++j)
+        placeVertex(j, column, radius);
+}
+
+template <int Rings, int Columns>
 void RevolutionMesh<Rings, Columns>::placePoles(float northZ, float southZ)
 {
     positions[0] = 0.0f;

@@ -35,6 +35,9 @@ struct RevolutionMesh {
     // sin phi sin theta r, cos theta r), theta = ring * 3.1415925 / (rings - 1),
     // phi = column * 6.283185 / columns.
     void placeVertex(int ring, int column, double radius);
+    // Every ring's vertex of the column at radius; a negative radius passes
+    // through the axis and flags the column.
+    void placeColumn(int column, double radius);
     void placePoles(float northZ, float southZ);
 
     // s runs forth and back sTiling times around each ring (up over the first
