@@ -126,13 +126,15 @@ Scene3Blob::~Scene3Blob() = default;
 
 bool Scene3Blob::init(SongPosition, float)
 {
-    const bool built = buildProgramTexture(scene3SkyTexture, skyTexture_) &&
-                       buildProgramTexture(scene3BlobTexture, blobTexture_);
+    // Both textures are created even when one program is refused, so render
+    // always has both to bind.
+    const bool skyBuilt = buildProgramTexture(scene3SkyTexture, skyTexture_);
+    const bool bodyBuilt = buildProgramTexture(scene3BlobTexture, blobTexture_);
     sky.build(4.0f);
     font_ = std::make_unique<BitmapFont>();
     blob_.layOut();
     blob_.setTexcoords(blobSTiling, blobTStep);
-    return built;
+    return skyBuilt && bodyBuilt;
 }
 
 void Scene3Blob::buildRippleBlob(float radius, float p)

@@ -143,13 +143,15 @@ Scene4Petal::~Scene4Petal() = default;
 
 bool Scene4Petal::init(SongPosition, float)
 {
-    const bool built = buildProgramTexture(scene4SkyTexture, skyTexture_) &&
-                       buildProgramTexture(scene4BodyTexture, bodyTexture_);
+    // Both textures are created even when one program is refused, so render
+    // always has both to bind.
+    const bool skyBuilt = buildProgramTexture(scene4SkyTexture, skyTexture_);
+    const bool bodyBuilt = buildProgramTexture(scene4BodyTexture, bodyTexture_);
     font_ = std::make_unique<BitmapFont>();
     sky.build(4.0f);
     body_.layOut();
     body_.setTexcoords(bodySTiling, bodyTStep);
-    return built;
+    return skyBuilt && bodyBuilt;
 }
 
 void Scene4Petal::buildPetalBody(float amplitude, int n, float b, float c, float d)

@@ -87,13 +87,15 @@ Scene5Title::~Scene5Title() = default;
 
 bool Scene5Title::init(SongPosition, float)
 {
-    const bool built = buildProgramTexture(scene5SkyTexture, skyTexture_) &&
-                       buildProgramTexture(scene5BodyTexture, bodyTexture_);
+    // Both textures are created even when one program is refused, so render
+    // always has both to bind.
+    const bool skyBuilt = buildProgramTexture(scene5SkyTexture, skyTexture_);
+    const bool bodyBuilt = buildProgramTexture(scene5BodyTexture, bodyTexture_);
     font_ = std::make_unique<BitmapFont>();
     sky.build(6.0f);
     body_.layOut();
     body_.setTexcoords(bodySTiling, bodyTStep);
-    return built;
+    return skyBuilt && bodyBuilt;
 }
 
 void Scene5Title::buildTwinRippleBody(float amplitude, float q, float p)
