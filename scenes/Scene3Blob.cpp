@@ -81,6 +81,24 @@ void drawBarStrokes(std::span<const scene3::BarStroke> strokes, float top, float
     }
 }
 
+// The dashed bars, the left ones in one batch of quads, then the right ones.
+void drawBars(double phase, float time)
+{
+    std::array<scene3::BarStroke, scene3::maxBarStrokes> strokes{};
+    for (const bool fromRight : {false, true}) {
+        glBegin(GL_QUADS);
+        for (int k = 0; k < barCount; ++k) {
+            const double wave = 16.0 * std::sin(2 * k * barAngleStep + phase + 1.5 * time);
+            const float top = float((2 * k + 1.25) * barPitch - barOverhang);
+            const float bottom = float((2 * k + 1.75) * barPitch + barOverhang);
+            const int count = fromRight ? scene3::rightBarStrokes(wave + 640.0 - 10.0 * (k + 1), strokes)
+                                        : scene3::leftBarStrokes(wave + 120.0 - 10.0 * k, strokes);
+            drawBarStrokes(std::span(strokes).first(std::size_t(count)), top, bottom);
+        }
+        glEnd();
+    }
+}
+
 // The sky's arrays, built once at init.
 SkySphere sky;
 
@@ -171,25 +189,7 @@ bool Scene3Blob::render(SongPosition position, float time)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
-    std::array<scene3::BarStroke, scene3::maxBarStrokes> strokes{};
-    glBegin(GL_QUADS);
-    for (int k = 0; k < barCount; ++k) {
-        const double a = 2 * k * barAngleStep + phase + 1.5 * time;
-        const float top = float((2 * k + 1.25) * barPitch - barOverhang);
-        const float bottom = float((2 * k + 1.75) * barPitch + barOverhang);
-        const int count = scene3::leftBarStrokes(16.0 * std::sin(a) + 120.0 - 10.0 * k, strokes);
-        drawBarStrokes(std::span(strokes).first(std::size_t(count)), top, bottom);
-    }
-    glEnd();
-    glBegin(GL_QUADS);
-    for (int k = 0; k < barCount; ++k) {
-        const double a = 2 * k * barAngleStep + phase + 1.5 * time;
-        const float top = float((2 * k + 1.25) * barPitch - barOverhang);
-        const float bottom = float((2 * k + 1.75) * barPitch + barOverhang);
-        const int count = scene3::rightBarStrokes(16.0 * std::sin(a) + 640.0 - 10.0 * (k + 1), strokes);
-        drawBarStrokes(std::span(strokes).first(std::size_t(count)), top, bottom);
-    }
-    glEnd();
+    drawBars(phase, time);
     glDisable(GL_BLEND);
 
     glClear(GL_DEPTH_BUFFER_BIT);
