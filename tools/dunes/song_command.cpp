@@ -233,6 +233,6 @@ int runSong(std::span<char*> args)
 }
 
 const bool registered = registerDunesCommand(
-    {"song", "render the song (or an XM file) to WAV, with its block timeline", runSong});
+    {"song", "renders the song (or an XM file) to WAV, with its block timeline", runSong});
 
 } // namespace

@@ -173,6 +173,6 @@ int run(std::span<char*> args)
 }
 
 const bool registered = registerDunesCommand(
-    {"texture", "build a texture program and write its image (.png or .ppm)", run});
+    {"texture", "builds a texture program and writes its image (.png or .ppm)", run});
 
 } // namespace
