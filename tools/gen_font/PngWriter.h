@@ -1,7 +1,6 @@
 #pragma once
-// Grey-scale PNG output for the generators' preview sheets. The image data is
-// kept in stored (uncompressed) deflate blocks, which every PNG reader accepts
-// and which needs no compression library.
+// Grey-scale PNG output for the generators' preview sheets, through the
+// tools' image writer.
 
 #include <span>
 #include <string>
