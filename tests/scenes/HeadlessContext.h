@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,3 +46,28 @@ protected:
 
     std::unique_ptr<GLWindow> window;
 };
+
+// A scene of type SceneType, initialised on the headless context as at
+// start-up, and released before the context goes.
+template <class SceneType>
+class SceneFixture : public HeadlessContext {
+protected:
+    void SetUp() override
+    {
+        HeadlessContext::SetUp();
+        if (HasFatalFailure())
+            return;
+        scene = std::make_unique<SceneType>();
+        ASSERT_TRUE(scene->init(0, 0.0f));
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        HeadlessContext::TearDown();
+    }
+
+    std::unique_ptr<SceneType> scene;
+};
+
+// True when all three coordinates of a vector are finite.
+inline bool finite(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }

@@ -39,20 +39,8 @@ TEST(WaveHeights, FollowTheTwoTravellingWaves)
     }
 }
 
-class SurfaceSceneFrames : public HeadlessContext {
+class SurfaceSceneFrames : public SceneFixture<SurfaceScene> {
 protected:
-    void SetUp() override
-    {
-        HeadlessContext::SetUp();
-        scene = std::make_unique<SurfaceScene>();
-        ASSERT_TRUE(scene->init(0, 0.0f));
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        HeadlessContext::TearDown();
-    }
-
     std::vector<std::uint8_t> frameAt(int order, int row, float time)
     {
         scene->render(songPosition(order, row), time);
@@ -83,7 +71,6 @@ protected:
         return d;
     }
 
-    std::unique_ptr<SurfaceScene> scene;
 };
 
 TEST_F(SurfaceSceneFrames, FadesInFromOpaqueBlack)

@@ -120,22 +120,9 @@ TEST(CrystalBeat, HitRowsHoldTheJumpThenItSettles)
     }
 }
 
-class CrystalSceneFrames : public HeadlessContext {
+class CrystalSceneFrames : public SceneFixture<CrystalScene> {
 protected:
-    void SetUp() override
-    {
-        HeadlessContext::SetUp();
-        scene = std::make_unique<CrystalScene>();
-        ASSERT_TRUE(scene->init(0, 0.0f));
-    }
-    void TearDown() override
-    {
-        scene.reset();
-        HeadlessContext::TearDown();
-    }
     void renderAt(int order, int row, float time) { scene->render(songPosition(order, row), time); }
-
-    std::unique_ptr<CrystalScene> scene;
 };
 
 TEST_F(CrystalSceneFrames, ShakeTakesThreeValuesOfTheSharedSequenceEveryFrame)

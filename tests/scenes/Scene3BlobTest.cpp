@@ -154,7 +154,6 @@ TEST(Scene3Captions, GrowsRisesAndDriftsLeftAtItsOwnSpeed)
 
 // ---- Blob mesh ----------------------------------------------------------------
 
-bool finite(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
 int ringOf(int vertex) { return vertex == 0 ? 0 : vertex == RevolutionBody::southPole ? 64 : 1 + (vertex - 1) / 64; }
 
@@ -238,16 +237,7 @@ TEST_F(Scene3BlobMesh, TextureRunsFourTimesAroundForthAndBack)
 
 // ---- Frames -------------------------------------------------------------------
 
-class Scene3Frames : public HeadlessContext {
-protected:
-    void SetUp() override
-    {
-        HeadlessContext::SetUp();
-        scene = std::make_unique<Scene3Blob>();
-        ASSERT_TRUE(scene->init(0, 0.0f));
-    }
-    std::unique_ptr<Scene3Blob> scene;
-};
+class Scene3Frames : public SceneFixture<Scene3Blob> {};
 
 TEST_F(Scene3Frames, FirstFrameIsTheFoggedWhiteFade)
 {

@@ -192,18 +192,8 @@ TEST(Scene4Captions, LongSlotsFadeOverTheirSecondHalfShortOnesOverTheirLastHalf)
 
 // ---- Body mesh --------------------------------------------------------------------------
 
-bool finite(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
-class Scene4Body : public HeadlessContext {
-protected:
-    void SetUp() override
-    {
-        HeadlessContext::SetUp();
-        scene = std::make_unique<Scene4Petal>();
-        ASSERT_TRUE(scene->init(0, 0.0f));
-    }
-    std::unique_ptr<Scene4Petal> scene;
-};
+class Scene4Body : public SceneFixture<Scene4Petal> {};
 
 TEST_F(Scene4Body, AtTheStartTimeItIsASphereOfThreeA)
 {

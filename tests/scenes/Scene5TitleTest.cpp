@@ -28,18 +28,8 @@ TEST(Scene5Spin, JumpsOnRowsZeroAndThirtyTwoOnly)
 
 // ---- Body mesh ----------------------------------------------------------------------
 
-bool finite(const float* v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
-class Scene5Body : public HeadlessContext {
-protected:
-    void SetUp() override
-    {
-        HeadlessContext::SetUp();
-        scene = std::make_unique<Scene5Title>();
-        ASSERT_TRUE(scene->init(0, 0.0f));
-    }
-    std::unique_ptr<Scene5Title> scene;
-};
+class Scene5Body : public SceneFixture<Scene5Title> {};
 
 TEST_F(Scene5Body, CollapsesToThePointWithoutNaN)
 {
@@ -95,16 +85,7 @@ TEST_F(Scene5Body, ColumnsWithOneNegativeFactorAreFlippedSoTheirFacesLookOutward
 
 // ---- Frames ----------------------------------------------------------------------------
 
-class Scene5Frames : public HeadlessContext {
-protected:
-    void SetUp() override
-    {
-        HeadlessContext::SetUp();
-        scene = std::make_unique<Scene5Title>();
-        ASSERT_TRUE(scene->init(0, 0.0f));
-    }
-    std::unique_ptr<Scene5Title> scene;
-};
+class Scene5Frames : public SceneFixture<Scene5Title> {};
 
 TEST_F(Scene5Frames, FirstFrameIsTheFoggedWhiteFadeUnderTheStripes)
 {
