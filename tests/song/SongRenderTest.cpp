@@ -126,3 +126,27 @@ TEST_F(EmbeddedSongRender, EveryOrderSoundsAndTheEndRingsOutBeforeRowFortyEight)
 }
 
 } // namespace
+
+namespace {
+
+// The samples themselves, pinned: the mixer's output is exact, so a faster
+// path or a refactor of the player keeps this fingerprint; a new song or an
+// intended change of the mix updates it here.
+TEST_F(EmbeddedSongRender, SamplesAreThePinnedOnes)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ull; // FNV-1a over the 16-bit samples, low byte first
+    std::size_t samples = 0;
+    for (const Block& b : *blocks) {
+        for (std::int16_t s : b.frames) {
+            const auto u = static_cast<std::uint16_t>(s);
+            hash = (hash ^ (u & 0xFF)) * 0x100000001B3ull;
+            hash = (hash ^ (u >> 8)) * 0x100000001B3ull;
+        }
+        samples += b.frames.size();
+    }
+    std::printf("[   INFO   ] %zu samples, 0x%016llXull\n", samples, static_cast<unsigned long long>(hash));
+    EXPECT_EQ(samples, 10406880u);
+    EXPECT_EQ(hash, 0x1889926558719376ull);
+}
+
+} // namespace
