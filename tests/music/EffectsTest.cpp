@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+using namespace xm;
 using namespace xmtest;
-using music::PatternCell;
 
 TEST(Effects, Arpeggio037PlaysBaseThirdAndFifth)
 {
     for (bool linear : {true, false}) {
-        Song s = oneChannelSong({{noteC4, 1, 0, 0x00, 0x37}});
+        Module s = oneChannelSong({{noteC4, 1, 0, 0x00, 0x37}});
         s.flags = linear ? 1 : 0;
         TickPlayer player(s);
         std::vector<int> deltas;
@@ -71,7 +71,7 @@ TEST(Effects, VolumeColumn)
         {0x55, 64, {64, 64, 64, 64}}, // 0x51..0x5F mean nothing
     };
     for (const Case& c : cases) {
-        Song s = oneChannelSong({{noteC4, 1, c.volumeByte, 0, 0}});
+        Module s = oneChannelSong({{noteC4, 1, c.volumeByte, 0, 0}});
         s.instruments[0].samples[0].volume = c.sampleVolume;
         TickPlayer player(s);
         std::vector<int> volumes;

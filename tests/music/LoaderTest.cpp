@@ -8,14 +8,15 @@
 #include <cstring>
 #include <string>
 
+using namespace xm;
 using namespace xmtest;
 using music::PatternCell;
 
 namespace {
 
-Song twoChannelSong()
+Module twoChannelSong()
 {
-    Song s;
+    Module s;
     s.channels = 2;
     s.orders = {0, 1, 0};
     s.restart = 1;
@@ -65,7 +66,7 @@ TEST(Loader, ReadsHeaderOrdersAndPatterns)
 
 TEST(Loader, PatternEdgeCases)
 {
-    Song s;
+    Module s;
     s.orders = {20};
     for (int i = 0; i < 15; ++i)
         s.patterns.emplace_back(2, 1);
@@ -90,7 +91,7 @@ TEST(Loader, CellDecodingQuirks)
     // Raw cells after a one-channel, two-row pattern header: 0x80 is an empty
     // packed cell; a first byte 0 is an unpacked cell without note that still
     // reads four more bytes. Instrument 200 is no instrument.
-    Song s;
+    Module s;
     s.patterns.emplace_back(3, 1);
     std::vector<std::uint8_t> module = writeModule(s);
     const std::size_t headerEnd = 60 + 276;
@@ -115,7 +116,7 @@ TEST(Loader, CellDecodingQuirks)
 
 TEST(Loader, SamplesAreSixteenBitWithLoopFixUp)
 {
-    Song s;
+    Module s;
     s.orders = {0};
     s.patterns.emplace_back(1, 1);
     Instrument ins;
@@ -204,7 +205,7 @@ void fillWithFives(void* destination, std::int32_t byteCount, int bits, int inst
 
 TEST(Loader, SampleDataHookReplacesReadingAndDeltaDecoding)
 {
-    Song s;
+    Module s;
     s.patterns.emplace_back(1, 1);
     Instrument ins = simpleInstrument({0x100, 0x200, 0x300});
     ins.samples[0].sixteenBit = false;
@@ -230,22 +231,22 @@ TEST(Loader, RefusesWhatCannotPlayRight)
 {
     struct Case {
         const char* what;
-        void (*damage)(Song&);
+        void (*damage)(Module&);
         const char* reason; // a part of the reason
     };
     const Case cases[] = {
-        {"no channels", [](Song& s) { s.channelCountOverride = 0; }, "0 channels"},
-        {"33 channels", [](Song& s) { s.channelCountOverride = 33; }, "33 channels"},
-        {"empty order list", [](Song& s) { s.songLengthOverride = 0; }, "order list"},
-        {"257 orders", [](Song& s) { s.songLengthOverride = 257; }, "257 entries"},
-        {"257 patterns", [](Song& s) { s.patternCountOverride = 257; }, "257 patterns"},
-        {"257 rows", [](Song& s) { s.patterns[0] = Pattern(257, 1); }, "257 rows"},
-        {"17 samples", [](Song& s) { s.instruments[0].sampleCountOverride = 17; }, "17 samples"},
-        {"tempo 0", [](Song& s) { s.bpm = 0; }, "0 BPM"},
-        {"negative speed", [](Song& s) { s.speed = 0xFFFF; }, "speed of -1"},
+        {"no channels", [](Module& s) { s.channelCountOverride = 0; }, "0 channels"},
+        {"33 channels", [](Module& s) { s.channelCountOverride = 33; }, "33 channels"},
+        {"empty order list", [](Module& s) { s.songLengthOverride = 0; }, "order list"},
+        {"257 orders", [](Module& s) { s.songLengthOverride = 257; }, "257 entries"},
+        {"257 patterns", [](Module& s) { s.patternCountOverride = 257; }, "257 patterns"},
+        {"257 rows", [](Module& s) { s.patterns[0] = Pattern(257, 1); }, "257 rows"},
+        {"17 samples", [](Module& s) { s.instruments[0].sampleCountOverride = 17; }, "17 samples"},
+        {"tempo 0", [](Module& s) { s.bpm = 0; }, "0 BPM"},
+        {"negative speed", [](Module& s) { s.speed = 0xFFFF; }, "speed of -1"},
     };
     for (const Case& c : cases) {
-        Song s;
+        Module s;
         s.patterns.emplace_back(4, 1);
         s.instruments.push_back(simpleInstrument({1, 2, 3}));
         c.damage(s);
@@ -254,7 +255,7 @@ TEST(Loader, RefusesWhatCannotPlayRight)
         EXPECT_NE(std::string(error.reason).find(c.reason), std::string::npos) << c.what << ": " << error.reason;
     }
 
-    std::vector<std::uint8_t> notXm = writeModule(Song{});
+    std::vector<std::uint8_t> notXm = writeModule(Module{});
     notXm[9] = 'x';
     music::LoadError error;
     EXPECT_FALSE(loadModuleBytes(notXm, &error));
@@ -268,7 +269,7 @@ TEST(Loader, RefusesWhatCannotPlayRight)
 
 TEST(Loader, ClampsWhereTheRestStillPlays)
 {
-    Song s;
+    Module s;
     s.orders = {0, 0};
     s.restart = 5; // beyond the two orders
     s.patterns.push_back(Pattern(0, 1));
@@ -324,7 +325,7 @@ TEST(Loader, ClampsWhereTheRestStillPlays)
 
 TEST(Loader, ShortFilesLoadWithMissingDataAsZero)
 {
-    Song s;
+    Module s;
     s.patterns.emplace_back(4, 1);
     s.patterns[0].at(0, 0) = {49, 1, 0, 0, 0};
     s.patterns[0].at(3, 0) = {50, 1, 0, 0, 0};
@@ -361,7 +362,7 @@ TEST(Loader, ShortFilesLoadWithMissingDataAsZero)
 
 TEST(Loader, HugeDeclaredLengthsAreCutToTheFile)
 {
-    Song s;
+    Module s;
     s.patterns.emplace_back(1, 1);
     Instrument ins = simpleInstrument({5, 6, 7});
     ins.samples[0].lengthOverrideBytes = 0xFFFFFFF0;

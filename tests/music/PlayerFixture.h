@@ -15,7 +15,7 @@ struct TickPlayer {
     SongPtr song;
     music::MixVoices voices{};
 
-    explicit TickPlayer(const Song& s, int rate = 44000) : song(loadTestSong(s))
+    explicit TickPlayer(const xm::Module& s, int rate = 44000) : song(loadTestSong(s))
     {
         music::clearVoices(voices);
         if (song)
@@ -47,11 +47,11 @@ struct TickPlayer {
 
 // One channel, one pattern of the given rows, one instrument with a
 // 16-frame forward-looping sample (volume 64, panning 128).
-inline Song oneChannelSong(const std::vector<music::PatternCell>& rows, int speed = 6)
+inline xm::Module oneChannelSong(const std::vector<xm::Cell>& rows, int speed = 6)
 {
-    Song s;
+    xm::Module s;
     s.speed = speed;
-    Pattern p(int(rows.size()), 1);
+    xm::Pattern p(int(rows.size()), 1);
     for (std::size_t r = 0; r < rows.size(); ++r)
         p.at(int(r), 0) = rows[r];
     s.patterns = {p};

@@ -13,14 +13,15 @@
 #include <cstdlib>
 #include <thread>
 
+using namespace xm;
 using namespace xmtest;
 
 namespace {
 
 // One channel of 64 rows at speed 1 and 255 BPM: a row every 431 frames.
-Song fastSong()
+Module fastSong()
 {
-    Song s;
+    Module s;
     s.speed = 1;
     s.bpm = 255;
     s.orders = {0, 1};
@@ -106,7 +107,7 @@ TEST(MusicPlayer, RefusedBlobLeavesNoSong)
 {
     music::MusicPlayer player;
     ASSERT_TRUE(player.open(44000, std::make_unique<platform::OfflineAudioDevice>()));
-    Song s = fastSong();
+    Module s = fastSong();
     s.channelCountOverride = 40;
     const std::vector<std::uint8_t> blob = toBlob(writeModule(s));
     music::LoadError error;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace xm;
 using namespace xmtest;
-using music::PatternCell;
 
 namespace {
 
@@ -28,9 +28,9 @@ struct FlowCase {
     int shortPattern = -1; // this pattern has only 2 rows
 };
 
-Song flowSong(const FlowCase& c)
+Module flowSong(const FlowCase& c)
 {
-    Song s;
+    Module s;
     s.channels = 2;
     s.speed = 1;
     s.restart = c.restart;
@@ -103,7 +103,7 @@ TEST(Sequencer, TicksPerRowUnderSpeedPatternDelayAndF)
 {
     // Row 0 lasts 6 ticks; EE2 makes row 1 last 18; F00 then makes every
     // tick a row; F20 sets 32 BPM.
-    Song s = oneChannelSong({{}, {0, 0, 0, 0x0E, 0xE2}, {0, 0, 0, 0x0F, 0x00}, {}, {0, 0, 0, 0x0F, 0x20}, {}});
+    Module s = oneChannelSong({{}, {0, 0, 0, 0x0E, 0xE2}, {0, 0, 0, 0x0F, 0x00}, {}, {0, 0, 0, 0x0F, 0x20}, {}});
     TickPlayer player(s);
     std::vector<int> ticksPerRow;
     int lastRow = -1;
@@ -169,7 +169,7 @@ TEST(Sequencer, TonePortamentoKeepsTheSampleButResetsTheInstrument)
 
 TEST(Sequencer, KeyOffWithoutEnvelopeSilencesAtOnce)
 {
-    TickPlayer player(oneChannelSong({{noteC4, 1, 0, 0, 0}, {music::keyOffNote, 0, 0, 0, 0}}));
+    TickPlayer player(oneChannelSong({{noteC4, 1, 0, 0, 0}, {xm::keyOffNote, 0, 0, 0, 0}}));
     player.ticks(6);
     EXPECT_EQ(player.voice().volume, 127);
     player.tick();
@@ -179,8 +179,8 @@ TEST(Sequencer, KeyOffWithoutEnvelopeSilencesAtOnce)
 
 TEST(Sequencer, KeyOffLeavesTheSustainAndStartsTheFadeout)
 {
-    Song s = oneChannelSong({{noteC4, 1, 0, 0, 0}, {0, 0, 0, 0x14, 0}});
-    music::EnvelopePoint points[] = {{0, 64}, {4, 32}, {8, 48}};
+    Module s = oneChannelSong({{noteC4, 1, 0, 0, 0}, {0, 0, 0, 0x14, 0}});
+    xm::EnvelopePoint points[] = {{0, 64}, {4, 32}, {8, 48}};
     s.instruments[0].volumePoints.assign(std::begin(points), std::end(points));
     s.instruments[0].volumeFlags = 1 | 2;
     s.instruments[0].volumeSustain = 1;
@@ -233,7 +233,7 @@ TEST(Sequencer, EnvelopeSteps)
 
 TEST(Sequencer, AutoVibratoSweepsInOverItsSweepTicks)
 {
-    Song s = oneChannelSong({{noteC4, 1, 0, 0, 0}});
+    Module s = oneChannelSong({{noteC4, 1, 0, 0, 0}});
     s.instruments[0].vibratoType = 1; // square: +64 while the phase is below 128
     s.instruments[0].vibratoDepth = 8;
     s.instruments[0].vibratoSweep = 4;

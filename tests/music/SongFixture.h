@@ -1,15 +1,31 @@
 #pragma once
-// Loading test modules through the player's own memory-file callbacks.
+// Test modules: written by the XM writer, loaded through the player's own
+// memory-file callbacks.
 
-#include "XmWriter.h"
+#include "tools/xm/XmWriter.h"
 
 #include "music/MemoryFile.h"
 #include "music/SongLoader.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace xmtest {
+
+// One instrument with one looping or plain sample: the common fixture.
+inline xm::Instrument simpleInstrument(std::vector<std::int16_t> values, std::uint8_t type = 0,
+                                       std::uint32_t loopStart = 0, std::uint32_t loopLength = 0)
+{
+    xm::Instrument ins;
+    xm::Sample s;
+    s.values = std::move(values);
+    s.type = type;
+    s.loopStart = loopStart;
+    s.loopLength = loopLength;
+    ins.samples.push_back(s);
+    return ins;
+}
 
 struct SongDeleter {
     void operator()(music::XmSong* song) const { music::freeSong(song); }
@@ -21,13 +37,13 @@ inline SongPtr loadModuleBytes(const std::vector<std::uint8_t>& module, music::L
                                music::SampleDataHook hook = nullptr)
 {
     music::setFileCallbacks(music::memoryFileCallbacks());
-    const std::vector<std::uint8_t> blob = toBlob(module);
+    const std::vector<std::uint8_t> blob = xm::toBlob(module);
     return SongPtr(music::loadSong(blob.data(), hook, error));
 }
 
-inline SongPtr loadTestSong(const Song& song, music::LoadError* error = nullptr)
+inline SongPtr loadTestSong(const xm::Module& song, music::LoadError* error = nullptr)
 {
-    return loadModuleBytes(writeModule(song), error);
+    return loadModuleBytes(xm::writeModule(song), error);
 }
 
 } // namespace xmtest

@@ -1,0 +1,110 @@
+#pragma once
+// An Extended Module as the file stores it, field by field, before it becomes
+// bytes. Fields named ...Override make the file state another count or length
+// than the data holds: fixtures that are damaged on purpose.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xm {
+
+// Notes count semitones from C-0 = 1; 97 is key-off.
+constexpr std::uint8_t keyOffNote = 97;
+
+struct Cell {
+    std::uint8_t note = 0;
+    std::uint8_t instrument = 0; // 1-based; 0 none
+    std::uint8_t volume = 0;     // volume-column byte (0x10 + v sets volume v)
+    std::uint8_t effect = 0;
+    std::uint8_t parameter = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+struct Pattern {
+    int rows = 0;
+    int channels = 0;
+    std::vector<Cell> cells; // row by row, channel by channel
+    // Packed: a mask byte names the fields that follow (a cell with all five
+    // is stored whole, which is a byte shorter). Unpacked: five bytes a cell.
+    bool packed = true;
+
+    Pattern(int rowCount, int channelCount)
+        : rows(rowCount), channels(channelCount), cells(std::size_t(rowCount * channelCount))
+    {
+    }
+    Cell& at(int row, int channel) { return cells[std::size_t(row * channels + channel)]; }
+    const Cell& at(int row, int channel) const { return cells[std::size_t(row * channels + channel)]; }
+};
+
+struct EnvelopePoint {
+    std::uint16_t tick = 0;
+    std::uint16_t value = 0; // 0..64
+};
+
+namespace envelopeFlag {
+constexpr std::uint8_t on = 1;
+constexpr std::uint8_t sustain = 2;
+constexpr std::uint8_t loop = 4;
+} // namespace envelopeFlag
+
+namespace sampleLoop {
+constexpr std::uint8_t forward = 1;
+constexpr std::uint8_t pingPong = 2;
+} // namespace sampleLoop
+
+struct Sample {
+    std::string name;
+    // As the player holds them: a 16-bit sample stores each value, an 8-bit
+    // one its high byte (the player multiplies by 256). Stored delta-coded.
+    std::vector<std::int16_t> values;
+    bool sixteenBit = true;
+    std::uint8_t type = 0;        // loop bits as stored (sampleLoop)
+    std::uint32_t loopStart = 0;  // frames
+    std::uint32_t loopLength = 0; // frames
+    std::uint8_t volume = 64;
+    std::int8_t finetune = 0;     // 1/128 semitone
+    std::uint8_t panning = 128;
+    std::int8_t relativeNote = 0; // semitones
+    std::optional<std::uint32_t> lengthOverrideBytes;
+};
+
+struct Instrument {
+    std::string name;
+    std::vector<Sample> samples;
+    std::array<std::uint8_t, 96> sampleMap{}; // note → sample, every note to sample 0 unless set
+    std::vector<EnvelopePoint> volumePoints;  // at most 12 are stored
+    std::vector<EnvelopePoint> panningPoints;
+    std::uint8_t volumeSustain = 0, volumeLoopStart = 0, volumeLoopEnd = 0;
+    std::uint8_t panningSustain = 0, panningLoopStart = 0, panningLoopEnd = 0;
+    std::uint8_t volumeFlags = 0, panningFlags = 0; // envelopeFlag bits
+    std::uint8_t vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
+    std::uint16_t fadeout = 0; // as stored (the player doubles it)
+    std::uint32_t headerSize = 263;
+    std::optional<int> volumePointCountOverride;
+    std::optional<int> sampleCountOverride;
+};
+
+constexpr std::uint16_t linearFrequencies = 1; // Module::flags
+
+struct Module {
+    std::string name;
+    std::string trackerName = "dunes";
+    int channels = 1;
+    std::vector<std::uint8_t> orders = {0};
+    int restart = 0;
+    std::uint16_t flags = linearFrequencies;
+    int speed = 6;
+    int bpm = 125;
+    std::vector<Pattern> patterns;
+    std::vector<Instrument> instruments;
+    std::uint32_t headerSize = 276; // from the size field to the end of the order table
+    std::optional<int> songLengthOverride;
+    std::optional<int> channelCountOverride;
+    std::optional<int> patternCountOverride;
+    std::optional<int> instrumentCountOverride;
+};
+
+} // namespace xm
