@@ -1,7 +1,7 @@
 // The committed song blob is exactly what the generator makes today.
 
 #include "SongBuild.h"
-#include "XmWriter.h"
+#include "tools/xm/XmWriter.h"
 #include "data/SongBlob.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ std::vector<std::uint8_t> freshBlob()
     gensong::Module module;
     std::string error;
     EXPECT_TRUE(gensong::buildSong(module, error)) << error;
-    return gensong::makeSongBlob(gensong::writeXmModule(module));
+    return xm::toBlob(xm::writeModule(module));
 }
 
 std::string readFile(const std::filesystem::path& path)

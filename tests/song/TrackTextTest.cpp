@@ -33,7 +33,7 @@ TEST(TrackText, TokensBecomeCells)
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
-        Pattern p;
+        Pattern p = gensong::blankPattern();
         std::string error;
         ASSERT_TRUE(gensong::writeTrack(p, leadVoice, c.token, error)) << error;
         EXPECT_EQ(p.at(0, 6), c.cell);
@@ -43,7 +43,7 @@ TEST(TrackText, TokensBecomeCells)
 
 TEST(TrackText, BarLinesMoveToTheNextBarAndEmptyRowsKeepWhatIsThere)
 {
-    Pattern p;
+    Pattern p = gensong::blankPattern();
     p.at(1, 6) = Cell{1, 1, 0, 0, 0};
     std::string error;
     ASSERT_TRUE(gensong::writeTrack(p, leadVoice, ". . C-5 | | E-5 . . . . . . . . . . . . . . G-5 | A-5", error))
@@ -64,7 +64,7 @@ TEST(TrackText, UnreadableTextIsRefused)
                              ". . . . . . . . . . . . . . . . . |", // seventeen rows in one bar
                              "| | | | ."}) {                       // past row 63
         SCOPED_TRACE(text);
-        Pattern p;
+        Pattern p = gensong::blankPattern();
         std::string error;
         EXPECT_FALSE(gensong::writeTrack(p, leadVoice, text, error));
         EXPECT_FALSE(error.empty());
@@ -74,7 +74,7 @@ TEST(TrackText, UnreadableTextIsRefused)
 TEST(TrackText, StepsWriteKitCellsAndRefuseUnknownSymbols)
 {
     const gensong::StepKit kit = {{'X', Cell{49, 1, 0x50, 0, 0}}, {'o', Cell{49, 1, 0x28, 0, 0}}};
-    Pattern p;
+    Pattern p = gensong::blankPattern();
     std::string error;
     ASSERT_TRUE(gensong::writeSteps(p, 0, kit, "X..o|X", error)) << error;
     EXPECT_EQ(p.at(0, 0), (Cell{49, 1, 0x50, 0, 0}));

@@ -204,7 +204,7 @@ private:
             error = "channel " + std::to_string(channel) + ", " + message;
     }
 
-    Pattern pattern;
+    Pattern pattern = blankPattern();
     std::string& error;
 };
 

@@ -3,6 +3,8 @@
 #include "Synth.h"
 
 #include <array>
+#include <string>
+#include <utility>
 
 // Each sample's volume and panning are the ones its notes use most, so those
 // notes need no volume column or effect 8 (see dropRedundantSettings).
@@ -35,9 +37,48 @@ double drumRate(int relativeNote)
     return 8363.0 * pow2(double(relativeNote) / 12.0);
 }
 
-Envelope envelope(std::initializer_list<EnvelopePoint> points, int sustainPoint = -1)
+// Every instrument is one sample, named like it, that every note plays.
+Instrument oneSample(std::string name, xm::Sample sample)
 {
-    return Envelope{std::vector<EnvelopePoint>(points), sustainPoint};
+    Instrument ins;
+    ins.name = name;
+    sample.name = std::move(name);
+    ins.samples.push_back(std::move(sample));
+    return ins;
+}
+
+xm::Sample eightBit(const std::vector<std::int8_t>& frames)
+{
+    xm::Sample s;
+    s.sixteenBit = false;
+    s.values.reserve(frames.size());
+    for (std::int8_t f : frames)
+        s.values.push_back(std::int16_t(f * 256));
+    return s;
+}
+
+xm::Sample sixteenBit(std::vector<std::int16_t> frames)
+{
+    xm::Sample s;
+    s.values = std::move(frames);
+    return s;
+}
+
+void loopForward(xm::Sample& s, std::uint32_t start, std::uint32_t length)
+{
+    s.type = xm::sampleLoop::forward;
+    s.loopStart = start;
+    s.loopLength = length;
+}
+
+void setVolumeEnvelope(Instrument& ins, std::initializer_list<xm::EnvelopePoint> points, int sustainPoint = -1)
+{
+    ins.volumePoints.assign(points);
+    ins.volumeFlags = xm::envelopeFlag::on;
+    if (sustainPoint >= 0) {
+        ins.volumeSustain = std::uint8_t(sustainPoint);
+        ins.volumeFlags |= xm::envelopeFlag::sustain;
+    }
 }
 
 // --- Drums ------------------------------------------------------------------
@@ -68,12 +109,10 @@ Instrument makeKick()
         pitchSweep *= sweepFall;
         body *= bodyFall;
     }
-    Instrument ins;
-    ins.name = "kick";
-    ins.frames8 = toSigned8(s, 1.0);
-    ins.relativeNote = relative;
-    ins.volume = 64;
-    return ins;
+    xm::Sample sample = eightBit(toSigned8(s, 1.0));
+    sample.relativeNote = relative;
+    sample.volume = 64;
+    return oneSample("kick", std::move(sample));
 }
 
 Instrument makeSnare()
@@ -114,13 +153,11 @@ Instrument makeSnare()
         tone *= toneFall;
         tail *= tailFall;
     }
-    Instrument ins;
-    ins.name = "clap snare";
-    ins.frames8 = toSigned8(s, 1.0);
-    ins.relativeNote = relative;
-    ins.volume = 48;
-    ins.panning = 144;
-    return ins;
+    xm::Sample sample = eightBit(toSigned8(s, 1.0));
+    sample.relativeNote = relative;
+    sample.volume = 48;
+    sample.panning = 144;
+    return oneSample("clap snare", std::move(sample));
 }
 
 // Metallic noise for hats and crash: white noise with its lows removed, plus
@@ -155,16 +192,13 @@ Instrument makeHat()
     NoiseSource noise(0x4A7u);
     constexpr std::array<int, 6> partials = {171, 251, 307, 389, 431, 449}; // below 512: the loop's Nyquist
     const std::vector<double> s = metalNoise(noise, frames, 0.45, partials, 0.9, 0.8);
-    Instrument ins;
-    ins.name = "hat";
-    ins.frames8 = toSigned8(s, 1.0);
-    ins.loop = LoopKind::forward;
-    ins.loopStart = 0;
-    ins.loopLength = frames;
-    ins.relativeNote = relative;
-    ins.volume = 18;
-    ins.panning = 176;
-    ins.volumeEnvelope = envelope({{0, 64}, {3, 34}, {10, 14}, {24, 0}});
+    xm::Sample sample = eightBit(toSigned8(s, 1.0));
+    loopForward(sample, 0, frames);
+    sample.relativeNote = relative;
+    sample.volume = 18;
+    sample.panning = 176;
+    Instrument ins = oneSample("hat", std::move(sample));
+    setVolumeEnvelope(ins, {{0, 64}, {3, 34}, {10, 14}, {24, 0}});
     return ins;
 }
 
@@ -187,16 +221,13 @@ Instrument makeCrash()
     }
     for (int i = 0; i < loopFrames; ++i)
         s[std::size_t(attackFrames + i)] = loopPart[std::size_t(i)];
-    Instrument ins;
-    ins.name = "crash";
-    ins.frames8 = toSigned8(s, 1.0);
-    ins.loop = LoopKind::forward;
-    ins.loopStart = attackFrames;
-    ins.loopLength = loopFrames;
-    ins.relativeNote = relative;
-    ins.volume = 60;
-    ins.panning = 96;
-    ins.volumeEnvelope = envelope({{0, 64}, {6, 46}, {28, 26}, {80, 9}, {150, 0}});
+    xm::Sample sample = eightBit(toSigned8(s, 1.0));
+    loopForward(sample, attackFrames, loopFrames);
+    sample.relativeNote = relative;
+    sample.volume = 60;
+    sample.panning = 96;
+    Instrument ins = oneSample("crash", std::move(sample));
+    setVolumeEnvelope(ins, {{0, 64}, {6, 46}, {28, 26}, {80, 9}, {150, 0}});
     return ins;
 }
 
@@ -221,15 +252,13 @@ Instrument makeBass()
         const double rolloff = 1.0 / (1.0 + (h / 6.0) * (h / 6.0));
         partials.push_back({h, (h == 1 ? 2.0 : 1.0) / h * rolloff});
     }
-    Instrument ins;
-    ins.name = "bass";
-    ins.volume = 32;
-    ins.frames16 = toSigned16(singleCycle(partials, cycleFrames), 0.95);
-    ins.loop = LoopKind::forward;
-    ins.loopLength = cycleFrames;
-    ins.relativeNote = relativeNoteForCycle(cycleFrames);
-    ins.finetune = tunedFinetune;
-    ins.volumeEnvelope = envelope({{0, 64}, {4, 52}, {16, 42}}, 2);
+    xm::Sample sample = sixteenBit(toSigned16(singleCycle(partials, cycleFrames), 0.95));
+    sample.volume = 32;
+    loopForward(sample, 0, cycleFrames);
+    sample.relativeNote = relativeNoteForCycle(cycleFrames);
+    sample.finetune = tunedFinetune;
+    Instrument ins = oneSample("bass", std::move(sample));
+    setVolumeEnvelope(ins, {{0, 64}, {4, 52}, {16, 42}}, 2);
     ins.fadeout = 1536;
     return ins;
 }
@@ -262,16 +291,14 @@ Instrument makePad()
         for (int i = 0; i < frames; ++i)
             s[std::size_t(i)] += additiveAt(partials, i, frames, v.cycles, phase);
     }
-    Instrument ins;
-    ins.name = "pad";
-    ins.volume = 28;
-    ins.panning = 0x50; // the low pad voice's place; the high one moves right with effect 8
-    ins.frames8 = toSigned8(s, 1.0);
-    ins.loop = LoopKind::forward;
-    ins.loopLength = frames;
-    ins.relativeNote = relativeNoteForCycle(frames / rootCycles);
-    ins.finetune = tunedFinetune;
-    ins.volumeEnvelope = envelope({{0, 20}, {10, 46}, {24, 60}, {40, 64}}, 3);
+    xm::Sample sample = eightBit(toSigned8(s, 1.0));
+    sample.volume = 28;
+    sample.panning = 0x50; // the low pad voice's place; the high one moves right with effect 8
+    loopForward(sample, 0, frames);
+    sample.relativeNote = relativeNoteForCycle(frames / rootCycles);
+    sample.finetune = tunedFinetune;
+    Instrument ins = oneSample("pad", std::move(sample));
+    setVolumeEnvelope(ins, {{0, 20}, {10, 46}, {24, 60}, {40, 64}}, 3);
     ins.fadeout = 384;
     return ins;
 }
@@ -287,16 +314,14 @@ Instrument makeLead()
         const double rolloff = 1.0 / (1.0 + (h / 8.0) * (h / 8.0));
         partials.push_back({h, odd / h * rolloff});
     }
-    Instrument ins;
-    ins.name = "lead";
-    ins.volume = 32;
-    ins.frames16 = toSigned16(singleCycle(partials, cycleFrames), 0.95);
-    ins.loop = LoopKind::forward;
-    ins.loopLength = cycleFrames;
-    ins.relativeNote = relativeNoteForCycle(cycleFrames);
-    ins.finetune = tunedFinetune;
-    ins.panning = 112;
-    ins.volumeEnvelope = envelope({{0, 40}, {2, 64}, {10, 52}, {24, 48}}, 3);
+    xm::Sample sample = sixteenBit(toSigned16(singleCycle(partials, cycleFrames), 0.95));
+    sample.volume = 32;
+    loopForward(sample, 0, cycleFrames);
+    sample.relativeNote = relativeNoteForCycle(cycleFrames);
+    sample.finetune = tunedFinetune;
+    sample.panning = 112;
+    Instrument ins = oneSample("lead", std::move(sample));
+    setVolumeEnvelope(ins, {{0, 40}, {2, 64}, {10, 52}, {24, 48}}, 3);
     ins.fadeout = 1024;
     // Auto-vibrato: sine, ±6/64 semitone at about 3 Hz, fading in over 24 ticks.
     ins.vibratoType = 0;
@@ -317,16 +342,14 @@ Instrument makePluck()
         if (pulse > 1e-9 || pulse < -1e-9)
             partials.push_back({h, pulse / h * rolloff});
     }
-    Instrument ins;
-    ins.name = "pluck";
-    ins.volume = 22;
-    ins.panning = 0x50; // every other arpeggio note moves right with effect 8
-    ins.frames16 = toSigned16(singleCycle(partials, cycleFrames), 0.95);
-    ins.loop = LoopKind::forward;
-    ins.loopLength = cycleFrames;
-    ins.relativeNote = relativeNoteForCycle(cycleFrames);
-    ins.finetune = tunedFinetune;
-    ins.volumeEnvelope = envelope({{0, 64}, {2, 46}, {6, 28}, {14, 12}, {30, 0}});
+    xm::Sample sample = sixteenBit(toSigned16(singleCycle(partials, cycleFrames), 0.95));
+    sample.volume = 22;
+    sample.panning = 0x50; // every other arpeggio note moves right with effect 8
+    loopForward(sample, 0, cycleFrames);
+    sample.relativeNote = relativeNoteForCycle(cycleFrames);
+    sample.finetune = tunedFinetune;
+    Instrument ins = oneSample("pluck", std::move(sample));
+    setVolumeEnvelope(ins, {{0, 64}, {2, 46}, {6, 28}, {14, 12}, {30, 0}});
     return ins;
 }
 

@@ -3,7 +3,6 @@
 #include "Composition.h"
 #include "Instruments.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace gensong {
@@ -18,10 +17,10 @@ void dropRedundantSettings(Module& module)
             if (cell.note == 0 || cell.note == keyOffNote || cell.instrument == 0 ||
                 cell.instrument > module.instruments.size())
                 continue;
-            const Instrument& ins = module.instruments[cell.instrument - 1u];
-            if (cell.volume == 0x10 + ins.volume)
+            const xm::Sample& sample = module.instruments[cell.instrument - 1u].samples[0];
+            if (cell.volume == 0x10 + sample.volume)
                 cell.volume = 0;
-            if (cell.effect == 0x08 && cell.parameter == ins.panning) {
+            if (cell.effect == 0x08 && cell.parameter == sample.panning) {
                 cell.effect = 0;
                 cell.parameter = 0;
             }
@@ -36,25 +35,17 @@ bool buildSong(Module& module, std::string& error)
     module = Module{};
     module.name = "Over the dunes";
     module.orders = songOrders();
-    module.restartPosition = 0;
-    module.defaultSpeed = songSpeed;
-    module.defaultBpm = songBpm;
-    module.linearFrequencies = true;
+    module.trackerName = "dunes gen_song";
+    module.channels = channelCount;
+    module.restart = 0;
+    module.speed = songSpeed;
+    module.bpm = songBpm;
+    module.flags = xm::linearFrequencies;
     module.instruments = synthesiseInstruments();
     if (!composePatterns(module.patterns, error))
         return false;
     dropRedundantSettings(module);
     return true;
-}
-
-std::vector<std::uint8_t> makeSongBlob(const std::vector<std::uint8_t>& module)
-{
-    const auto size = std::uint32_t(module.size());
-    std::vector<std::uint8_t> blob(4 + module.size());
-    for (int i = 0; i < 4; ++i)
-        blob[std::size_t(i)] = std::uint8_t(size >> (8 * i));
-    std::copy(module.begin(), module.end(), blob.begin() + 4);
-    return blob;
 }
 
 std::string songBlobHeader(const std::vector<std::uint8_t>& blob)

@@ -1,5 +1,5 @@
 #pragma once
-// Assembles "Over the dunes" and turns it into the embedded blob and the
+// Assembles "Over the dunes" and turns its blob (see xm::toBlob) into the
 // data/SongBlob.{h,cpp} source text.
 
 #include "SongModule.h"
@@ -15,9 +15,6 @@ constexpr std::uint16_t songBpm = 138;
 
 // The whole song as data; false with a message when the score is unreadable.
 bool buildSong(Module& module, std::string& error);
-
-// A 32-bit little-endian byte count, then the module bytes.
-std::vector<std::uint8_t> makeSongBlob(const std::vector<std::uint8_t>& module);
 
 // The two generated source files.
 std::string songBlobHeader(const std::vector<std::uint8_t>& blob);

@@ -4,7 +4,7 @@
 // Listening goes through the demo's own player (`dunes song`).
 
 #include "SongBuild.h"
-#include "XmWriter.h"
+#include "tools/xm/XmWriter.h"
 
 #include <cstdio>
 #include <string>
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "gen_song: %s\n", error.c_str());
         return 1;
     }
-    const std::vector<std::uint8_t> bytes = gensong::writeXmModule(module);
+    const std::vector<std::uint8_t> bytes = xm::writeModule(module);
 
     if (std::string_view(argv[1]) == "--module") {
         if (argc < 3 || !writeFile(argv[2], bytes.data(), bytes.size())) {
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const std::vector<std::uint8_t> blob = gensong::makeSongBlob(bytes);
+    const std::vector<std::uint8_t> blob = xm::toBlob(bytes);
     const std::string directory = argv[1];
     const std::string header = gensong::songBlobHeader(blob);
     const std::string source = gensong::songBlobSource(blob);
