@@ -4,6 +4,7 @@
 
 #include "Composition.h"
 #include "Instruments.h"
+#include "SongCues.h"
 #include "data/SongBlob.h"
 #include "music/MemoryFile.h"
 #include "music/SongLoader.h"
@@ -103,25 +104,11 @@ TEST(EmbeddedSong, DrumsLandOnEveryRowThePicturesReactTo)
 {
     const SongPtr song = loadEmbeddedSong();
     ASSERT_TRUE(song);
-    struct Accents {
-        int order;
-        std::vector<int> rows;
-    };
-    const std::vector<int> grooveRows = {0, 6, 16, 32, 38, 48, 62};
-    const std::vector<Accents> accents = {
-        {1, {48, 60, 62}},
-        {2, {0, 6, 10, 12, 16, 32, 38, 42, 44, 48}},
-        {3, {0, 6, 12, 30, 32, 38, 46, 48, 58, 60}},
-        {4, grooveRows}, {5, grooveRows}, {6, grooveRows}, {7, grooveRows}, {8, grooveRows}, {9, grooveRows},
-        {10, {0, 32}}, {11, {0, 32}},
-        {13, {0}},
-        {16, {0}},
-    };
-    for (const Accents& a : accents) {
-        for (int row : a.rows) {
-            const bool drum = struck(cellAt(*song, a.order, row, gensong::kickChannel)) ||
-                              struck(cellAt(*song, a.order, row, gensong::snareChannel));
-            EXPECT_TRUE(drum) << "order " << a.order << ", row " << row;
+    for (const songtest::CueOrder& cue : songtest::cueRows()) {
+        for (int row : cue.rows) {
+            const bool drum = struck(cellAt(*song, cue.order, row, gensong::kickChannel)) ||
+                              struck(cellAt(*song, cue.order, row, gensong::snareChannel));
+            EXPECT_TRUE(drum) << "order " << cue.order << ", row " << row;
         }
     }
     // The big crashes: the light bulb, both negative flashes, the title's accents, the end.
