@@ -7,4 +7,4 @@
 #include <cstddef>
 
 extern const unsigned char embeddedSongBlob[];
-inline constexpr std::size_t embeddedSongBlobSize = 27762; // bytes, count included
+inline constexpr std::size_t embeddedSongBlobSize = 29638; // bytes, count included

@@ -46,7 +46,7 @@ TEST(SongRegeneration, CommittedSourcesAreTheGeneratorsOutput)
     EXPECT_TRUE(readFile(data / "SongBlob.cpp") == gensong::songBlobSource(blob)) << "data/SongBlob.cpp is stale";
 }
 
-TEST(SongRegeneration, BlobCountsItsModuleWhichStaysNearTwentySevenKilobytes)
+TEST(SongRegeneration, BlobCountsItsModuleOfTwentyToThirtyTwoKilobytes)
 {
     const std::uint32_t count = std::uint32_t(embeddedSongBlob[0]) | std::uint32_t(embeddedSongBlob[1]) << 8 |
                                 std::uint32_t(embeddedSongBlob[2]) << 16 | std::uint32_t(embeddedSongBlob[3]) << 24;

@@ -118,6 +118,56 @@ TEST(EmbeddedSong, DrumsLandOnEveryRowThePicturesReactTo)
     }
 }
 
+// Each part of the arrangement (the drum kit, the bass, the two pads, the
+// lead, the arpeggio) changes something at least every 16 bars in orders 1
+// to 13: no bar there equals the bar four before it (one pattern earlier) for
+// twelve bars running. Volumes do not count as a change; notes, instruments
+// and effects do.
+TEST(EmbeddedSong, NoPartRepeatsOnePhraseForSixteenBars)
+{
+    const SongPtr song = loadEmbeddedSong();
+    ASSERT_TRUE(song);
+    struct Part {
+        const char* name;
+        std::vector<int> channels;
+    };
+    const std::array<Part, 5> parts = {{
+        {"drums", {gensong::kickChannel, gensong::snareChannel, gensong::cymbalChannel}},
+        {"bass", {gensong::bassChannel}},
+        {"pads", {gensong::padLowChannel, gensong::padHighChannel}},
+        {"lead", {gensong::leadChannel}},
+        {"arpeggio", {gensong::arpChannel}},
+    }};
+    constexpr int firstOrder = 1, lastOrder = 13, barRows = 16, phraseBars = 4;
+    const auto barsEqual = [&](const Part& part, int barA, int barB) {
+        for (int r = 0; r < barRows; ++r) {
+            for (int channel : part.channels) {
+                const int rowA = barA * barRows + r, rowB = barB * barRows + r;
+                const music::PatternCell& a = cellAt(*song, firstOrder + rowA / 64, rowA % 64, channel);
+                const music::PatternCell& b = cellAt(*song, firstOrder + rowB / 64, rowB % 64, channel);
+                if (a.note != b.note || a.instrument != b.instrument || a.effect != b.effect ||
+                    a.parameter != b.parameter)
+                    return false;
+            }
+        }
+        return true;
+    };
+    const int bars = (lastOrder - firstOrder + 1) * 64 / barRows;
+    for (const Part& part : parts) {
+        int run = 0, longest = 0, longestEnd = 0;
+        for (int bar = phraseBars; bar < bars; ++bar) {
+            run = barsEqual(part, bar, bar - phraseBars) ? run + 1 : 0;
+            if (run > longest) {
+                longest = run;
+                longestEnd = bar;
+            }
+        }
+        EXPECT_LT(longest + phraseBars, 16) << part.name << ": the same phrase for " << longest + phraseBars
+                                            << " bars up to order " << firstOrder + longestEnd / 4 << ", bar "
+                                            << longestEnd % 4 + 1;
+    }
+}
+
 TEST(EmbeddedSong, LastOrderStrikesOnlyItsFirstRow)
 {
     const SongPtr song = loadEmbeddedSong();

@@ -20,26 +20,37 @@ namespace {
 //
 // --- Harmony ----------------------------------------------------------------
 //
-// The pad sample is a root-fifth-octave stack, so two pad channels give four
-// or more chord tones; the arpeggio walks the four `tones`. Chords carry the
+// The pad sample sounds only its own note (and that note's octave), so the
+// two pad channels play two tones of each chord, chosen by a voicing: root
+// and third through most of the song, other pairs where a section wants its
+// own colour (the greetings carry the sevenths that make their chords). The
+// bass plays the root, the arpeggio walks the four `tones`. Chords carry the
 // names musicians write them with.
 struct Chord {
-    std::string_view padLow;  // root
-    std::string_view padHigh; // third (or the colour note)
-    std::string_view bass;    // low root
+    std::array<std::string_view, 4> pad; // root, third, fifth, colour (seventh or octave), pad register
+    std::string_view bass;               // low root
     std::array<std::string_view, 4> tones;
 };
 
-constexpr Chord Am{"A-3", "C-4", "A-1", {"A-4", "C-5", "E-5", "A-5"}};
-constexpr Chord F{"F-3", "A-3", "F-1", {"A-4", "C-5", "F-5", "A-5"}};
-constexpr Chord C{"C-4", "E-4", "C-2", {"G-4", "C-5", "E-5", "G-5"}};
-constexpr Chord G{"G-3", "D-4", "G-1", {"G-4", "B-4", "D-5", "G-5"}};
-constexpr Chord Em{"E-3", "G-3", "E-2", {"G-4", "B-4", "E-5", "G-5"}};
-constexpr Chord Dm{"D-4", "F-4", "D-2", {"A-4", "D-5", "F-5", "A-5"}};
-constexpr Chord E{"E-3", "B-3", "E-2", {"G#4", "B-4", "E-5", "G#5"}};
-constexpr Chord Fmaj7{"F-3", "A-3", "F-1", {"A-4", "C-5", "E-5", "F-5"}};
-constexpr Chord Em7{"E-3", "G-3", "E-2", {"G-4", "B-4", "D-5", "E-5"}};
-constexpr Chord Dm7{"D-4", "F-4", "D-2", {"A-4", "C-5", "D-5", "F-5"}};
+constexpr Chord Am{{"A-3", "C-4", "E-4", "A-4"}, "A-1", {"A-4", "C-5", "E-5", "A-5"}};
+constexpr Chord F{{"F-3", "A-3", "C-4", "F-4"}, "F-1", {"A-4", "C-5", "F-5", "A-5"}};
+constexpr Chord C{{"C-4", "E-4", "G-4", "C-5"}, "C-2", {"G-4", "C-5", "E-5", "G-5"}};
+constexpr Chord G{{"G-3", "B-3", "D-4", "G-4"}, "G-1", {"G-4", "B-4", "D-5", "G-5"}};
+constexpr Chord Em{{"E-3", "G-3", "B-3", "E-4"}, "E-2", {"G-4", "B-4", "E-5", "G-5"}};
+constexpr Chord Dm{{"D-4", "F-4", "A-3", "D-5"}, "D-2", {"A-4", "D-5", "F-5", "A-5"}};
+constexpr Chord E{{"E-3", "G#3", "B-3", "D-4"}, "E-2", {"G#4", "B-4", "E-5", "G#5"}};
+constexpr Chord Fmaj7{{"F-3", "A-3", "C-4", "E-4"}, "F-1", {"A-4", "C-5", "E-5", "F-5"}};
+constexpr Chord Em7{{"E-3", "G-3", "B-3", "D-4"}, "E-2", {"G-4", "B-4", "D-5", "E-5"}};
+constexpr Chord Dm7{{"D-4", "F-4", "A-3", "C-4"}, "D-2", {"A-4", "C-5", "D-5", "F-5"}};
+
+// Which two of a chord's pad tones the low and the high pad channel play.
+struct Voicing {
+    int low;
+    int high;
+};
+constexpr Voicing rootAndThird{0, 1};
+constexpr Voicing thirdAndFifth{1, 2};
+constexpr Voicing thirdAndColour{1, 3}; // over the bass's root: the greetings' sevenths; elsewhere a sixth
 
 using Bars = std::array<Chord, 4>; // one chord per 16-row bar
 
@@ -79,22 +90,24 @@ const StepKit kickKit = {
 const StepKit snareKit = {
     {'S', hit(snareInstrument, 60)},
     {'s', hit(snareInstrument, 48)},
-    {'g', hit(snareInstrument, 26, effectSampleOffset, 0x02)}, // ghost: starts past the crack
+    {'g', hit(snareInstrument, 26, effectSampleOffset, 0x03)}, // ghost: starts past the crack (46 ms in)
     // Rolls: R strikes and retriggers on tick 3 two volume steps louder; the
     // continuations retrigger every 3, 2 or 1 ticks, each time two steps up.
     {'R', hit(snareInstrument, 14, effectMultiRetrig, 0xA3)},
     {'r', effectOnly(effectMultiRetrig, 0xA3)},
     {'f', effectOnly(effectMultiRetrig, 0xA2)},
     {'F', effectOnly(effectMultiRetrig, 0xA1)},
+    {'-', effectOnly(effectExtended, 0xC2)}, // a roll's last step: stops short so the downbeat lands in the clear
 };
 
 const StepKit cymbalKit = {
-    {'h', hit(hatInstrument, 18)},                        // soft: the envelope closes it
-    {'k', hit(hatInstrument, 30, effectExtended, 0xC2)},  // tight: cut after two ticks
-    {'o', hit(hatInstrument, 26)},                        // open: rings until the next hit
-    {'O', hit(hatInstrument, 36)},
+    {'h', hit(hatInstrument, 28)},                        // soft: the envelope closes it
+    {'k', hit(hatInstrument, 44, effectExtended, 0xC2)},  // tight: cut after two ticks
+    {'o', hit(hatInstrument, 40)},                        // open: rings until the next hit
+    {'O', hit(hatInstrument, 52)},
     {'c', hit(crashInstrument, 36)},
     {'C', hit(crashInstrument, 60)},
+    {'-', effectOnly(effectExtended, 0xC1)}, // choke: whatever rings stops on the row's first tick
 };
 
 // --- Writing a pattern -------------------------------------------------------
@@ -137,22 +150,33 @@ public:
         }
     }
 
-    // Both pad channels strike each bar's chord where it changes (a held chord
-    // sustains rather than swelling in again), the low one left of centre and
-    // the high one right of it (effect 8).
-    void pads(const Bars& bars, int volume)
+    // Both pad channels strike each bar's chord where the voiced notes change
+    // (a held chord sustains rather than swelling in again), the low one far
+    // left and the high one far right (effect 8).
+    void pads(const Bars& bars, int volume, Voicing voicing = rootAndThird)
     {
-        for (int bar = 0; bar < 4; ++bar) {
-            if (bar > 0 && bars[std::size_t(bar)].padLow == bars[std::size_t(bar - 1)].padLow)
+        const auto low = [voicing](const Chord& c) { return c.pad[std::size_t(voicing.low)]; };
+        const auto high = [voicing](const Chord& c) { return c.pad[std::size_t(voicing.high)]; };
+        for (std::size_t bar = 0; bar < bars.size(); ++bar) {
+            if (bar > 0 && low(bars[bar]) == low(bars[bar - 1]) && high(bars[bar]) == high(bars[bar - 1]))
                 continue;
-            padNote(bar * 16, bars[std::size_t(bar)], volume);
+            padNote(int(bar) * 16, bars[bar], volume, voicing);
         }
     }
-    void padNote(int row, const Chord& chord, int volume)
+    void padNote(int row, const Chord& chord, int volume, Voicing voicing = rootAndThird)
     {
         const std::string v = "v" + std::to_string(volume);
-        track({padLowChannel, padInstrument, volume}, std::string(chord.padLow) + v + "~850", row);
-        track({padHighChannel, padInstrument, volume}, std::string(chord.padHigh) + v + "~8B0", row);
+        const std::string_view low = chord.pad[std::size_t(voicing.low)];
+        const std::string_view high = chord.pad[std::size_t(voicing.high)];
+        track({padLowChannel, padInstrument, volume}, std::string(low) + v + "~820", row);
+        track({padHighChannel, padInstrument, volume}, std::string(high) + v + "~8E0", row);
+    }
+    // Both pads stop on the first tick after `row` starts (the player ramps
+    // them out; a cut on tick 0 does nothing).
+    void padCut(int row)
+    {
+        track({padLowChannel, padInstrument, 0}, "~EC1", row);
+        track({padHighChannel, padInstrument, 0}, "~EC1", row);
     }
     // Volume column on every other row of both pad channels, moving from one
     // volume to another (about one step per two rows reads as a smooth swell).
@@ -174,18 +198,21 @@ public:
     }
 
     // The pluck walks the bar's chord tones in `order` (digits 0..3, one per
-    // step of `stepRows` rows), panning each note alternately left and right.
+    // step of `stepRows` rows; '.' rests and lets the last note ring out),
+    // panning each note alternately far left and far right.
     void arpeggio(const Bars& bars, std::string_view order, int fromRow, int toRow, int stepRows, int fromVolume,
                   int toVolume)
     {
-        int step = 0;
+        int step = 0, struck = 0;
         for (int row = fromRow; row <= toRow; row += stepRows, ++step) {
             const Chord& chord = bars[std::size_t(row / 16)];
             const char digit = order[std::size_t(step) % order.size()];
+            if (digit == '.')
+                continue;
             const int volume =
                 toRow == fromRow ? fromVolume : fromVolume + (toVolume - fromVolume) * (row - fromRow) / (toRow - fromRow);
             const std::string token = std::string(chord.tones[std::size_t(digit - '0')]) + "v" +
-                                      std::to_string(volume) + (step % 2 == 0 ? "~850" : "~8B0");
+                                      std::to_string(volume) + (struck++ % 2 == 0 ? "~828" : "~8D8");
             track({arpChannel, pluckInstrument, volume}, token, row);
         }
     }
@@ -208,10 +235,13 @@ private:
     std::string& error;
 };
 
-// Arpeggio orders (chord-tone indices, one digit per step).
+// Arpeggio orders (chord-tone indices, one digit per step, '.' a rest).
 constexpr std::string_view upDown = "0123210123210123";
 constexpr std::string_view leaping = "0213021302130231";
 constexpr std::string_view rising = "0123";
+constexpr std::string_view gallop = "0.120.231.230.31";    // the groove: an eighth and two sixteenths a beat
+constexpr std::string_view pedalTop = "3031323130313231";  // the theme's call: the top tone against the rest
+constexpr std::string_view fallingFours = "3210321032103210"; // the theme's answer
 
 // The groove's bass: rolling sixteenths, accents on the rows the pictures
 // react to in orders 4 to 9 (0, 6, 16, 32, 38, 48, 62).
@@ -223,6 +253,17 @@ constexpr std::string_view grooveKick = "X.....X.........|X.........o.....|X....
 constexpr std::string_view grooveSnare = "....s.......s...|....s.......s...|....s.......s...|....s.......s.S.";
 constexpr std::string_view grooveSnareRoll = "....s.......s...|....s.......s...|....s.......s...|....s...RrffFFS.";
 constexpr std::string_view grooveHats = "h.O.h.O.h.O.h.Oh|h.O.h.O.h.O.h.Oh|h.O.h.O.h.O.h.Oh|h.O.h.O.h.O.h.Oh";
+
+// The theme's bass pumps in eighths between root and octave, with its own
+// turn at the end of the answer.
+constexpr std::string_view themeBassCall = "R! . O . R . R! . O . R . O . R . |"
+                                           "R! . O . R . O . R . O . R . O . |"
+                                           "R! . O . R . R! . O . R . O . R . |"
+                                           "R! . O . R . O . R . O . R . O! .";
+constexpr std::string_view themeBassAnswer = "R! . O . R . R! . O . R . O . R . |"
+                                             "R! . O . R . O . R . O . R . O . |"
+                                             "R! . O . R . R! . O . R . O . R . |"
+                                             "R! . O . R O R . O . R O R . O! .";
 
 // --- The sections ------------------------------------------------------------
 
@@ -238,19 +279,22 @@ Pattern introSwell(std::string& error)
     return s.take();
 }
 
-// Order 1: the build, and the light bulb: stabs on rows 48, 60 and 62.
+// Order 1: the build, and the light bulb: stabs on rows 48, 60 and 62. After
+// the first stab the bar empties (pads, bass and crash stop short) so that
+// the beat of order 2 drops into room.
 Pattern introBuild(std::string& error)
 {
     Score s(error);
     s.pads(mainProgression, 40);
-    s.padNote(48, G, 48);
+    s.padNote(48, G, 44);
+    s.padCut(52);
     s.arpeggio(mainProgression, upDown, 0, 47, 1, 16, 34);
-    s.arpTrack(48, "| | | B-4 . . . . . . . . . . . G-4 . B-4 .");
-    s.bass(mainProgression, 30, "R | R | R | R! . . . . . . . . . . . R! . O! .");
+    s.arpTrack(40, "| | | B-4 . . . . . . . . . . . G-4 . B-4 .");
+    s.bass(mainProgression, 30, "R | R | R | R! . . ~EC1 . . . . . . . . R . O .");
     s.lead(38, "| | | D-5 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 ~A01 == . . . B-4~EC3 . D-5~EC4 .");
     s.kick("................|................|................|X...........X.X.");
     s.snare("................|................|........RrfffFFF|S...........S.S.");
-    s.cymbals("..h...h...h...h.|..h...h...h...h.|..o...o...o...o.|C...............");
+    s.cymbals("..h...h...h...h.|..h...h...h...h.|..o...o...o...o.|C...-...........");
     return s.take();
 }
 
@@ -282,8 +326,8 @@ Pattern beatAnswer(std::string& error)
            "R  . . O . . R  . O . . R . . O! . |"
            "R! . . O . . R! . . O . . R . O! . |"
            "R! . . O . . R  . . O O! . R! . R O");
-    s.kick("X.....X.........|......o.........|X.....X.........|X...............");
-    s.snare("............S...|..............S.|..............S.|..........S.SfFF");
+    s.kick("X.....X.........|......o.........|X.....X.........|X...........X...");
+    s.snare("............S...|..............S.|..............S.|..........S.SfF-");
     s.cymbals("h.o.h.o.h.o.h.o.|h.o.h.o.h.o.h.o.|h.o.h.o.h.o.h.o.|h.o.h.o.h.......");
     return s.take();
 }
@@ -292,8 +336,8 @@ Pattern beatAnswer(std::string& error)
 Pattern grooveTune(std::string& error)
 {
     Score s(error);
-    s.pads(mainProgression, 26);
-    s.arpeggio(mainProgression, upDown, 0, 63, 1, 18, 18);
+    s.pads(mainProgression, 26, thirdAndFifth);
+    s.arpeggio(mainProgression, gallop, 0, 63, 1, 20, 20);
     s.bass(mainProgression, 32, grooveBass);
     s.lead(32, "E-5 . . . . . D-5 . . . C-5 . D-5 . . . |"
                "C-5 . . . . . A-4 . . . . . ==  . . . |"
@@ -308,8 +352,8 @@ Pattern grooveTune(std::string& error)
 Pattern grooveAnswer(std::string& error)
 {
     Score s(error);
-    s.pads(mainProgression, 26);
-    s.arpeggio(mainProgression, upDown, 0, 63, 1, 18, 18);
+    s.pads(mainProgression, 26, thirdAndFifth);
+    s.arpeggio(mainProgression, gallop, 0, 63, 1, 20, 20);
     s.bass(mainProgression, 32, grooveBass);
     s.lead(32, "A-5 . . . . . G-5 . . . E-5 . G-5 . . . |"
                "A-5 . . . . . C-6 . . . A-5 . F-5 . . . |"
@@ -321,21 +365,22 @@ Pattern grooveAnswer(std::string& error)
     return s.take();
 }
 
-// Orders 6 to 9 (patterns played twice): the main theme; the crash on row 0
-// is the one at order 8 where the picture turns negative.
+// Orders 6 to 9 (patterns played twice): the main theme, with its own
+// arpeggio figures, bass and fills; the crash on row 0 is the one at order 8
+// where the picture turns negative.
 Pattern themeCall(std::string& error)
 {
     Score s(error);
-    s.pads(mainProgression, 28);
-    s.arpeggio(mainProgression, upDown, 0, 63, 1, 20, 20);
-    s.bass(mainProgression, 32, grooveBass);
+    s.pads(mainProgression, 28, thirdAndColour);
+    s.arpeggio(mainProgression, pedalTop, 0, 63, 1, 20, 20);
+    s.bass(mainProgression, 32, themeBassCall);
     s.lead(34, "A-5 . . . E-5 . A-5 . . . B-5 . C-6 . . . |"
                "C-6 . . . . . B-5 . A-5 . . . G-5 . A-5 . |"
                "G-5 . . . . . E-5 . . . G-5 . C-6 . . . |"
                "B-5 . . . . . A-5 . G-5 . . . D-5 . E-5 .");
     s.kick(grooveKick);
-    s.snare(grooveSnare);
-    s.cymbals("C...............|h.O.h.O.h.O.h.Oh|h.O.h.O.h.O.h.Oh|h.O.h.O.h.O.h.Oh");
+    s.snare("....s.......s...|....s.......s..g|....s.......s...|....s..g.s.ss.S.");
+    s.cymbals("C...............|h.O.h.O.h.O.h.Oh|h.O.h.O.h.O.h.Oh|h.O.h.O.hhOhh.O.");
     return s.take();
 }
 
@@ -343,15 +388,15 @@ Pattern themeAnswer(std::string& error)
 {
     Score s(error);
     s.pads(mainProgression, 28);
-    s.arpeggio(mainProgression, upDown, 0, 63, 1, 20, 20);
-    s.bass(mainProgression, 32, grooveBass);
+    s.arpeggio(mainProgression, fallingFours, 0, 63, 1, 20, 20);
+    s.bass(mainProgression, 32, themeBassAnswer);
     s.lead(34, "A-5 . . . . . C-6 . . . B-5 . A-5 . . . |"
                "A-5 . . . . . G-5 . F-5 . . . E-5 . . . |"
                "E-5 . . . . . G-5 . . . E-5 . D-5 . . . |"
                "D-5 . . . . . B-4 . D-5 . . . ==  . E-5 .");
     s.kick(grooveKick);
-    s.snare(grooveSnareRoll);
-    s.cymbals(grooveHats);
+    s.snare("....s.......s...|....s.......s...|....s.......s..g|s..s..s.RfFF..S.");
+    s.cymbals("h.O.h.O.h.O.h.Oh|h.O.h.O.h.O.h.Oh|h.O.h.O.h.O.h.Oh|h.h.h.h.k.k.k.O.");
     return s.take();
 }
 
@@ -415,7 +460,7 @@ Pattern lensDrift(std::string& error)
                "E-5 . . . . . G-5 . . . E-5 . C-5 . . . |"
                "B-4 . . . . . G#4 . . . B-4 . E-5 . . .");
     s.kick(floorKick);
-    s.snare("....s.......s...|....s.......s...|....s.......s...|RrrrffffffffFFFF");
+    s.snare("....s.......s...|....s.......s...|....s.......s...|RrrrffffffffFFF-");
     s.cymbals("..O...O...O...O.|..O...O...O...O.|..O...O...O...O.|..O...O...O...O.");
     return s.take();
 }
@@ -448,7 +493,7 @@ constexpr std::string_view calmCymbals = "..h...h...h...h.|..h...h...h...h.|..h.
 Pattern calmGreeting(std::string& error)
 {
     Score s(error);
-    s.pads(calmFirst, 34);
+    s.pads(calmFirst, 34, thirdAndColour);
     s.arpeggio(calmFirst, upDown, 0, 62, 2, 22, 22);
     s.bass(calmFirst, 28, calmBass);
     s.lead(26, "E-5 . . . . . . . . . . . C-5 . . . |"
@@ -464,7 +509,7 @@ Pattern calmGreeting(std::string& error)
 Pattern calmFarewell(std::string& error)
 {
     Score s(error);
-    s.pads(calmSecond, 34);
+    s.pads(calmSecond, 34, thirdAndColour);
     s.arpeggio(calmSecond, upDown, 0, 62, 2, 22, 22);
     s.bass(calmSecond, 28, calmBass);
     s.lead(26, "A-4 . . . . . . . C-5 . . . E-5 . . . |"

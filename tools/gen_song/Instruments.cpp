@@ -117,18 +117,20 @@ Instrument makeKick()
 
 Instrument makeSnare()
 {
-    constexpr int relative = 5;
+    // Sampled at 16.7 kHz so the crack reaches up to 8 kHz.
+    constexpr int relative = 12;
     const double rate = drumRate(relative);
-    const int frames = int(rate * 0.2);
+    const int frames = int(rate * 0.19);
     NoiseSource noise(0x5EA7u);
     std::vector<double> s(std::size_t(frames), 0.0);
-    OnePoleLowpass lowBand{0.18};
-    OnePoleLowpass soften{0.55};
+    OnePoleLowpass lowBand{0.125}; // about 350 Hz: what is left above it is the noise's brightness
+    OnePoleLowpass soften{0.45};   // about 1.6 kHz: the tail's colour
     double phaseLow = 0.0, phaseHigh = 0.0;
-    double tone = 1.0, tail = 1.0;
+    double tone = 1.0, tail = 1.0, crack = 1.0;
     const double toneFall = decayFactor(rate, 0.045);
-    const double tailFall = decayFactor(rate, 0.075);
+    const double tailFall = decayFactor(rate, 0.07);
     const double burstFall = decayFactor(rate, 0.004);
+    const double crackFall = decayFactor(rate, 0.008);
     // A clap is a few close bursts of noise before the tail.
     const std::array<double, 3> burstStarts = {0.0, 0.009, 0.019};
     std::array<double, 3> burst = {0.0, 0.0, 0.0};
@@ -145,18 +147,20 @@ Instrument makeSnare()
         phaseLow += 185.0 / rate;
         phaseHigh += 330.0 / rate;
         const double body = (sineTurns(phaseLow) + 0.5 * sineTurns(phaseHigh)) * tone * 0.9;
+        // The crack is the bright noise unsoftened, over in a few milliseconds.
         // Saturation lowers the crest of the bursts so the clap sits fuller in the mix.
-        double v = softClip(1.8 * (soften.process(bright * noiseLevel) + body));
-        if (t > 0.15)
-            v *= (0.2 - t) / 0.05;
+        double v = softClip(1.8 * (soften.process(bright * noiseLevel) + body + 0.8 * bright * crack));
+        if (t > 0.14)
+            v *= (0.19 - t) / 0.05;
         s[std::size_t(i)] = v;
         tone *= toneFall;
         tail *= tailFall;
+        crack *= crackFall;
     }
     xm::Sample sample = eightBit(toSigned8(s, 1.0));
     sample.relativeNote = relative;
     sample.volume = 48;
-    sample.panning = 144;
+    sample.panning = 136;
     return oneSample("clap snare", std::move(sample));
 }
 
@@ -195,8 +199,8 @@ Instrument makeHat()
     xm::Sample sample = eightBit(toSigned8(s, 1.0));
     loopForward(sample, 0, frames);
     sample.relativeNote = relative;
-    sample.volume = 18;
-    sample.panning = 176;
+    sample.volume = 28;
+    sample.panning = 200;
     Instrument ins = oneSample("hat", std::move(sample));
     setVolumeEnvelope(ins, {{0, 64}, {3, 34}, {10, 14}, {24, 0}});
     return ins;
@@ -225,7 +229,7 @@ Instrument makeCrash()
     loopForward(sample, attackFrames, loopFrames);
     sample.relativeNote = relative;
     sample.volume = 60;
-    sample.panning = 96;
+    sample.panning = 80;
     Instrument ins = oneSample("crash", std::move(sample));
     setVolumeEnvelope(ins, {{0, 64}, {6, 46}, {28, 26}, {80, 9}, {150, 0}});
     return ins;
@@ -265,26 +269,26 @@ Instrument makeBass()
 
 Instrument makePad()
 {
-    // Nine saws in one loop: the root, its fifth and its octave, each three
-    // times with one cycle more or less per loop (±13.5 cents), so the loop
-    // beats slowly like a string section.
+    // Six saws in one loop: the note and its octave, each three times with one
+    // cycle more or less per loop (±13.5 cents), so the loop beats slowly like
+    // a string section. Only the note's own pitch class: two pad channels on
+    // two chord tones sound that chord and nothing else.
     constexpr int frames = 4096;
     constexpr int rootCycles = 128; // 32 frames per cycle
     struct Voice {
         int cycles;
         double level;
     };
-    constexpr std::array<Voice, 9> voices = {{
-        {127, 0.36}, {128, 0.36}, {129, 0.36},
-        {191, 0.17}, {192, 0.17}, {193, 0.17},
-        {255, 0.12}, {256, 0.12}, {257, 0.12},
+    constexpr std::array<Voice, 6> voices = {{
+        {127, 0.40}, {128, 0.40}, {129, 0.40},
+        {255, 0.16}, {256, 0.16}, {257, 0.16},
     }};
     NoiseSource phases(0x9AD5u);
     std::vector<double> s(std::size_t(frames), 0.0);
     for (const Voice& v : voices) {
         std::vector<Partial> partials;
-        for (int h = 1; h * v.cycles <= 1400; ++h) {
-            const double rolloff = 1.0 / (1.0 + (h / 4.0) * (h / 4.0));
+        for (int h = 1; h * v.cycles <= 1900; ++h) {
+            const double rolloff = 1.0 / (1.0 + (h / 5.0) * (h / 5.0));
             partials.push_back({h, v.level / h * rolloff});
         }
         const double phase = phases.nextSigned();
@@ -293,7 +297,7 @@ Instrument makePad()
     }
     xm::Sample sample = eightBit(toSigned8(s, 1.0));
     sample.volume = 28;
-    sample.panning = 0x50; // the low pad voice's place; the high one moves right with effect 8
+    sample.panning = 0x20; // the low pad voice's place; the high one moves right with effect 8
     loopForward(sample, 0, frames);
     sample.relativeNote = relativeNoteForCycle(frames / rootCycles);
     sample.finetune = tunedFinetune;
@@ -344,7 +348,7 @@ Instrument makePluck()
     }
     xm::Sample sample = sixteenBit(toSigned16(singleCycle(partials, cycleFrames), 0.95));
     sample.volume = 22;
-    sample.panning = 0x50; // every other arpeggio note moves right with effect 8
+    sample.panning = 0x28; // every other arpeggio note moves right with effect 8
     loopForward(sample, 0, cycleFrames);
     sample.relativeNote = relativeNoteForCycle(cycleFrames);
     sample.finetune = tunedFinetune;

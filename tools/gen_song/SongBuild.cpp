@@ -4,6 +4,7 @@
 #include "Instruments.h"
 
 #include <cstdio>
+#include <string>
 
 namespace gensong {
 namespace {
@@ -28,6 +29,47 @@ void dropRedundantSettings(Module& module)
     }
 }
 
+// The player cuts a channel's old note at once when a new one starts there
+// (only the new one is ramped in), so a held note still sounding would click.
+// Before every note of a held instrument (one whose envelope sustains), the
+// row before on that channel cuts what sounds there on its last tick: the
+// player ramps it out in under 3 ms, and the one tick (18 ms) of rest reads
+// as articulation, not as a gap. Patterns follow one another through the
+// order list, so a note on row 0 is prepared on row 63 of every pattern that
+// comes before it.
+constexpr std::uint8_t effectExtended = 0x0E;
+constexpr std::uint8_t noteCutOnLastTick = 0xC0 | (songSpeed - 1);
+
+bool endHeldNotesBeforeNewOnes(Module& module, std::string& error)
+{
+    for (std::size_t order = 0; order < module.orders.size(); ++order) {
+        Pattern& pattern = module.patterns[module.orders[order]];
+        for (int row = order == 0 ? 1 : 0; row < pattern.rows; ++row) {
+            for (int channel = 0; channel < channelCount; ++channel) {
+                const Cell& cell = pattern.at(row, channel);
+                if (cell.note == 0 || cell.note == keyOffNote || cell.instrument == 0)
+                    continue;
+                const Instrument& ins = module.instruments[cell.instrument - 1u];
+                if (!(ins.volumeFlags & xm::envelopeFlag::sustain))
+                    continue;
+                Pattern& before = row > 0 ? pattern : module.patterns[module.orders[order - 1]];
+                Cell& previous = before.at(row > 0 ? row - 1 : before.rows - 1, channel);
+                if (previous.effect == effectExtended && (previous.parameter & 0xF0) == 0xC0 &&
+                    (previous.parameter & 0x0F) >= 1 && (previous.parameter & 0x0F) < songSpeed)
+                    continue; // already cut (a cut on tick 0 or past the row's last tick never happens)
+                if (previous.effect != 0 || previous.parameter != 0) {
+                    error = "order " + std::to_string(order) + ", row " + std::to_string(row) + ", channel " +
+                            std::to_string(channel) + ": the row before holds an effect, no room to end the note";
+                    return false;
+                }
+                previous.effect = effectExtended;
+                previous.parameter = noteCutOnLastTick;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool buildSong(Module& module, std::string& error)
@@ -42,7 +84,7 @@ bool buildSong(Module& module, std::string& error)
     module.bpm = songBpm;
     module.flags = xm::linearFrequencies;
     module.instruments = synthesiseInstruments();
-    if (!composePatterns(module.patterns, error))
+    if (!composePatterns(module.patterns, error) || !endHeldNotesBeforeNewOnes(module, error))
         return false;
     dropRedundantSettings(module);
     return true;
