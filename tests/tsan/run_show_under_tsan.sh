@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The live show under ThreadSanitizer, its sound going through SDL's audio
+# callback as on a machine with a sound card.
+#
+#   run_show_under_tsan.sh build SOURCE DIR PARTS
+#       configures SOURCE into DIR with -fsanitize=thread (the folders PARTS,
+#       separated by commas; no tests, no benchmarks) and builds only
+#       overthedunes
+#   run_show_under_tsan.sh run EXE SECONDS WORKDIR
+#       plays EXE on a virtual 640x480 X server through SDL's "disk" audio
+#       driver (the callback is called at the pace of a card and what it hands
+#       over lands in WORKDIR/sound.raw), lets the music play SECONDS, presses
+#       Esc, and fails on any ThreadSanitizer report, on a non-zero exit
+#       status, or when the sound did not go through the callback.
+#
+# Without SDL_AUDIODRIVER the machine may have no card to open, and the
+# player then falls back to its silent clock: no callback, nothing to race.
+set -euo pipefail
+
+fail() {
+    echo "run_show_under_tsan: $*" >&2
+    exit 1
+}
+
+build() {
+    local source=$1 dir=$2 parts=${3//,/;}
+    local generator=()
+    if command -v ninja >/dev/null; then generator=(-G Ninja); fi
+    cmake -S "$source" -B "$dir" "${generator[@]}" -DDUNES_SANITIZE=thread -DDUNES_TESTS=OFF \
+        -DDUNES_BENCH=OFF "-DDUNES_PARTS=$parts" >/dev/null
+    cmake --build "$dir" --target overthedunes -j2
+    [ -x "$dir/bin/overthedunes" ] || fail "no $dir/bin/overthedunes after the build"
+}
+
+# On the virtual display (DISPLAY set by xvfb-run). The card's output is
+# 16-bit stereo at 44000 Hz: 176000 bytes a second.
+run_on_display() {
+    local exe=$1 seconds=$2 work=$3
+    local sound=$work/sound.raw log=$work/tsan
+    rm -f "$sound" "$log".*
+    # LP_NUM_THREADS=0: Mesa's software rasteriser draws on the calling
+    # thread. Its worker threads synchronise in ways ThreadSanitizer cannot
+    # follow inside a driver not built with it, and would be reported.
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$sound LP_NUM_THREADS=0 \
+        TSAN_OPTIONS="halt_on_error=0 exitcode=66 second_deadlock_stack=1 log_path=$log" \
+        "$exe" &
+    local pid=$!
+    # The loading bar first: the music starts once every scene is built,
+    # which ThreadSanitizer slows down several times.
+    local started=""
+    for _ in $(seq 1 1200); do
+        kill -0 $pid 2>/dev/null || break
+        if [ -s "$sound" ] && ! cmp -s -n "$(stat -c %s "$sound")" "$sound" /dev/zero; then
+            started=yes
+            break
+        fi
+        sleep 0.1
+    done
+    if [ -z "$started" ]; then
+        kill $pid 2>/dev/null || true
+        wait $pid 2>/dev/null || true
+        cat "$log".* >&2 2>/dev/null || true
+        fail "no music reached the audio callback within 120 s (the show did not start, or played on the silent clock)"
+    fi
+    local before
+    before=$(stat -c %s "$sound")
+    sleep "$seconds"
+    local after
+    after=$(stat -c %s "$sound")
+    xdotool keydown Escape
+    sleep 0.3
+    xdotool keyup Escape
+    for _ in $(seq 1 600); do
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 $pid 2>/dev/null; then
+        kill $pid
+        fail "the show did not leave on Esc"
+    fi
+    local status=0
+    wait $pid || status=$?
+
+    local played=$(((after - before) / 176000))
+    echo "the callback handed over $played s of sound in the $seconds s after the music started"
+    if cat "$log".* >/dev/null 2>&1; then
+        cat "$log".* >&2
+        fail "ThreadSanitizer reported $(cat "$log".* | grep -c '^WARNING: ThreadSanitizer') problem(s) (exit status $status)"
+    fi
+    [ "$status" -eq 0 ] || fail "the show exited with status $status"
+    # A callback stalled by the race detector would hand over far less.
+    [ "$played" -ge $((seconds / 2)) ] || fail "the audio callback ran for only $played s of $seconds"
+    echo "no ThreadSanitizer report; exit status 0"
+}
+
+case "${1:-}" in
+build)
+    [ $# -eq 4 ] || fail "usage: $0 build SOURCE DIR PARTS"
+    build "$2" "$3" "$4"
+    ;;
+run)
+    [ $# -eq 4 ] || fail "usage: $0 run EXE SECONDS WORKDIR"
+    [ -x "$2" ] || fail "no executable $2"
+    mkdir -p "$4"
+    xvfb-run -a -s "-screen 0 640x480x24" "$0" on-display "$2" "$3" "$(cd "$4" && pwd)"
+    ;;
+on-display)
+    run_on_display "$2" "$3" "$4"
+    ;;
+*)
+    fail "usage: $0 build SOURCE DIR PARTS | run EXE SECONDS WORKDIR"
+    ;;
+esac
