@@ -237,6 +237,7 @@ void fillBlock()
     song.play.samplesLeftInTick = remaining;
     p.positions[std::size_t(p.writeBlock)] = packPosition(song.play.order, song.play.row);
     convertBlock(mix, p.outputRing.data() + std::size_t(p.writeBlock) * std::size_t(blockLength) * 2, blockLength);
+    p.device->handOver();
     p.writeBlock = (p.writeBlock + 1) % p.layout.blockCount;
 }
 

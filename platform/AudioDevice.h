@@ -25,8 +25,16 @@ public:
     // Plays ring (frames x left/right) from its start, looping for ever. The
     // ring stays the caller's and must live until reset or close.
     virtual bool playLooping(const std::int16_t* ring, std::size_t frames) = 0;
-    // Bytes audible since playLooping, counting on across laps.
+    // Bytes audible since playLooping, counting on across laps. The ring's
+    // bytes before this position have been read for good: the caller may
+    // write them again.
     virtual std::uint64_t playedBytes() = 0;
+    // The caller has written more of the ring (a block behind the play
+    // position, or the whole ring before playLooping): the device plays what
+    // was written before this call. A device whose own thread reads the ring
+    // takes the writes over here (release) and in that thread (acquire);
+    // the others have nothing to do.
+    virtual void handOver() {}
     // Stops playing and lets go of the ring; the position goes back to 0.
     virtual void reset() = 0;
     virtual void close() = 0;

@@ -55,9 +55,11 @@ public:
 
     std::uint64_t playedBytes() override
     {
-        const std::uint64_t consumed = consumedFrames_;
+        const std::uint64_t consumed = consumedFrames_.load(std::memory_order_acquire);
         return (consumed > heldFrames_ ? consumed - heldFrames_ : 0) * 4;
     }
+
+    void handOver() override { handOvers_.fetch_add(1, std::memory_order_release); }
 
     void reset() override
     {
@@ -95,7 +97,9 @@ private:
             std::memset(stream, 0, std::size_t(bytes));
             return;
         }
-        self->consumedFrames_ += frames;
+        // What the writer handed over before now is what is copied here.
+        self->handOvers_.load(std::memory_order_acquire);
+        const std::size_t taken = frames;
         while (frames > 0) {
             const std::size_t run = std::min(frames, self->ringFrames_ - self->cursor_);
             std::memcpy(out, self->ring_ + 2 * self->cursor_, run * 4);
@@ -103,6 +107,9 @@ private:
             frames -= run;
             self->cursor_ = (self->cursor_ + run) % self->ringFrames_;
         }
+        // Counted only once copied: the writer refills whatever lies behind
+        // this count.
+        self->consumedFrames_.fetch_add(taken, std::memory_order_release);
     }
 
     SDL_AudioDeviceID device_ = 0;
@@ -112,7 +119,10 @@ private:
     const std::int16_t* ring_ = nullptr;
     std::size_t ringFrames_ = 0;
     std::size_t cursor_ = 0;
+    // The two sides of the hand-over with the ring's writer: what the
+    // callback has copied, and how often the writer has handed blocks over.
     std::atomic<std::uint64_t> consumedFrames_{0};
+    std::atomic<std::uint64_t> handOvers_{0};
 };
 
 } // namespace
