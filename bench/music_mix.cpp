@@ -34,6 +34,7 @@ void BM_MixEmbeddedSong(benchmark::State& state)
         frames += blockLength;
     }
     state.counters["realtime"] = benchmark::Counter(double(frames) / rate, benchmark::Counter::kIsRate);
+    music::stopPlayback(song);
     music::freeSong(song);
     music::closeOutput();
 }

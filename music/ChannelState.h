@@ -2,6 +2,8 @@
 // The sequencer's state of one song channel. All zero at the start of
 // playback; channel i drives mixer voice i.
 
+#include "music/Envelope.h"
+
 #include <cstdint>
 
 namespace music {
@@ -13,15 +15,6 @@ constexpr std::uint8_t panning = 4;
 constexpr std::uint8_t trigger = 8;
 constexpr std::uint8_t stop = 32;
 } // namespace updateFlag
-
-struct EnvelopeState {
-    std::int32_t position = 0;   // ticks
-    std::int32_t pointIndex = 0;
-    std::int32_t value16_16 = 0;
-    std::int32_t output = 0;     // 0..64 (panning: 32 = centre)
-    std::int32_t slope16_16 = 0; // per tick
-    bool finished = false;
-};
 
 struct ChannelState {
     std::uint8_t note = 0;       // 0..95: pattern note - 1

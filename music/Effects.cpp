@@ -4,8 +4,9 @@
 
 #include "music/Effects.h"
 
+#include "music/InstrumentReset.h"
 #include "music/Periods.h"
-#include "music/Sequencer.h"
+#include "music/Tempo.h"
 
 #include <algorithm>
 #include <array>
@@ -343,8 +344,7 @@ void globalVolumeSlideTick(EffectContext& c)
 void envelopePositionZero(EffectContext& c)
 {
     if (c.instrument.volumeFlags & envelopeFlag::on)
-        setEnvelopePosition(c.channel.volumeEnvelope, c.instrument.volumeEnvelope, c.instrument.volumePointCount,
-                            c.cell.parameter);
+        setEnvelopePosition(c.channel.volumeEnvelope, c.instrument.volumeEnvelopeShape(), c.cell.parameter);
 }
 
 void panningSlideZero(EffectContext& c)
@@ -640,28 +640,5 @@ void effectOtherTick(EffectContext& c)
 
 void volumeColumnTickZero(EffectContext& c) { volumeColumnTable[std::size_t(high(c.cell.volume))].tickZero(c); }
 void volumeColumnOtherTick(EffectContext& c) { volumeColumnTable[std::size_t(high(c.cell.volume))].otherTicks(c); }
-
-void setEnvelopePosition(EnvelopeState& envelope, const Envelope& points, int pointCount, int position)
-{
-    int j = 0;
-    // The file's point count is at most 12, so point j + 1 is read only
-    // while it exists.
-    while (j + 1 < envelopePointCount && position > points[std::size_t(j) + 1].x && j < pointCount)
-        ++j;
-    envelope.pointIndex = j;
-    if (j >= pointCount - 1) {
-        envelope.output = points[std::size_t(pointCount - 1)].y;
-        envelope.finished = true;
-        return;
-    }
-    envelope.finished = false;
-    envelope.position = position;
-    const EnvelopePoint& p0 = points[std::size_t(j)];
-    const EnvelopePoint& p1 = points[std::size_t(j) + 1];
-    envelope.slope16_16 = p1.x == p0.x ? 0 : ((int(p1.y) - int(p0.y)) * 65536) / (int(p1.x) - int(p0.x));
-    envelope.value16_16 = p0.y * 65536 + envelope.slope16_16 * (position - p0.x);
-    envelope.output = envelope.value16_16 >> 16;
-    envelope.pointIndex = j + 1;
-}
 
 } // namespace music

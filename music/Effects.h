@@ -25,7 +25,4 @@ void effectOtherTick(EffectContext& context);
 void volumeColumnTickZero(EffectContext& context);
 void volumeColumnOtherTick(EffectContext& context);
 
-// Effect L: puts the volume envelope at tick position.
-void setEnvelopePosition(EnvelopeState& envelope, const Envelope& points, int pointCount, int position);
-
 } // namespace music

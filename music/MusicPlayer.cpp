@@ -13,6 +13,16 @@ MusicPlayer::~MusicPlayer()
         stop();
 }
 
+void MusicPlayer::releaseSong()
+{
+    if (!song_)
+        return;
+    // The output thread lets go of the song before it goes.
+    stopPlayback(song_);
+    freeSong(song_);
+    song_ = nullptr;
+}
+
 bool MusicPlayer::open(int rate)
 {
 #ifdef _WIN32
@@ -28,10 +38,7 @@ bool MusicPlayer::open(int rate)
 
 bool MusicPlayer::open(int rate, std::unique_ptr<platform::AudioDevice> device)
 {
-    if (song_) {
-        freeSong(song_);
-        song_ = nullptr;
-    }
+    releaseSong();
     silent_ = false;
     setFileCallbacks(memoryFileCallbacks());
     return openOutput(rate, std::move(device));
@@ -39,10 +46,7 @@ bool MusicPlayer::open(int rate, std::unique_ptr<platform::AudioDevice> device)
 
 bool MusicPlayer::start(const void* blob, LoadError* error)
 {
-    if (song_) {
-        freeSong(song_);
-        song_ = nullptr;
-    }
+    releaseSong();
     song_ = loadSong(blob, nullptr, error);
     if (!song_)
         return false;
@@ -61,10 +65,7 @@ std::int32_t MusicPlayer::currentRow() const { return song_ ? reportedPosition()
 
 void MusicPlayer::stop()
 {
-    if (song_) {
-        freeSong(song_);
-        song_ = nullptr;
-    }
+    releaseSong();
     closeOutput();
 }
 

@@ -41,6 +41,9 @@ public:
     bool silent() const { return silent_; }
 
 private:
+    // Stops the song's playback, then releases it.
+    void releaseSong();
+
     XmSong* song_ = nullptr;
     bool silent_ = false;
 };

@@ -42,8 +42,6 @@ BlockPosition unpackPosition(std::uint16_t packed)
 // thread touches the song, the voices, the rings and the write index; the
 // thread of the caller reads only the atomics below.
 struct PlayerState {
-    FileCallbacks callbacks;
-
     std::unique_ptr<platform::AudioDevice> device; // none when closed
     int rate = 0;
     float rateReciprocal = 0.0f;
@@ -62,7 +60,7 @@ struct PlayerState {
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> busy{false};
     std::atomic<bool> exited{true};
-    std::atomic<XmSong*> playingSong{nullptr}; // song as the caller's thread may see it
+    std::atomic<bool> playing{false}; // a song plays, as the caller's thread sees it
     std::thread thread;
 };
 
@@ -100,13 +98,6 @@ void outputThread()
 
 } // namespace
 
-void setFileCallbacks(const FileCallbacks& callbacks)
-{
-    player().callbacks = callbacks.complete() ? callbacks : FileCallbacks{};
-}
-
-const FileCallbacks& fileCallbacks() { return player().callbacks; }
-
 RingLayout ringLayoutFor(int rate)
 {
     RingLayout layout;
@@ -122,7 +113,7 @@ bool openOutput(int rate, std::unique_ptr<platform::AudioDevice> device)
     if (p.song)
         stopPlayback(p.song);
     closeOutput();
-    if (!p.callbacks.complete() || !device || rate <= 0)
+    if (!fileCallbacks().complete() || !device || rate <= 0)
         return false;
     if (!device->open(rate))
         return false;
@@ -180,7 +171,7 @@ bool startPlayback(XmSong* song)
     } while (p.writeBlock != 0);
     p.device->playLooping(p.outputRing.data(), std::size_t(p.layout.ringLength));
     p.stopRequested = false;
-    p.playingSong = song;
+    p.playing = true;
     if (!p.device->drivenByCaller()) {
         p.exited = false;
         p.thread = std::thread(outputThread);
@@ -201,7 +192,7 @@ bool stopPlayback(XmSong* song)
             std::this_thread::sleep_for(exitPollInterval);
         p.thread.join();
     }
-    p.playingSong = nullptr;
+    p.playing = false;
     p.song = nullptr;
     return true;
 }
@@ -241,12 +232,10 @@ void fillBlock()
     p.writeBlock = (p.writeBlock + 1) % p.layout.blockCount;
 }
 
-XmSong* currentSong() { return player().playingSong; }
-
 BlockPosition reportedPosition()
 {
     PlayerState& p = player();
-    if (!p.playingSong || !p.positions)
+    if (!p.playing || !p.positions)
         return BlockPosition{};
     return unpackPosition(p.positions[std::size_t(p.reportedBlock)]);
 }

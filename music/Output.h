@@ -47,11 +47,10 @@ bool stopPlayback(XmSong* song);
 // false when nothing is playing or a thread does the work.
 bool serviceOutput();
 
-// Mixes the next block of the ring (the write block) and records its position.
+// Mixes the next block of the ring (the write block), records its position
+// and hands the block to the device.
 void fillBlock();
 
-// The song being played; null when none.
-XmSong* currentSong();
 // The record of the block now audible; zeros when no song plays.
 BlockPosition reportedPosition();
 

@@ -1,7 +1,9 @@
 #include "music/Sequencer.h"
 
 #include "music/Effects.h"
+#include "music/InstrumentReset.h"
 #include "music/Periods.h"
+#include "music/Tempo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,11 +33,11 @@ const PatternCell* currentRowCells(const XmSong& song)
 void runEnvelopes(ChannelState& channel, const XmInstrument& instrument)
 {
     if ((instrument.volumeFlags & envelopeFlag::on) && !channel.volumeEnvelope.finished) {
-        if (advanceEnvelope(channel.volumeEnvelope, volumeEnvelopeOf(instrument), channel.keyOff != 0))
+        if (advanceEnvelope(channel.volumeEnvelope, instrument.volumeEnvelopeShape(), channel.keyOff != 0))
             channel.updateFlags |= updateFlag::volume;
     }
     if ((instrument.panningFlags & envelopeFlag::on) && !channel.panningEnvelope.finished) {
-        if (advanceEnvelope(channel.panningEnvelope, panningEnvelopeOf(instrument), channel.keyOff != 0))
+        if (advanceEnvelope(channel.panningEnvelope, instrument.panningEnvelopeShape(), channel.keyOff != 0))
             channel.updateFlags |= updateFlag::panning;
     }
 }
@@ -54,229 +56,19 @@ void setVoiceTargets(MixVoice& voice)
     voice.rightTarget = voice.volume * voice.pan / 255;
 }
 
-} // namespace
-
-void resetPlayback(XmSong& song, MixVoices& voices, int outputRate)
+const XmInstrument& channelInstrument(const XmSong& song, const ChannelState& channel)
 {
-    SongPlayState& play = song.play;
-    play = SongPlayState{};
-    play.globalVolume = 64;
-    play.speed = song.defaultSpeed;
-    play.outputRate = outputRate;
-    play.order = 0;
-    play.row = 0;
-    play.nextOrder = -1;
-    play.nextRow = -1;
-    setTempo(song, song.defaultBpm);
-    for (int i = 0; i < song.channelCount; ++i)
-        song.channels[std::size_t(i)] = ChannelState{};
-    song.voices = &voices;
+    if (channel.instrument >= song.instrumentCount)
+        return emptyInstrument;
+    return song.instruments[channel.instrument];
 }
 
-void setTempo(XmSong& song, int bpm)
+XmSample& channelSample(const XmInstrument& instrument, const ChannelState& channel)
 {
-    song.play.bpm = bpm;
-    const float b = float(2 * bpm) / 5.0f;
-    const long double samples = (long double)song.play.outputRate * (1000.0L / (long double)b) / 1000.0L;
-    // A tick of no samples would stall the mixer; only broken rates get here.
-    song.play.samplesPerTick = std::max<std::int32_t>(1, std::int32_t(std::min<long double>(samples, 1e9L)));
-}
-
-void tick(XmSong& song)
-{
-    SongPlayState& play = song.play;
-    if (play.tick != 0)
-        processTickEffects(song);
-    if (play.tick == 0) {
-        if (play.nextOrder >= 0) {
-            if (play.nextOrder <= play.order)
-                ++play.wrapCount;
-            play.order = play.nextOrder;
-        }
-        if (play.nextRow >= 0)
-            play.row = play.nextRow;
-        // A break or loop to a row the pattern does not have (a D into a
-        // shorter pattern, an E6x loop row left over from a longer one)
-        // starts the pattern from its top instead of reading past its end.
-        if (play.row >= currentPattern(song).rowCount)
-            play.row = 0;
-        processRow(song);
-        if (play.nextRow == -1) {
-            play.nextRow = play.row + 1;
-            if (play.nextRow >= currentPattern(song).rowCount) {
-                play.nextOrder = play.order + 1;
-                if (play.nextOrder >= song.songLength)
-                    play.nextOrder = song.restartPosition;
-                play.nextRow = 0;
-            }
-        }
-    }
-    play.tick += 1;
-    if (play.tick >= play.speed + play.patternDelay) {
-        play.patternDelay = 0;
-        play.tick = 0;
-    }
-}
-
-void processRow(XmSong& song)
-{
-    SongPlayState& play = song.play;
-    play.nextOrder = -1;
-    play.nextRow = -1;
-    play.rowHasJump = false;
-    const PatternCell* cells = currentRowCells(song);
-    for (int i = 0; i < song.channelCount; ++i) {
-        const PatternCell& cell = cells[i];
-        ChannelState& channel = song.channels[std::size_t(i)];
-        MixVoice& voice = (*song.voices)[std::size_t(i)];
-        const bool portamento = cell.effect == 0x03 || cell.effect == 0x05;
-        const bool hasNote = cell.note != 0 && cell.note != keyOffNote;
-
-        if (cell.instrument != 0 && !portamento)
-            channel.instrument = std::uint8_t(cell.instrument - 1);
-        if (hasNote && !portamento)
-            channel.note = std::uint8_t(cell.note - 1);
-        const XmInstrument& instrument = channelInstrument(song, channel);
-        XmSample& sample = channelSample(instrument, channel);
-
-        EffectContext context{song, channel, voice, cell, instrument, sample};
-        context.savedVolume = channel.volume;
-        context.savedPeriod = channel.period;
-        context.savedPanning = channel.panning;
-
-        if (channel.lastEffect == 0x07 && cell.effect != 0x07)
-            channel.volume += channel.tremoloDelta;
-        channel.lastEffect = cell.effect;
-        channel.tremoloDelta = 0;
-        channel.updateFlags = 0;
-
-        if (hasNote) {
-            channel.realNote = std::uint8_t(cell.note + sample.relativeNote - 1);
-            channel.notePeriod = notePeriod(song.linearFrequencies(), channel.realNote, sample.finetune);
-            if (!portamento)
-                channel.period = channel.notePeriod;
-            channel.updateFlags = updateFlag::trigger;
-        }
-        channel.vibratoDelta = 0;
-        channel.updateFlags |= updateFlag::frequency | updateFlag::volume;
-        if (cell.instrument != 0)
-            resetInstrumentState(channel, sample);
-        if (cell.volume != 0)
-            volumeColumnTickZero(context);
-        if (cell.note == keyOffNote || cell.effect == 0x14)
-            channel.keyOff = 1;
-
-        if (instrument.volumeFlags & envelopeFlag::on) {
-            if (!channel.volumeEnvelope.finished &&
-                advanceEnvelope(channel.volumeEnvelope, volumeEnvelopeOf(instrument), channel.keyOff != 0))
-                channel.updateFlags |= updateFlag::volume;
-        } else if (channel.keyOff) {
-            channel.volumeEnvelope.output = 0; // no envelope to release: silent at once
-        }
-        if ((instrument.panningFlags & envelopeFlag::on) && !channel.panningEnvelope.finished &&
-            advanceEnvelope(channel.panningEnvelope, panningEnvelopeOf(instrument), channel.keyOff != 0))
-            channel.updateFlags |= updateFlag::panning;
-        runFadeout(channel, instrument);
-
-        effectTickZero(context);
-        autoVibrato(channel, instrument);
-        applyToVoice(channel, voice, sample, song);
-    }
-}
-
-void processTickEffects(XmSong& song)
-{
-    const PatternCell* cells = currentRowCells(song);
-    for (int i = 0; i < song.channelCount; ++i) {
-        const PatternCell& cell = cells[i];
-        ChannelState& channel = song.channels[std::size_t(i)];
-        MixVoice& voice = (*song.voices)[std::size_t(i)];
-        const XmInstrument& instrument = channelInstrument(song, channel);
-        XmSample& sample = channelSample(instrument, channel);
-        EffectContext context{song, channel, voice, cell, instrument, sample};
-
-        channel.tremoloDelta = 0;
-        channel.vibratoDelta = 0;
-        channel.updateFlags = 0;
-        runEnvelopes(channel, instrument);
-        runFadeout(channel, instrument);
-        volumeColumnOtherTick(context);
-        effectOtherTick(context);
-        autoVibrato(channel, instrument);
-        applyToVoice(channel, voice, sample, song);
-    }
-}
-
-void resetInstrumentState(ChannelState& channel, const XmSample& sample)
-{
-    channel.volume = sample.volume;
-    channel.panning = sample.panning;
-    EnvelopeState& volume = channel.volumeEnvelope;
-    volume.output = 64;
-    volume.pointIndex = 0;
-    volume.position = 0;
-    volume.slope16_16 = 0;
-    volume.finished = false;
-    EnvelopeState& panning = channel.panningEnvelope;
-    panning.output = 32;
-    panning.pointIndex = 0;
-    panning.position = 0;
-    panning.slope16_16 = 0;
-    panning.finished = false;
-    channel.keyOff = 0;
-    channel.fadeoutVolume = 65536;
-    channel.autoVibratoPhase = 0;
-    channel.autoVibratoSweep = 0;
-    // Waveforms 4..7 keep their phase across notes.
-    if ((channel.waveControl & 0x0F) < 4)
-        channel.vibratoPhase = 0;
-    if ((channel.waveControl >> 4) < 4)
-        channel.tremoloPhase = 0;
-    channel.tremorCounter = 0;
-    channel.updateFlags |= updateFlag::volume | updateFlag::panning;
-}
-
-EnvelopeShape volumeEnvelopeOf(const XmInstrument& i)
-{
-    return {i.volumeEnvelope, i.volumePointCount, i.volumeSustain, i.volumeLoopStart, i.volumeLoopEnd,
-            i.volumeFlags};
-}
-
-EnvelopeShape panningEnvelopeOf(const XmInstrument& i)
-{
-    return {i.panningEnvelope, i.panningPointCount, i.panningSustain, i.panningLoopStart, i.panningLoopEnd,
-            i.panningFlags};
-}
-
-bool advanceEnvelope(EnvelopeState& envelope, const EnvelopeShape& shape, bool keyOff)
-{
-    if (envelope.pointIndex < shape.count) {
-        if (shape.points[std::size_t(envelope.pointIndex)].x == envelope.position) {
-            if ((shape.flags & envelopeFlag::loop) && envelope.pointIndex == shape.loopEnd) {
-                envelope.pointIndex = shape.loopStart;
-                envelope.position = shape.points[std::size_t(shape.loopStart)].x;
-            }
-            const EnvelopePoint& p0 = shape.points[std::size_t(envelope.pointIndex)];
-            if (envelope.pointIndex == shape.count - 1) {
-                envelope.output = p0.y;
-                envelope.finished = true;
-                return false;
-            }
-            if ((shape.flags & envelopeFlag::sustain) && envelope.pointIndex == shape.sustain && !keyOff) {
-                envelope.output = p0.y;
-                return false;
-            }
-            const EnvelopePoint& p1 = shape.points[std::size_t(envelope.pointIndex) + 1];
-            envelope.slope16_16 = p1.x == p0.x ? 0 : ((int(p1.y) - int(p0.y)) * 65536) / (int(p1.x) - int(p0.x));
-            envelope.value16_16 = p0.y * 65536;
-            envelope.pointIndex += 1;
-        } else {
-            envelope.value16_16 += envelope.slope16_16;
-        }
-    }
-    envelope.output = envelope.value16_16 >> 16;
-    envelope.position += 1;
-    return true;
+    const std::uint8_t slot = instrument.sampleMap[channel.note];
+    if (slot >= maxSamplesPerInstrument || instrument.samples[slot] == nullptr)
+        return silentSample;
+    return *instrument.samples[slot];
 }
 
 void autoVibrato(ChannelState& channel, const XmInstrument& instrument)
@@ -356,19 +148,141 @@ void applyToVoice(ChannelState& channel, MixVoice& voice, const XmSample& sample
     }
 }
 
-const XmInstrument& channelInstrument(const XmSong& song, const ChannelState& channel)
+void processRow(XmSong& song)
 {
-    if (channel.instrument >= song.instrumentCount)
-        return emptyInstrument;
-    return song.instruments[channel.instrument];
+    SongPlayState& play = song.play;
+    play.nextOrder = -1;
+    play.nextRow = -1;
+    play.rowHasJump = false;
+    const PatternCell* cells = currentRowCells(song);
+    for (int i = 0; i < song.channelCount; ++i) {
+        const PatternCell& cell = cells[i];
+        ChannelState& channel = song.channels[std::size_t(i)];
+        MixVoice& voice = (*song.voices)[std::size_t(i)];
+        const bool portamento = cell.effect == 0x03 || cell.effect == 0x05;
+        const bool hasNote = cell.note != 0 && cell.note != keyOffNote;
+
+        if (cell.instrument != 0 && !portamento)
+            channel.instrument = std::uint8_t(cell.instrument - 1);
+        if (hasNote && !portamento)
+            channel.note = std::uint8_t(cell.note - 1);
+        const XmInstrument& instrument = channelInstrument(song, channel);
+        XmSample& sample = channelSample(instrument, channel);
+
+        EffectContext context{song, channel, voice, cell, instrument, sample};
+        context.savedVolume = channel.volume;
+        context.savedPeriod = channel.period;
+        context.savedPanning = channel.panning;
+
+        if (channel.lastEffect == 0x07 && cell.effect != 0x07)
+            channel.volume += channel.tremoloDelta;
+        channel.lastEffect = cell.effect;
+        channel.tremoloDelta = 0;
+        channel.updateFlags = 0;
+
+        if (hasNote) {
+            channel.realNote = std::uint8_t(cell.note + sample.relativeNote - 1);
+            channel.notePeriod = notePeriod(song.linearFrequencies(), channel.realNote, sample.finetune);
+            if (!portamento)
+                channel.period = channel.notePeriod;
+            channel.updateFlags = updateFlag::trigger;
+        }
+        channel.vibratoDelta = 0;
+        channel.updateFlags |= updateFlag::frequency | updateFlag::volume;
+        if (cell.instrument != 0)
+            resetInstrumentState(channel, sample);
+        if (cell.volume != 0)
+            volumeColumnTickZero(context);
+        if (cell.note == keyOffNote || cell.effect == 0x14)
+            channel.keyOff = 1;
+
+        if (!(instrument.volumeFlags & envelopeFlag::on) && channel.keyOff)
+            channel.volumeEnvelope.output = 0; // no envelope to release: silent at once
+        runEnvelopes(channel, instrument);
+        runFadeout(channel, instrument);
+
+        effectTickZero(context);
+        autoVibrato(channel, instrument);
+        applyToVoice(channel, voice, sample, song);
+    }
 }
 
-XmSample& channelSample(const XmInstrument& instrument, const ChannelState& channel)
+void processTickEffects(XmSong& song)
 {
-    const std::uint8_t slot = instrument.sampleMap[channel.note];
-    if (slot >= maxSamplesPerInstrument || instrument.samples[slot] == nullptr)
-        return silentSample;
-    return *instrument.samples[slot];
+    const PatternCell* cells = currentRowCells(song);
+    for (int i = 0; i < song.channelCount; ++i) {
+        const PatternCell& cell = cells[i];
+        ChannelState& channel = song.channels[std::size_t(i)];
+        MixVoice& voice = (*song.voices)[std::size_t(i)];
+        const XmInstrument& instrument = channelInstrument(song, channel);
+        XmSample& sample = channelSample(instrument, channel);
+        EffectContext context{song, channel, voice, cell, instrument, sample};
+
+        channel.tremoloDelta = 0;
+        channel.vibratoDelta = 0;
+        channel.updateFlags = 0;
+        runEnvelopes(channel, instrument);
+        runFadeout(channel, instrument);
+        volumeColumnOtherTick(context);
+        effectOtherTick(context);
+        autoVibrato(channel, instrument);
+        applyToVoice(channel, voice, sample, song);
+    }
+}
+
+} // namespace
+
+void resetPlayback(XmSong& song, MixVoices& voices, int outputRate)
+{
+    SongPlayState& play = song.play;
+    play = SongPlayState{};
+    play.globalVolume = 64;
+    play.speed = song.defaultSpeed;
+    play.outputRate = outputRate;
+    play.order = 0;
+    play.row = 0;
+    play.nextOrder = -1;
+    play.nextRow = -1;
+    setTempo(song, song.defaultBpm);
+    for (int i = 0; i < song.channelCount; ++i)
+        song.channels[std::size_t(i)] = ChannelState{};
+    song.voices = &voices;
+}
+
+void tick(XmSong& song)
+{
+    SongPlayState& play = song.play;
+    if (play.tick != 0)
+        processTickEffects(song);
+    if (play.tick == 0) {
+        if (play.nextOrder >= 0) {
+            if (play.nextOrder <= play.order)
+                ++play.wrapCount;
+            play.order = play.nextOrder;
+        }
+        if (play.nextRow >= 0)
+            play.row = play.nextRow;
+        // A break or loop to a row the pattern does not have (a D into a
+        // shorter pattern, an E6x loop row left over from a longer one)
+        // starts the pattern from its top instead of reading past its end.
+        if (play.row >= currentPattern(song).rowCount)
+            play.row = 0;
+        processRow(song);
+        if (play.nextRow == -1) {
+            play.nextRow = play.row + 1;
+            if (play.nextRow >= currentPattern(song).rowCount) {
+                play.nextOrder = play.order + 1;
+                if (play.nextOrder >= song.songLength)
+                    play.nextOrder = song.restartPosition;
+                play.nextRow = 0;
+            }
+        }
+    }
+    play.tick += 1;
+    if (play.tick >= play.speed + play.patternDelay) {
+        play.patternDelay = 0;
+        play.tick = 0;
+    }
 }
 
 } // namespace music

@@ -16,7 +16,6 @@
 #include "music/SongLoader.h"
 
 #include "music/FileCallbacks.h"
-#include "music/Output.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -459,8 +458,6 @@ bool freeSong(XmSong* song)
 {
     if (!song)
         return false;
-    if (currentSong() == song)
-        stopPlayback(song);
     delete song;
     return true;
 }

@@ -29,7 +29,8 @@ struct LoadError {
 // says why. The song is owned by the caller and released with freeSong.
 XmSong* loadSong(const void* source, SampleDataHook hook = nullptr, LoadError* error = nullptr);
 
-// Stops playback of the song if it is playing, then releases it; false for null.
+// Releases the song; false for null. A song that is playing must be stopped
+// first (stopPlayback): the player facade does both.
 bool freeSong(XmSong* song);
 
 } // namespace music

@@ -5,6 +5,7 @@
 // and what is clamped); the sequencer and mixer rely on that.
 
 #include "music/ChannelState.h"
+#include "music/Envelope.h"
 #include "music/MixVoice.h"
 
 #include <array>
@@ -18,7 +19,6 @@ constexpr int maxChannels = 32;
 constexpr int maxSamplesPerInstrument = 16;
 constexpr int maxInstruments = 128; // a pattern cell can name no more
 constexpr int maxPatternRows = 256;
-constexpr int envelopePointCount = 12;
 constexpr std::uint8_t keyOffNote = 255;
 
 struct PatternCell {
@@ -33,19 +33,6 @@ struct XmPattern {
     std::int32_t rowCount = 0;
     std::vector<PatternCell> cells; // row by row, channel by channel
 };
-
-struct EnvelopePoint {
-    std::uint16_t x = 0; // ticks
-    std::uint16_t y = 0; // 0..64
-};
-
-using Envelope = std::array<EnvelopePoint, envelopePointCount>;
-
-namespace envelopeFlag {
-constexpr std::uint8_t on = 1;
-constexpr std::uint8_t sustain = 2;
-constexpr std::uint8_t loop = 4;
-} // namespace envelopeFlag
 
 namespace loopKind {
 constexpr std::uint8_t none = 1;
@@ -88,6 +75,15 @@ struct XmInstrument {
     std::uint8_t vibratoDepth = 0;
     std::uint8_t vibratoRate = 0;
     std::uint16_t fadeout = 0; // twice the file's value
+
+    EnvelopeShape volumeEnvelopeShape() const
+    {
+        return {volumeEnvelope, volumePointCount, volumeSustain, volumeLoopStart, volumeLoopEnd, volumeFlags};
+    }
+    EnvelopeShape panningEnvelopeShape() const
+    {
+        return {panningEnvelope, panningPointCount, panningSustain, panningLoopStart, panningLoopEnd, panningFlags};
+    }
 };
 
 // The sequencer's song-wide state; written only by whoever drives `tick`.

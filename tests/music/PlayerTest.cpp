@@ -201,6 +201,7 @@ TEST(SongRenderer, EqualsFillBlockBlockByBlock)
         direct.insert(direct.end(), music::outputBlock(slot), music::outputBlock(slot) + 2 * 880);
         positions.push_back(music::blockPosition(slot));
     }
+    music::stopPlayback(song);
     music::freeSong(song);
     music::closeOutput();
 

@@ -3,7 +3,9 @@
 
 #include "PlayerFixture.h"
 
+#include "music/Envelope.h"
 #include "music/Periods.h"
+#include "music/Tempo.h"
 
 #include <gtest/gtest.h>
 

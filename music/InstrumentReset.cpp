@@ -1,0 +1,24 @@
+#include "music/InstrumentReset.h"
+
+namespace music {
+
+void resetInstrumentState(ChannelState& channel, const XmSample& sample)
+{
+    channel.volume = sample.volume;
+    channel.panning = sample.panning;
+    restartEnvelope(channel.volumeEnvelope, 64);
+    restartEnvelope(channel.panningEnvelope, 32);
+    channel.keyOff = 0;
+    channel.fadeoutVolume = 65536;
+    channel.autoVibratoPhase = 0;
+    channel.autoVibratoSweep = 0;
+    // Waveforms 4..7 keep their phase across notes.
+    if ((channel.waveControl & 0x0F) < 4)
+        channel.vibratoPhase = 0;
+    if ((channel.waveControl >> 4) < 4)
+        channel.tremoloPhase = 0;
+    channel.tremorCounter = 0;
+    channel.updateFlags |= updateFlag::volume | updateFlag::panning;
+}
+
+} // namespace music
