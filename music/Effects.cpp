@@ -22,7 +22,20 @@ using Handler = void (*)(EffectContext&);
 struct EffectEntry {
     Handler tickZero;
     Handler otherTicks;
+    const char* name;
 };
+
+// A slot left out of a table's initialiser would hold null handlers: refused
+// when compiling.
+template <std::size_t size>
+constexpr bool everyEntryComplete(const std::array<EffectEntry, size>& table)
+{
+    for (const EffectEntry& entry : table) {
+        if (entry.tickZero == nullptr || entry.otherTicks == nullptr || entry.name == nullptr || entry.name[0] == '\0')
+            return false;
+    }
+    return true;
+}
 
 constexpr double pi32 = double(3.141592f); // the oscillators' single-precision pi
 
@@ -170,6 +183,9 @@ constexpr std::array<RetrigChange, 16> retrigTable = {{
     {2, 1, 0},   // F: x 2
 }};
 static_assert(retrigTable.size() == 16);
+static_assert(std::all_of(retrigTable.begin(), retrigTable.end(),
+                          [](const RetrigChange& change) { return change.multiply != 0 && change.divide != 0; }),
+              "a type left out of the table would silence the channel and divide by zero");
 
 // ---- Effects ----------------------------------------------------------
 
@@ -502,65 +518,67 @@ void noteDelayTick(EffectContext& c)
 void patternDelayZero(EffectContext& c) { c.song.play.patternDelay = low(c.cell.parameter) * c.song.play.speed; }
 
 constexpr std::array<EffectEntry, 16> extendedTable = {{
-    {nothing, nothing},             // E0y
-    {fineUpZero, nothing},          // E1y fine portamento up
-    {fineDownZero, nothing},        // E2y fine portamento down
-    {nothing, nothing},             // E3y
-    {vibratoWaveformZero, nothing}, // E4y vibrato waveform
-    {setFinetuneZero, nothing},     // E5y set finetune
-    {patternLoopZero, nothing},     // E6y pattern loop
-    {tremoloWaveformZero, nothing}, // E7y tremolo waveform
-    {coarsePanningZero, nothing},   // E8y set panning
-    {nothing, retriggerTick},       // E9y retrigger
-    {fineVolumeUpZero, nothing},    // EAy fine volume up
-    {fineVolumeDownZero, nothing},  // EBy fine volume down
-    {nothing, noteCutTick},         // ECy note cut
-    {noteDelayZero, noteDelayTick}, // EDy note delay
-    {patternDelayZero, nothing},    // EEy pattern delay
-    {nothing, nothing},             // EFy
+    {nothing, nothing, "none"},                         // E0y
+    {fineUpZero, nothing, "fine portamento up"},        // E1y
+    {fineDownZero, nothing, "fine portamento down"},    // E2y
+    {nothing, nothing, "none"},                         // E3y
+    {vibratoWaveformZero, nothing, "vibrato waveform"}, // E4y
+    {setFinetuneZero, nothing, "set finetune"},         // E5y
+    {patternLoopZero, nothing, "pattern loop"},         // E6y
+    {tremoloWaveformZero, nothing, "tremolo waveform"}, // E7y
+    {coarsePanningZero, nothing, "set panning"},        // E8y
+    {nothing, retriggerTick, "retrigger"},              // E9y
+    {fineVolumeUpZero, nothing, "fine volume up"},      // EAy
+    {fineVolumeDownZero, nothing, "fine volume down"},  // EBy
+    {nothing, noteCutTick, "note cut"},                 // ECy
+    {noteDelayZero, noteDelayTick, "note delay"},       // EDy
+    {patternDelayZero, nothing, "pattern delay"},       // EEy
+    {nothing, nothing, "none"},                         // EFy
 }};
 static_assert(extendedTable.size() == 16);
+static_assert(everyEntryComplete(extendedTable));
 
 void extendedZero(EffectContext& c) { extendedTable[std::size_t(high(c.cell.parameter))].tickZero(c); }
 void extendedTick(EffectContext& c) { extendedTable[std::size_t(high(c.cell.parameter))].otherTicks(c); }
 
 constexpr std::array<EffectEntry, 0x22> effectTable = {{
-    {nothing, arpeggioTick},                                           // 0 arpeggio
-    {portamentoUpZero, portamentoUpTick},                              // 1 portamento up
-    {portamentoDownZero, portamentoDownTick},                          // 2 portamento down
-    {tonePortamentoZero, tonePortamentoTick},                          // 3 tone portamento
-    {vibratoZero, vibratoTick},                                        // 4 vibrato
-    {tonePortamentoVolumeSlideZero, tonePortamentoVolumeSlideTick},    // 5 tone portamento + volume slide
-    {vibratoVolumeSlideZero, vibratoVolumeSlideTick},                  // 6 vibrato + volume slide
-    {tremoloZero, tremolo},                                            // 7 tremolo
-    {setPanningZero, nothing},                                         // 8 set panning
-    {sampleOffsetZero, nothing},                                       // 9 sample offset
-    {volumeSlideZero, volumeSlide},                                    // A volume slide
-    {positionJumpZero, nothing},                                       // B position jump
-    {setVolumeZero, nothing},                                          // C set volume
-    {patternBreakZero, nothing},                                       // D pattern break
-    {extendedZero, extendedTick},                                      // E extended
-    {speedTempoZero, nothing},                                         // F speed / tempo
-    {globalVolumeZero, nothing},                                       // G global volume
-    {globalVolumeSlideZero, globalVolumeSlideTick},                    // H global volume slide
-    {nothing, nothing},                                                // I
-    {nothing, nothing},                                                // J
-    {nothing, nothing},                                                // K key off (taken in processRow)
-    {envelopePositionZero, nothing},                                   // L envelope position
-    {nothing, nothing},                                                // M
-    {nothing, nothing},                                                // N
-    {nothing, nothing},                                                // O
-    {panningSlideZero, panningSlideTick},                              // P panning slide
-    {nothing, nothing},                                                // Q
-    {multiRetrigZero, multiRetrigTick},                                // R multi-retrig
-    {nothing, nothing},                                                // S
-    {tremorZero, tremor},                                              // T tremor
-    {nothing, nothing},                                                // U
-    {nothing, nothing},                                                // V
-    {nothing, nothing},                                                // W
-    {extraFinePortamentoZero, nothing},                                // X extra fine portamento
+    {nothing, arpeggioTick, "arpeggio"},                                                              // 0
+    {portamentoUpZero, portamentoUpTick, "portamento up"},                                            // 1
+    {portamentoDownZero, portamentoDownTick, "portamento down"},                                      // 2
+    {tonePortamentoZero, tonePortamentoTick, "tone portamento"},                                      // 3
+    {vibratoZero, vibratoTick, "vibrato"},                                                            // 4
+    {tonePortamentoVolumeSlideZero, tonePortamentoVolumeSlideTick, "tone portamento + volume slide"}, // 5
+    {vibratoVolumeSlideZero, vibratoVolumeSlideTick, "vibrato + volume slide"},                       // 6
+    {tremoloZero, tremolo, "tremolo"},                                                                // 7
+    {setPanningZero, nothing, "set panning"},                                                         // 8
+    {sampleOffsetZero, nothing, "sample offset"},                                                     // 9
+    {volumeSlideZero, volumeSlide, "volume slide"},                                                   // A
+    {positionJumpZero, nothing, "position jump"},                                                     // B
+    {setVolumeZero, nothing, "set volume"},                                                           // C
+    {patternBreakZero, nothing, "pattern break"},                                                     // D
+    {extendedZero, extendedTick, "extended"},                                                         // E
+    {speedTempoZero, nothing, "speed / tempo"},                                                       // F
+    {globalVolumeZero, nothing, "global volume"},                                                     // G
+    {globalVolumeSlideZero, globalVolumeSlideTick, "global volume slide"},                            // H
+    {nothing, nothing, "none"},                                                                       // I
+    {nothing, nothing, "none"},                                                                       // J
+    {nothing, nothing, "key off (taken with the row)"},                                               // K
+    {envelopePositionZero, nothing, "envelope position"},                                             // L
+    {nothing, nothing, "none"},                                                                       // M
+    {nothing, nothing, "none"},                                                                       // N
+    {nothing, nothing, "none"},                                                                       // O
+    {panningSlideZero, panningSlideTick, "panning slide"},                                            // P
+    {nothing, nothing, "none"},                                                                       // Q
+    {multiRetrigZero, multiRetrigTick, "multi-retrig"},                                               // R
+    {nothing, nothing, "none"},                                                                       // S
+    {tremorZero, tremor, "tremor"},                                                                   // T
+    {nothing, nothing, "none"},                                                                       // U
+    {nothing, nothing, "none"},                                                                       // V
+    {nothing, nothing, "none"},                                                                       // W
+    {extraFinePortamentoZero, nothing, "extra fine portamento"},                                      // X
 }};
 static_assert(effectTable.size() == 0x22);
+static_assert(everyEntryComplete(effectTable));
 
 // ---- Volume column (v = volume byte, x = its low nibble) -----------------
 
@@ -605,24 +623,25 @@ void columnTonePortamentoZero(EffectContext& c)
 }
 
 constexpr std::array<EffectEntry, 16> volumeColumnTable = {{
-    {nothing, nothing},                             // 0x00..0x0F
-    {columnSetVolume, nothing},                     // 0x10..0x1F set volume
-    {columnSetVolume, nothing},                     // 0x20..0x2F set volume
-    {columnSetVolume, nothing},                     // 0x30..0x3F set volume
-    {columnSetVolume, nothing},                     // 0x40..0x4F set volume
-    {columnSetVolume, nothing},                     // 0x50 set volume 64; 0x51..0x5F nothing
-    {columnSlideDown, columnSlideDown},             // 0x60..0x6F slide down
-    {columnSlideUp, columnSlideUp},                 // 0x70..0x7F slide up
-    {columnSlideDown, nothing},                     // 0x80..0x8F fine down
-    {columnSlideUp, nothing},                       // 0x90..0x9F fine up
-    {columnVibratoSpeed, nothing},                  // 0xA0..0xAF vibrato speed
-    {columnVibratoDepth, columnVibratoTick},        // 0xB0..0xBF vibrato
-    {columnSetPanning, nothing},                    // 0xC0..0xCF set panning
-    {columnPanningLeft, columnPanningLeft},         // 0xD0..0xDF panning slide left
-    {columnPanningRight, columnPanningRight},       // 0xE0..0xEF panning slide right
-    {columnTonePortamentoZero, tonePortamentoStep}, // 0xF0..0xFF tone portamento
+    {nothing, nothing, "none"},                                               // 0x00..0x0F
+    {columnSetVolume, nothing, "set volume"},                                 // 0x10..0x1F
+    {columnSetVolume, nothing, "set volume"},                                 // 0x20..0x2F
+    {columnSetVolume, nothing, "set volume"},                                 // 0x30..0x3F
+    {columnSetVolume, nothing, "set volume"},                                 // 0x40..0x4F
+    {columnSetVolume, nothing, "set volume (0x50 = 64; 0x51..0x5F nothing)"}, // 0x50..0x5F
+    {columnSlideDown, columnSlideDown, "slide down"},                         // 0x60..0x6F
+    {columnSlideUp, columnSlideUp, "slide up"},                               // 0x70..0x7F
+    {columnSlideDown, nothing, "fine down"},                                  // 0x80..0x8F
+    {columnSlideUp, nothing, "fine up"},                                      // 0x90..0x9F
+    {columnVibratoSpeed, nothing, "vibrato speed"},                           // 0xA0..0xAF
+    {columnVibratoDepth, columnVibratoTick, "vibrato"},                       // 0xB0..0xBF
+    {columnSetPanning, nothing, "set panning"},                               // 0xC0..0xCF
+    {columnPanningLeft, columnPanningLeft, "panning slide left"},             // 0xD0..0xDF
+    {columnPanningRight, columnPanningRight, "panning slide right"},          // 0xE0..0xEF
+    {columnTonePortamentoZero, tonePortamentoStep, "tone portamento"},        // 0xF0..0xFF
 }};
 static_assert(volumeColumnTable.size() == 16);
+static_assert(everyEntryComplete(volumeColumnTable));
 
 } // namespace
 
