@@ -5,6 +5,16 @@
 
 namespace music {
 
+namespace {
+
+struct MemoryFile {
+    std::int32_t size = 0;     // bytes of the module
+    std::int32_t position = 0; // 0..size
+    const std::uint8_t* data = nullptr;
+};
+
+} // namespace
+
 FileHandle openMemoryFile(const void* blob)
 {
     if (!blob)

@@ -8,13 +8,7 @@
 
 namespace music {
 
-struct MemoryFile {
-    std::int32_t size = 0;     // bytes of the module
-    std::int32_t position = 0; // 0..size
-    const std::uint8_t* data = nullptr;
-};
-
-FileHandle openMemoryFile(const void* blob); // a new MemoryFile, owned by the caller until closeMemoryFile
+FileHandle openMemoryFile(const void* blob); // a new file, owned by the caller until closeMemoryFile
 void closeMemoryFile(FileHandle file);
 std::int32_t readMemoryFile(void* destination, std::int32_t count, FileHandle file); // bytes copied
 void seekMemoryFile(FileHandle file, std::int32_t offset, int origin); // 0 start, 1 current, 2 end (offset ignored)

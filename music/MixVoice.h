@@ -14,7 +14,6 @@ constexpr int voiceCount = 32;
 enum class VoiceDirection : std::uint8_t { forward = 1, backward = 2 };
 
 struct MixVoice {
-    std::int32_t index = 0;
     std::int32_t volume = 0;    // final volume, 0..127 normally
     std::int32_t pan = 0;       // final pan, 0 = left only .. 255 = right only
     std::int32_t frequency = 0; // Hz
@@ -39,7 +38,7 @@ struct MixVoice {
 
 using MixVoices = std::array<MixVoice, voiceCount>;
 
-// Every voice silent, step 1.0, index set.
-void clearVoices(MixVoices& voices);
+// Every voice silent, step 1.0.
+inline void clearVoices(MixVoices& voices) { voices.fill(MixVoice{}); }
 
 } // namespace music

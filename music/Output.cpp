@@ -44,7 +44,6 @@ BlockPosition unpackPosition(std::uint16_t packed)
 struct PlayerState {
     std::unique_ptr<platform::AudioDevice> device; // none when closed
     int rate = 0;
-    float rateReciprocal = 0.0f;
     RingLayout layout;
     RampSettings ramp;
     std::vector<std::int16_t> outputRing; // ringLength x 2, played by the device
@@ -119,7 +118,6 @@ bool openOutput(int rate, std::unique_ptr<platform::AudioDevice> device)
         return false;
     p.device = std::move(device);
     p.rate = rate;
-    p.rateReciprocal = 1.0f / float(rate);
     p.layout = ringLayoutFor(rate);
     p.ramp = rampSettingsFor(rate);
     const std::size_t values = std::size_t(p.layout.ringLength) * 2;
@@ -249,7 +247,5 @@ const std::int16_t* outputBlock(int block)
 }
 
 BlockPosition blockPosition(int block) { return unpackPosition(player().positions[std::size_t(block)]); }
-
-int writeBlockIndex() { return player().writeBlock; }
 
 } // namespace music

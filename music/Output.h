@@ -58,6 +58,5 @@ BlockPosition reportedPosition();
 RingLayout currentRingLayout();
 const std::int16_t* outputBlock(int block);
 BlockPosition blockPosition(int block);
-int writeBlockIndex();
 
 } // namespace music

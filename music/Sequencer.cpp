@@ -236,7 +236,7 @@ void resetPlayback(XmSong& song, MixVoices& voices, int outputRate)
 {
     SongPlayState& play = song.play;
     play = SongPlayState{};
-    play.globalVolume = 64;
+    play.globalVolume = song.initialGlobalVolume;
     play.speed = song.defaultSpeed;
     play.outputRate = outputRate;
     play.order = 0;
