@@ -40,7 +40,8 @@ BlockPosition unpackPosition(std::uint16_t packed)
 
 // The one player of the process. While a song plays, only the output
 // thread touches the song, the voices, the rings and the write index; the
-// thread of the caller reads only the atomics below.
+// thread of the caller reads only the atomics below, and the device reads
+// the output ring block by block as fillBlock hands each over.
 struct PlayerState {
     std::unique_ptr<platform::AudioDevice> device; // none when closed
     int rate = 0;
