@@ -102,7 +102,10 @@ run)
     [ $# -eq 4 ] || fail "usage: $0 run EXE SECONDS WORKDIR"
     [ -x "$2" ] || fail "no executable $2"
     mkdir -p "$4"
-    xvfb-run -a -s "-screen 0 640x480x24" "$0" on-display "$2" "$3" "$(cd "$4" && pwd)"
+    # -a alone starts every concurrent run at the same server number, and
+    # all but one then lose the race for it: start the search somewhere of
+    # this run's own.
+    xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 640x480x24" "$0" on-display "$2" "$3" "$(cd "$4" && pwd)"
     ;;
 on-display)
     run_on_display "$2" "$3" "$4"
