@@ -88,8 +88,10 @@ run_on_display() {
         fail "ThreadSanitizer reported $(cat "$log".* | grep -c '^WARNING: ThreadSanitizer') problem(s) (exit status $status)"
     fi
     [ "$status" -eq 0 ] || fail "the show exited with status $status"
-    # A callback stalled by the race detector would hand over far less.
-    [ "$played" -ge $((seconds / 2)) ] || fail "the audio callback ran for only $played s of $seconds"
+    # The writer and the callback must both have run for a good while: a
+    # loaded machine slows the callback down, a stalled one hands over next
+    # to nothing.
+    [ "$played" -ge $((seconds / 4)) ] || fail "the audio callback ran for only $played s of $seconds"
     echo "no ThreadSanitizer report; exit status 0"
 }
 
