@@ -20,6 +20,8 @@ struct EffectContext {
     std::int32_t savedPanning = 0;
 };
 
+// The cell's effect on tick 0 and on the other ticks (numbers past 0x21 do
+// nothing), then the same for its volume column.
 void effectTickZero(EffectContext& context);
 void effectOtherTick(EffectContext& context);
 void volumeColumnTickZero(EffectContext& context);

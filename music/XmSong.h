@@ -76,6 +76,7 @@ struct XmInstrument {
     std::uint8_t vibratoRate = 0;
     std::uint16_t fadeout = 0; // twice the file's value
 
+    // The envelopes as advanceEnvelope and setEnvelopePosition read them.
     EnvelopeShape volumeEnvelopeShape() const
     {
         return {volumeEnvelope, volumePointCount, volumeSustain, volumeLoopStart, volumeLoopEnd, volumeFlags};
