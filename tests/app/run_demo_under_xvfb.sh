@@ -4,7 +4,9 @@
 set -u
 demo=$1
 shot=${2:-}
-exec xvfb-run -a -s "-screen 0 640x480x24" bash -c '
+# Its own starting display number: several xvfb-run -a started at once would
+# all try :99 and fight over it.
+exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 640x480x24" bash -c '
   demo=$1; shot=$2
   "$demo" & pid=$!
   for i in $(seq 1 100); do

@@ -161,7 +161,7 @@ run_under_wine() {
     export WINEPREFIX=$prefix WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=d"
     local status=0
-    xvfb-run -a -s "-screen 0 640x480x24" "$0" on-display "$exe" "$shots" || status=$?
+    xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 640x480x24" "$0" on-display "$exe" "$shots" || status=$?
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
     return $status
