@@ -133,3 +133,15 @@ constexpr std::array<CombinerEntry, combinerCount> combiners = {{
     {"stamp", stamp, nullptr, 0, true},       // 6: D += S at p offsets from seed 0
 }};
 static_assert(combiners.size() == 7);
+
+// Measured by bench_texgen_costs (combinerPass), rounded up.
+constexpr std::array<StepCost, combinerCount> combinerCosts = {{
+    {0, 8},     // 0 addSat, per round
+    {0, 5},     // 1 subSat, per round
+    {0, 5},     // 2 multiply, per round
+    {0, 77},    // 3 overlay, per round
+    {0, 2},     // 4 copy
+    {258, 157}, // 5 smear: the layer's unpacking and copying, then per sample
+    {0, 47},    // 6 stamp, per stamp onto its own channel (the dearer, in-order path)
+}};
+static_assert(combinerCosts.size() == combiners.size());

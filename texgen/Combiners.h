@@ -5,6 +5,7 @@
 // channel). smear works on a whole layer and reads the source as directions.
 
 #include "texgen/Channel.h"
+#include "texgen/StepCost.h"
 
 #include <array>
 #include <cstddef>
@@ -37,3 +38,7 @@ struct CombinerEntry {
 constexpr std::size_t combinerCount = 7;
 // Indexed by the byte a program stores; indices from combinerCount on are empty.
 extern const std::array<CombinerEntry, combinerCount> combiners;
+
+// What each combiner costs, indexed as combiners: per channel, or per layer
+// for smear (whose passes are its samples).
+extern const std::array<StepCost, combinerCount> combinerCosts;

@@ -41,6 +41,28 @@ float clampBelowOne(double value)
     return value >= double(justBelowOne) ? justBelowOne : float(value);
 }
 
+// Measured by bench_texgen_costs (layerFill, a gradient of sixteen stops),
+// rounded up; indexed by LayerKind.
+constexpr std::array<std::uint32_t, layerKindCount> kindFillCosts = {
+    2259, // SinePlasma: two sines per pixel
+    1763, // FractalPlasma: the grid, then a lookup per pixel
+    1921, // WhiteNoise: a draw per pixel
+    982,  // RadialQuadratic
+    1041, // RadialLinear: a square root per pixel
+    611,  // Checker
+};
+static_assert(kindFillCosts.size() == layerKindCount);
+constexpr std::uint32_t clearFillCost = 5; // three channels set to 0
+
+bool fillIsClear(const LayerPattern& pattern, const Gradient& gradient)
+{
+    // Every colour a gradient of black stops can mix is exactly 0, so a layer
+    // nobody named (a black sine plasma) need not evaluate its pattern. Kinds
+    // that draw random numbers still run: the draws move the shared sequence.
+    const bool randomKind = pattern.kind == LayerKind::FractalPlasma || pattern.kind == LayerKind::WhiteNoise;
+    return !randomKind && allStopsBlack(gradient);
+}
+
 void fillSinePlasma(const std::array<std::uint8_t, 7>& p, const Gradient& gradient, Channel& red, Channel& green,
                     Channel& blue)
 {
@@ -66,11 +88,7 @@ void fillLayer(const LayerPattern& pattern, const Gradient& gradient, Channel& r
                PlasmaGrid& grid)
 {
     const std::array<std::uint8_t, 7>& p = pattern.parameters;
-    // Every colour a gradient of black stops can mix is exactly 0, so a layer
-    // nobody named (a black sine plasma) need not evaluate its pattern. Kinds
-    // that draw random numbers still run: the draws move the shared sequence.
-    const bool randomKind = pattern.kind == LayerKind::FractalPlasma || pattern.kind == LayerKind::WhiteNoise;
-    if (!randomKind && allStopsBlack(gradient)) {
+    if (fillIsClear(pattern, gradient)) {
         red.fill(0);
         green.fill(0);
         blue.fill(0);
@@ -129,4 +147,12 @@ void fillLayer(const LayerPattern& pattern, const Gradient& gradient, Channel& r
     red.fill(0);
     green.fill(0);
     blue.fill(0);
+}
+
+std::uint32_t fillCost(const LayerPattern& pattern, const Gradient& gradient)
+{
+    const auto kind = std::size_t(pattern.kind);
+    if (fillIsClear(pattern, gradient) || kind >= kindFillCosts.size())
+        return clearFillCost;
+    return kindFillCosts[kind];
 }

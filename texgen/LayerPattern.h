@@ -29,3 +29,7 @@ struct LayerPattern {
 // of zero (RadialQuadratic and RadialLinear p1, Checker p0) give black.
 void fillLayer(const LayerPattern& pattern, const Gradient& gradient, Channel& red, Channel& green, Channel& blue,
                PlasmaGrid& grid);
+
+// What fillLayer costs with pattern and gradient, in the microseconds of
+// StepCost: its kind's per-pixel work, or a clear when it can skip that.
+std::uint32_t fillCost(const LayerPattern& pattern, const Gradient& gradient);

@@ -35,3 +35,35 @@ constexpr std::array<PixelOperatorEntry, pixelOperatorCount> pixelOperators = {{
     {"clearChannel", clearChannel, 0, 255, false}, // 26: all 0
 }};
 static_assert(pixelOperators.size() == 27);
+
+// Measured by bench_texgen_costs (operatorPass), rounded up.
+constexpr std::array<StepCost, pixelOperatorCount> pixelOperatorCosts = {{
+    {0, 208},  // 0 edgeDarken, per round
+    {0, 15},   // 1 softBlur, per round
+    {0, 184},  // 2 rotate90, three quarter turns
+    {0, 199},  // 3 rotate90Back, three quarter turns
+    {0, 53},   // 4 mirrorX
+    {0, 56},   // 5 mirrorY
+    {0, 42},   // 6 scrollY
+    {0, 48},   // 7 scrollYBack
+    {0, 52},   // 8 scrollX
+    {0, 50},   // 9 scrollXBack
+    {0, 45},   // 10 pixelate
+    {0, 357},  // 11 scatter
+    {0, 19},   // 12 brighten
+    {0, 14},   // 13 darken
+    {0, 45},   // 14 contrastUp
+    {0, 113},  // 15 contrastDown
+    {0, 163},  // 16 sharpen, per round
+    {0, 2},    // 17 invert
+    {0, 2},    // 18 posterize
+    {0, 149},  // 19 blurX, a running sum whatever p
+    {0, 191},  // 20 blurY
+    {0, 571},  // 21 sineWarp, a soft sample per pixel
+    {0, 209},  // 22 emboss, per round
+    {0, 211},  // 23 edgeShade, per round
+    {0, 109},  // 24 edgeDetect, per round
+    {0, 1968}, // 25 twirl, a cosine, a sine and a soft sample per pixel
+    {0, 2},    // 26 clearChannel
+}};
+static_assert(pixelOperatorCosts.size() == pixelOperators.size());

@@ -3,6 +3,7 @@
 // The order is part of the program format.
 
 #include "texgen/Channel.h"
+#include "texgen/StepCost.h"
 
 #include <array>
 #include <cstddef>
@@ -20,3 +21,7 @@ struct PixelOperatorEntry {
 constexpr std::size_t pixelOperatorCount = 27;
 // Indices from pixelOperatorCount on are empty and never named by a valid program.
 extern const std::array<PixelOperatorEntry, pixelOperatorCount> pixelOperators;
+
+// What each operator costs on one channel, indexed as pixelOperators. An
+// operator whose work does not depend on p is timed at its dearest p.
+extern const std::array<StepCost, pixelOperatorCount> pixelOperatorCosts;

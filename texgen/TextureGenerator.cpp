@@ -30,8 +30,25 @@ struct LayerImage {
     }
 };
 
+// Adds up the estimated cost of the work done and passes it on, if anyone listens.
+class ProgressTally {
+public:
+    explicit ProgressTally(BuildProgress* progress) : progress_(progress) {}
+    void add(std::uint64_t cost)
+    {
+        done_ += cost;
+        if (progress_ != nullptr)
+            progress_->advance(done_);
+    }
+
+private:
+    BuildProgress* progress_;
+    std::uint64_t done_ = 0;
+};
+
 // Runs the enabled steps of list on the channels its flags pick, red first.
-void runOperatorList(const OperatorList& list, Channel& red, Channel& green, Channel& blue, OperatorScratch& scratch)
+void runOperatorList(const OperatorList& list, Channel& red, Channel& green, Channel& blue, OperatorScratch& scratch,
+                     ProgressTally& tally)
 {
     for (std::size_t i = 0; i < list.count; ++i) {
         const OperatorStep& step = list.steps[i];
@@ -44,6 +61,7 @@ void runOperatorList(const OperatorList& list, Channel& red, Channel& green, Cha
             apply(green, step.parameter, scratch);
         if ((step.flags & stepBlue) != 0)
             apply(blue, step.parameter, scratch);
+        tally.add(operatorStepCost(step));
     }
 }
 
@@ -76,16 +94,18 @@ std::size_t TextureGenerator::loadProgram(std::span<const std::uint8_t> program,
     return length;
 }
 
-void TextureGenerator::generate(int stages)
+void TextureGenerator::generate(int stages, BuildProgress* progress)
 {
     Buffers& b = *buffers_;
+    ProgressTally tally(progress);
     if ((stages & layerStage) != 0) {
         // Every slot, named by the program or not: an unnamed one comes out black.
         for (std::size_t slot = 0; slot < b.layers.size(); ++slot) {
             const LayerRecipe& recipe = b.recipe.layers[slot];
             LayerImage& layer = b.layers[slot];
             fillLayer(recipe.pattern, recipe.gradient, layer.red, layer.green, layer.blue, b.plasmaGrid);
-            runOperatorList(recipe.operators, layer.red, layer.green, layer.blue, b.scratch);
+            tally.add(fillCost(recipe.pattern, recipe.gradient));
+            runOperatorList(recipe.operators, layer.red, layer.green, layer.blue, b.scratch, tally);
             layer.packChannels();
         }
     }
@@ -113,6 +133,7 @@ void TextureGenerator::generate(int stages)
                     combiner.perChannel(destination.blue, source.blue, step.parameter);
                 destination.packChannels();
             }
+            tally.add(combineStepCost(step));
         }
     }
     if ((stages & finalStage) != 0) {
@@ -120,10 +141,11 @@ void TextureGenerator::generate(int stages)
         b.finalRed = b.workingCopies[0].red;
         b.finalGreen = b.workingCopies[0].green;
         b.finalBlue = b.workingCopies[0].blue;
-        runOperatorList(b.recipe.finalList, b.finalRed, b.finalGreen, b.finalBlue, b.scratch);
+        runOperatorList(b.recipe.finalList, b.finalRed, b.finalGreen, b.finalBlue, b.scratch, tally);
         for (std::size_t i = 0; i < b.pixels.size(); ++i)
             b.pixels[i] = packRgb(b.finalRed[i], b.finalGreen[i], b.finalBlue[i]);
     }
+    tally.add(stageCopyingCost);
 }
 
 const RgbaBuffer& TextureGenerator::pixels() const

@@ -21,6 +21,17 @@ constexpr int combineStage = 2;
 constexpr int finalStage = 4;
 constexpr int allStages = layerStage | combineStage | finalStage;
 
+// Told during generate how much of the work is done, in the units of
+// estimateBuildMicroseconds: after each fill and each step, and at the end,
+// when a run of all stages has reported exactly the estimate.
+class BuildProgress {
+public:
+    virtual void advance(std::uint64_t done) = 0;
+
+protected:
+    ~BuildProgress() = default;
+};
+
 class TextureGenerator {
 public:
     // Allocates every buffer the stages use; nothing is allocated later.
@@ -36,7 +47,8 @@ public:
 
     // Runs the stages whose bits are set (layerStage, combineStage,
     // finalStage), in that order. Each stage overwrites its outputs whole.
-    void generate(int stages);
+    // progress, when given, hears how far the work has come.
+    void generate(int stages, BuildProgress* progress = nullptr);
 
     // The image after the final stage: R << 16 | G << 8 | B, bits 24-31 zero.
     const RgbaBuffer& pixels() const;

@@ -240,33 +240,43 @@ int channelCount(std::uint8_t flags)
     return ((flags & stepRed) != 0) + ((flags & stepGreen) != 0) + ((flags & stepBlue) != 0);
 }
 
-std::uint64_t operatorListPasses(const OperatorList& list)
+std::uint64_t operatorListCost(const OperatorList& list)
 {
-    std::uint64_t passes = 0;
-    for (std::size_t i = 0; i < list.count; ++i) {
-        const OperatorStep& step = list.steps[i];
-        if ((step.flags & stepEnabled) == 0 || step.operatorIndex >= pixelOperatorCount)
-            continue;
-        const bool rounds = pixelOperators[step.operatorIndex].parameterCountsRounds;
-        passes += std::uint64_t(channelCount(step.flags)) * (rounds ? step.parameter : 1u);
-    }
-    return passes;
+    std::uint64_t cost = 0;
+    for (std::size_t i = 0; i < list.count; ++i)
+        cost += operatorStepCost(list.steps[i]);
+    return cost;
 }
 
 } // namespace
 
-std::uint64_t estimatePasses(const TextureRecipe& recipe)
+std::uint64_t operatorStepCost(const OperatorStep& step)
 {
-    std::uint64_t passes = 0;
+    if ((step.flags & stepEnabled) == 0 || step.operatorIndex >= pixelOperatorCount)
+        return 0;
+    const StepCost& cost = pixelOperatorCosts[step.operatorIndex];
+    const std::uint64_t passes = pixelOperators[step.operatorIndex].parameterCountsRounds ? step.parameter : 1u;
+    return std::uint64_t(channelCount(step.flags)) * (cost.perCall + cost.perPass * passes);
+}
+
+std::uint64_t combineStepCost(const CombineStep& step)
+{
+    if ((step.flags & stepEnabled) == 0 || step.combinerIndex >= combinerCount)
+        return 0;
+    const CombinerEntry& combiner = combiners[step.combinerIndex];
+    const StepCost& cost = combinerCosts[step.combinerIndex];
+    const std::uint64_t passes = combiner.parameterCountsRounds ? step.parameter : 1u;
+    // smear takes the whole layer at once, whatever the channel bits say.
+    const std::uint64_t runs = combiner.wholeLayer != nullptr ? 1u : std::uint64_t(channelCount(step.flags));
+    return runs * (cost.perCall + cost.perPass * passes);
+}
+
+std::uint64_t estimateBuildMicroseconds(const TextureRecipe& recipe)
+{
+    std::uint64_t cost = stageCopyingCost;
     for (const LayerRecipe& layer : recipe.layers)
-        passes += 3 + operatorListPasses(layer.operators); // the fill writes three channels
-    for (std::size_t i = 0; i < recipe.combineList.count; ++i) {
-        const CombineStep& step = recipe.combineList.steps[i];
-        if ((step.flags & stepEnabled) == 0 || step.combinerIndex >= combinerCount)
-            continue;
-        const CombinerEntry& combiner = combiners[step.combinerIndex];
-        const std::uint64_t rounds = combiner.parameterCountsRounds ? step.parameter : 1u;
-        passes += combiner.wholeLayer != nullptr ? rounds : std::uint64_t(channelCount(step.flags)) * rounds;
-    }
-    return passes + operatorListPasses(recipe.finalList);
+        cost += fillCost(layer.pattern, layer.gradient) + operatorListCost(layer.operators);
+    for (std::size_t i = 0; i < recipe.combineList.count; ++i)
+        cost += combineStepCost(recipe.combineList.steps[i]);
+    return cost + operatorListCost(recipe.finalList);
 }

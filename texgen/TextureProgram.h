@@ -84,8 +84,17 @@ std::size_t readProgram(std::span<const std::uint8_t> program, TextureRecipe& re
 // readProgram on a scratch recipe: the length, or 0 and fault.
 std::size_t checkProgram(std::span<const std::uint8_t> program, ProgramFault& fault);
 
-// The work generating recipe takes, in whole passes over one 256 x 256
-// channel (a smear or stamp counts one per sample or stamp). A valid program
-// can ask for minutes of work; a caller running untrusted programs can refuse
-// beyond a budget. The heaviest scene program needs about a thousand.
-std::uint64_t estimatePasses(const TextureRecipe& recipe);
+// What generating recipe costs, in the microseconds of StepCost (time on the
+// machine the step costs were measured on): the six fills, every enabled step
+// by its operator's or combiner's cost, and the copying between the stages.
+// A valid program can ask for hours of work; a caller running untrusted
+// programs can refuse beyond a limit. The heaviest scene program is
+// estimated at about a tenth of a second.
+std::uint64_t estimateBuildMicroseconds(const TextureRecipe& recipe);
+
+// The parts of that estimate, which the generator reports its progress in:
+// one operator or combine step (0 when disabled or out of range), and the
+// copying and packing of the stages.
+std::uint64_t operatorStepCost(const OperatorStep& step);
+std::uint64_t combineStepCost(const CombineStep& step);
+constexpr std::uint64_t stageCopyingCost = 340;

@@ -75,20 +75,18 @@ TEST(ScenePrograms, PassTheCheckAndEndBeforeTheirZeroTail)
     }
 }
 
-// The tool's work budget for typed programs must leave every scene program
-// far inside it.
-TEST(ScenePrograms, NeedFarFewerPassesThanTheToolAllows)
+// The texture tool refuses typed programs estimated beyond its time limit
+// (seconds by default); every scene program must be estimated far inside it.
+TEST(ScenePrograms, AreEstimatedFarInsideTheToolsTimeLimit)
 {
     std::uint64_t heaviest = 0;
     for (const SceneProgram& program : scenePrograms) {
         TextureRecipe recipe;
         ProgramFault fault;
         ASSERT_NE(readProgram(program.bytes, recipe, fault), 0u) << program.name;
-        const std::uint64_t passes = estimatePasses(recipe);
-        EXPECT_GT(passes, 18u) << program.name; // more than filling six layers
-        heaviest = std::max(heaviest, passes);
+        heaviest = std::max(heaviest, estimateBuildMicroseconds(recipe));
     }
-    EXPECT_LT(heaviest, 2000u);
+    EXPECT_LT(heaviest, 1'000'000u);
 }
 
 // Every random draw is seeded by the program, so neither an earlier build nor

@@ -2,10 +2,13 @@
 
 #include "texgen/SwapRedBlue.h"
 #include "texgen/TextureGenerator.h"
+#include "texgen/TextureProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -180,4 +183,29 @@ TEST_F(GeneratorTest, RefusedProgramChangesNothing)
     generator.generate(allStages);
     EXPECT_EQ(generator.pixels(), before);
     EXPECT_EQ(generator.recipe().layers[0].pattern.kind, LayerKind::RadialQuadratic);
+}
+
+// A long build tells how far it has come, in the estimate's own units, so a
+// caller can show progress that ends exactly at the estimate.
+TEST_F(GeneratorTest, ReportsProgressUpToTheEstimate)
+{
+    struct Recorder final : BuildProgress {
+        void advance(std::uint64_t done) override { reports.push_back(done); }
+        std::vector<std::uint64_t> reports;
+    } recorder;
+    // A coloured layer with two operator steps, one combine step, one final step.
+    ProgramFault fault;
+    ASSERT_NE(generator.loadProgram(hexBytes("01 00 03 96 02 00 00 FF FF FF FF 00 00 00 00 02 01 19 8F 8C 02 10 "
+                                             "01 03 8F 01 01 01 15 8A 20"),
+                                    fault),
+              0u)
+        << fault.message;
+    const std::uint64_t estimate = estimateBuildMicroseconds(generator.recipe());
+    generator.generate(allStages, &recorder);
+    ASSERT_GE(recorder.reports.size(), 5u); // the fill and each step at least
+    EXPECT_TRUE(std::is_sorted(recorder.reports.begin(), recorder.reports.end()));
+    EXPECT_EQ(recorder.reports.back(), estimate);
+    const RgbaBuffer withProgress = generator.pixels();
+    generator.generate(allStages);
+    EXPECT_EQ(generator.pixels(), withProgress);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 TEST(ReadProgram, RefusesWithTheOffsetAndTheReason)
 {
@@ -113,26 +114,57 @@ TEST(ReadProgram, WritesOnlyTheFieldsTheProgramNames)
     EXPECT_EQ(recipe.combineList.count, 0);
 }
 
-TEST(EstimatePasses, CountsRoundsChannelsAndSamples)
+namespace {
+
+std::uint64_t estimateOf(std::string_view program)
 {
-    struct Case {
+    TextureRecipe recipe;
+    ProgramFault fault;
+    EXPECT_NE(readProgram(hexBytes(program), recipe, fault), 0u) << program << ": " << fault.message;
+    return estimateBuildMicroseconds(recipe);
+}
+
+} // namespace
+
+// The estimate is time, so each step weighs what it costs: counting every
+// pass alike let a program of twirls (each dearer than a hundred brightens)
+// run for minutes inside a budget meant for seconds.
+TEST(EstimateBuildMicroseconds, WeighsEachStepByWhatItCosts)
+{
+    const std::uint64_t empty = estimateOf("00 00 00");
+    EXPECT_GT(empty, 0u); // the stages still copy and pack every layer
+    const auto stepCost = [empty](const char* program) { return estimateOf(program) - empty; };
+
+    const std::uint64_t twirl = stepCost("00 00 01 19 8C 40");
+    const std::uint64_t brighten = stepCost("00 00 01 0C 8C 40");
+    EXPECT_GT(brighten, 0u);
+    EXPECT_GT(twirl, 50 * brighten);
+    EXPECT_GT(stepCost("00 00 01 15 8C 40"), 10 * brighten); // sineWarp
+
+    struct Relation {
         const char* program;
-        std::uint64_t passes;
+        const char* unit;
+        std::uint64_t times;
     };
-    const Case cases[] = {
-        {"00 00 00", 18},                                  // six layer fills of three channels
-        {"00 00 01 01 8F 64", 18 + 300},                   // softBlur 100 rounds on three channels
-        {"00 00 01 01 8C 64", 18 + 100},                   // on red only
-        {"00 00 01 01 0F 64", 18},                         // disabled
-        {"00 00 01 15 8F 0A", 18 + 3},                     // sineWarp is one pass whatever p
-        {"00 01 05 80 64 01 00", 18 + 100},                // smear: one per sample, channel bits ignored
-        {"00 01 06 8F 28 21 00", 18 + 120},                // stamp 40 times on three channels
-        {"00 01 04 8F 09 21 00", 18 + 3},                  // copy once
+    const Relation relations[] = {
+        {"00 00 01 01 8F 64", "00 00 01 01 8C 64", 3},    // three channels cost three times one
+        {"00 00 01 01 8C 64", "00 00 01 01 8C 01", 100},  // softBlur: p rounds
+        {"00 00 01 01 0F 64", "00 00 01 01 8C 01", 0},    // a disabled step costs nothing
+        {"00 00 01 15 8C FF", "00 00 01 15 8C 01", 1},    // sineWarp: one pass whatever p
+        {"00 01 06 8F 28 21 00", "00 01 06 8C 01 21 00", 120}, // stamp: per stamp and channel
+        {"00 01 05 80 64 01 00", "00 01 05 8F 64 01 00", 1},   // smear ignores the channel bits
+        {"00 00 02 19 19 8F 8C 40 40", "00 00 01 19 8C 40", 4}, // steps add up
     };
-    for (const Case& c : cases) {
-        TextureRecipe recipe;
-        ProgramFault fault;
-        ASSERT_NE(readProgram(hexBytes(c.program), recipe, fault), 0u) << c.program << ": " << fault.message;
-        EXPECT_EQ(estimatePasses(recipe), c.passes) << c.program;
-    }
+    for (const Relation& r : relations)
+        EXPECT_EQ(stepCost(r.program), r.times * stepCost(r.unit)) << r.program;
+
+    // smear reads p samples per pixel; its cost grows with them.
+    EXPECT_GT(stepCost("00 01 05 80 80 01 00"), stepCost("00 01 05 80 40 01 00") + stepCost("00 01 05 80 01 01 00"));
+
+    // A layer nobody colours is cleared, not evaluated; a coloured one costs
+    // its pattern (sine plasma here), whatever slot it fills.
+    const std::uint64_t plasma = estimateOf("01 02 00 01 01 01 01 01 00 00 02 00 00 FF FF FF FF 00 00 00 00 00 00 00");
+    EXPECT_GT(plasma, empty + 100);
+    EXPECT_EQ(estimateOf("01 04 00 01 01 01 01 01 00 00 02 00 00 FF FF FF FF 00 00 00 00 00 00 00"), plasma);
+    EXPECT_EQ(estimateOf("01 04 00 01 01 01 01 01 00 00 02 00 00 00 00 00 FF 00 00 00 00 00 00 00"), empty);
 }
