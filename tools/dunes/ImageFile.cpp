@@ -1,5 +1,7 @@
 #include "dunes/ImageFile.h"
 
+#include "dunes/OutputFile.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -108,10 +110,6 @@ bool endsWith(std::string_view text, std::string_view suffix)
     return true;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 } // namespace
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc)
@@ -134,32 +132,34 @@ std::uint32_t adler32(std::span<const std::uint8_t> bytes, std::uint32_t adler)
     return b << 16 | a;
 }
 
-bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb, std::string& error)
+bool checkImageName(const std::string& path, std::string& error)
 {
-    const std::string_view name = path;
-    const bool png = endsWith(name, ".png");
-    if (!png && !endsWith(name, ".ppm")) {
-        error = "'" + std::string(name) + "': unknown image format (use a .png or .ppm file name)";
+    if (endsWith(path, ".png") || endsWith(path, ".ppm"))
+        return true;
+    error = "'" + path + "': unknown image format (use a .png or .ppm file name)";
+    return false;
+}
+
+bool writeImage(OutputFile& file, int width, int height, const std::uint8_t* rgb, std::string& error)
+{
+    const std::string& name = file.target();
+    if (!checkImageName(name, error))
         return false;
-    }
     // 0x7FFF on a side keeps every byte count far inside 32 bits.
     if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF || rgb == nullptr) {
-        error = "'" + std::string(name) + "': no image to write (size " + std::to_string(width) + " x " +
-                std::to_string(height) + ")";
+        error = "'" + name + "': no image to write (size " + std::to_string(width) + " x " + std::to_string(height) +
+                ")";
         return false;
     }
-    const std::vector<std::uint8_t> bytes = png ? encodePng(width, height, rgb) : encodePpm(width, height, rgb);
+    const std::vector<std::uint8_t> bytes =
+        endsWith(name, ".png") ? encodePng(width, height, rgb) : encodePpm(width, height, rgb);
+    return file.write(bytes.data(), bytes.size(), error);
+}
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "wb"));
-    if (!file) {
-        error = "cannot open '" + std::string(name) + "' for writing: " + std::strerror(errno);
+bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb, std::string& error)
+{
+    if (!checkImageName(path, error))
         return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) {
-        error = "cannot write '" + std::string(name) + "': " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    OutputFile file;
+    return file.open(path, error) && writeImage(file, width, height, rgb, error) && file.commit(error);
 }

@@ -8,9 +8,18 @@
 #include <span>
 #include <string>
 
-// rgb holds width * height * 3 bytes, top row first. Returns false and sets
-// error (naming the file and the cause) when the extension is neither .png
-// nor .ppm, the size is not positive, or the file cannot be written.
+class OutputFile;
+
+// True when path names an image this writer makes (.png or .ppm, any case);
+// else false with error saying so. Lets a caller refuse a name before its work.
+bool checkImageName(const std::string& path, std::string& error);
+
+// rgb holds width * height * 3 bytes, top row first. Writes it to file (open,
+// not committed) in the format its target's name picks. False with error
+// (naming the file and the cause) for an unknown name, a size that is not
+// positive, or a failed write.
+bool writeImage(OutputFile& file, int width, int height, const std::uint8_t* rgb, std::string& error);
+// The same to path, whole or not at all (see OutputFile).
 bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb, std::string& error);
 
 // The checksums of the PNG format: CRC-32 (polynomial 0xEDB88320, as in

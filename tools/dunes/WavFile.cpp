@@ -1,8 +1,7 @@
 #include "WavFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include "OutputFile.h"
+
 #include <string_view>
 
 namespace {
@@ -45,25 +44,21 @@ std::vector<std::uint8_t> wavHeader(int rate, std::uint32_t dataBytes)
     return h;
 }
 
-bool writeWav(const char* path, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error)
+bool writeWav(OutputFile& file, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error)
 {
     if (frameCount > (0xFFFFFFFFull - 36) / 4) {
-        error = std::string(path) + ": too long for a WAV file";
-        return false;
-    }
-    std::FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) {
-        error = std::string("cannot open '") + path + "' for writing: " + std::strerror(errno);
+        error = "'" + file.target() + "': too long for a WAV file";
         return false;
     }
     std::vector<std::uint8_t> bytes = wavHeader(rate, std::uint32_t(frameCount * 4));
     bytes.reserve(bytes.size() + frameCount * 4);
     for (std::size_t i = 0; i < frameCount * 2; ++i)
         putLe16(bytes, std::uint16_t(frames[i]));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !written) {
-        error = std::string("cannot write '") + path + "': " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return file.write(bytes.data(), bytes.size(), error);
+}
+
+bool writeWav(const char* path, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error)
+{
+    OutputFile file;
+    return file.open(path, error) && writeWav(file, rate, frames, frameCount, error) && file.commit(error);
 }

@@ -8,6 +8,11 @@
 // The 44-byte RIFF header for dataBytes of 16-bit stereo frames at rate.
 std::vector<std::uint8_t> wavHeader(int rate, std::uint32_t dataBytes);
 
-// Writes frameCount interleaved left/right frames; false with a reason
-// (naming the file) when it cannot be written or is too long for the format.
+class OutputFile;
+
+// Writes frameCount interleaved left/right frames to file (open, not
+// committed); false with a reason (naming the file) when it cannot be
+// written or is too long for the format.
+bool writeWav(OutputFile& file, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error);
+// The same to path, whole or not at all (see OutputFile).
 bool writeWav(const char* path, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error);
