@@ -1,0 +1,30 @@
+#pragma once
+// How far a long job has come, on one line of standard error redrawn in
+// place: a bar, the count done, the pace and the time left. Shown only when standard
+// error is a terminal (never in a log or a pipe), and only once the job has
+// run for half a second, so quick ones stay quiet.
+
+#include <chrono>
+#include <cstdint>
+
+class Progress {
+public:
+    // total: the amount of work; unit: what it counts ("frames"), or null
+    // to show a percentage.
+    Progress(std::int64_t total, const char* unit);
+    ~Progress(); // ends the line if the job stopped before its total
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void update(std::int64_t done);
+
+private:
+    void draw(std::int64_t done, double seconds);
+
+    std::int64_t total_;
+    const char* unit_;
+    bool enabled_;
+    bool lineOpen_ = false;
+    std::chrono::steady_clock::time_point started_;
+    std::chrono::steady_clock::time_point lastDrawn_{};
+};
