@@ -5,6 +5,9 @@
 //   dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]
 
 #include "Command.h"
+#include "Numbers.h"
+#include "OutputFile.h"
+#include "Progress.h"
 #include "WavFile.h"
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
@@ -35,6 +38,10 @@ constexpr const char* usage =
 constexpr int defaultRate = 44000;
 constexpr double maxDefaultSeconds = 20 * 60;
 constexpr double maxSeconds = 4 * 60 * 60;
+// Far above any module worth playing (the loader reads samples of up to
+// 2 GiB, but no tracker module comes near this): reading stops here, so a
+// device or a huge file is refused in a moment, not after gigabytes.
+constexpr std::size_t maxModuleBytes = std::size_t(64) << 20;
 
 int usageError(const std::string& message)
 {
@@ -54,75 +61,69 @@ void putLe16(std::vector<std::uint8_t>& out, std::uint32_t v)
     out.push_back(std::uint8_t(v >> 8));
 }
 
-bool readFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& error)
+bool readModule(const char* path, std::vector<std::uint8_t>& bytes, std::string& error)
 {
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
         error = std::string(path) + ": " + std::strerror(errno);
         return false;
     }
-    std::uint8_t buffer[65536];
+    std::vector<std::uint8_t> buffer(65536);
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
-        if (bytes.size() > 0x7FFFFFFF) {
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(n));
+        if (bytes.size() > maxModuleBytes) {
             std::fclose(f);
-            error = std::string(path) + ": too large for a song";
+            error = std::string(path) + ": larger than " + std::to_string(maxModuleBytes >> 20) +
+                    " MiB, more than any module this tool plays";
             return false;
         }
     }
     const bool ok = !std::ferror(f);
+    const int readError = errno;
     std::fclose(f);
     if (!ok)
-        error = std::string(path) + ": read error";
+        error = std::string(path) + ": " + std::strerror(readError);
     return ok;
 }
 
-bool writeFile(const char* path, const void* bytes, std::size_t count, std::string& error)
-{
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        error = std::string(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool ok = std::fwrite(bytes, 1, count, f) == count;
-    if (std::fclose(f) != 0 || !ok) {
-        error = std::string(path) + ": write error";
-        return false;
-    }
-    return true;
-}
-
-// Writes each block to the WAV and, optionally, its position to the timeline.
+// Writes each block to the WAV and, optionally, its position to the timeline;
+// the first failed write stops the rendering and leaves its reason in error.
 class FileSink : public music::BlockSink {
 public:
-    FileSink(std::FILE* wav, std::FILE* timeline) : wav_(wav), timeline_(timeline) {}
+    FileSink(OutputFile& wav, OutputFile* timeline, int rate, std::int64_t totalSeconds)
+        : wav_(wav), timeline_(timeline), rate_(rate), progress_(totalSeconds, "s of audio")
+    {
+    }
     bool take(std::int64_t index, const std::int16_t* frames, int frameCount, music::BlockPosition position) override
     {
         bytes_.clear();
         for (int i = 0; i < 2 * frameCount; ++i)
             putLe16(bytes_, std::uint16_t(frames[i]));
-        if (std::fwrite(bytes_.data(), 1, bytes_.size(), wav_) != bytes_.size())
+        if (!wav_.write(bytes_.data(), bytes_.size(), error))
             return false;
-        if (timeline_ &&
-            std::fprintf(timeline_, "%lld,%d,%d\n", static_cast<long long>(index), position.order, position.row) < 0)
-            return false;
+        if (timeline_) {
+            char line[64];
+            const int length = std::snprintf(line, sizeof line, "%lld,%d,%d\n", static_cast<long long>(index),
+                                             position.order, position.row);
+            if (!timeline_->write(line, std::size_t(length), error))
+                return false;
+        }
+        framesDone_ += frameCount;
+        progress_.update(framesDone_ / rate_);
         return true;
     }
 
+    std::string error;
+
 private:
-    std::FILE* wav_;
-    std::FILE* timeline_;
+    OutputFile& wav_;
+    OutputFile* timeline_;
+    std::int64_t rate_;
+    std::int64_t framesDone_ = 0;
+    Progress progress_;
     std::vector<std::uint8_t> bytes_;
 };
-
-bool parseNumber(const char* text, double low, double high, double& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text, &end);
-    return errno == 0 && end != text && *end == '\0' && std::isfinite(value) && value >= low && value <= high;
-}
 
 int runSong(std::span<char*> args)
 {
@@ -142,7 +143,6 @@ int runSong(std::span<char*> args)
             if (!hasValue)
                 return usageError(std::string(a) + " needs a value");
             const char* value = args[++i];
-            double number = 0;
             if (a == "-o") {
                 wavPath = value;
             } else if (a == "--timeline") {
@@ -150,11 +150,11 @@ int runSong(std::span<char*> args)
             } else if (a == "--export-xm") {
                 exportPath = value;
             } else if (a == "--seconds") {
-                if (!parseNumber(value, 0, maxSeconds, number) || number <= 0)
+                if (!parseDecimal(value, 0, maxSeconds, seconds) || seconds <= 0)
                     return usageError("--seconds: '" + std::string(value) + "' is not a length in (0, 14400]");
-                seconds = number;
             } else {
-                if (!parseNumber(value, 8000, 192000, number) || number != std::floor(number))
+                long number = 0;
+                if (!parseWholeNumber(value, 8000, 192000, number))
                     return usageError("--rate: '" + std::string(value) + "' is not a rate from 8000 to 192000");
                 rate = int(number);
             }
@@ -177,7 +177,7 @@ int runSong(std::span<char*> args)
     const char* name = input ? input : "the embedded song";
     if (input) {
         std::vector<std::uint8_t> module;
-        if (!readFile(input, module, error))
+        if (!readModule(input, module, error))
             return failure(error);
         const std::uint32_t n = std::uint32_t(module.size());
         blob = {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)};
@@ -186,49 +186,57 @@ int runSong(std::span<char*> args)
         blob.assign(embeddedSongBlob, embeddedSongBlob + embeddedSongBlobSize);
     }
 
-    if (exportPath && !writeFile(exportPath, blob.data() + 4, blob.size() - 4, error))
+    // Every output is opened before any work, and each is left in place only
+    // if all of them were written: a failure anywhere leaves none behind.
+    OutputFile wav;
+    OutputFile timeline;
+    OutputFile exported;
+    if ((wavPath && !wav.open(wavPath, error)) || (timelinePath && !timeline.open(timelinePath, error)) ||
+        (exportPath && !exported.open(exportPath, error)))
         return failure(error);
-    if (!wavPath)
-        return 0;
 
-    music::LoadError loadError;
-    const music::RingLayout layout = music::ringLayoutFor(rate);
-    std::int64_t frames = 0;
-    if (seconds > 0) {
-        frames = std::int64_t(std::ceil(seconds * rate));
-        if (songLengthFrames(blob.data(), rate, 1, &loadError) < 0)
-            return failure(std::string(name) + ": " + loadError.reason);
-    } else {
-        frames = music::songLengthFrames(blob.data(), rate, std::int64_t(maxDefaultSeconds * rate), &loadError);
-        if (frames < 0)
-            return failure(std::string(name) + ": " + loadError.reason);
-    }
-    const std::int64_t blocks = std::max<std::int64_t>(1, (frames + layout.blockLength - 1) / layout.blockLength);
-
-    if (blocks * layout.blockLength * 4 > std::int64_t(0xFFFFFFFF) - 36)
-        return failure("too long for a WAV file at this rate");
-    std::FILE* wav = std::fopen(wavPath, "wb");
-    if (!wav)
-        return failure(std::string(wavPath) + ": " + std::strerror(errno));
-    std::FILE* timeline = nullptr;
-    if (timelinePath) {
-        timeline = std::fopen(timelinePath, "w");
-        if (!timeline) {
-            std::fclose(wav);
-            return failure(std::string(timelinePath) + ": " + std::strerror(errno));
+    if (exportPath && !exported.write(blob.data() + 4, blob.size() - 4, error))
+        return failure(error);
+    if (wavPath) {
+        music::LoadError loadError;
+        const music::RingLayout layout = music::ringLayoutFor(rate);
+        std::int64_t frames = 0;
+        if (seconds > 0) {
+            frames = std::int64_t(std::ceil(seconds * rate));
+            if (songLengthFrames(blob.data(), rate, 1, &loadError) < 0)
+                return failure(std::string(name) + ": " + loadError.reason);
+        } else {
+            frames = music::songLengthFrames(blob.data(), rate, std::int64_t(maxDefaultSeconds * rate), &loadError);
+            if (frames < 0)
+                return failure(std::string(name) + ": " + loadError.reason);
         }
-        std::fputs("block,order,row\n", timeline);
+        const std::int64_t blocks =
+            std::max<std::int64_t>(1, (frames + layout.blockLength - 1) / layout.blockLength);
+        if (blocks * layout.blockLength * 4 > std::int64_t(0xFFFFFFFF) - 36)
+            return failure("too long for a WAV file at this rate");
+
+        constexpr std::string_view timelineHeader = "block,order,row\n";
+        if (timelinePath && !timeline.write(timelineHeader.data(), timelineHeader.size(), error))
+            return failure(error);
+        const std::vector<std::uint8_t> header = wavHeader(rate, std::uint32_t(blocks * layout.blockLength * 4));
+        if (!wav.write(header.data(), header.size(), error))
+            return failure(error);
+        FileSink sink(wav, timelinePath ? &timeline : nullptr, rate,
+                      (blocks * layout.blockLength + rate - 1) / rate);
+        if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError))
+            return failure(!sink.error.empty() ? sink.error
+                                               : std::string(name) + ": " +
+                                                     (loadError.reason[0] ? loadError.reason : "the rendering failed"));
     }
-    const std::vector<std::uint8_t> header =
-        wavHeader(rate, std::uint32_t(blocks * layout.blockLength * 4));
-    bool ok = std::fwrite(header.data(), 1, header.size(), wav) == header.size();
-    FileSink sink(wav, timeline);
-    ok = ok && music::renderSong(blob.data(), rate, blocks, sink, &loadError);
-    ok = (std::fclose(wav) == 0) && ok;
-    if (timeline)
-        ok = (std::fclose(timeline) == 0) && ok;
-    if (!ok)
-        return failure(std::string(name) + ": " + (loadError.reason[0] ? loadError.reason : "write error"));
+    // A late error (the last buffered bytes on a full disk) shows in the
+    // flush, before any file takes its name.
+    OutputFile* const outputs[] = {&exported, &wav, &timeline};
+    for (OutputFile* output : outputs)
+        if (!output->target().empty() && !output->flush(error))
+            return failure(error);
+    for (OutputFile* output : outputs)
+        if (!output->target().empty() && !output->commit(error))
+            return failure(error);
     return 0;
 }
 
