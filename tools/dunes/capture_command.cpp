@@ -8,16 +8,19 @@
 
 #include "Command.h"
 #include "ImageFile.h"
+#include "Numbers.h"
+#include "OutputFile.h"
+#include "Progress.h"
 #include "WavFile.h"
 #include "app/OfflineShow.h"
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +58,6 @@ int failure(const std::string& message)
     return 1;
 }
 
-bool parseNumber(const char* text, double low, double high, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0' && std::isfinite(value) && value >= low && value <= high;
-}
-
 bool endsWith(std::string_view text, std::string_view tail)
 {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
@@ -87,36 +83,6 @@ std::string findInPath(const char* program)
     return {};
 }
 
-// Frames done, capture speed and time left, on one line of stderr.
-class Progress {
-public:
-    explicit Progress(long total) : total_(total), started_(std::chrono::steady_clock::now()) {}
-
-    void update(long done)
-    {
-        const auto now = std::chrono::steady_clock::now();
-        if (done < total_ && now - lastShown_ < std::chrono::milliseconds(200))
-            return;
-        lastShown_ = now;
-        const double seconds = std::chrono::duration<double>(now - started_).count();
-        const double speed = seconds > 0.0 ? double(done) / seconds : 0.0;
-        const double left = speed > 0.0 ? double(total_ - done) / speed : 0.0;
-        constexpr int width = 30;
-        const int filled = total_ > 0 ? int(double(width) * double(done) / double(total_)) : width;
-        std::fprintf(stderr, "\r[%.*s%.*s] %ld/%ld frames  %.1f fps  %d:%02d left ", filled,
-                     "##############################", width - filled, "..............................", done, total_,
-                     speed, int(left) / 60, int(left) % 60);
-        if (done == total_)
-            std::fputc('\n', stderr);
-        std::fflush(stderr);
-    }
-
-private:
-    long total_;
-    std::chrono::steady_clock::time_point started_;
-    std::chrono::steady_clock::time_point lastShown_{};
-};
-
 // Collects the player's blocks into one buffer of 16-bit stereo frames.
 class SoundtrackSink final : public music::BlockSink {
 public:
@@ -132,8 +98,8 @@ private:
 };
 
 // The soundtrack from first to end (in frames at 44000 Hz) as the player
-// produces it block by block.
-bool writeSoundtrack(const char* path, std::int64_t first, std::int64_t end, std::string& error)
+// produces it block by block, written to file (not committed).
+bool writeSoundtrack(OutputFile& file, std::int64_t first, std::int64_t end, std::string& error)
 {
     const music::RingLayout layout = music::ringLayoutFor(OfflineShow::audioRate);
     const std::int64_t blocks = (end + layout.blockLength - 1) / layout.blockLength;
@@ -145,29 +111,37 @@ bool writeSoundtrack(const char* path, std::int64_t first, std::int64_t end, std
         error = "the embedded song could not be rendered";
         return false;
     }
-    return writeWav(path, OfflineShow::audioRate, samples.data() + first * 2, std::size_t(end - first), error);
+    return writeWav(file, OfflineShow::audioRate, samples.data() + first * 2, std::size_t(end - first), error) &&
+           file.flush(error);
 }
 
-// ffmpeg reading raw RGB frames on its standard input.
+// ffmpeg reading raw RGB frames on its standard input. Its messages go to an
+// anonymous file, so that when it fails its last lines can be told.
 class Encoder {
 public:
     bool start(const std::string& ffmpeg, Target target, double fps, const std::string& wav, const std::string& out,
                std::string& error)
     {
+        // An encoder that quits early must not take this process with it:
+        // the write then fails with EPIPE and the failure is reported.
+        ::signal(SIGPIPE, SIG_IGN);
+        messages_ = std::tmpfile();
         int fds[2];
-        if (::pipe(fds) != 0) {
-            error = "no pipe to ffmpeg";
+        if (messages_ == nullptr || ::pipe(fds) != 0) {
+            error = std::string("no pipe to ffmpeg: ") + std::strerror(errno);
             return false;
         }
         const std::string rate = std::to_string(fps);
         std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                                          "-pixel_format", "rgb24", "-video_size", "640x480", "-framerate", rate,
                                          "-i", "-", "-i", wav};
+        // The output is a temporary name without the extension ffmpeg would
+        // pick the container from, so the container is named.
         if (target == Target::Mp4)
             args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
-                                     "-c:a", "aac", "-b:a", "192k"});
+                                     "-c:a", "aac", "-b:a", "192k", "-f", "mp4"});
         else
-            args.insert(args.end(), {"-c:v", "ffv1", "-c:a", "flac"});
+            args.insert(args.end(), {"-c:v", "ffv1", "-c:a", "flac", "-f", "matroska"});
         args.push_back(out);
         std::vector<char*> argv;
         for (std::string& a : args)
@@ -177,12 +151,14 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, ::fileno(messages_), STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[1]);
         const int spawned = posix_spawn(&pid_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[0]);
         if (spawned != 0) {
             ::close(fds[1]);
+            pid_ = 0;
             error = "could not start ffmpeg: " + std::string(std::strerror(spawned));
             return false;
         }
@@ -194,6 +170,8 @@ public:
     {
         while (count > 0) {
             const ssize_t n = ::write(pipe_, bytes, count);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 return false;
             bytes += n;
@@ -202,24 +180,98 @@ public:
         return true;
     }
 
-    // Closes the pipe and waits; true when ffmpeg succeeded.
-    bool finish()
+    // Closes the pipe and waits. True when ffmpeg succeeded; else error says
+    // how it ended and what it said last.
+    bool finish(std::string& error)
     {
         if (pipe_ >= 0)
             ::close(pipe_);
         pipe_ = -1;
-        int status = 0;
-        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_)
+        if (pid_ <= 0)
             return false;
+        int status = 0;
+        pid_t waited = 0;
+        while ((waited = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+        }
         pid_ = 0;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const std::string said = lastLines(5);
+        if (waited > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            if (!said.empty()) // warnings of a good run still reach the user
+                std::fprintf(stderr, "%s", said.c_str());
+            return true;
+        }
+        if (waited > 0 && WIFSIGNALED(status))
+            error = "ffmpeg failed: killed by signal " + std::to_string(WTERMSIG(status));
+        else if (waited > 0)
+            error = "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status));
+        else
+            error = "ffmpeg failed: its end could not be seen";
+        error += said.empty() ? " and said nothing" : "; it said:\n" + said;
+        while (!error.empty() && error.back() == '\n')
+            error.pop_back();
+        return false;
     }
 
-    ~Encoder() { finish(); }
+    ~Encoder()
+    {
+        std::string ignored;
+        if (pid_ > 0)
+            finish(ignored);
+        if (messages_ != nullptr)
+            std::fclose(messages_);
+    }
 
 private:
+    // The last count lines ffmpeg wrote, each ending in a newline.
+    std::string lastLines(int count)
+    {
+        if (messages_ == nullptr)
+            return {};
+        std::string text;
+        std::rewind(messages_);
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, messages_)) > 0) {
+            text.append(buffer, n);
+            if (text.size() > 65536) // the tail is what matters
+                text.erase(0, text.size() - 16384);
+        }
+        if (text.empty())
+            return text;
+        if (text.back() != '\n')
+            text.push_back('\n');
+        std::size_t start = text.size() - 1; // at the newline that ends the last line
+        for (int lines = 0; lines < count && start != std::string::npos && start > 0; ++lines)
+            start = text.rfind('\n', start - 1);
+        return start == std::string::npos ? text : text.substr(start + 1);
+    }
+
     pid_t pid_ = 0;
     int pipe_ = -1;
+    std::FILE* messages_ = nullptr;
+};
+
+// What a folder capture has written, removed again if the capture fails: the
+// frames, and the folder itself when this capture made it.
+class FolderCleanup {
+public:
+    ~FolderCleanup()
+    {
+        if (kept_)
+            return;
+        for (const std::string& file : written_)
+            std::remove(file.c_str());
+        if (!createdFolder_.empty())
+            ::rmdir(createdFolder_.c_str()); // only if nothing else went in
+    }
+    void created(const std::string& folder) { createdFolder_ = folder; }
+    void wrote(const std::string& file) { written_.push_back(file); }
+    void keep() { kept_ = true; }
+
+private:
+    std::string createdFolder_;
+    std::vector<std::string> written_;
+    bool kept_ = false;
 };
 
 struct Position {
@@ -237,22 +289,22 @@ int runCapture(std::span<char*> args)
             std::fputs(usage, stdout);
             return 0;
         }
+        if (arg != "-o" && arg != "--fps" && arg != "--from" && arg != "--to")
+            return usageError("unknown option '" + std::string(arg) + "'");
         if (i + 1 >= args.size())
             return usageError("'" + std::string(arg) + "' needs a value");
         const char* value = args[++i];
         if (arg == "-o") {
             out = value;
         } else if (arg == "--fps") {
-            if (!parseNumber(value, 1.0, 240.0, fps))
+            if (!parseDecimal(value, 1.0, 240.0, fps))
                 return usageError("--fps wants 1 to 240, not '" + std::string(value) + "'");
         } else if (arg == "--from") {
-            if (!parseNumber(value, 0.0, 3600.0, from))
+            if (!parseDecimal(value, 0.0, 3600.0, from))
                 return usageError("--from wants seconds from 0 to 3600, not '" + std::string(value) + "'");
-        } else if (arg == "--to") {
-            if (!parseNumber(value, 0.0, 3600.0, to))
-                return usageError("--to wants seconds from 0 to 3600, not '" + std::string(value) + "'");
         } else {
-            return usageError("unknown option '" + std::string(arg) + "'");
+            if (!parseDecimal(value, 0.0, 3600.0, to))
+                return usageError("--to wants seconds from 0 to 3600, not '" + std::string(value) + "'");
         }
     }
     if (out.empty())
@@ -278,42 +330,14 @@ int runCapture(std::span<char*> args)
                            " needs it: install it (apt-get install ffmpeg), or capture PNG frames to a folder (-o frames/)");
     }
 
-    // Where the recording goes, before any work is done.
-    std::string wavPath;
-    std::error_code ec;
-    if (target == Target::Folder) {
-        std::filesystem::create_directories(out, ec);
-        if (ec || !std::filesystem::is_directory(out))
-            return failure("cannot create the folder '" + out + "': " + ec.message());
-        wavPath = out + "soundtrack.wav";
-    } else {
-        std::FILE* probe = std::fopen(out.c_str(), "wb");
-        if (probe == nullptr)
-            return failure("cannot open '" + out + "' for writing: " + std::strerror(errno));
-        std::fclose(probe);
-        char temporary[] = "/tmp/dunes-soundtrack-XXXXXX";
-        const int fd = ::mkstemp(temporary);
-        if (fd < 0)
-            return failure("no temporary file for the soundtrack");
-        ::close(fd);
-        wavPath = std::string(temporary);
-    }
-    struct RemoveOnExit {
-        std::string path;
-        ~RemoveOnExit()
-        {
-            if (!path.empty())
-                std::remove(path.c_str());
-        }
-    } temporaryWav{target == Target::Folder ? std::string() : wavPath};
-
     OfflineShow show;
     std::string error;
     if (!show.open(error))
         return failure(error);
 
     // Positions of every frame up to the end of the show (or --to); the song
-    // itself would wrap around and go on.
+    // itself would wrap around and go on. Worked out before anything is
+    // created, so a span outside the show leaves nothing behind.
     std::vector<Position> positions;
     std::vector<double> times;
     for (long k = 0;; ++k) {
@@ -331,8 +355,11 @@ int runCapture(std::span<char*> args)
     while (firstOut < long(times.size()) && times[std::size_t(firstOut)] < from)
         ++firstOut;
     const long frameCount = long(times.size()) - firstOut;
-    if (frameCount <= 0)
-        return failure("nothing to record: the show ends before --from");
+    if (frameCount <= 0) {
+        char end[32];
+        std::snprintf(end, sizeof end, "%.3f", double(times.size()) / fps);
+        return failure("nothing to record: the show ends at " + std::string(end) + " s, before --from");
+    }
     // The scene playing at the first recorded frame is drawn from its own
     // first frame, unrecorded, so its animation state is the show's.
     long firstDrawn = firstOut;
@@ -342,18 +369,38 @@ int runCapture(std::span<char*> args)
                firstScene)
         --firstDrawn;
 
+    // Where the recording goes. A video and its soundtrack are written under
+    // temporary names beside it; a folder's files are removed again if the
+    // capture fails, and the folder too when it was made here.
+    FolderCleanup cleanup;
+    OutputFile video;
+    OutputFile soundtrack;
+    if (target == Target::Folder) {
+        std::error_code ec;
+        const bool existed = std::filesystem::is_directory(out, ec);
+        if (!existed && (!std::filesystem::create_directories(out, ec) || ec))
+            return failure("cannot create the folder '" + out + "': " + ec.message());
+        if (!existed)
+            cleanup.created(out);
+        if (!soundtrack.open(out + "soundtrack.wav", error))
+            return failure(error);
+    } else if (!video.open(out, error) || !soundtrack.open(out + ".wav", error)) {
+        return failure(error);
+    }
+
     const double endTime = double(times.size()) / fps;
     const std::int64_t firstSample = std::llround(times[std::size_t(firstOut)] * OfflineShow::audioRate);
     const std::int64_t endSample = std::llround(endTime * OfflineShow::audioRate);
-    if (!writeSoundtrack(wavPath.c_str(), firstSample, endSample, error))
+    if (!writeSoundtrack(soundtrack, firstSample, endSample, error))
         return failure(error);
 
     Encoder encoder;
-    if (target != Target::Folder && !encoder.start(ffmpeg, target, fps, wavPath, out, error))
+    if (target != Target::Folder &&
+        !encoder.start(ffmpeg, target, fps, soundtrack.writtenPath(), video.writtenPath(), error))
         return failure(error);
 
     std::vector<std::uint8_t> rgb(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
-    Progress progress(frameCount);
+    Progress progress(frameCount, "frames");
     for (long k = firstDrawn; k < long(times.size()); ++k) {
         const Position p = positions[std::size_t(k)];
         show.drawFrameAt(times[std::size_t(k)], p.order, p.row);
@@ -364,16 +411,21 @@ int runCapture(std::span<char*> args)
         if (target == Target::Folder) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%06ld.png", k - firstOut);
-            if (!writeImage((out + name).c_str(), OfflineShow::width, OfflineShow::height, rgb.data(), error))
+            const std::string path = out + name;
+            if (!writeImage(path.c_str(), OfflineShow::width, OfflineShow::height, rgb.data(), error))
                 return failure(error);
+            cleanup.wrote(path);
         } else if (!encoder.write(rgb.data(), rgb.size())) {
-            encoder.finish();
-            return failure("ffmpeg stopped taking frames (see its message above)");
+            encoder.finish(error);
+            return failure(error);
         }
         progress.update(k - firstOut + 1);
     }
-    if (target != Target::Folder && !encoder.finish())
-        return failure("ffmpeg could not encode " + out);
+    if (target != Target::Folder && !encoder.finish(error))
+        return failure(error);
+    if (target == Target::Folder ? !soundtrack.commit(error) : !video.commit(error))
+        return failure(error);
+    cleanup.keep();
     std::printf("%ld frames at %g fps (%.3f s to %.3f s) written to %s\n", frameCount, fps, times[std::size_t(firstOut)],
                 endTime, out.c_str());
     return 0;

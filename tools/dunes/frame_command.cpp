@@ -7,6 +7,9 @@
 
 #include "Command.h"
 #include "ImageFile.h"
+#include "Numbers.h"
+#include "OutputFile.h"
+#include "Progress.h"
 #include "app/OfflineShow.h"
 
 #include <cmath>
@@ -33,13 +36,6 @@ int usageError(const std::string& message)
     return 2;
 }
 
-bool parseNumber(const char* text, double low, double high, double& value)
-{
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0' && std::isfinite(value) && value >= low && value <= high;
-}
-
 struct Position {
     int order;
     int row;
@@ -47,7 +43,8 @@ struct Position {
 
 int run(std::span<char*> args)
 {
-    double time = -1.0, fps = 30.0, order = -1.0, row = -1.0;
+    double time = -1.0, fps = 30.0;
+    long order = -1, row = -1;
     const char* output = nullptr;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -55,35 +52,42 @@ int run(std::span<char*> args)
             std::fputs(usage, stdout);
             return 0;
         }
-        const bool hasValue = i + 1 < args.size();
-        if (!hasValue)
+        if (arg != "--time" && arg != "--fps" && arg != "--order" && arg != "--row" && arg != "-o")
+            return usageError("unknown option '" + std::string(arg) + "'");
+        if (i + 1 >= args.size())
             return usageError("'" + std::string(arg) + "' needs a value");
         const char* value = args[++i];
         if (arg == "--time") {
-            if (!parseNumber(value, 0.0, 3600.0, time))
+            if (!parseDecimal(value, 0.0, 3600.0, time))
                 return usageError("--time wants seconds from 0 to 3600, not '" + std::string(value) + "'");
         } else if (arg == "--fps") {
-            if (!parseNumber(value, 1.0, 1000.0, fps))
+            if (!parseDecimal(value, 1.0, 1000.0, fps))
                 return usageError("--fps wants 1 to 1000, not '" + std::string(value) + "'");
         } else if (arg == "--order") {
-            if (!parseNumber(value, 0.0, 255.0, order) || order != std::floor(order))
+            if (!parseWholeNumber(value, 0, 255, order))
                 return usageError("--order wants a whole number from 0 to 255, not '" + std::string(value) + "'");
         } else if (arg == "--row") {
-            if (!parseNumber(value, 0.0, 255.0, row) || row != std::floor(row))
+            if (!parseWholeNumber(value, 0, 255, row))
                 return usageError("--row wants a whole number from 0 to 255, not '" + std::string(value) + "'");
-        } else if (arg == "-o") {
-            output = value;
         } else {
-            return usageError("unknown option '" + std::string(arg) + "'");
+            output = value;
         }
     }
     if (time < 0.0)
         return usageError("--time is required");
     if (output == nullptr)
         return usageError("-o is required");
-    if ((order < 0.0) != (row < 0.0))
+    if ((order < 0) != (row < 0))
         return usageError("--order and --row go together");
-    const bool fixedPosition = order >= 0.0;
+    const bool fixedPosition = order >= 0;
+
+    // The image's name and folder are checked before seconds of rendering.
+    std::string error;
+    OutputFile file;
+    if (!checkImageName(output, error) || !file.open(output, error)) {
+        std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
+        return 1;
+    }
 
     // The frames leading up to T, then T itself.
     std::vector<double> times;
@@ -92,7 +96,6 @@ int run(std::span<char*> args)
     times.push_back(time);
 
     OfflineShow show;
-    std::string error;
     if (!show.open(error)) {
         std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
         return 1;
@@ -120,15 +123,18 @@ int run(std::span<char*> args)
     while (first > 0 && chooseScene(positions[first - 1].order, positions[first - 1].row) == scene)
         --first;
 
-    for (std::size_t k = first; k < times.size(); ++k)
+    Progress progress(std::int64_t(times.size() - first), "frames");
+    for (std::size_t k = first; k < times.size(); ++k) {
         show.drawFrameAt(times[k], positions[k].order, positions[k].row);
+        progress.update(std::int64_t(k - first + 1));
+    }
 
     std::vector<std::uint8_t> rgb(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
     if (!show.readFrame(rgb.data())) {
         std::fprintf(stderr, "dunes frame: could not read the frame back\n");
         return 1;
     }
-    if (!writeImage(output, OfflineShow::width, OfflineShow::height, rgb.data(), error)) {
+    if (!writeImage(file, OfflineShow::width, OfflineShow::height, rgb.data(), error) || !file.commit(error)) {
         std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
         return 1;
     }
