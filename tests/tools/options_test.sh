@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The dunes command lines as a careless user types them: unknown options are
+# named as such, numbers are decimal and nothing else, outputs are checked
+# before the work, inputs are read only up to a cap.
+set -u
+dunes=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# refused STATUS MESSAGE ARGS...: dunes ARGS exits with STATUS, says MESSAGE
+# on stderr and leaves the folder empty.
+refused() {
+  local want=$1 said=$2
+  shift 2
+  msg=$("$dunes" "$@" 2>&1 >/dev/null); status=$?
+  [ "$status" = "$want" ] || fail "dunes $*: status $status, expected $want ($msg)"
+  [[ "$msg" == *"$said"* ]] || fail "dunes $*: said '$(head -1 <<<"$msg")', expected '$said'"
+  [ -z "$(ls -A)" ] || { fail "dunes $*: left $(ls -A)"; rm -rf ./* ./.[!.]*; }
+}
+
+# An option nobody knows is unknown, whether or not a value follows it.
+for command in song frame capture texture; do
+  refused 2 "unknown option '--bogus'" "$command" --bogus
+  refused 2 "unknown option '--bogus'" "$command" --bogus 5 -o x.png
+done
+refused 2 "'--time' needs a value" frame -o x.png --time
+refused 2 "'--fps' needs a value" capture -o x/ --fps
+
+# Numbers are decimal: no hexadecimal, exponent, infinity or sign.
+refused 2 "--rate: '0xAC44' is not a rate" song -o x.wav --rate 0xAC44
+refused 2 "--rate: '44100.0' is not a rate" song -o x.wav --rate 44100.0
+refused 2 "--seconds: '1e1' is not a length" song -o x.wav --seconds 1e1
+refused 2 "--seconds: 'inf' is not a length" song -o x.wav --seconds inf
+refused 2 "--time wants seconds from 0 to 3600, not '0x10'" frame --time 0x10 -o x.png
+refused 2 "--fps wants 1 to 1000, not '1e2'" frame --time 1 --fps 1e2 -o x.png
+refused 2 "--order wants a whole number from 0 to 255, not '0x1'" frame --time 1 --order 0x1 --row 0 -o x.png
+refused 2 "--row wants a whole number from 0 to 255, not '+3'" frame --time 1 --order 1 --row +3 -o x.png
+refused 2 "--fps wants 1 to 240, not '0x3C'" capture -o x/ --fps 0x3C
+refused 2 "--from wants seconds from 0 to 3600, not '-0'" capture -o x/ --from -0
+refused 2 "--to wants seconds from 0 to 3600, not 'nan'" capture -o x/ --to nan
+refused 2 "--time-limit wants seconds, more than 0 and at most 3600, not '0x5'" \
+  texture --name scene8.PanelTexture --time-limit 0x5 -o x.png
+refused 2 "--layer takes a layer number from 0 to 5" texture --name scene8.PanelTexture --layer 0x1 -o x.png
+"$dunes" song -o rate.wav --rate 22050 --seconds 0.5 2>/dev/null || fail "a decimal rate was refused"
+rm -f rate.wav
+
+# dunes frame checks where its image goes before it renders: with no display
+# to render on, the complaint is still about the output.
+export __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent
+refused 1 "cannot open '/nonexistent/x.png' for writing" frame --time 100 -o /nonexistent/x.png
+refused 1 "unknown image format" frame --time 100 -o x.bmp
+refused 1 "no headless OpenGL display" frame --time 100 -o x.png
+unset __EGL_VENDOR_LIBRARY_FILENAMES
+
+# Inputs are read up to a cap, which the message gives.
+refused 1 "/dev/zero: larger than 64 MiB, more than any module this tool plays" song /dev/zero -o x.wav
+mkdir in && truncate -s 65M in/huge.xm
+msg=$("$dunes" song in/huge.xm -o x.wav 2>&1); status=$?
+[ $status = 1 ] && [[ "$msg" == *"larger than 64 MiB"* ]] || fail "a huge file: $status $msg"
+rm -rf in
+
+# A character that is not a hex digit is shown whole, however many bytes.
+refused 1 "--hex: 'é' at character 1 is not a hex digit" texture --hex "0é" -o x.png
+refused 1 "--hex: '→' at character 3 is not a hex digit" texture --hex "01 →" -o x.png
+refused 1 "--hex: '\\xFF' at character 0 is not a hex digit" texture --hex $'\xff' -o x.png
+
+if [ $failures -ne 0 ]; then exit 1; fi
+echo "options: all checks passed"
