@@ -1,6 +1,7 @@
 #include "app/Demo.h"
 
 #include "app/KeyPass.h"
+#include "platform/VirtualKeys.h"
 
 #include <GL/gl.h>
 
@@ -46,7 +47,7 @@ Demo::Demo(const char* title, int width, int height, int bits, bool fullscreen, 
 
 Demo::~Demo() = default;
 
-void Demo::startup()
+bool Demo::startup()
 {
     display_->show();
 
@@ -66,16 +67,36 @@ void Demo::startup()
     // Nothing is cleared between pieces: each is drawn into both buffers.
     scenes_[0]->init(0, 0.0f);
     for (int piece = 1; piece < sceneCount; ++piece) {
+        if (leaveWhileLoading())
+            return false;
         for (int copy = 0; copy < 2; ++copy) {
             drawLoadingPiece(piece);
             display_->swap();
         }
         scenes_[std::size_t(piece)]->init(0, 0.0f);
     }
+    if (leaveWhileLoading())
+        return false;
     for (int copy = 0; copy < 2; ++copy) {
         drawLoadingTip();
         display_->swap();
     }
+    return true;
+}
+
+// Between two scenes of the loading: takes every message waiting, so that
+// keys pressed meanwhile reach the key table (a tap's key-up is held back
+// until this poll, as in the main loop), and true when Esc or a quit
+// message asks to leave.
+bool Demo::leaveWhileLoading()
+{
+    while (!quit_ && takeMessage()) {
+    }
+    KeyState& keys = display_->keys();
+    if (keys.isDown(platform::VK_ESCAPE))
+        quit_ = true; // as the quit message Esc posts in the main loop, code 0
+    keys.polled();
+    return quit_;
 }
 
 void Demo::drawLoadingPiece(int piece)
@@ -128,6 +149,10 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow)
 
 int Demo::run()
 {
+    if (quit_) { // left while loading
+        player_->stop();
+        return quitCode_;
+    }
     startMusic();
     KeyPass keyPass(display_->title());
     timer_->start();

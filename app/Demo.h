@@ -30,7 +30,10 @@ public:
     Demo(const Demo&) = delete;
     Demo& operator=(const Demo&) = delete;
 
-    void startup();
+    // Shows the loading bar while the scenes are built. False when the user
+    // asked to leave meanwhile (Esc, or a quit message): the loading stops
+    // there, and run() then returns at once without starting the music.
+    bool startup();
     int run();
     void releaseDisplay();
 
@@ -47,6 +50,7 @@ public:
 
 private:
     bool takeMessage();
+    bool leaveWhileLoading();
     void drawLoadingPiece(int piece);
     void drawLoadingTip();
 

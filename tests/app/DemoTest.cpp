@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -47,13 +48,16 @@ struct Frame {
 };
 
 struct ProbeScene final : Scene {
-    ProbeScene(int number, std::vector<Frame>& frames, std::vector<int>& inits)
-        : number(number), frames(frames), inits(inits)
+    ProbeScene(int number, std::vector<Frame>& frames, std::vector<int>& inits,
+               std::function<void(int)>& afterInit)
+        : number(number), frames(frames), inits(inits), afterInit(afterInit)
     {
     }
     bool init(SongPosition, float) override
     {
         inits.push_back(number);
+        if (afterInit)
+            afterInit(number);
         return true;
     }
     bool render(SongPosition position, float) override
@@ -64,6 +68,7 @@ struct ProbeScene final : Scene {
     int number;
     std::vector<Frame>& frames;
     std::vector<int>& inits;
+    std::function<void(int)>& afterInit;
 };
 
 const std::uint8_t someBlob[4] = {0, 0, 0, 0};
@@ -78,7 +83,7 @@ protected:
         player = scripted.get();
         parts.player = std::move(scripted);
         for (int i = 0; i < sceneCount; ++i)
-            parts.scenes[std::size_t(i)] = std::make_unique<ProbeScene>(i + 1, frames, inits);
+            parts.scenes[std::size_t(i)] = std::make_unique<ProbeScene>(i + 1, frames, inits, afterInit);
         parts.songBlob = someBlob;
         auto demo = std::make_unique<Demo>("Over the dunes", 640, 480, 32, true, std::move(parts));
         EXPECT_NE(demo->display(), nullptr);
@@ -88,6 +93,7 @@ protected:
     ScriptedPlayer* player = nullptr;
     std::vector<Frame> frames;
     std::vector<int> inits;
+    std::function<void(int)> afterInit; // called with the scene's number once it is initialised
 };
 
 TEST_F(DemoTest, LoadingBarGrowsUpTheLeftEdgeInGrey)
@@ -188,6 +194,53 @@ TEST_F(DemoTest, QuitMessageCodeIsTheExitCode)
     demo->display()->display().postQuit(7);
     EXPECT_EQ(demo->run(), 7);
     EXPECT_TRUE(frames.empty());
+    demo->releaseDisplay();
+}
+
+} // namespace
+
+namespace {
+
+// The loading takes seconds; a tap of Esc while the bar grows (key-down and
+// key-up both queued before anyone looks) ends the program there: no further
+// scene is built, the music never starts, nothing is drawn.
+TEST_F(DemoTest, ATapOfEscapeWhileLoadingEndsTheProgramAtOnce)
+{
+    auto demo = makeDemo({});
+    afterInit = [&demo](int scene) {
+        if (scene != 3)
+            return;
+        platform::DisplayEvent escape;
+        escape.kind = platform::DisplayEvent::Kind::KeyDown;
+        escape.key = 27;
+        demo->display()->display().postEvent(escape);
+        escape.kind = platform::DisplayEvent::Kind::KeyUp;
+        demo->display()->display().postEvent(escape);
+    };
+    demo->startup();
+    EXPECT_EQ(inits, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(demo->run(), 0);
+    EXPECT_EQ(player->startedWith, nullptr);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(player->stops, 1);
+    demo->releaseDisplay();
+}
+
+// Other keys pressed while loading change nothing.
+TEST_F(DemoTest, OtherKeysWhileLoadingAreNoReasonToStop)
+{
+    auto demo = makeDemo({{0, 0}, {16, 48}});
+    afterInit = [&demo](int) {
+        platform::DisplayEvent space;
+        space.kind = platform::DisplayEvent::Kind::KeyDown;
+        space.key = 32;
+        demo->display()->display().postEvent(space);
+    };
+    demo->startup();
+    EXPECT_EQ(inits.size(), 8u);
+    EXPECT_EQ(demo->run(), 0);
+    EXPECT_EQ(player->startedWith, someBlob);
+    EXPECT_EQ(frames.size(), 1u);
     demo->releaseDisplay();
 }
 
