@@ -12,9 +12,7 @@
 #include "Progress.h"
 #include "app/OfflineShow.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
