@@ -109,7 +109,7 @@ public:
                 return false;
         }
         framesDone_ += frameCount;
-        progress_.update(framesDone_ / rate_);
+        progress_.update((framesDone_ + rate_ - 1) / rate_); // whole seconds begun, ending at the total
         return true;
     }
 
