@@ -33,8 +33,8 @@
 // end of each run, to read the wall times against.
 
 #define GL_GLEXT_PROTOTYPES
-#include "app/OfflineShow.h"
 #include "app/SceneSchedule.h"
+#include "show/OfflineShow.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

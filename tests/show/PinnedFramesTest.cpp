@@ -5,8 +5,8 @@
 //
 // The fingerprints hold for Mesa's llvmpipe as Debian 12 ships it.
 
-#include "app/OfflineShow.h"
 #include "app/SceneSchedule.h"
+#include "show/OfflineShow.h"
 
 #include <gtest/gtest.h>
 

@@ -35,7 +35,7 @@ cross_build() {
     if command -v ninja >/dev/null; then generator=(-G Ninja); fi
     cmake -S "$repo" -B "$dir" "${generator[@]}" --toolchain "$repo/cmake/mingw-w64.cmake" \
         -DCMAKE_BUILD_TYPE=Release -DDUNES_TESTS=OFF -DDUNES_BENCH=OFF \
-        "-DDUNES_PARTS=platform;glext;data;music;texgen;scenes;app" >/dev/null
+        "-DDUNES_PARTS=platform;glext;data;music;texgen;app;scenes;show" >/dev/null
     cmake --build "$dir" --target overthedunes -j2
     local exe=$dir/bin/overthedunes.exe
     [ -f "$exe" ] || fail "no $exe after the build"

@@ -12,9 +12,9 @@
 #include "OutputFile.h"
 #include "Progress.h"
 #include "WavFile.h"
-#include "app/OfflineShow.h"
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
+#include "show/OfflineShow.h"
 
 #include <signal.h>
 #include <spawn.h>

@@ -10,7 +10,7 @@
 #include "Numbers.h"
 #include "OutputFile.h"
 #include "Progress.h"
-#include "app/OfflineShow.h"
+#include "show/OfflineShow.h"
 
 #include <cstdio>
 #include <string>

@@ -1,13 +1,13 @@
-#include "scenes/ShowScenes.h"
+#include "show/ShowScenes.h"
 
+#include "scenes/Scene1Surface.h"
+#include "scenes/Scene2Crystal.h"
+#include "scenes/Scene3Blob.h"
+#include "scenes/Scene4Petal.h"
+#include "scenes/Scene5Title.h"
 #include "scenes/Scene6Lens.h"
 #include "scenes/Scene7Greetings.h"
 #include "scenes/Scene8Closing.h"
-#include "scenes/Scene3Blob.h"
-#include "scenes/Scene1Surface.h"
-#include "scenes/Scene2Crystal.h"
-#include "scenes/Scene4Petal.h"
-#include "scenes/Scene5Title.h"
 
 std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
 {

@@ -1,9 +1,9 @@
-#include "app/OfflineShow.h"
+#include "show/OfflineShow.h"
 
-#include "app/MusicSongPlayer.h"
 #include "data/SongBlob.h"
 #include "platform/AudioDevice.h"
-#include "scenes/ShowScenes.h"
+#include "show/MusicSongPlayer.h"
+#include "show/ShowScenes.h"
 
 #include <algorithm>
 #include <cmath>

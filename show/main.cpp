@@ -2,9 +2,9 @@
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
-#include "app/MusicSongPlayer.h"
 #include "data/SongBlob.h"
-#include "scenes/ShowScenes.h"
+#include "show/MusicSongPlayer.h"
+#include "show/ShowScenes.h"
 
 #include <cstdio>
 

@@ -1,0 +1,154 @@
+#include "IncludeGraph.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace structure {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string_view topFolder(std::string_view path) { return path.substr(0, path.find('/')); }
+
+// The name between the quotes of an `#include "..."` line, or empty.
+std::string_view quotedInclude(std::string_view line)
+{
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string_view::npos || line[i] != '#')
+        return {};
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string_view::npos || line.substr(i, 7) != "include")
+        return {};
+    const std::size_t open = line.find_first_not_of(" \t", i + 7);
+    if (open == std::string_view::npos || line[open] != '"')
+        return {};
+    const std::size_t close = line.find('"', open + 1);
+    if (close == std::string_view::npos)
+        return {};
+    return line.substr(open + 1, close - open - 1);
+}
+
+// The tree-relative path of name as the compiler would find it, or empty.
+std::string resolve(const fs::path& root, const fs::path& includingFolder, std::string_view name,
+                    const std::vector<std::string_view>& includeRoots)
+{
+    std::vector<fs::path> candidates{includingFolder / name};
+    for (std::string_view includeRoot : includeRoots)
+        candidates.push_back(root / includeRoot / name);
+    for (const fs::path& candidate : candidates) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error))
+            return fs::relative(fs::weakly_canonical(candidate), fs::weakly_canonical(root)).generic_string();
+    }
+    return {};
+}
+
+std::string joined(const std::vector<std::string_view>& names)
+{
+    std::string text;
+    for (std::string_view name : names)
+        text += (text.empty() ? "" : ", ") + std::string(name);
+    return text.empty() ? "nothing outside itself" : text;
+}
+
+} // namespace
+
+std::vector<SourceFile> readSourceTree(const fs::path& root, const std::vector<std::string_view>& folders,
+                                       const std::vector<std::string_view>& includeRoots)
+{
+    std::vector<SourceFile> files;
+    for (std::string_view folder : folders) {
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(root / folder, error), end; !error && it != end; it.increment(error)) {
+            const fs::path& path = it->path();
+            if (!it->is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp"))
+                continue;
+            SourceFile file{fs::relative(path, root).generic_string(), {}};
+            std::ifstream in(path);
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                const std::string_view name = quotedInclude(line);
+                if (name.empty())
+                    continue;
+                std::string target = resolve(root, path.parent_path(), name, includeRoots);
+                if (!target.empty())
+                    file.includes.push_back({std::move(target), number});
+            }
+            files.push_back(std::move(file));
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.path < b.path; });
+    return files;
+}
+
+std::vector<std::string> findUpwardIncludes(const std::vector<SourceFile>& files, const std::vector<FolderRule>& rules)
+{
+    std::vector<std::string> found;
+    for (const SourceFile& file : files) {
+        const std::string_view folder = topFolder(file.path);
+        const auto rule = std::find_if(rules.begin(), rules.end(), [&](const FolderRule& r) { return r.folder == folder; });
+        if (rule == rules.end())
+            continue;
+        for (const Include& include : file.includes) {
+            const std::string_view target = topFolder(include.target);
+            if (target == folder ||
+                std::find(rule->mayInclude.begin(), rule->mayInclude.end(), target) != rule->mayInclude.end())
+                continue;
+            found.push_back(file.path + ":" + std::to_string(include.line) + " includes " + include.target + " (" +
+                            std::string(folder) + " may include " + joined(rule->mayInclude) + ")");
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> findIncludeLoops(const std::vector<SourceFile>& files)
+{
+    std::map<std::string_view, const SourceFile*> byPath;
+    for (const SourceFile& file : files)
+        byPath[file.path] = &file;
+
+    // Depth-first from every file; a loop shows as an include of a file still
+    // on the path. Each loop is reported from its smallest file name, once.
+    enum class Mark { Unseen, OnPath, Done };
+    std::map<std::string_view, Mark> marks;
+    std::vector<std::string_view> path;
+    std::set<std::vector<std::string_view>> loops;
+
+    auto visit = [&](auto& self, std::string_view node) -> void {
+        marks[node] = Mark::OnPath;
+        path.push_back(node);
+        if (const auto file = byPath.find(node); file != byPath.end()) {
+            for (const Include& include : file->second->includes) {
+                const std::string_view next = byPath.count(include.target) ? byPath.find(include.target)->first
+                                                                           : std::string_view(include.target);
+                const Mark mark = marks.count(next) ? marks[next] : Mark::Unseen;
+                if (mark == Mark::OnPath) {
+                    std::vector<std::string_view> loop(std::find(path.begin(), path.end(), next), path.end());
+                    std::rotate(loop.begin(), std::min_element(loop.begin(), loop.end()), loop.end());
+                    loops.insert(loop);
+                } else if (mark == Mark::Unseen) {
+                    self(self, next);
+                }
+            }
+        }
+        path.pop_back();
+        marks[node] = Mark::Done;
+    };
+    for (const SourceFile& file : files)
+        if (!marks.count(file.path))
+            visit(visit, file.path);
+
+    std::vector<std::string> found;
+    for (const std::vector<std::string_view>& loop : loops) {
+        std::string text;
+        for (std::string_view node : loop)
+            text += std::string(node) + " -> ";
+        found.push_back(text + std::string(loop.front()));
+    }
+    return found;
+}
+
+} // namespace structure
