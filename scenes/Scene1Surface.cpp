@@ -88,14 +88,6 @@ constexpr float finaleCaptionTime = 12.04f;
 
 // ---------------------------------------------------------------------------
 
-// The grid's texcoords and height factors, laid out at init.
-struct WavePoint {
-    float s;
-    float t;
-    float heightFactor;
-};
-std::array<WavePoint, waveGridSide * waveGridSide> waveGrid{};
-
 float gridX(int column) { return float(2 * column - 29); }
 float gridY(int row) { return float(2 * row - 29); }
 
@@ -129,6 +121,18 @@ void drawBulbQuad()
 
 } // namespace
 
+// The grid's texcoords and height factors, laid out at init.
+struct WaveGrid {
+    struct Point {
+        float s;
+        float t;
+        float heightFactor;
+    };
+    std::array<Point, waveGridSide * waveGridSide> points{};
+
+    const Point& at(int row, int column) const { return points[std::size_t(row * waveGridSide + column)]; }
+};
+
 void waveHeights(float time, std::array<float, waveGridSide>& heights)
 {
     const float twice = 2.0f * time;
@@ -139,12 +143,12 @@ void waveHeights(float time, std::array<float, waveGridSide>& heights)
 
 namespace {
 
-void drawSurface(float time)
+void drawSurface(const WaveGrid& grid, float time)
 {
     std::array<float, waveGridSide> heights;
     waveHeights(time, heights);
     auto corner = [&](int r, int c) {
-        const WavePoint& point = waveGrid[std::size_t(r * waveGridSide + c)];
+        const WaveGrid::Point& point = grid.at(r, c);
         surfaceTexCoord(point.s, point.t);
         const double z = (double(heights[std::size_t(r)]) + double(heights[std::size_t(c)])) * double(point.heightFactor);
         glVertex3f(gridX(c), gridY(r), float(z));
@@ -166,13 +170,13 @@ void drawSurface(float time)
     glDisable(GL_TEXTURE_2D);
 }
 
-void drawLineGrid(float time, float flash)
+void drawLineGrid(const WaveGrid& grid, float time, float flash)
 {
     std::array<float, waveGridSide> heights;
     waveHeights(time, heights);
     // Half a unit in front of the first surface pass.
     auto lifted = [&](int r, int c) {
-        const WavePoint& point = waveGrid[std::size_t(r * waveGridSide + c)];
+        const WaveGrid::Point& point = grid.at(r, c);
         const double z = (double(heights[std::size_t(r)]) + double(heights[std::size_t(c)])) * double(point.heightFactor);
         return float(z + 0.5);
     };
@@ -245,10 +249,10 @@ void drawFinale(const Texture& bulb, BitmapFont& font, float time)
 
 } // namespace
 
-SurfaceScene::SurfaceScene() = default;
-SurfaceScene::~SurfaceScene() = default;
+Scene1Surface::Scene1Surface() = default;
+Scene1Surface::~Scene1Surface() = default;
 
-bool SurfaceScene::init(SongPosition, float)
+bool Scene1Surface::init(SongPosition, float)
 {
     const bool loaded0 = buildProgramTexture(scene1SurfaceTexture0, surfaceTexture0_);
     const bool loaded1 = buildProgramTexture(scene1SurfaceTexture1, surfaceTexture1_);
@@ -256,11 +260,12 @@ bool SurfaceScene::init(SongPosition, float)
     bulbTexture_ = std::make_unique<Texture>();
     bulbTexture_->fillFromGrey(bulbImage, 256, 256);
 
+    grid_ = std::make_unique<WaveGrid>();
     int row = 0;
     for (float v = 0.0f; v < gridSpan; v = float(double(v) + double(gridSpan) / waveGridSide), ++row) {
         int column = 0;
         for (float u = 0.0f; u < gridSpan; u = float(double(u) + double(gridSpan) / waveGridSide), ++column) {
-            WavePoint& point = waveGrid[std::size_t(row * waveGridSide + column)];
+            WaveGrid::Point& point = grid_->points[std::size_t(row * waveGridSide + column)];
             point.s = float(double(u) * double(gridTexScale));
             point.t = float(double(v) * double(gridTexScale));
             point.heightFactor = gridHeightFactor;
@@ -269,7 +274,7 @@ bool SurfaceScene::init(SongPosition, float)
     return loaded0 && loaded1;
 }
 
-bool SurfaceScene::render(SongPosition position, float time)
+bool Scene1Surface::render(SongPosition position, float time)
 {
     beginFrame(time);
     const int order = positionOrder(position);
@@ -292,7 +297,7 @@ bool SurfaceScene::render(SongPosition position, float time)
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glColor3f(pass.brightness, pass.brightness, pass.brightness);
-        drawSurface(time);
+        drawSurface(*grid_, time);
         glDisable(GL_BLEND);
     }
 
@@ -311,7 +316,7 @@ bool SurfaceScene::render(SongPosition position, float time)
         if (lineFlash_ < 0.0f)
             lineFlash_ = 0.0f;
     }
-    drawLineGrid(time, lineFlash_);
+    drawLineGrid(*grid_, time, lineFlash_);
 
     setOrtho2D(captionDepth);
     glClear(GL_DEPTH_BUFFER_BIT);

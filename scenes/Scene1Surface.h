@@ -11,6 +11,7 @@
 
 class BitmapFont;
 class Texture;
+struct WaveGrid;
 
 // 30 x 30 grid points; heights come from one 30-entry table per time.
 constexpr int waveGridSide = 30;
@@ -19,10 +20,10 @@ constexpr int waveGridSide = 30;
 // and 0.7; grid point (r, c) lies at z = (H[r] + H[c]) * -60.
 void waveHeights(float time, std::array<float, waveGridSide>& heights);
 
-class SurfaceScene final : public Scene {
+class Scene1Surface final : public Scene {
 public:
-    SurfaceScene();
-    ~SurfaceScene() override;
+    Scene1Surface();
+    ~Scene1Surface() override;
 
     // Builds both surface textures, the bulb texture, the font and the grid;
     // needs the GL context.
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<Texture> surfaceTexture1_;
     std::unique_ptr<Texture> bulbTexture_;
     std::unique_ptr<BitmapFont> font_;
+    std::unique_ptr<WaveGrid> grid_;
     // Starts lit and is never reset: it has died out long before the first
     // flash row, so the grid stays dark until then.
     float lineFlash_ = 0.8f;

@@ -4,11 +4,9 @@
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/BodyLight.h"
 #include "scenes/toolkit/FaceNormals.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
-#include "scenes/toolkit/Sphere.h"
 #include "scenes/toolkit/TwoLayerSky.h"
 #include "texgen/Texture.h"
 #include "texgen/TextureRand.h"
@@ -115,9 +113,6 @@ constexpr double randUnit = 3.051851e-05; // about 1 / 32767
 
 // ---------------------------------------------------------------------------
 
-// The sky's arrays, built once at init.
-SkySphere sky;
-
 // The dark band's left edge at screen row y.
 double bandEdge(double y, double t)
 {
@@ -180,11 +175,8 @@ void CrystalBeat::update(int order, int row, float dt)
 
 namespace {
 
-// The crystal's arrays, rewritten in place every frame.
-std::array<float, starCrystalVertexCount * 3> crystalPositions{};
-std::array<float, starCrystalTriangleCount * 3> crystalNormals{};
-
-void drawCrystalCopy(float scaleFactor, const CrystalBeat& beat, const std::array<float, 3>& offset, float time)
+void drawCrystalCopy(const StarCrystal& crystal, float scaleFactor, const CrystalBeat& beat,
+                     const std::array<float, 3>& offset, float time)
 {
     glLoadIdentity();
     glTranslatef(offset[0], offset[1], float(double(offset[2]) - 15.0));
@@ -193,26 +185,24 @@ void drawCrystalCopy(float scaleFactor, const CrystalBeat& beat, const std::arra
     glRotatef(float(12.0 * double(time)), 0.6f, 1.0f, 0.3f);
     glBegin(GL_TRIANGLES);
     for (int i = 0; i < starCrystalTriangleCount; ++i) {
-        glNormal3fv(&crystalNormals[std::size_t(i) * 3]);
+        glNormal3fv(&crystal.normals[std::size_t(i) * 3]);
         for (int corner = 0; corner < 3; ++corner) {
             glTexCoord2fv(&crystalTexcoords[std::size_t(corner) * 2]);
-            glVertex3fv(&crystalPositions[std::size_t(crystalTriangles[std::size_t(i * 3 + corner)]) * 3]);
+            glVertex3fv(&crystal.positions[std::size_t(crystalTriangles[std::size_t(i * 3 + corner)]) * 3]);
         }
     }
     glEnd();
 }
 
-void drawCrystal(const Texture& texture, const CrystalBeat& beat, const std::array<float, 3>& offset, float time)
+void drawCrystal(const StarCrystal& crystal, const Texture& texture, const CrystalBeat& beat,
+                 const std::array<float, 3>& offset, float time)
 {
-    breatheStarCrystal(time, crystalPositions);
-    computeFaceNormals(starCrystalTriangleCount, crystalPositions, crystalTriangles, crystalNormals, FlipNone, 0, {});
-
     glClear(GL_DEPTH_BUFFER_BIT);
     setPerspective(60.0 + 20.0 * std::sin(double(time)), double(0.1f), 90.0);
 
     texture.bind();
     glEnable(GL_TEXTURE_2D);
-    drawCrystalCopy(1.0f, beat, offset, time);
+    drawCrystalCopy(crystal, 1.0f, beat, offset, time);
     glDisable(GL_TEXTURE_2D);
 
     // Lighting decides the copies' colour (no colour material): the glColor
@@ -223,7 +213,7 @@ void drawCrystal(const Texture& texture, const CrystalBeat& beat, const std::arr
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glColor3f(glow.brightness, glow.brightness, glow.brightness);
-        drawCrystalCopy(glow.scaleFactor, beat, offset, time);
+        drawCrystalCopy(crystal, glow.scaleFactor, beat, offset, time);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
     }
@@ -295,24 +285,21 @@ void drawOverlay(const Texture& rays, BitmapFont& font, int order, int row, floa
 
 } // namespace
 
-CrystalScene::CrystalScene() = default;
-CrystalScene::~CrystalScene() = default;
+Scene2Crystal::Scene2Crystal() = default;
+Scene2Crystal::~Scene2Crystal() = default;
 
-bool CrystalScene::init(SongPosition, float)
+bool Scene2Crystal::init(SongPosition, float)
 {
-    // Every texture is created even when one program is refused, so render
-    // always has all three to bind.
-    const bool skyBuilt = buildProgramTexture(scene2SkyTexture, skyTexture_);
-    const bool crystalBuilt = buildProgramTexture(scene2CrystalTexture, crystalTexture_);
+    // The ray texture is made even when an earlier program is refused, so
+    // render always has all three to bind.
+    const bool stageBuilt = stage_.build(scene2SkyTexture, scene2CrystalTexture, 4.0f);
     const bool rayBuilt = buildProgramTexture(scene2RayTexture, rayTexture_);
-    font_ = std::make_unique<BitmapFont>();
-    sky.build(4.0f);
-    return skyBuilt && crystalBuilt && rayBuilt;
+    return stageBuilt && rayBuilt;
 }
 
-bool CrystalScene::render(SongPosition position, float time)
+bool Scene2Crystal::render(SongPosition position, float time)
 {
-    firstFrame_.note(time);
+    stage_.firstFrame.note(time);
     beginFrame(time);
     const int order = positionOrder(position) == 2 ? 2 : 3;
     const int row = positionRow(position);
@@ -320,7 +307,8 @@ bool CrystalScene::render(SongPosition position, float time)
     clearFrame(0.8f);
     enableLinearFog(-50.0f, 400.0f);
     const float skyTurn = 4.0f * time + 2.0f;
-    drawTwoLayerSky(sky, *skyTexture_, 140.0, {0.5f, skyTurn, skyBaseAxis}, {0.25f, skyTurn, skyGlowAxis});
+    drawTwoLayerSky(*stage_.sky, *stage_.skyTexture, 140.0, {0.5f, skyTurn, skyBaseAxis},
+                    {0.25f, skyTurn, skyGlowAxis});
 
     // The light turns with the second sky layer, whose model-view is still
     // current.
@@ -332,7 +320,10 @@ bool CrystalScene::render(SongPosition position, float time)
     // when its amplitude is 0.
     for (float& o : offset_)
         o = float((textureRand() * randUnit - 0.5) * double(beat_.shake));
-    drawCrystal(*crystalTexture_, beat_, offset_, time);
+    breatheStarCrystal(time, crystal_.positions);
+    computeFaceNormals(starCrystalTriangleCount, crystal_.positions, crystalTriangles, crystal_.normals, FlipNone, 0,
+                       {});
+    drawCrystal(crystal_, *stage_.bodyTexture, beat_, offset_, time);
 
     disableBodyLight();
     glDisable(GL_FOG);
@@ -340,9 +331,9 @@ bool CrystalScene::render(SongPosition position, float time)
     glDisable(GL_BLEND);
     glColor3f(0.0f, 0.0f, 0.0f);
     setOrtho2D();
-    drawOverlay(*rayTexture_, *font_, order, row, time);
+    drawOverlay(*rayTexture_, *stage_.font, order, row, time);
 
-    drawWhiteFadeIn(firstFrame_.secondsSince(time));
+    drawWhiteFadeIn(stage_.firstFrame.secondsSince(time));
 
     endFrame(time);
     return true;

@@ -6,12 +6,11 @@
 // and a credit caption that dims across each 32 rows. Fades in from white.
 
 #include "app/Scene.h"
-#include "scenes/toolkit/FirstFrame.h"
+#include "scenes/toolkit/SkyStage.h"
 
 #include <array>
 #include <memory>
 
-class BitmapFont;
 class Texture;
 
 constexpr int starCrystalVertexCount = 14;
@@ -21,6 +20,13 @@ constexpr int starCrystalTriangleCount = 24;
 // 1 + 0.6 cos w and the six tips (0, 9-13) by 1 + 0.6 cos(w + pi), in
 // opposite phase, with w = 0.58823526 t. Three floats a vertex.
 void breatheStarCrystal(float time, std::array<float, starCrystalVertexCount * 3>& positions);
+
+// The crystal's arrays, rewritten in place every frame: the breathing
+// positions and one face normal a triangle.
+struct StarCrystal {
+    std::array<float, starCrystalVertexCount * 3> positions{};
+    std::array<float, starCrystalTriangleCount * 3> normals{};
+};
 
 // The credit shown at a position: one per 32-row half of orders 2 and 3,
 // dimming from 1 at the half's first row to 1/32 at its last.
@@ -43,10 +49,10 @@ struct CrystalBeat {
     void update(int order, int row, float dt);
 };
 
-class CrystalScene final : public Scene {
+class Scene2Crystal final : public Scene {
 public:
-    CrystalScene();
-    ~CrystalScene() override;
+    Scene2Crystal();
+    ~Scene2Crystal() override;
 
     // Builds the three textures, the font and the sky sphere; false when a
     // texture program is refused.
@@ -58,12 +64,11 @@ public:
     const std::array<float, 3>& shakeOffset() const { return offset_; }
 
 private:
-    std::unique_ptr<Texture> skyTexture_;
-    std::unique_ptr<Texture> crystalTexture_;
+    // The stage's body texture is the crystal's.
+    SkyStage stage_;
     std::unique_ptr<Texture> rayTexture_;
-    std::unique_ptr<BitmapFont> font_;
+    StarCrystal crystal_;
 
-    FirstFrame firstFrame_;
     CrystalBeat beat_;
     std::array<float, 3> offset_{};
 };

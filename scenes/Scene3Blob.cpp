@@ -1,15 +1,10 @@
 #include "scenes/Scene3Blob.h"
 
 #include "scenes/programs/ScenePrograms.h"
-#include "scenes/toolkit/BitmapFont.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/GlowingBody.h"
-#include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
-#include "scenes/toolkit/Sphere.h"
 #include "scenes/toolkit/TwoLayerSky.h"
-#include "texgen/Texture.h"
 
 #include <GL/gl.h>
 
@@ -99,9 +94,6 @@ void drawBars(double phase, float time)
     }
 }
 
-// The sky's arrays, built once at init.
-SkySphere sky;
-
 } // namespace
 
 namespace scene3 {
@@ -144,43 +136,36 @@ Scene3Blob::~Scene3Blob() = default;
 
 bool Scene3Blob::init(SongPosition, float)
 {
-    // Both textures are created even when one program is refused, so render
-    // always has both to bind.
-    const bool skyBuilt = buildProgramTexture(scene3SkyTexture, skyTexture_);
-    const bool bodyBuilt = buildProgramTexture(scene3BlobTexture, blobTexture_);
-    sky.build(4.0f);
-    font_ = std::make_unique<BitmapFont>();
-    blob_.layOut();
-    blob_.setTexcoords(blobSTiling, blobTStep);
-    return skyBuilt && bodyBuilt;
+    return stage_.build(scene3SkyTexture, scene3BlobTexture, 4.0f, blobSTiling, blobTStep);
 }
 
 void Scene3Blob::buildRippleBlob(float radius, float p)
 {
-    blob_.placePoles(0.0f, 0.0f);
+    RevolutionBody& blob = *stage_.body;
+    blob.placePoles(0.0f, 0.0f);
     const double cosP = std::cos(double(p));
     for (int j = 1; j <= RevolutionBody::rings - 2; ++j) {
-        const double f = (std::cos(p * blob_.cosTheta(j)) - cosP) * 0.5;
+        const double f = (std::cos(p * blob.cosTheta(j)) - cosP) * 0.5;
         const double rho = f * radius;
-        blob_.flipFlags[std::size_t(j)] = f < 0.0 ? 1 : 0;
+        blob.flipFlags[std::size_t(j)] = f < 0.0 ? 1 : 0;
         for (int k = 0; k < RevolutionBody::columns; ++k)
-            blob_.placeVertex(j, k, rho);
+            blob.placeVertex(j, k, rho);
     }
-    blob_.setTexcoords(blobSTiling, blobTStep);
-    blob_.computeNormals(FlipByRing);
+    blob.setTexcoords(blobSTiling, blobTStep);
+    blob.computeNormals(FlipByRing);
 }
 
 bool Scene3Blob::render(SongPosition position, float time)
 {
     beginFrame(time);
-    firstFrame_.note(time);
+    stage_.firstFrame.note(time);
     clearFrame(0.8f);
 
     buildRippleBlob(blobRadius, float((double(time) - rippleStart) * rippleRate));
     enableLinearFog(fogStart, fogEnd);
     const float skyTurn = float(4.0 * time);
-    drawTwoLayerSky(sky, *skyTexture_, 80.0, {0.8f, skyTurn, skyBaseAxis}, {0.4f, skyTurn, skyGlowAxis});
-    drawGlowingBody(blob_, *blobTexture_, 40.0, {0.0f, float(12.5 * time), {0.6f, 1.0f, 0.3f}}, blobGlows);
+    drawTwoLayerSky(*stage_.sky, *stage_.skyTexture, 80.0, {0.8f, skyTurn, skyBaseAxis}, {0.4f, skyTurn, skyGlowAxis});
+    drawGlowingBody(*stage_.body, *stage_.bodyTexture, 40.0, {0.0f, float(12.5 * time), {0.6f, 1.0f, 0.3f}}, blobGlows);
 
     // Bars: fog stays on over the 2D layers, as it always has.
     const double phase = scene3::barPhase(positionRow(position));
@@ -195,10 +180,10 @@ bool Scene3Blob::render(SongPosition position, float time)
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-    drawCaptions(saying, firstFrame_.time(), time, *font_);
+    drawCaptions(saying, stage_.firstFrame.time(), time, *stage_.font);
     glDisable(GL_BLEND);
 
-    drawWhiteFadeIn(firstFrame_.secondsSince(time));
+    drawWhiteFadeIn(stage_.firstFrame.secondsSince(time));
     endFrame(time);
     return true;
 }

@@ -6,14 +6,10 @@
 
 #include "app/Scene.h"
 #include "scenes/toolkit/DriftingCaption.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/RevolutionBody.h"
+#include "scenes/toolkit/SkyStage.h"
 
-#include <memory>
 #include <span>
-
-class BitmapFont;
-class Texture;
 
 class Scene3Blob final : public Scene {
 public:
@@ -26,14 +22,11 @@ public:
     // Ring j's radius is (cos(p cos theta) - cos p) / 2 * radius; rings with
     // a negative radius fold through the centre and get flipped normals.
     void buildRippleBlob(float radius, float p);
-    const RevolutionBody& blob() const { return blob_; }
+    // Needs init.
+    const RevolutionBody& blob() const { return *stage_.body; }
 
 private:
-    RevolutionBody blob_{};
-    std::unique_ptr<Texture> skyTexture_;
-    std::unique_ptr<Texture> blobTexture_;
-    std::unique_ptr<BitmapFont> font_;
-    FirstFrame firstFrame_;
+    BodyStage<RevolutionBody> stage_;
 };
 
 // The timeline's pieces, for the scene and its tests.

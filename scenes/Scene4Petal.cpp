@@ -1,15 +1,10 @@
 #include "scenes/Scene4Petal.h"
 
 #include "scenes/programs/ScenePrograms.h"
-#include "scenes/toolkit/BitmapFont.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/GlowingBody.h"
-#include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
-#include "scenes/toolkit/Sphere.h"
 #include "scenes/toolkit/TwoLayerSky.h"
-#include "texgen/Texture.h"
 
 #include <GL/gl.h>
 
@@ -106,9 +101,6 @@ constexpr std::array<Arc, 5> cornerArcs = {{
     {4.0f, 0.1f, 250.0f},
 }};
 
-// The sky's arrays, built once at init.
-SkySphere sky;
-
 } // namespace
 
 namespace scene4 {
@@ -143,31 +135,24 @@ Scene4Petal::~Scene4Petal() = default;
 
 bool Scene4Petal::init(SongPosition, float)
 {
-    // Both textures are created even when one program is refused, so render
-    // always has both to bind.
-    const bool skyBuilt = buildProgramTexture(scene4SkyTexture, skyTexture_);
-    const bool bodyBuilt = buildProgramTexture(scene4BodyTexture, bodyTexture_);
-    font_ = std::make_unique<BitmapFont>();
-    sky.build(4.0f);
-    body_.layOut();
-    body_.setTexcoords(bodySTiling, bodyTStep);
-    return skyBuilt && bodyBuilt;
+    return stage_.build(scene4SkyTexture, scene4BodyTexture, 4.0f, bodySTiling, bodyTStep);
 }
 
 void Scene4Petal::buildPetalBody(float amplitude, int n, float b, float c, float d)
 {
+    RevolutionBody& body = *stage_.body;
     const double pole = scene4::petalRadius(amplitude, n, double(b) + c, d);
-    body_.placePoles(float(pole), float(-pole));
+    body.placePoles(float(pole), float(-pole));
     for (int k = 0; k < RevolutionBody::columns; ++k)
-        body_.placeColumn(k, scene4::petalRadius(amplitude, n, body_.cosPhi(k) * c + b, d));
-    body_.setTexcoords(bodySTiling, bodyTStep);
-    body_.computeNormals(FlipByColumn);
+        body.placeColumn(k, scene4::petalRadius(amplitude, n, body.cosPhi(k) * c + b, d));
+    body.setTexcoords(bodySTiling, bodyTStep);
+    body.computeNormals(FlipByColumn);
 }
 
 bool Scene4Petal::render(SongPosition position, float time)
 {
     beginFrame(time);
-    firstFrame_.note(time);
+    stage_.firstFrame.note(time);
     clearFrame(0.8f);
 
     scene4::advanceBeat(beat_, positionRow(position), frameDelta);
@@ -177,17 +162,17 @@ bool Scene4Petal::render(SongPosition position, float time)
     enableLinearFog(fogStart, fogEnd);
     // A second perspective on each layer's model-view widens the sky once more.
     const float skyTurn = float(4.0 * time);
-    drawTwoLayerSky(sky, *skyTexture_, 80.0, {0.64f, skyTurn, skyBaseAxis, 90.0f, 120.0},
+    drawTwoLayerSky(*stage_.sky, *stage_.skyTexture, 80.0, {0.64f, skyTurn, skyBaseAxis, 90.0f, 120.0},
                     {0.2f, skyTurn, skyGlowAxis, 90.0f, 100.0});
-    drawGlowingBody(body_, *bodyTexture_, 60.0, {30.0f, float(9.0 * time + beat_.spinDegrees), {0.0f, 1.0f, 0.0f}},
-                    bodyGlows);
+    drawGlowingBody(*stage_.body, *stage_.bodyTexture, 60.0,
+                    {30.0f, float(9.0 * time + beat_.spinDegrees), {0.0f, 1.0f, 0.0f}}, bodyGlows);
 
     // The 2D layers; fog stays on to the end of the frame, as it always has.
     setOrtho2D();
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
-    drawCaptions(saying, firstFrame_.time(), time, *font_);
+    drawCaptions(saying, stage_.firstFrame.time(), time, *stage_.font);
     glDisable(GL_BLEND);
 
     const float arcAngle = float(double(time) * 0.0625);
@@ -201,7 +186,7 @@ bool Scene4Petal::render(SongPosition position, float time)
         drawNegativeFlash(float(1.0 - f), float(f), -50.0f);
     }
 
-    drawWhiteFadeIn(firstFrame_.secondsSince(time));
+    drawWhiteFadeIn(stage_.firstFrame.secondsSince(time));
     endFrame(time);
     return true;
 }

@@ -7,15 +7,11 @@
 
 #include "app/Scene.h"
 #include "scenes/toolkit/DriftingCaption.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/NegativeFlash.h"
 #include "scenes/toolkit/RevolutionBody.h"
+#include "scenes/toolkit/SkyStage.h"
 
-#include <memory>
 #include <span>
-
-class BitmapFont;
-class Texture;
 
 // The timeline's pieces, for the scene and its tests.
 namespace scene4 {
@@ -54,14 +50,11 @@ public:
     // sit at +-petalRadius(A, n, b + c, d). Columns with a negative radius
     // pass through the axis and get flipped normals.
     void buildPetalBody(float amplitude, int n, float b, float c, float d);
-    const RevolutionBody& body() const { return body_; }
+    // Needs init.
+    const RevolutionBody& body() const { return *stage_.body; }
 
 private:
-    RevolutionBody body_{};
-    std::unique_ptr<Texture> skyTexture_;
-    std::unique_ptr<Texture> bodyTexture_;
-    std::unique_ptr<BitmapFont> font_;
-    FirstFrame firstFrame_;
+    BodyStage<RevolutionBody> stage_;
     scene4::Beat beat_{};
     NegativeFlash flash_{scene4::flashPosition};
 };

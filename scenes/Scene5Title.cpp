@@ -2,14 +2,10 @@
 
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/GlowingBody.h"
-#include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
-#include "scenes/toolkit/Sphere.h"
 #include "scenes/toolkit/TwoLayerSky.h"
-#include "texgen/Texture.h"
 
 #include <GL/gl.h>
 
@@ -65,9 +61,6 @@ constexpr std::array<BodyGlow, 2> bodyGlows{{{-14.8f, 1.5f, 0.5f}, {-14.6f, 2.0f
 constexpr float fogStart = -80.0f;
 constexpr float fogEnd = 200.0f;
 
-// The sky's arrays, built once at init.
-SkySphere sky;
-
 } // namespace
 
 namespace scene5 {
@@ -87,44 +80,37 @@ Scene5Title::~Scene5Title() = default;
 
 bool Scene5Title::init(SongPosition, float)
 {
-    // Both textures are created even when one program is refused, so render
-    // always has both to bind.
-    const bool skyBuilt = buildProgramTexture(scene5SkyTexture, skyTexture_);
-    const bool bodyBuilt = buildProgramTexture(scene5BodyTexture, bodyTexture_);
-    font_ = std::make_unique<BitmapFont>();
-    sky.build(6.0f);
-    body_.layOut();
-    body_.setTexcoords(bodySTiling, bodyTStep);
-    return skyBuilt && bodyBuilt;
+    return stage_.build(scene5SkyTexture, scene5BodyTexture, 6.0f, bodySTiling, bodyTStep);
 }
 
 void Scene5Title::buildTwinRippleBody(float amplitude, float q, float p)
 {
-    body_.placePoles(0.0f, 0.0f);
+    RevolutionBody& body = *stage_.body;
+    body.placePoles(0.0f, 0.0f);
     const double cosP = std::cos(double(p));
     const double cosQ = std::cos(double(q));
     for (int k = 0; k < RevolutionBody::columns; ++k) {
-        const double cosPhi = body_.cosPhi(k);
-        body_.placeColumn(k, (std::cos(p * cosPhi) - cosP) * (std::cos(q * cosPhi) - cosQ) * amplitude);
+        const double cosPhi = body.cosPhi(k);
+        body.placeColumn(k, (std::cos(p * cosPhi) - cosP) * (std::cos(q * cosPhi) - cosQ) * amplitude);
     }
-    body_.setTexcoords(bodySTiling, bodyTStep);
-    body_.computeNormals(FlipByColumn);
+    body.setTexcoords(bodySTiling, bodyTStep);
+    body.computeNormals(FlipByColumn);
 }
 
 bool Scene5Title::render(SongPosition position, float time)
 {
     beginFrame(time);
-    firstFrame_.note(time);
+    stage_.firstFrame.note(time);
     clearFrame(0.8f);
 
     const double sinceRippleStart = double(time) - rippleStart;
     buildTwinRippleBody(bodyAmplitude, float(sinceRippleStart * qRate), float(sinceRippleStart * pRate));
     enableLinearFog(fogStart, fogEnd);
     const float skyTurn = float(4.0 * time);
-    drawTwoLayerSky(sky, *skyTexture_, 80.0, {0.4f, skyTurn, skyBaseAxis}, {0.2f, skyTurn, skyGlowAxis});
+    drawTwoLayerSky(*stage_.sky, *stage_.skyTexture, 80.0, {0.4f, skyTurn, skyBaseAxis}, {0.2f, skyTurn, skyGlowAxis});
     spinDegrees_ = scene5::spinAfterRow(positionRow(position), spinDegrees_);
-    drawGlowingBody(body_, *bodyTexture_, 40.0, {30.0f, float(9.0 * time + spinDegrees_), {0.6f, 1.0f, 0.3f}},
-                    bodyGlows);
+    drawGlowingBody(*stage_.body, *stage_.bodyTexture, 40.0,
+                    {30.0f, float(9.0 * time + spinDegrees_), {0.6f, 1.0f, 0.3f}}, bodyGlows);
 
     // The 2D layers; fog stays on to the end of the frame, as it always has.
     setOrtho2D();
@@ -133,7 +119,7 @@ bool Scene5Title::render(SongPosition position, float time)
     // The white glyphs darken what lies below them.
     glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
     glColor3f(1.0f, 1.0f, 1.0f);
-    font_->drawTexts(title, titleSize);
+    stage_.font->drawTexts(title, titleSize);
     glDisable(GL_TEXTURE_2D);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -148,7 +134,7 @@ bool Scene5Title::render(SongPosition position, float time)
     glEnd();
     glDisable(GL_BLEND);
 
-    drawWhiteFadeIn(firstFrame_.secondsSince(time));
+    drawWhiteFadeIn(stage_.firstFrame.secondsSince(time));
     endFrame(time);
     return true;
 }

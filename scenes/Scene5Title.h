@@ -5,13 +5,8 @@
 // glowing copies and translucent black stripes along the right and top edges.
 
 #include "app/Scene.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/RevolutionBody.h"
-
-#include <memory>
-
-class BitmapFont;
-class Texture;
+#include "scenes/toolkit/SkyStage.h"
 
 // The timeline's pieces, for the scene and its tests.
 namespace scene5 {
@@ -34,13 +29,10 @@ public:
     // where exactly one factor is negative the column passes through the axis
     // and its triangles get flipped normals.
     void buildTwinRippleBody(float amplitude, float q, float p);
-    const RevolutionBody& body() const { return body_; }
+    // Needs init.
+    const RevolutionBody& body() const { return *stage_.body; }
 
 private:
-    RevolutionBody body_{};
-    std::unique_ptr<Texture> skyTexture_;
-    std::unique_ptr<Texture> bodyTexture_;
-    std::unique_ptr<BitmapFont> font_;
-    FirstFrame firstFrame_;
+    BodyStage<RevolutionBody> stage_;
     float spinDegrees_ = 0.0f;
 };

@@ -4,11 +4,8 @@
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/BodyLight.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
-#include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
-#include "scenes/toolkit/Sphere.h"
 #include "scenes/toolkit/TwoLayerSky.h"
 #include "texgen/Texture.h"
 
@@ -71,10 +68,6 @@ constexpr double starTurnPerSecond = 0.05;  // radians
 constexpr double starInnerRadius = 150.0;
 constexpr double starTipRadius = 250.0;
 
-// Static storage, built at init (the sky) or every frame in place (the lens).
-SkySphere sky;
-WavyLens lens;
-
 void drawStar(float time)
 {
     glEnable(GL_BLEND);
@@ -98,7 +91,7 @@ void drawStar(float time)
     glDisable(GL_BLEND);
 }
 
-void drawLensPasses(const Texture& texture, float time)
+void drawLensPasses(const WavyLens& lens, const Texture& texture, float time)
 {
     glClear(GL_DEPTH_BUFFER_BIT);
     setPerspective(40.0, 0.1, 90.0);
@@ -169,33 +162,27 @@ Scene6Lens::~Scene6Lens() = default;
 
 bool Scene6Lens::init(SongPosition, float)
 {
-    // Both textures always exist, black when refused, so render never meets a missing one.
-    const bool skyBuilt = buildProgramTexture(scene6SkyTexture, skyTexture_);
-    const bool lensBuilt = buildProgramTexture(scene6LensTexture, lensTexture_);
-    font_ = std::make_unique<BitmapFont>();
-    sky.build(6.0f);
-    lens.buildTriangles();
-    return skyBuilt && lensBuilt;
+    return stage_.build(scene6SkyTexture, scene6LensTexture, 6.0f, WavyLens::sTiling, WavyLens::tStep);
 }
 
 bool Scene6Lens::render(SongPosition position, float time)
 {
-    firstFrame_.note(time);
+    stage_.firstFrame.note(time);
     beginFrame(time);
-    const double sinceStart = firstFrame_.secondsSince(time);
+    const double sinceStart = stage_.firstFrame.secondsSince(time);
 
     clearFrame(0.8f);
-    lens.build(lensPoleDistance, float(sinceStart * lensWavesPerSecond + lensStartWaves));
+    stage_.body->build(lensPoleDistance, float(sinceStart * lensWavesPerSecond + lensStartWaves));
     enableLinearFog(-80.0f, 200.0f);
 
     // Fog goes off with the sky and stays off until the frame is done.
     // The base layer tumbles about an axis that leans further towards x as
     // time goes on.
     const double t = double(time);
-    drawTwoLayerSky(sky, *skyTexture_, 140.0, {0.4f, float(4.0 * t), {float(0.4 * t), 1.0f, 0.2f}, 220.0f},
-                    {0.2f, float(3.7 * t), skyGlowAxis});
-    drawLensPasses(*lensTexture_, time);
-    drawSaying(*font_, firstFrame_.time(), time);
+    drawTwoLayerSky(*stage_.sky, *stage_.skyTexture, 140.0,
+                    {0.4f, float(4.0 * t), {float(0.4 * t), 1.0f, 0.2f}, 220.0f}, {0.2f, float(3.7 * t), skyGlowAxis});
+    drawLensPasses(*stage_.body, *stage_.bodyTexture, time);
+    drawSaying(*stage_.font, stage_.firstFrame.time(), time);
     drawStar(time);
 
     flash_.observe(position, time);

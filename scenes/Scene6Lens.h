@@ -5,13 +5,10 @@
 // flash at order 13, row 0. Orders 12 and 13.
 
 #include "app/Scene.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/NegativeFlash.h"
+#include "scenes/toolkit/SkyStage.h"
 
-#include <memory>
-
-class BitmapFont;
-class Texture;
+struct WavyLens;
 
 class Scene6Lens final : public Scene {
 public:
@@ -24,10 +21,7 @@ public:
     bool render(SongPosition position, float time) override;
 
 private:
-    std::unique_ptr<Texture> skyTexture_;
-    std::unique_ptr<Texture> lensTexture_;
-    std::unique_ptr<BitmapFont> font_;
-    FirstFrame firstFrame_;
+    BodyStage<WavyLens> stage_;
     NegativeFlash flash_;
 };
 

@@ -5,7 +5,7 @@
 void WavyLens::buildTriangles()
 {
     layOut();
-    setTexcoords(8.0f, 0.8f);
+    setTexcoords(sTiling, tStep);
 }
 
 void WavyLens::build(float a, float x)

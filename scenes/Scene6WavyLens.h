@@ -5,9 +5,13 @@
 #include "scenes/toolkit/RevolutionBody.h"
 
 struct WavyLens : RevolutionMesh<5, 128> {
-    // Lays out the triangles and texcoords (the texture runs forth and back
-    // eight times around the rim, t steps 0.8 a ring); they never change, so
-    // once is enough.
+    // The texture runs forth and back eight times around the rim; t steps
+    // 0.8 a ring.
+    static constexpr float sTiling = 8.0f;
+    static constexpr float tStep = 0.8f;
+
+    // Lays out the triangles and texcoords; they never change, so once is
+    // enough.
     void buildTriangles();
     // Places the vertices for pole distance a and wave factor x, then one face
     // normal per triangle. The radius around the axis is

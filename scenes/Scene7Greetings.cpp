@@ -2,13 +2,9 @@
 
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
-#include "scenes/toolkit/FirstFrame.h"
 #include "scenes/toolkit/Fog.h"
-#include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
-#include "scenes/toolkit/Sphere.h"
 #include "scenes/toolkit/TwoLayerSky.h"
-#include "texgen/Texture.h"
 
 #include <GL/gl.h>
 
@@ -60,9 +56,6 @@ constexpr bool greetingsFit()
 }
 static_assert(greetingsFit(), "a greeting line runs off the screen or uses a character the font lacks");
 
-// Static storage: the sky is built once at init and never reallocated.
-SkySphere sky;
-
 } // namespace
 
 GreetingCaption greetingAt(float t0, float t)
@@ -84,22 +77,19 @@ Scene7Greetings::~Scene7Greetings() = default;
 
 bool Scene7Greetings::init(SongPosition, float)
 {
-    const bool built = buildProgramTexture(scene7SkyTexture, skyTexture_);
-    font_ = std::make_unique<BitmapFont>();
-    sky.build(6.0f);
-    return built;
+    return stage_.build(scene7SkyTexture, {}, 6.0f);
 }
 
 bool Scene7Greetings::render(SongPosition, float time)
 {
-    firstFrame_.note(time);
+    stage_.firstFrame.note(time);
     beginFrame(time);
 
     clearFrame(0.8f);
     enableLinearFog(-80.0f, 200.0f);
 
     const float skyTurn = float(4.0 * double(time));
-    drawTwoLayerSky(sky, *skyTexture_, 130.0, {0.4f, skyTurn, skyBaseAxis}, {0.2f, skyTurn, skyGlowAxis});
+    drawTwoLayerSky(*stage_.sky, *stage_.skyTexture, 130.0, {0.4f, skyTurn, skyBaseAxis}, {0.2f, skyTurn, skyGlowAxis});
 
     // Fog stays on over the captions, which dims them to 200 / 280.
     glEnable(GL_FOG);
@@ -107,17 +97,17 @@ bool Scene7Greetings::render(SongPosition, float time)
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    const GreetingCaption caption = greetingAt(firstFrame_.time(), time);
+    const GreetingCaption caption = greetingAt(stage_.firstFrame.time(), time);
     if (caption.pair >= 0) {
         const GreetingPair& pair = greetingPairs[std::size_t(caption.pair)];
         const float dropY = pairStepY * float(caption.pair);
         glColor3f(caption.brightness, caption.brightness, caption.brightness);
-        font_->drawText(pair.firstLine, firstLineX, firstLineTopY + dropY, glyphSize);
-        font_->drawText(pair.secondLine, secondLineX, secondLineTopY + dropY, glyphSize);
+        stage_.font->drawText(pair.firstLine, firstLineX, firstLineTopY + dropY, glyphSize);
+        stage_.font->drawText(pair.secondLine, secondLineX, secondLineTopY + dropY, glyphSize);
     }
     glDisable(GL_BLEND);
 
-    drawWhiteFadeIn(firstFrame_.secondsSince(time));
+    drawWhiteFadeIn(stage_.firstFrame.secondsSince(time));
 
     endFrame(time);
     return true;

@@ -3,12 +3,7 @@
 // than the last, over a tumbling two-layer sky. Orders 14 and 15.
 
 #include "app/Scene.h"
-#include "scenes/toolkit/FirstFrame.h"
-
-#include <memory>
-
-class BitmapFont;
-class Texture;
+#include "scenes/toolkit/SkyStage.h"
 
 class Scene7Greetings final : public Scene {
 public:
@@ -22,9 +17,7 @@ public:
     bool render(SongPosition position, float time) override;
 
 private:
-    std::unique_ptr<Texture> skyTexture_;
-    std::unique_ptr<BitmapFont> font_;
-    FirstFrame firstFrame_;
+    SkyStage stage_;
 };
 
 // The greeting pair on screen at time t of a scene that began at t0.

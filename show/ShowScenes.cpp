@@ -12,8 +12,8 @@
 std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
 {
     return {
-        std::make_unique<SurfaceScene>(),
-        std::make_unique<CrystalScene>(),
+        std::make_unique<Scene1Surface>(),
+        std::make_unique<Scene2Crystal>(),
         std::make_unique<Scene3Blob>(),
         std::make_unique<Scene4Petal>(),
         std::make_unique<Scene5Title>(),

@@ -20,7 +20,7 @@ constexpr int skyTriangleCount = sphereTriangleCount(skyRings, skySegments); // 
 bool buildSphere(float radius, float tiling, int rings, int segments, std::span<float> positions,
                  std::span<float> texcoords, std::span<std::int32_t> triangles, std::span<float> normals);
 
-// A sky sphere's arrays, sized once; scenes keep one in static storage.
+// A sky sphere's arrays, sized once; scenes keep one on the heap (SkyStage).
 struct SkySphere {
     float positions[skyVertexCount * 3];
     float normals[skyVertexCount * 3];

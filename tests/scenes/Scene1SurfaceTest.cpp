@@ -39,7 +39,7 @@ TEST(WaveHeights, FollowTheTwoTravellingWaves)
     }
 }
 
-class SurfaceSceneFrames : public SceneFixture<SurfaceScene> {
+class SurfaceSceneFrames : public SceneFixture<Scene1Surface> {
 protected:
     std::vector<std::uint8_t> frameAt(int order, int row, float time)
     {

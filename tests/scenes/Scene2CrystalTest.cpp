@@ -120,7 +120,7 @@ TEST(CrystalBeat, HitRowsHoldTheJumpThenItSettles)
     }
 }
 
-class CrystalSceneFrames : public SceneFixture<CrystalScene> {
+class CrystalSceneFrames : public SceneFixture<Scene2Crystal> {
 protected:
     void renderAt(int order, int row, float time) { scene->render(songPosition(order, row), time); }
 };
