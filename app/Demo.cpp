@@ -33,13 +33,15 @@ constexpr int audioRate = 44000;
 } // namespace
 
 Demo::Demo(const char* title, int width, int height, int bits, bool fullscreen, DemoParts parts)
-    : display_(std::make_unique<GLWindow>(std::move(parts.display))),
+    : width_(width),
+      height_(height),
+      display_(std::make_unique<GLWindow>(std::move(parts.display))),
       player_(std::move(parts.player)),
       songBlob_(parts.songBlob),
       timer_(parts.timer ? std::move(parts.timer) : std::make_unique<FrameTimer>()),
       scenes_(std::move(parts.scenes))
 {
-    std::strncpy(title_.data(), title != nullptr ? title : "nightjar", title_.size() - 1);
+    std::strncpy(title_.data(), title, title_.size() - 1);
     if (!display_->create(title_.data(), width, height, bits, fullscreen))
         display_.reset();
     player_->open(audioRate);
@@ -51,10 +53,10 @@ bool Demo::startup()
 {
     display_->show();
 
-    glViewport(0, 0, 640, 480);
+    glViewport(0, 0, width_, height_);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 640, 480, 0, -100, 100);
+    glOrtho(0, width_, height_, 0, -100, 100);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 

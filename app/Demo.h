@@ -25,6 +25,8 @@ struct DemoParts {
 
 class Demo {
 public:
+    // Creates the display (title not null; width x height pixels, bits of
+    // colour, full screen or not) and opens the player's output.
     Demo(const char* title, int width, int height, int bits, bool fullscreen, DemoParts parts);
     ~Demo();
     Demo(const Demo&) = delete;
@@ -57,6 +59,8 @@ private:
     bool quit_ = false;
     int quitCode_ = 0;
     std::array<char, 256> title_{};
+    int width_;
+    int height_;
     std::unique_ptr<GLWindow> display_;
     std::unique_ptr<SongPlayer> player_;
     const std::uint8_t* songBlob_;

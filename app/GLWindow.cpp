@@ -29,7 +29,6 @@ bool GLWindow::create(const char* title, int width, int height, int bits, bool f
     bool ok = true;
     width_ = width;
     height_ = height;
-    bits_ = bits;
     fullscreen_ = fullscreen;
 
     if (!display_->openSession()) {
@@ -103,18 +102,6 @@ void GLWindow::perspectiveView()
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(40.0, double(width_) / double(height_), double(0.1f), 90.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
-void GLWindow::orthoView()
-{
-    if (height_ == 0)
-        height_ = 1;
-    glViewport(0, 0, width_, height_);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width_, height_, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The display: one window (or headless surface) with a double-buffered RGBA
 // OpenGL context current on the main thread, the key table its window
-// procedure fills, the title, and the two projection set-ups. Every failure
-// while creating or releasing it is told to the user in a message box.
+// procedure fills, the title, and the perspective the window starts with and
+// keeps on every resize. Every failure while creating or releasing it is told
+// to the user in a message box.
 
 #include "app/KeyState.h"
 #include "platform/Display.h"
@@ -17,15 +18,11 @@ public:
     using CloseAction = void (*)();
 
     explicit GLWindow(std::unique_ptr<platform::Display> display);
-    virtual ~GLWindow() = default;
 
-    virtual bool create(const char* title, int width, int height, int bits, bool fullscreen);
-    virtual bool show();
-    virtual void kill();
-    virtual void perspectiveView();
-    virtual void orthoView();
-    virtual void swap();
-    virtual bool initState();
+    bool create(const char* title, int width, int height, int bits, bool fullscreen);
+    bool show();
+    void kill();
+    void swap();
 
     void setTitle(const char* text);
     static void errorBox(const char* text);
@@ -42,6 +39,9 @@ public:
     void setCloseAction(CloseAction action) { closeAction_ = action; }
 
 private:
+    void perspectiveView();
+    bool initState();
+
     std::unique_ptr<platform::Display> display_;
     KeyState keys_;
     std::array<char, 256> title_{};
@@ -50,6 +50,5 @@ private:
     bool hasContext_ = false;
     int width_ = 0;
     int height_ = 0;
-    int bits_ = 0;
     CloseAction closeAction_;
 };

@@ -132,7 +132,19 @@ constexpr std::array<CombinerEntry, combinerCount> combiners = {{
     {"smear", nullptr, smear, 1, true},       // 5: whole layer, mean of p steps along direction S
     {"stamp", stamp, nullptr, 0, true},       // 6: D += S at p offsets from seed 0
 }};
-static_assert(combiners.size() == 7);
+static_assert(combinerCount == 7, "the program format has 7 combiner indices");
+
+// A forgotten entry would be a call through a null handler, or a nameless
+// line in the texture tool's listing.
+constexpr bool everyCombinerFilledIn()
+{
+    for (const CombinerEntry& entry : combiners)
+        if ((entry.perChannel == nullptr) == (entry.wholeLayer == nullptr) || entry.name == nullptr ||
+            entry.name[0] == '\0')
+            return false;
+    return true;
+}
+static_assert(everyCombinerFilledIn(), "a combiner lacks its name, or has no handler or two");
 
 // Measured by bench_texgen_costs (combinerPass), rounded up.
 constexpr std::array<StepCost, combinerCount> combinerCosts = {{

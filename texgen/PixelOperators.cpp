@@ -34,7 +34,19 @@ constexpr std::array<PixelOperatorEntry, pixelOperatorCount> pixelOperators = {{
     {"twirl", twirl, 0, 255, false},               // 25: turns the disc of radius 128 by up to p / (2 pi) radians
     {"clearChannel", clearChannel, 0, 255, false}, // 26: all 0
 }};
-static_assert(pixelOperators.size() == 27);
+static_assert(pixelOperatorCount == 27, "the program format has 27 operator indices");
+
+// A forgotten entry would be a call through a null handler, or a nameless
+// line in the texture tool's listing.
+constexpr bool everyOperatorFilledIn()
+{
+    for (const PixelOperatorEntry& entry : pixelOperators)
+        if (entry.apply == nullptr || entry.name == nullptr || entry.name[0] == '\0' ||
+            entry.lowestParameter > entry.highestParameter)
+            return false;
+    return true;
+}
+static_assert(everyOperatorFilledIn(), "a pixel operator lacks its handler, its name or a parameter range");
 
 // Measured by bench_texgen_costs (operatorPass), rounded up.
 constexpr std::array<StepCost, pixelOperatorCount> pixelOperatorCosts = {{

@@ -63,7 +63,6 @@ private:
     std::unique_ptr<TextureGenerator> generator_;
     std::unique_ptr<RgbaBuffer> pixels_;
     GLuint glName_ = 0;
-    std::uint8_t mipmapped_ = 1;
     int width_ = imageSide;
     int height_ = imageSide;
 };
