@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace app {
+
 namespace {
 
 // One piece of the loading bar: a quad from x = 64 to right at its bottom
@@ -199,3 +201,5 @@ void Demo::releaseDisplay()
         display_.reset();
     }
 }
+
+} // namespace app

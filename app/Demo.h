@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace app {
+
 // Everything the Demo owns, made by the caller: the real program passes the
 // window display, the music player and the show's scenes; tests pass a
 // headless display, a scripted player and probe scenes.
@@ -67,3 +69,5 @@ private:
     std::unique_ptr<FrameTimer> timer_;
     std::array<std::unique_ptr<Scene>, sceneCount> scenes_;
 };
+
+} // namespace app

@@ -4,15 +4,19 @@
 
 #include <GL/gl.h>
 
+namespace app {
+
 void initializeExtensions(platform::Display& display)
 {
     // The queries refer to the display, which outlives every use of the
     // registry: the registry is only read while the context exists.
-    extensionRegistry.initialize({
+    glext::extensionRegistry.initialize({
         .getString = glGetString,
         .getProcAddress = [&display](const char* name) { return display.procAddress(name); },
         .windowSystemExtensions = display.windowSystemExtensions(),
     });
 }
 
-bool hasMultitextureEntryPoints() { return extensionRegistry.hasMultitextureEntryPoints(); }
+bool hasMultitextureEntryPoints() { return glext::extensionRegistry.hasMultitextureEntryPoints(); }
+
+} // namespace app

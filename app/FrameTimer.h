@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace app {
+
 class FrameTimer {
 public:
     using CounterFunction = std::int64_t (*)();
@@ -28,3 +30,5 @@ private:
     std::int64_t startCount_ = 0;
     std::int64_t latestCount_ = 0;
 };
+
+} // namespace app

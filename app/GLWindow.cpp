@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace app {
+
 namespace {
 
 void endProcess()
@@ -159,3 +161,5 @@ void GLWindow::handleEvent(const platform::DisplayEvent& event)
         break;
     }
 }
+
+} // namespace app

@@ -11,6 +11,8 @@
 #include <array>
 #include <memory>
 
+namespace app {
+
 class GLWindow {
 public:
     // What closing the window does once the display is released; the default
@@ -52,3 +54,5 @@ private:
     int height_ = 0;
     CloseAction closeAction_;
 };
+
+} // namespace app

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace app {
+
 KeyPass::KeyPass(const char* baseTitle)
 {
     std::strncpy(baseTitle_.data(), baseTitle, 255);
@@ -42,3 +44,5 @@ KeyPassAction KeyPass::look(KeyState& keys, FrameTimer& timer, int frameCount)
     }
     return KeyPassAction::None;
 }
+
+} // namespace app

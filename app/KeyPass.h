@@ -8,6 +8,8 @@
 
 #include <array>
 
+namespace app {
+
 enum class KeyPassAction {
     None,        // title unchanged
     Quit,        // post the quit message (code 0)
@@ -37,3 +39,5 @@ private:
     std::array<char, 256> title_{};
     bool fpsShown_ = false;
 };
+
+} // namespace app

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+namespace app {
+
 class KeyState {
 public:
     KeyState() { clear(); }
@@ -64,3 +66,5 @@ private:
     std::array<std::uint8_t, 256> unseen_;         // down, and no poll has looked since
     std::array<std::uint8_t, 256> releasePending_; // its key-up came before that poll
 };
+
+} // namespace app

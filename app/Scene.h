@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace app {
+
 // order x 256 + row of the music being heard.
 using SongPosition = std::int32_t;
 
@@ -30,3 +32,5 @@ protected:
     float previousTime = 0.0f;
     float frameDelta = 0.0f;
 };
+
+} // namespace app

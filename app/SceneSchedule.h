@@ -3,6 +3,8 @@
 
 #include <array>
 
+namespace app {
+
 constexpr int sceneCount = 8;
 constexpr int showEndOrder = 16;
 constexpr int showEndRow = 48;
@@ -27,3 +29,5 @@ constexpr int chooseScene(int order, int row)
         return endOfShow;
     return sceneForOrder(order);
 }
+
+} // namespace app

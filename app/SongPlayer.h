@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace app {
+
 class SongPlayer {
 public:
     virtual ~SongPlayer() = default;
@@ -15,3 +17,5 @@ public:
     virtual int currentRow() = 0;
     virtual void stop() = 0;
 };
+
+} // namespace app

@@ -51,6 +51,9 @@
 #include <string>
 #include <vector>
 
+using namespace app;
+using namespace show;
+
 namespace {
 
 constexpr double captureFps = 60.0;

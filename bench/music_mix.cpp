@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using data::embeddedSongBlob;
+
 namespace {
 
 constexpr int rate = 44000;

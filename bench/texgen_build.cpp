@@ -11,6 +11,9 @@
 
 #include <memory>
 
+using namespace scenes;
+using namespace texgen;
+
 namespace {
 
 void loadOrFail(TextureGenerator& generator, const SceneProgram& program, benchmark::State& state)

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+using namespace texgen;
+
 namespace {
 
 // A channel with detail everywhere, so no step takes a short cut.

@@ -5,4 +5,8 @@
 // arc inside on its upper left, and a screw base of four stacked bands. The outermost rows and
 // columns stay black, since the texture repeats.
 
+namespace data {
+
 extern const unsigned char bulbImage[256 * 256];
+
+} // namespace data

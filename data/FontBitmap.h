@@ -6,4 +6,8 @@
 // Ink stays within rows 2-29 and columns 2-29 of each glyph: the text quad shows rows 0-30,
 // and filtering blends the outer rows and columns with the neighbouring glyph.
 
+namespace data {
+
 extern const unsigned char fontBitmap[32 * 1280];
+
+} // namespace data

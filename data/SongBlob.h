@@ -6,5 +6,9 @@
 
 #include <cstddef>
 
+namespace data {
+
 extern const unsigned char embeddedSongBlob[];
 inline constexpr std::size_t embeddedSongBlobSize = 29638; // bytes, count included
+
+} // namespace data

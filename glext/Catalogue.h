@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 
+namespace glext {
+
 enum class GLExtension : std::size_t {
     ARB_depth_texture,
     ARB_fragment_program,
@@ -240,3 +242,5 @@ inline constexpr std::array<const char*, 10> wglExtensionNames = {
     "WGL_NV_render_texture_rectangle",
 };
 static_assert(wglExtensionNames.size() == static_cast<std::size_t>(WGLExtension::count));
+
+} // namespace glext

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace glext {
+
 namespace {
 
 // The leading major number, or 0 when the string does not start with
@@ -36,3 +38,5 @@ CoreVersions parseCoreVersions(const char* version)
     const unsigned char minor = static_cast<unsigned char>(one[2]);
     return {minor >= '2', minor >= '3', minor >= '4'};
 }
+
+} // namespace glext

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace glext {
+
 // Which core versions beyond 1.1 a GL_VERSION string reaches.
 
 struct CoreVersions {
@@ -13,3 +16,5 @@ struct CoreVersions {
 // 1.3; '4' or any character above it gives all three; anything else, no
 // "1." at all, or a null string gives none.
 CoreVersions parseCoreVersions(const char* version);
+
+} // namespace glext

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace glext {
+
 namespace {
 
 // GL_VERSION_1_2
@@ -974,3 +976,5 @@ constexpr std::array<EntryPointGroup, 6> wglGroups = {{
 
 const std::span<const EntryPointGroup> glEntryPointGroups = glGroups;
 const std::span<const EntryPointGroup> wglEntryPointGroups = wglGroups;
+
+} // namespace glext

@@ -7,6 +7,8 @@
 #include <span>
 #include <type_traits>
 
+namespace glext {
+
 // One entry point: its published name and where its address goes.
 struct EntryPoint {
     const char* name;
@@ -68,3 +70,5 @@ inline bool whenHalfFloatMultiTexCoord(const ExtensionRegistry& registry)
     return registry.offers(GLExtension::NV_half_float) &&
            (registry.version1_3 != 0 || registry.offers(GLExtension::ARB_multitexture));
 }
+
+} // namespace glext

@@ -80,6 +80,8 @@ typedef void (APIENTRYP PFNGLMINMAXPROC) (GLenum target, GLenum internalformat, 
 typedef void (APIENTRYP PFNGLRESETHISTOGRAMPROC) (GLenum target);
 typedef void (APIENTRYP PFNGLRESETMINMAXPROC) (GLenum target);
 
+namespace glext {
+
 struct GLEntryPoints {
     // GL_VERSION_1_2
     PFNGLDRAWRANGEELEMENTSPROC glDrawRangeElements = nullptr;
@@ -841,3 +843,5 @@ struct WGLEntryPoints {
     void* wglSwapIntervalEXT = nullptr;
     void* wglGetSwapIntervalEXT = nullptr;
 };
+
+} // namespace glext

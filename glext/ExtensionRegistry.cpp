@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace glext {
+
 ExtensionRegistry extensionRegistry;
 
 namespace {
@@ -91,3 +93,5 @@ bool ExtensionRegistry::hasMultitextureEntryPoints() const
 {
     return glActiveTextureARB != nullptr && glMultiTexCoord2fARB != nullptr;
 }
+
+} // namespace glext

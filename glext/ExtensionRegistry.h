@@ -10,6 +10,8 @@
 #include <array>
 #include <functional>
 
+namespace glext {
+
 // The three driver calls the registry makes, so that tests can stand in for
 // a driver.
 struct DriverQueries {
@@ -58,3 +60,5 @@ struct ExtensionRegistry : GLEntryPoints, WGLEntryPoints {
 
 // The process-wide record, zero until the display fills it.
 extern ExtensionRegistry extensionRegistry;
+
+} // namespace glext

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace glext {
+
 bool containsExtensionName(const char* extensions, const char* name)
 {
     if (extensions == nullptr || name == nullptr || name[0] == '\0' ||
@@ -19,3 +21,5 @@ bool containsExtensionName(const char* extensions, const char* name)
     }
     return false;
 }
+
+} // namespace glext

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace glext {
+
 // Whole-word lookup in a space-separated extension string.
 
 // True when name appears in extensions as a whole word: at the start or
@@ -6,3 +9,5 @@
 // the front of a longer name does not count, and the search goes on past it.
 // False for a null string, a null or empty name, or a name holding a space.
 bool containsExtensionName(const char* extensions, const char* name);
+
+} // namespace glext

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <string_view>
 
+namespace scenes {
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -95,9 +97,9 @@ float gridY(int row) { return float(2 * row - 29); }
 // point the surface still draws, textured by the last bound texture only.
 void surfaceTexCoord(float s, float t)
 {
-    if (extensionRegistry.glMultiTexCoord2fARB != nullptr) {
-        extensionRegistry.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, s, t);
-        extensionRegistry.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, s, t);
+    if (glext::extensionRegistry.glMultiTexCoord2fARB != nullptr) {
+        glext::extensionRegistry.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, s, t);
+        glext::extensionRegistry.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, s, t);
     } else {
         glTexCoord2f(s, t);
     }
@@ -105,8 +107,8 @@ void surfaceTexCoord(float s, float t)
 
 void selectUnit(GLenum unit)
 {
-    if (extensionRegistry.glActiveTextureARB != nullptr)
-        extensionRegistry.glActiveTextureARB(unit);
+    if (glext::extensionRegistry.glActiveTextureARB != nullptr)
+        glext::extensionRegistry.glActiveTextureARB(unit);
 }
 
 void drawBulbQuad()
@@ -201,7 +203,7 @@ void drawLineGrid(const WaveGrid& grid, float time, float flash)
     glDisable(GL_LINE_SMOOTH);
 }
 
-void drawFinale(const Texture& bulb, BitmapFont& font, float time)
+void drawFinale(const texgen::Texture& bulb, BitmapFont& font, float time)
 {
     // The bulb itself, then a copy growing out of its centre from t = 12
     // while it fades out by t = 13.6.
@@ -252,13 +254,13 @@ void drawFinale(const Texture& bulb, BitmapFont& font, float time)
 Scene1Surface::Scene1Surface() = default;
 Scene1Surface::~Scene1Surface() = default;
 
-bool Scene1Surface::init(SongPosition, float)
+bool Scene1Surface::init(app::SongPosition, float)
 {
     const bool loaded0 = buildProgramTexture(scene1SurfaceTexture0, surfaceTexture0_);
     const bool loaded1 = buildProgramTexture(scene1SurfaceTexture1, surfaceTexture1_);
     font_ = std::make_unique<BitmapFont>();
-    bulbTexture_ = std::make_unique<Texture>();
-    bulbTexture_->fillFromGrey(bulbImage, 256, 256);
+    bulbTexture_ = std::make_unique<texgen::Texture>();
+    bulbTexture_->fillFromGrey(data::bulbImage, 256, 256);
 
     grid_ = std::make_unique<WaveGrid>();
     int row = 0;
@@ -274,11 +276,11 @@ bool Scene1Surface::init(SongPosition, float)
     return loaded0 && loaded1;
 }
 
-bool Scene1Surface::render(SongPosition position, float time)
+bool Scene1Surface::render(app::SongPosition position, float time)
 {
     beginFrame(time);
-    const int order = positionOrder(position);
-    const int row = positionRow(position);
+    const int order = app::positionOrder(position);
+    const int row = app::positionRow(position);
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setPerspective(40.0, double(0.1f), 90.0);
@@ -339,3 +341,5 @@ bool Scene1Surface::render(SongPosition position, float time)
     endFrame(time);
     return true;
 }
+
+} // namespace scenes

@@ -9,8 +9,13 @@
 #include <array>
 #include <memory>
 
-class BitmapFont;
+namespace texgen {
 class Texture;
+}
+
+namespace scenes {
+
+class BitmapFont;
 struct WaveGrid;
 
 // 30 x 30 grid points; heights come from one 30-entry table per time.
@@ -20,26 +25,28 @@ constexpr int waveGridSide = 30;
 // and 0.7; grid point (r, c) lies at z = (H[r] + H[c]) * -60.
 void waveHeights(float time, std::array<float, waveGridSide>& heights);
 
-class Scene1Surface final : public Scene {
+class Scene1Surface final : public app::Scene {
 public:
     Scene1Surface();
     ~Scene1Surface() override;
 
     // Builds both surface textures, the bulb texture, the font and the grid;
     // needs the GL context.
-    bool init(SongPosition position, float time) override;
-    bool render(SongPosition position, float time) override;
+    bool init(app::SongPosition position, float time) override;
+    bool render(app::SongPosition position, float time) override;
 
     // The line grid's brightness after the latest frame.
     float lineFlash() const { return lineFlash_; }
 
 private:
-    std::unique_ptr<Texture> surfaceTexture0_;
-    std::unique_ptr<Texture> surfaceTexture1_;
-    std::unique_ptr<Texture> bulbTexture_;
+    std::unique_ptr<texgen::Texture> surfaceTexture0_;
+    std::unique_ptr<texgen::Texture> surfaceTexture1_;
+    std::unique_ptr<texgen::Texture> bulbTexture_;
     std::unique_ptr<BitmapFont> font_;
     std::unique_ptr<WaveGrid> grid_;
     // Starts lit and is never reset: it has died out long before the first
     // flash row, so the grid stays dark until then.
     float lineFlash_ = 0.8f;
 };
+
+} // namespace scenes

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace scenes {
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -147,10 +149,10 @@ void breatheStarCrystal(float time, std::array<float, starCrystalVertexCount * 3
     }
 }
 
-CreditCaption creditAt(SongPosition position)
+CreditCaption creditAt(app::SongPosition position)
 {
-    const int order = positionOrder(position) == 2 ? 2 : 3;
-    const int row = positionRow(position);
+    const int order = app::positionOrder(position) == 2 ? 2 : 3;
+    const int row = app::positionRow(position);
     const int firstRow = row < creditRows ? 0 : creditRows;
     const Credit* shown = &credits[0];
     for (const Credit& credit : credits)
@@ -194,7 +196,7 @@ void drawCrystalCopy(const StarCrystal& crystal, float scaleFactor, const Crysta
     glEnd();
 }
 
-void drawCrystal(const StarCrystal& crystal, const Texture& texture, const CrystalBeat& beat,
+void drawCrystal(const StarCrystal& crystal, const texgen::Texture& texture, const CrystalBeat& beat,
                  const std::array<float, 3>& offset, float time)
 {
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -219,7 +221,7 @@ void drawCrystal(const StarCrystal& crystal, const Texture& texture, const Cryst
     }
 }
 
-void drawOverlay(const Texture& rays, BitmapFont& font, int order, int row, float time)
+void drawOverlay(const texgen::Texture& rays, BitmapFont& font, int order, int row, float time)
 {
     // A fan of 21 textured rays from the top-left corner.
     rays.bind();
@@ -274,7 +276,7 @@ void drawOverlay(const Texture& rays, BitmapFont& font, int order, int row, floa
     glEnd();
     glDisable(GL_BLEND);
 
-    const CreditCaption credit = creditAt(songPosition(order, row));
+    const CreditCaption credit = creditAt(app::songPosition(order, row));
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -288,7 +290,7 @@ void drawOverlay(const Texture& rays, BitmapFont& font, int order, int row, floa
 Scene2Crystal::Scene2Crystal() = default;
 Scene2Crystal::~Scene2Crystal() = default;
 
-bool Scene2Crystal::init(SongPosition, float)
+bool Scene2Crystal::init(app::SongPosition, float)
 {
     // The ray texture is made even when an earlier program is refused, so
     // render always has all three to bind.
@@ -297,12 +299,12 @@ bool Scene2Crystal::init(SongPosition, float)
     return stageBuilt && rayBuilt;
 }
 
-bool Scene2Crystal::render(SongPosition position, float time)
+bool Scene2Crystal::render(app::SongPosition position, float time)
 {
     stage_.firstFrame.note(time);
     beginFrame(time);
-    const int order = positionOrder(position) == 2 ? 2 : 3;
-    const int row = positionRow(position);
+    const int order = app::positionOrder(position) == 2 ? 2 : 3;
+    const int row = app::positionRow(position);
 
     clearFrame(0.8f);
     enableLinearFog(-50.0f, 400.0f);
@@ -319,7 +321,7 @@ bool Scene2Crystal::render(SongPosition position, float time)
     // The shake draws from the shared random sequence on every frame, even
     // when its amplitude is 0.
     for (float& o : offset_)
-        o = float((textureRand() * randUnit - 0.5) * double(beat_.shake));
+        o = float((texgen::textureRand() * randUnit - 0.5) * double(beat_.shake));
     breatheStarCrystal(time, crystal_.positions);
     computeFaceNormals(starCrystalTriangleCount, crystal_.positions, crystalTriangles, crystal_.normals, FlipNone, 0,
                        {});
@@ -338,3 +340,5 @@ bool Scene2Crystal::render(SongPosition position, float time)
     endFrame(time);
     return true;
 }
+
+} // namespace scenes

@@ -11,7 +11,11 @@
 #include <array>
 #include <memory>
 
+namespace texgen {
 class Texture;
+}
+
+namespace scenes {
 
 constexpr int starCrystalVertexCount = 14;
 constexpr int starCrystalTriangleCount = 24;
@@ -35,7 +39,7 @@ struct CreditCaption {
     float x;
     float brightness;
 };
-CreditCaption creditAt(SongPosition position);
+CreditCaption creditAt(app::SongPosition position);
 
 // The crystal's jump on the hit rows of orders 2 and 3, and its settling in
 // between. Any order but 2 counts as order 3.
@@ -49,15 +53,15 @@ struct CrystalBeat {
     void update(int order, int row, float dt);
 };
 
-class Scene2Crystal final : public Scene {
+class Scene2Crystal final : public app::Scene {
 public:
     Scene2Crystal();
     ~Scene2Crystal() override;
 
     // Builds the three textures, the font and the sky sphere; false when a
     // texture program is refused.
-    bool init(SongPosition position, float time) override;
-    bool render(SongPosition position, float time) override;
+    bool init(app::SongPosition position, float time) override;
+    bool render(app::SongPosition position, float time) override;
 
     // The beat's state after the latest frame.
     const CrystalBeat& beat() const { return beat_; }
@@ -66,9 +70,11 @@ public:
 private:
     // The stage's body texture is the crystal's.
     SkyStage stage_;
-    std::unique_ptr<Texture> rayTexture_;
+    std::unique_ptr<texgen::Texture> rayTexture_;
     StarCrystal crystal_;
 
     CrystalBeat beat_;
     std::array<float, 3> offset_{};
 };
+
+} // namespace scenes

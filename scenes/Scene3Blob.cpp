@@ -12,6 +12,8 @@
 #include <array>
 #include <cmath>
 
+namespace scenes {
+
 namespace {
 
 // ---- Timeline data ---------------------------------------------------------
@@ -134,7 +136,7 @@ std::span<const DriftingCaption> captions() { return saying; }
 Scene3Blob::Scene3Blob() = default;
 Scene3Blob::~Scene3Blob() = default;
 
-bool Scene3Blob::init(SongPosition, float)
+bool Scene3Blob::init(app::SongPosition, float)
 {
     return stage_.build(scene3SkyTexture, scene3BlobTexture, 4.0f, blobSTiling, blobTStep);
 }
@@ -155,7 +157,7 @@ void Scene3Blob::buildRippleBlob(float radius, float p)
     blob.computeNormals(FlipByRing);
 }
 
-bool Scene3Blob::render(SongPosition position, float time)
+bool Scene3Blob::render(app::SongPosition position, float time)
 {
     beginFrame(time);
     stage_.firstFrame.note(time);
@@ -168,7 +170,7 @@ bool Scene3Blob::render(SongPosition position, float time)
     drawGlowingBody(*stage_.body, *stage_.bodyTexture, 40.0, {0.0f, float(12.5 * time), {0.6f, 1.0f, 0.3f}}, blobGlows);
 
     // Bars: fog stays on over the 2D layers, as it always has.
-    const double phase = scene3::barPhase(positionRow(position));
+    const double phase = scene3::barPhase(app::positionRow(position));
     setOrtho2D();
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
@@ -187,3 +189,5 @@ bool Scene3Blob::render(SongPosition position, float time)
     endFrame(time);
     return true;
 }
+
+} // namespace scenes

@@ -11,13 +11,15 @@
 
 #include <span>
 
-class Scene3Blob final : public Scene {
+namespace scenes {
+
+class Scene3Blob final : public app::Scene {
 public:
     Scene3Blob();
     ~Scene3Blob() override;
 
-    bool init(SongPosition position, float time) override;
-    bool render(SongPosition position, float time) override;
+    bool init(app::SongPosition position, float time) override;
+    bool render(app::SongPosition position, float time) override;
 
     // Ring j's radius is (cos(p cos theta) - cos p) / 2 * radius; rings with
     // a negative radius fold through the centre and get flipped normals.
@@ -52,3 +54,5 @@ int rightBarStrokes(double edge, std::span<BarStroke, maxBarStrokes> out);
 std::span<const DriftingCaption> captions();
 
 } // namespace scene3
+
+} // namespace scenes

@@ -12,6 +12,8 @@
 #include <array>
 #include <cmath>
 
+namespace scenes {
+
 namespace {
 
 // ---- Timeline data ---------------------------------------------------------
@@ -133,7 +135,7 @@ std::span<const DriftingCaption> captions() { return saying; }
 Scene4Petal::Scene4Petal() = default;
 Scene4Petal::~Scene4Petal() = default;
 
-bool Scene4Petal::init(SongPosition, float)
+bool Scene4Petal::init(app::SongPosition, float)
 {
     return stage_.build(scene4SkyTexture, scene4BodyTexture, 4.0f, bodySTiling, bodyTStep);
 }
@@ -149,13 +151,13 @@ void Scene4Petal::buildPetalBody(float amplitude, int n, float b, float c, float
     body.computeNormals(FlipByColumn);
 }
 
-bool Scene4Petal::render(SongPosition position, float time)
+bool Scene4Petal::render(app::SongPosition position, float time)
 {
     beginFrame(time);
     stage_.firstFrame.note(time);
     clearFrame(0.8f);
 
-    scene4::advanceBeat(beat_, positionRow(position), frameDelta);
+    scene4::advanceBeat(beat_, app::positionRow(position), frameDelta);
     const double sincePetalStart = double(time) - petalStart;
     buildPetalBody(float(petalAmplitude * double(beat_.swell)), petalOrder, float(sincePetalStart * 1.5),
                    float(sincePetalStart * 0.5), petalD);
@@ -190,3 +192,5 @@ bool Scene4Petal::render(SongPosition position, float time)
     endFrame(time);
     return true;
 }
+
+} // namespace scenes

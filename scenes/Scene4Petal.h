@@ -13,6 +13,8 @@
 
 #include <span>
 
+namespace scenes {
+
 // The timeline's pieces, for the scene and its tests.
 namespace scene4 {
 
@@ -31,20 +33,20 @@ struct Beat {
 void advanceBeat(Beat& beat, int row, float frameSeconds);
 
 // The negative flash's row.
-constexpr SongPosition flashPosition = songPosition(8, 0);
+constexpr app::SongPosition flashPosition = app::songPosition(8, 0);
 
 // The saying's captions; some slots show two lines.
 std::span<const DriftingCaption> captions();
 
 } // namespace scene4
 
-class Scene4Petal final : public Scene {
+class Scene4Petal final : public app::Scene {
 public:
     Scene4Petal();
     ~Scene4Petal() override;
 
-    bool init(SongPosition position, float time) override;
-    bool render(SongPosition position, float time) override;
+    bool init(app::SongPosition position, float time) override;
+    bool render(app::SongPosition position, float time) override;
 
     // Column k's radius is petalRadius(A, n, cos(phi_k) c + b, d); the poles
     // sit at +-petalRadius(A, n, b + c, d). Columns with a negative radius
@@ -58,3 +60,5 @@ private:
     scene4::Beat beat_{};
     NegativeFlash flash_{scene4::flashPosition};
 };
+
+} // namespace scenes

@@ -12,6 +12,8 @@
 #include <array>
 #include <cmath>
 
+namespace scenes {
+
 namespace {
 
 // ---- Timeline and layout data ------------------------------------------------
@@ -78,7 +80,7 @@ float spinAfterRow(int row, float spinDegrees)
 Scene5Title::Scene5Title() = default;
 Scene5Title::~Scene5Title() = default;
 
-bool Scene5Title::init(SongPosition, float)
+bool Scene5Title::init(app::SongPosition, float)
 {
     return stage_.build(scene5SkyTexture, scene5BodyTexture, 6.0f, bodySTiling, bodyTStep);
 }
@@ -97,7 +99,7 @@ void Scene5Title::buildTwinRippleBody(float amplitude, float q, float p)
     body.computeNormals(FlipByColumn);
 }
 
-bool Scene5Title::render(SongPosition position, float time)
+bool Scene5Title::render(app::SongPosition position, float time)
 {
     beginFrame(time);
     stage_.firstFrame.note(time);
@@ -108,7 +110,7 @@ bool Scene5Title::render(SongPosition position, float time)
     enableLinearFog(fogStart, fogEnd);
     const float skyTurn = float(4.0 * time);
     drawTwoLayerSky(*stage_.sky, *stage_.skyTexture, 80.0, {0.4f, skyTurn, skyBaseAxis}, {0.2f, skyTurn, skyGlowAxis});
-    spinDegrees_ = scene5::spinAfterRow(positionRow(position), spinDegrees_);
+    spinDegrees_ = scene5::spinAfterRow(app::positionRow(position), spinDegrees_);
     drawGlowingBody(*stage_.body, *stage_.bodyTexture, 40.0,
                     {30.0f, float(9.0 * time + spinDegrees_), {0.6f, 1.0f, 0.3f}}, bodyGlows);
 
@@ -138,3 +140,5 @@ bool Scene5Title::render(SongPosition position, float time)
     endFrame(time);
     return true;
 }
+
+} // namespace scenes

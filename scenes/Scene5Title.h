@@ -8,6 +8,8 @@
 #include "scenes/toolkit/RevolutionBody.h"
 #include "scenes/toolkit/SkyStage.h"
 
+namespace scenes {
+
 // The timeline's pieces, for the scene and its tests.
 namespace scene5 {
 
@@ -17,13 +19,13 @@ float spinAfterRow(int row, float spinDegrees);
 
 } // namespace scene5
 
-class Scene5Title final : public Scene {
+class Scene5Title final : public app::Scene {
 public:
     Scene5Title();
     ~Scene5Title() override;
 
-    bool init(SongPosition position, float time) override;
-    bool render(SongPosition position, float time) override;
+    bool init(app::SongPosition position, float time) override;
+    bool render(app::SongPosition position, float time) override;
 
     // Column k's radius is (cos(p cos phi) - cos p)(cos(q cos phi) - cos q) A;
     // where exactly one factor is negative the column passes through the axis
@@ -36,3 +38,5 @@ private:
     BodyStage<RevolutionBody> stage_;
     float spinDegrees_ = 0.0f;
 };
+
+} // namespace scenes

@@ -15,6 +15,8 @@
 #include <array>
 #include <cmath>
 
+namespace scenes {
+
 namespace {
 
 struct SayingSlot {
@@ -40,7 +42,7 @@ constexpr double sayingRise = 5.0;       // pixels a second, upwards
 constexpr double sayingDriftLeft = 10.0; // pixels a second
 constexpr double sayingFadeRate = 0.29069766; // 1 / 3.44
 
-constexpr SongPosition flashPosition = songPosition(13, 0);
+constexpr app::SongPosition flashPosition = app::songPosition(13, 0);
 
 // Lens: pole distance 2; the wave factor x starts at 3 and grows by 0.5 a second.
 constexpr float lensPoleDistance = 2.0f;
@@ -91,7 +93,7 @@ void drawStar(float time)
     glDisable(GL_BLEND);
 }
 
-void drawLensPasses(const WavyLens& lens, const Texture& texture, float time)
+void drawLensPasses(const WavyLens& lens, const texgen::Texture& texture, float time)
 {
     glClear(GL_DEPTH_BUFFER_BIT);
     setPerspective(40.0, 0.1, 90.0);
@@ -160,12 +162,12 @@ LensCaption lensCaptionAt(float t0, float t)
 Scene6Lens::Scene6Lens() : flash_(flashPosition) {}
 Scene6Lens::~Scene6Lens() = default;
 
-bool Scene6Lens::init(SongPosition, float)
+bool Scene6Lens::init(app::SongPosition, float)
 {
     return stage_.build(scene6SkyTexture, scene6LensTexture, 6.0f, WavyLens::sTiling, WavyLens::tStep);
 }
 
-bool Scene6Lens::render(SongPosition position, float time)
+bool Scene6Lens::render(app::SongPosition position, float time)
 {
     stage_.firstFrame.note(time);
     beginFrame(time);
@@ -196,3 +198,5 @@ bool Scene6Lens::render(SongPosition position, float time)
     endFrame(time);
     return true;
 }
+
+} // namespace scenes

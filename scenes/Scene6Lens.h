@@ -8,17 +8,19 @@
 #include "scenes/toolkit/NegativeFlash.h"
 #include "scenes/toolkit/SkyStage.h"
 
+namespace scenes {
+
 struct WavyLens;
 
-class Scene6Lens final : public Scene {
+class Scene6Lens final : public app::Scene {
 public:
     Scene6Lens();
     ~Scene6Lens() override;
 
     // Builds both textures, the font, the sky sphere and the lens triangles;
     // false when a texture program is refused (that texture stays black).
-    bool init(SongPosition position, float time) override;
-    bool render(SongPosition position, float time) override;
+    bool init(app::SongPosition position, float time) override;
+    bool render(app::SongPosition position, float time) override;
 
 private:
     BodyStage<WavyLens> stage_;
@@ -37,3 +39,5 @@ struct LensCaption {
     float brightness;
 };
 LensCaption lensCaptionAt(float t0, float t);
+
+} // namespace scenes

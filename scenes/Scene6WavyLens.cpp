@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace scenes {
+
 void WavyLens::buildTriangles()
 {
     layOut();
@@ -15,3 +17,5 @@ void WavyLens::build(float a, float x)
         placeColumn(k, (std::cos(cosPhi(k) * double(x)) + 2.0) * double(a));
     computeNormals(FlipNone);
 }
+
+} // namespace scenes

@@ -4,6 +4,8 @@
 
 #include "scenes/toolkit/RevolutionBody.h"
 
+namespace scenes {
+
 struct WavyLens : RevolutionMesh<5, 128> {
     // The texture runs forth and back eight times around the rim; t steps
     // 0.8 a ring.
@@ -18,3 +20,5 @@ struct WavyLens : RevolutionMesh<5, 128> {
     // (cos(cos(phi) * x) + 2) * a, never below a.
     void build(float a, float x);
 };
+
+} // namespace scenes

@@ -12,6 +12,8 @@
 #include <array>
 #include <string_view>
 
+namespace scenes {
+
 namespace {
 
 struct GreetingPair {
@@ -75,12 +77,12 @@ GreetingCaption greetingAt(float t0, float t)
 Scene7Greetings::Scene7Greetings() = default;
 Scene7Greetings::~Scene7Greetings() = default;
 
-bool Scene7Greetings::init(SongPosition, float)
+bool Scene7Greetings::init(app::SongPosition, float)
 {
     return stage_.build(scene7SkyTexture, {}, 6.0f);
 }
 
-bool Scene7Greetings::render(SongPosition, float time)
+bool Scene7Greetings::render(app::SongPosition, float time)
 {
     stage_.firstFrame.note(time);
     beginFrame(time);
@@ -112,3 +114,5 @@ bool Scene7Greetings::render(SongPosition, float time)
     endFrame(time);
     return true;
 }
+
+} // namespace scenes

@@ -5,16 +5,18 @@
 #include "app/Scene.h"
 #include "scenes/toolkit/SkyStage.h"
 
-class Scene7Greetings final : public Scene {
+namespace scenes {
+
+class Scene7Greetings final : public app::Scene {
 public:
     Scene7Greetings();
     ~Scene7Greetings() override;
 
     // Builds the sky texture, the font and the sky sphere; false when the
     // texture program is refused (the sky stays black).
-    bool init(SongPosition position, float time) override;
+    bool init(app::SongPosition position, float time) override;
     // The position is not used: everything runs from the first frame's time.
-    bool render(SongPosition position, float time) override;
+    bool render(app::SongPosition position, float time) override;
 
 private:
     SkyStage stage_;
@@ -26,3 +28,5 @@ struct GreetingCaption {
     float brightness = 0.0f;
 };
 GreetingCaption greetingAt(float t0, float t);
+
+} // namespace scenes

@@ -11,6 +11,8 @@
 
 #include <array>
 
+namespace scenes {
+
 namespace {
 
 // Centred: 14 and 12 cells of 32 pixels leave equal margins in 640.
@@ -40,14 +42,14 @@ PanelPose closingPanelAt(float t0, float t)
 Scene8Closing::Scene8Closing() = default;
 Scene8Closing::~Scene8Closing() = default;
 
-bool Scene8Closing::init(SongPosition, float)
+bool Scene8Closing::init(app::SongPosition, float)
 {
     const bool built = buildProgramTexture(scene8PanelTexture, panelTexture_);
     font_ = std::make_unique<BitmapFont>();
     return built;
 }
 
-bool Scene8Closing::render(SongPosition, float time)
+bool Scene8Closing::render(app::SongPosition, float time)
 {
     firstFrame_.note(time);
     beginFrame(time);
@@ -89,3 +91,5 @@ bool Scene8Closing::render(SongPosition, float time)
     endFrame(time);
     return true;
 }
+
+} // namespace scenes

@@ -8,23 +8,28 @@
 
 #include <memory>
 
-class BitmapFont;
+namespace texgen {
 class Texture;
+}
 
-class Scene8Closing final : public Scene {
+namespace scenes {
+
+class BitmapFont;
+
+class Scene8Closing final : public app::Scene {
 public:
     Scene8Closing();
     ~Scene8Closing() override;
 
     // Builds the panel texture and the font; false when the texture program
     // is refused (the panel stays black).
-    bool init(SongPosition position, float time) override;
+    bool init(app::SongPosition position, float time) override;
     // The position is not used: the panel runs from the first frame's time.
     // Leaves fog and blending enabled: nothing is drawn after this scene.
-    bool render(SongPosition position, float time) override;
+    bool render(app::SongPosition position, float time) override;
 
 private:
-    std::unique_ptr<Texture> panelTexture_;
+    std::unique_ptr<texgen::Texture> panelTexture_;
     std::unique_ptr<BitmapFont> font_;
     FirstFrame firstFrame_;
 };
@@ -36,3 +41,5 @@ struct PanelPose {
     float brightness;
 };
 PanelPose closingPanelAt(float t0, float t);
+
+} // namespace scenes

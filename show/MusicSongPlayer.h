@@ -6,7 +6,9 @@
 
 #include <memory>
 
-class MusicSongPlayer final : public SongPlayer {
+namespace show {
+
+class MusicSongPlayer final : public app::SongPlayer {
 public:
     // The sound card, or the silent clock when there is none.
     MusicSongPlayer() = default;
@@ -25,3 +27,5 @@ private:
     std::unique_ptr<platform::AudioDevice> device_;
     music::MusicPlayer player_;
 };
+
+} // namespace show

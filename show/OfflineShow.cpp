@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace show {
+
 namespace {
 
 // The output ring holds two seconds; moving further than that in one step
@@ -33,12 +35,12 @@ bool OfflineShow::open(std::string& error)
     auto player = std::make_unique<MusicSongPlayer>(std::move(device));
     player_ = player.get();
 
-    DemoParts parts;
+    app::DemoParts parts;
     parts.display = platform::createHeadlessDisplay(width, height);
     parts.player = std::move(player);
     parts.scenes = createShowScenes();
-    parts.songBlob = embeddedSongBlob;
-    demo_ = std::make_unique<Demo>("Over the dunes", width, height, 32, false, std::move(parts));
+    parts.songBlob = data::embeddedSongBlob;
+    demo_ = std::make_unique<app::Demo>("Over the dunes", width, height, 32, false, std::move(parts));
     if (demo_->display() == nullptr) {
         error = "no headless OpenGL display (EGL with Mesa) could be opened";
         demo_.reset();
@@ -80,3 +82,5 @@ bool OfflineShow::readFrame(std::uint8_t* rgb)
 {
     return demo_->display()->display().readPixels(rgb, width, height);
 }
+
+} // namespace show

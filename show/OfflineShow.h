@@ -13,6 +13,9 @@
 namespace platform {
 class OfflineAudioDevice;
 }
+
+namespace show {
+
 class MusicSongPlayer;
 
 class OfflineShow {
@@ -47,8 +50,10 @@ public:
     MusicSongPlayer& player() { return *player_; }
 
 private:
-    std::unique_ptr<Demo> demo_;
+    std::unique_ptr<app::Demo> demo_;
     MusicSongPlayer* player_ = nullptr;
     platform::OfflineAudioDevice* device_ = nullptr;
     std::uint64_t playedFrames_ = 0;
 };
+
+} // namespace show

@@ -9,16 +9,20 @@
 #include "scenes/Scene7Greetings.h"
 #include "scenes/Scene8Closing.h"
 
-std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes()
+namespace show {
+
+std::array<std::unique_ptr<app::Scene>, app::sceneCount> createShowScenes()
 {
     return {
-        std::make_unique<Scene1Surface>(),
-        std::make_unique<Scene2Crystal>(),
-        std::make_unique<Scene3Blob>(),
-        std::make_unique<Scene4Petal>(),
-        std::make_unique<Scene5Title>(),
-        std::make_unique<Scene6Lens>(),
-        std::make_unique<Scene7Greetings>(),
-        std::make_unique<Scene8Closing>(),
+        std::make_unique<scenes::Scene1Surface>(),
+        std::make_unique<scenes::Scene2Crystal>(),
+        std::make_unique<scenes::Scene3Blob>(),
+        std::make_unique<scenes::Scene4Petal>(),
+        std::make_unique<scenes::Scene5Title>(),
+        std::make_unique<scenes::Scene6Lens>(),
+        std::make_unique<scenes::Scene7Greetings>(),
+        std::make_unique<scenes::Scene8Closing>(),
     };
 }
+
+} // namespace show

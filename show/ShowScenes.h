@@ -8,4 +8,8 @@
 #include <array>
 #include <memory>
 
-std::array<std::unique_ptr<Scene>, sceneCount> createShowScenes();
+namespace show {
+
+std::array<std::unique_ptr<app::Scene>, app::sceneCount> createShowScenes();
+
+} // namespace show

@@ -10,20 +10,20 @@
 
 int main(int, char**)
 {
-    DemoParts parts;
+    app::DemoParts parts;
     parts.display = platform::createWindowDisplay();
-    parts.player = std::make_unique<MusicSongPlayer>();
-    parts.songBlob = embeddedSongBlob;
-    parts.scenes = createShowScenes();
+    parts.player = std::make_unique<show::MusicSongPlayer>();
+    parts.songBlob = data::embeddedSongBlob;
+    parts.scenes = show::createShowScenes();
 
-    Demo demo("Over the dunes", 640, 480, 32, true, std::move(parts));
+    app::Demo demo("Over the dunes", 640, 480, 32, true, std::move(parts));
     if (demo.display() == nullptr) {
         std::fprintf(stderr, "overthedunes: could not open its display\n");
         return 1;
     }
-    if (!hasMultitextureEntryPoints()) {
-        GLWindow::errorBox("This program needs OpenGL multitexturing (GL_ARB_multitexture), "
-                           "which the graphics driver does not offer.");
+    if (!app::hasMultitextureEntryPoints()) {
+        app::GLWindow::errorBox("This program needs OpenGL multitexturing (GL_ARB_multitexture), "
+                                "which the graphics driver does not offer.");
         demo.releaseDisplay();
         return 1;
     }

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace texgen {
+
 constexpr int imageSide = 256;
 constexpr int imageArea = imageSide * imageSide;
 
@@ -30,3 +32,5 @@ struct OperatorScratch {
     Channel channel;
     RgbaBuffer pixels;
 };
+
+} // namespace texgen

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace texgen {
+
 void addSat(Channel& destination, const Channel& source, int p)
 {
     for (int round = 0; round < p; ++round)
@@ -157,3 +159,5 @@ constexpr std::array<StepCost, combinerCount> combinerCosts = {{
     {0, 47},    // 6 stamp, per stamp onto its own channel (the dearer, in-order path)
 }};
 static_assert(combinerCosts.size() == combiners.size());
+
+} // namespace texgen

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 
+namespace texgen {
+
 void addSat(Channel& destination, const Channel& source, int p);   // p rounds of D = min(D + S, 255)
 void subSat(Channel& destination, const Channel& source, int p);   // p rounds of D = max(D - S, 0)
 void multiply(Channel& destination, const Channel& source, int p); // p rounds of D = (D * S) >> 8
@@ -42,3 +44,5 @@ extern const std::array<CombinerEntry, combinerCount> combiners;
 // What each combiner costs, indexed as combiners: per channel, or per layer
 // for smear (whose passes are its samples).
 extern const std::array<StepCost, combinerCount> combinerCosts;
+
+} // namespace texgen

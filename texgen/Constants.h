@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace texgen {
+
 // One step of angle: one unit in the last place below the float nearest
 // 2*pi/256, so 256 steps fall just short of a full turn.
 constexpr float angleStep = std::bit_cast<float>(std::uint32_t{0x3CC90FDA});
@@ -18,3 +20,5 @@ static_assert(oneOver255 == 0.003921569f);
 // Where clamped values land: inside the last gradient interval, never on 1.
 constexpr float justBelowOne = std::bit_cast<float>(std::uint32_t{0x3F7FFF58});
 static_assert(justBelowOne == 0.99999f);
+
+} // namespace texgen

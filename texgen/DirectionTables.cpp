@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace texgen {
+
 namespace {
 
 // Formula: cosine[i] = (float)cos(i * K) with the product in double;
@@ -28,3 +30,5 @@ const DirectionTables& directionTables()
     static const DirectionTables tables = makeDirectionTables();
     return tables;
 }
+
+} // namespace texgen

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace texgen {
+
 struct DirectionTables {
     std::array<float, 256> cosine;
     std::array<float, 256> sine;
@@ -11,3 +13,5 @@ struct DirectionTables {
 
 // Filled on first use and read-only afterwards.
 const DirectionTables& directionTables();
+
+} // namespace texgen

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace texgen {
+
 namespace {
 
 int at(const Channel& channel, int x, int y)
@@ -147,3 +149,5 @@ void edgeDetect(Channel& channel, int p, OperatorScratch& scratch)
     filterRounds(channel, p, scratch,
                  [](const Channel& o, int x, int y) { return std::min(gradientSum(o, x, y), 255); });
 }
+
+} // namespace texgen

@@ -3,6 +3,8 @@
 #include "texgen/Constants.h"
 #include "texgen/TextureRand.h"
 
+namespace texgen {
+
 namespace {
 
 // The float nearest 1/16383.
@@ -49,3 +51,5 @@ void fractalPlasma(PlasmaGrid& grid, int roughness)
         }
     }
 }
+
+} // namespace texgen

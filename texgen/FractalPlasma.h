@@ -6,8 +6,12 @@
 
 #include <array>
 
+namespace texgen {
+
 using PlasmaGrid = std::array<float, imageArea>;
 
 // Fills every cell of grid, drawing one textureRand value per new point in a
 // fixed order; the caller seeds the sequence. roughness 0 gives a flat 0.5.
 void fractalPlasma(PlasmaGrid& grid, int roughness);
+
+} // namespace texgen

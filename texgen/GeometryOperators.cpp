@@ -2,6 +2,8 @@
 
 #include "texgen/TextureRand.h"
 
+namespace texgen {
+
 namespace {
 
 // Fills the scratch channel with N(x, y) = O(source(x, y)), then copies it
@@ -92,3 +94,5 @@ void scatter(Channel& channel, int p, OperatorScratch& scratch)
         return Position{x + dx, y + dy};
     });
 }
+
+} // namespace texgen

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace texgen {
+
 std::uint32_t gradientColour(const Gradient& gradient, float value)
 {
     const std::size_t count = std::min<std::size_t>(gradient.stopCount, maxGradientStops);
@@ -38,3 +40,5 @@ std::uint32_t gradientColour(const Gradient& gradient, float value)
     return mix(low.alpha, high.alpha) << 24 | mix(low.red, high.red) << 16 | mix(low.green, high.green) << 8 |
            mix(low.blue, high.blue);
 }
+
+} // namespace texgen

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace texgen {
+
 struct GradientStop {
     std::uint8_t position; // gradient coordinate x 255
     std::uint8_t alpha;    // carried along; reaches no visible result
@@ -25,3 +27,5 @@ struct Gradient {
 // part of |value|: stop 0's colour up to its position, the last stop's past
 // the last position, a truncated linear mix in between.
 std::uint32_t gradientColour(const Gradient& gradient, float value);
+
+} // namespace texgen

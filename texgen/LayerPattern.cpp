@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace texgen {
+
 namespace {
 
 // 1/64: the scale of the sine plasma's depth and amplitude bytes.
@@ -156,3 +158,5 @@ std::uint32_t fillCost(const LayerPattern& pattern, const Gradient& gradient)
         return clearFillCost;
     return kindFillCosts[kind];
 }
+
+} // namespace texgen

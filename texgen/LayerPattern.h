@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+namespace texgen {
+
 enum class LayerKind : std::uint8_t {
     SinePlasma = 0,      // two crossed nested sines; p0 periods, p1..p4 depths and amplitudes, p5 p6 phases
     FractalPlasma = 1,   // fractalPlasma with roughness p1 from seed p2
@@ -33,3 +35,5 @@ void fillLayer(const LayerPattern& pattern, const Gradient& gradient, Channel& r
 // What fillLayer costs with pattern and gradient, in the microseconds of
 // StepCost: its kind's per-pixel work, or a clear when it can skip that.
 std::uint32_t fillCost(const LayerPattern& pattern, const Gradient& gradient);
+
+} // namespace texgen

@@ -5,6 +5,8 @@
 #include "texgen/ToneOperators.h"
 #include "texgen/WarpOperators.h"
 
+namespace texgen {
+
 constexpr std::array<PixelOperatorEntry, pixelOperatorCount> pixelOperators = {{
     {"edgeDarken", edgeDarken, 0, 255, true},      // 0: p rounds, v *= (255 - gradient/2) * (float)1/255, truncated
     {"softBlur", softBlur, 0, 255, true},          // 1: p rounds, (4 v + 4 neighbours) >> 3
@@ -79,3 +81,5 @@ constexpr std::array<StepCost, pixelOperatorCount> pixelOperatorCosts = {{
     {0, 2},    // 26 clearChannel
 }};
 static_assert(pixelOperatorCosts.size() == pixelOperators.size());
+
+} // namespace texgen

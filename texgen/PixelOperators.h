@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 
+namespace texgen {
+
 using PixelOperator = void (*)(Channel& channel, int p, OperatorScratch& scratch);
 
 struct PixelOperatorEntry {
@@ -25,3 +27,5 @@ extern const std::array<PixelOperatorEntry, pixelOperatorCount> pixelOperators;
 // What each operator costs on one channel, indexed as pixelOperators. An
 // operator whose work does not depend on p is timed at its dearest p.
 extern const std::array<StepCost, pixelOperatorCount> pixelOperatorCosts;
+
+} // namespace texgen

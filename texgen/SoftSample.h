@@ -6,6 +6,10 @@
 
 #include "texgen/Channel.h"
 
+namespace texgen {
+
 // fractionX and fractionY lie in [0, 1); column and row wrap modulo 256.
 // Returns trunc(0.5 * ((1-fy) * top + fy * bottom + O(column, row))), 0 ... 255.
 int softSample(const Channel& channel, int column, int row, double fractionX, double fractionY);
+
+} // namespace texgen

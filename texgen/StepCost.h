@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+namespace texgen {
+
 struct StepCost {
     std::uint32_t perCall; // once for each channel (or layer) the step runs on
     std::uint32_t perPass; // times the passes: p rounds, stamps or samples, else 1
 };
+
+} // namespace texgen

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace texgen {
+
 std::size_t swapRedBlue(std::span<std::uint32_t> pixels)
 {
     // Byte access, not shifts: the order GL reads is the order in memory.
@@ -10,3 +12,5 @@ std::size_t swapRedBlue(std::span<std::uint32_t> pixels)
         std::swap(bytes[4 * i], bytes[4 * i + 2]);
     return pixels.size();
 }
+
+} // namespace texgen

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <span>
 
+namespace texgen {
+
 // Exchanges bytes 0 and 2 (in memory order) of every pixel; bytes 1 and 3
 // stay. Returns the number of pixels.
 std::size_t swapRedBlue(std::span<std::uint32_t> pixels);
+
+} // namespace texgen

@@ -6,6 +6,8 @@
 
 #include <GL/glu.h>
 
+namespace texgen {
+
 Texture::Texture() : pixels_(std::make_unique<RgbaBuffer>())
 {
     glGenTextures(1, &glName_);
@@ -72,16 +74,18 @@ void Texture::bindOnUnit(int unit) const
 {
     // A driver without multitexturing has no entry point to call; the
     // texture then binds on the active unit rather than crashing.
-    if (extensionRegistry.glActiveTextureARB != nullptr) {
+    if (glext::extensionRegistry.glActiveTextureARB != nullptr) {
         if (unit == 0)
-            extensionRegistry.glActiveTextureARB(GL_TEXTURE0_ARB);
+            glext::extensionRegistry.glActiveTextureARB(GL_TEXTURE0_ARB);
         else if (unit == 1)
-            extensionRegistry.glActiveTextureARB(GL_TEXTURE1_ARB);
+            glext::extensionRegistry.glActiveTextureARB(GL_TEXTURE1_ARB);
     }
     bind();
 }
 
 std::size_t Texture::swapRedBlue()
 {
-    return ::swapRedBlue(std::span<std::uint32_t>(pixels_->data(), std::size_t(width_) * std::size_t(height_)));
+    return texgen::swapRedBlue(std::span<std::uint32_t>(pixels_->data(), std::size_t(width_) * std::size_t(height_)));
 }
+
+} // namespace texgen

@@ -14,6 +14,8 @@
 #include <memory>
 #include <span>
 
+namespace texgen {
+
 class TextureGenerator;
 
 class Texture {
@@ -66,3 +68,5 @@ private:
     int width_ = imageSide;
     int height_ = imageSide;
 };
+
+} // namespace texgen

@@ -5,6 +5,8 @@
 #include "texgen/LayerPattern.h"
 #include "texgen/PixelOperators.h"
 
+namespace texgen {
+
 namespace {
 
 // The three colour planes of a layer and the same colours packed per pixel.
@@ -162,3 +164,5 @@ const TextureRecipe& TextureGenerator::recipe() const
 {
     return buffers_->recipe;
 }
+
+} // namespace texgen

@@ -16,6 +16,8 @@
 #include <memory>
 #include <span>
 
+namespace texgen {
+
 constexpr int layerStage = 1;
 constexpr int combineStage = 2;
 constexpr int finalStage = 4;
@@ -61,3 +63,5 @@ private:
     struct Buffers;
     std::unique_ptr<Buffers> buffers_;
 };
+
+} // namespace texgen

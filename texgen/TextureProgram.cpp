@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace texgen {
+
 namespace {
 
 // Reads the program strictly in sequence and refuses, at the first problem,
@@ -280,3 +282,5 @@ std::uint64_t estimateBuildMicroseconds(const TextureRecipe& recipe)
         cost += combineStepCost(recipe.combineList.steps[i]);
     return cost + operatorListCost(recipe.finalList);
 }
+
+} // namespace texgen

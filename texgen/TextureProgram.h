@@ -24,6 +24,8 @@
 #include <span>
 #include <string>
 
+namespace texgen {
+
 constexpr int layerSlotCount = 6;
 
 constexpr std::uint8_t stepEnabled = 0x80;
@@ -98,3 +100,5 @@ std::uint64_t estimateBuildMicroseconds(const TextureRecipe& recipe);
 std::uint64_t operatorStepCost(const OperatorStep& step);
 std::uint64_t combineStepCost(const CombineStep& step);
 constexpr std::uint64_t stageCopyingCost = 340;
+
+} // namespace texgen

@@ -1,5 +1,7 @@
 #include "texgen/TextureRand.h"
 
+namespace texgen {
+
 namespace {
 
 // The whole state of the sequence. Starts at 1, as the runtime's does before
@@ -22,3 +24,5 @@ int textureRand()
     randState.state = randState.state * 214013u + 2531011u;
     return int((randState.state >> 16) & 0x7FFFu);
 }
+
+} // namespace texgen

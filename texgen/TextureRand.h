@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
+namespace texgen {
+
 // Restarts the sequence: the next textureRand() continues from this seed.
 void textureSrand(std::uint32_t seed);
 
 // state = state * 214013 + 2531011 (mod 2^32); returns bits 16-30, 0 ... 32767.
 int textureRand();
+
+} // namespace texgen

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace texgen {
+
 void brighten(Channel& channel, int p, OperatorScratch&)
 {
     for (std::uint8_t& v : channel)
@@ -54,3 +56,5 @@ void clearChannel(Channel& channel, int, OperatorScratch&)
 {
     channel.fill(0);
 }
+
+} // namespace texgen

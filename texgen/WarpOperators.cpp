@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+namespace texgen {
+
 namespace {
 
 // The float nearest the digits 0.15915495 (0x3E22F984), which is not the
@@ -109,3 +111,5 @@ void twirl(Channel& channel, int p, OperatorScratch& scratch)
     }
     channel = scratch.channel;
 }
+
+} // namespace texgen

@@ -4,5 +4,9 @@
 
 #include "texgen/Channel.h"
 
+namespace texgen {
+
 void sineWarp(Channel& channel, int p, OperatorScratch& scratch); // p pixels along an angle from nested sines
 void twirl(Channel& channel, int p, OperatorScratch& scratch);    // turns the disc of radius 128, most at the centre
+
+} // namespace texgen

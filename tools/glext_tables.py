@@ -186,7 +186,7 @@ def header_note(glext_path, version):
 def write_catalogue(note):
     lines = ["#pragma once", note.rstrip("\n"),
              "// The extension names the registry checks, in checking order.", "",
-             "#include <array>", "#include <cstddef>", ""]
+             "#include <array>", "#include <cstddef>", "", "namespace glext {", ""]
     for kind, names, prefix in (("GLExtension", GL_CATALOGUE, "GL_"),
                                 ("WGLExtension", WGL_CATALOGUE, "WGL_")):
         lines.append(f"enum class {kind} : std::size_t {{")
@@ -198,6 +198,7 @@ def write_catalogue(note):
         lines += ["};",
                   f"static_assert({array}.size() == static_cast<std::size_t>({kind}::count));",
                   ""]
+    lines += ["} // namespace glext", ""]
     return "\n".join(lines)
 
 
@@ -231,7 +232,7 @@ def write_entry_points(note, groups, wgl, extra_typedefs):
         lines += ["// gl.h claims these blocks of glext.h but declares no pointer types for",
                   "// the following; the lines are glext.h's own."]
         lines += extra_typedefs + [""]
-    lines += ["struct GLEntryPoints {"]
+    lines += ["namespace glext {", "", "struct GLEntryPoints {"]
     for index, (label, _, description, names) in enumerate(groups):
         if index:
             lines.append("")
@@ -245,7 +246,7 @@ def write_entry_points(note, groups, wgl, extra_typedefs):
             lines.append("")
         lines.append(f"    // {description}")
         lines += [f"    void* {n} = nullptr;" for n in names]
-    lines += ["};", ""]
+    lines += ["};", "", "} // namespace glext", ""]
     return "\n".join(lines)
 
 
@@ -253,7 +254,7 @@ def write_tables(note, groups, wgl):
     lines = [note.rstrip("\n"),
              "// The entry-point groups initialize() walks, in fetching order.", "",
              '#include "glext/EntryPointTables.h"', "", "#include <array>", "",
-             "namespace {", ""]
+             "namespace glext {", "", "namespace {", ""]
     for label, _, description, names in groups + wgl:
         lines.append(f"// {description}")
         lines.append(f"constexpr std::array<EntryPoint, {len(names)}> {label} = {{{{")
@@ -271,7 +272,8 @@ def write_tables(note, groups, wgl):
                   for label, condition, description, _ in table]
         lines += ["}};", ""]
     lines += ["const std::span<const EntryPointGroup> glEntryPointGroups = glGroups;",
-              "const std::span<const EntryPointGroup> wglEntryPointGroups = wglGroups;", ""]
+              "const std::span<const EntryPointGroup> wglEntryPointGroups = wglGroups;", "",
+              "} // namespace glext", ""]
     return "\n".join(lines)
 
 

@@ -1,5 +1,7 @@
 #include "scenes/programs/ScenePrograms.h"
 
+namespace scenes {
+
 namespace {
 
 consteval std::uint8_t hexDigit(char c)
@@ -139,3 +141,5 @@ const SceneProgram* findSceneProgram(std::string_view name)
             return &program;
     return nullptr;
 }
+
+} // namespace scenes

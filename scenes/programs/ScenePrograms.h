@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+namespace scenes {
+
 extern const std::array<std::uint8_t, 163> scene1SurfaceTexture0;
 extern const std::array<std::uint8_t, 144> scene1SurfaceTexture1;
 extern const std::array<std::uint8_t, 176> scene2SkyTexture;
@@ -36,3 +38,5 @@ extern const std::array<SceneProgram, sceneProgramCount> scenePrograms;
 
 // The entry called name, or null.
 const SceneProgram* findSceneProgram(std::string_view name);
+
+} // namespace scenes

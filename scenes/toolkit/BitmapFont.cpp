@@ -4,6 +4,8 @@
 
 #include <GL/gl.h>
 
+namespace scenes {
+
 namespace {
 
 // One texel row of the 1280-row font texture.
@@ -15,7 +17,7 @@ BitmapFont::BitmapFont()
 {
     for (int i = 0; i < glyphCount; ++i)
         glyphRows_[std::size_t(i)] = i * glyphSide;
-    texture_.fillFromGrey(fontBitmap, glyphSide, glyphCount * glyphSide);
+    texture_.fillFromGrey(data::fontBitmap, glyphSide, glyphCount * glyphSide);
 }
 
 BitmapFont::TRange BitmapFont::glyphTRange(int glyph) const
@@ -56,3 +58,5 @@ void BitmapFont::drawGlyph(int glyph, float x, float y, float size) const
     glTexCoord2f(1.0f, t.top);
     glVertex2f(x + size, y);
 }
+
+} // namespace scenes

@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+namespace scenes {
+
 // A caption that stands still: its text and top-left corner.
 struct PlacedText {
     const char* text;
@@ -73,5 +75,7 @@ public:
 
 private:
     std::array<std::int32_t, glyphCount> glyphRows_{};
-    Texture texture_;
+    texgen::Texture texture_;
 };
+
+} // namespace scenes

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+namespace scenes {
+
 void enableBodyLight()
 {
     const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
@@ -19,3 +21,5 @@ void disableBodyLight()
     glDisable(GL_LIGHT1);
     glDisable(GL_LIGHTING);
 }
+
+} // namespace scenes

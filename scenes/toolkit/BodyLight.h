@@ -1,4 +1,7 @@
 #pragma once
+
+namespace scenes {
+
 // The single light the body scenes share.
 
 // Light 1 (ambient 0.2, white diffuse) at (1, 1, 1, 1) under the current
@@ -6,3 +9,5 @@
 // tint what is lit.
 void enableBodyLight();
 void disableBodyLight();
+
+} // namespace scenes

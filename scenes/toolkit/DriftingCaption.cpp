@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace scenes {
+
 bool placeCaption(const DriftingCaption& caption, float t0, float t, CaptionPlacement& out)
 {
     const double now = t;
@@ -31,3 +33,5 @@ void drawCaptions(std::span<const DriftingCaption> captions, float t0, float t, 
         font.drawText(caption.text, place.x, place.y, place.size);
     }
 }
+
+} // namespace scenes

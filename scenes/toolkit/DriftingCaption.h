@@ -4,6 +4,8 @@
 
 #include <span>
 
+namespace scenes {
+
 class BitmapFont;
 
 struct DriftingCaption {
@@ -30,3 +32,5 @@ bool placeCaption(const DriftingCaption& caption, float t0, float t, CaptionPlac
 // Draws every caption whose slot holds t, each in glColor3f(c, c, c). The
 // caller has set up the 2D projection and the blending.
 void drawCaptions(std::span<const DriftingCaption> captions, float t0, float t, BitmapFont& font);
+
+} // namespace scenes

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace scenes {
+
 namespace {
 
 bool flipped(int mode, std::int32_t firstVertex, int groupSize, std::span<const std::uint8_t> flags)
@@ -48,3 +50,5 @@ void computeFaceNormals(int triangleCount, std::span<const float> positions, std
         out[2] = float(sign * nz);
     }
 }
+
+} // namespace scenes

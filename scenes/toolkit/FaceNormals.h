@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+namespace scenes {
+
 enum FlipMode : int {
     FlipNone = 0,
     FlipByRing = 1,   // flags[(first vertex - 1 + groupSize) / groupSize]
@@ -19,3 +21,5 @@ enum FlipMode : int {
 // the zero normal, never NaN. Any other mode writes nothing.
 void computeFaceNormals(int triangleCount, std::span<const float> positions, std::span<const std::int32_t> triangles,
                         std::span<float> normalsOut, int mode, int groupSize, std::span<const std::uint8_t> flags);
+
+} // namespace scenes

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace scenes {
+
 // A scene's first frame: the time its captions, fades and timelines run
 // from, and the white it fades in from.
 
@@ -23,3 +26,5 @@ private:
 // White over the whole screen at the first frame, blended away over the
 // following second; nothing from then on. In the 2D projection.
 void drawWhiteFadeIn(double secondsSinceFirstFrame);
+
+} // namespace scenes

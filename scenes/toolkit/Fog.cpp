@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+namespace scenes {
+
 void enableLinearFog(float start, float end)
 {
     const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -14,3 +16,5 @@ void enableLinearFog(float start, float end)
     glFogf(GL_FOG_END, end);
     glEnable(GL_FOG);
 }
+
+} // namespace scenes

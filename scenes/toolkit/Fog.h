@@ -1,4 +1,7 @@
 #pragma once
+
+namespace scenes {
+
 // The distance fog every scene sets up the same way: linear, black, nicest
 // hint. Only start and end differ between scenes.
 
@@ -6,3 +9,5 @@
 // units, and enables it. 2D layers drawn at z = 0 while it stays enabled come
 // out at end / (end - start) of their colour.
 void enableLinearFog(float start, float end);
+
+} // namespace scenes

@@ -7,6 +7,8 @@
 
 #include <GL/gl.h>
 
+namespace scenes {
+
 namespace {
 
 constexpr double bodyNear = 0.1f;
@@ -21,7 +23,7 @@ void turnBody(const BodyTurn& turn)
 
 } // namespace
 
-void drawGlowingBody(const RevolutionBody& body, const Texture& texture, double fovy, const BodyTurn& turn,
+void drawGlowingBody(const RevolutionBody& body, const texgen::Texture& texture, double fovy, const BodyTurn& turn,
                      const std::array<BodyGlow, 2>& glows)
 {
     glEnable(GL_FOG);
@@ -53,3 +55,5 @@ void drawGlowingBody(const RevolutionBody& body, const Texture& texture, double 
     }
     disableBodyLight();
 }
+
+} // namespace scenes

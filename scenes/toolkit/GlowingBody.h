@@ -6,7 +6,11 @@
 
 #include <array>
 
+namespace texgen {
 class Texture;
+}
+
+namespace scenes {
 
 struct BodyTurn {
     float tiltDegrees;  // about x, first; 0 leaves the tilt out
@@ -24,5 +28,7 @@ struct BodyGlow {
 // as the float widened, far 90) and the body light, draws the body at
 // z = -15 and then each glow copy, added to it. Leaves texturing, blending
 // and lighting off and fog on.
-void drawGlowingBody(const RevolutionBody& body, const Texture& texture, double fovy, const BodyTurn& turn,
+void drawGlowingBody(const RevolutionBody& body, const texgen::Texture& texture, double fovy, const BodyTurn& turn,
                      const std::array<BodyGlow, 2>& glows);
+
+} // namespace scenes

@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
-void NegativeFlash::observe(SongPosition position, float time)
+namespace scenes {
+
+void NegativeFlash::observe(app::SongPosition position, float time)
 {
     if (position == trigger_) {
         started_ = true;
@@ -38,3 +40,5 @@ void drawNegativeFlash(float grey, float alpha, float z)
     glEnd();
     glDisable(GL_BLEND);
 }
+
+} // namespace scenes

@@ -5,11 +5,13 @@
 
 #include "app/Scene.h"
 
+namespace scenes {
+
 class NegativeFlash {
 public:
-    explicit NegativeFlash(SongPosition trigger) : trigger_(trigger) {}
+    explicit NegativeFlash(app::SongPosition trigger) : trigger_(trigger) {}
     // Call once a frame, before mix or fraction.
-    void observe(SongPosition position, float time);
+    void observe(app::SongPosition position, float time);
     // The mix f = (time - start) / 2 from negative (0) to unchanged (1);
     // false before the flash ever started, or once f reaches 1.
     bool mix(float time, double& f) const;
@@ -17,7 +19,7 @@ public:
     float fraction(float time) const;
 
 private:
-    SongPosition trigger_;
+    app::SongPosition trigger_;
     bool started_ = false;
     float startTime_ = 0.0f;
 };
@@ -27,3 +29,5 @@ private:
 // grey 1, alpha 0 and the picture untouched at grey 0, alpha 1. Clears the
 // depth buffer first.
 void drawNegativeFlash(float grey, float alpha, float z);
+
+} // namespace scenes

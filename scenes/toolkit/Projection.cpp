@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+namespace scenes {
+
 void clearFrame(float grey)
 {
     glClearColor(grey, grey, grey, 1.0f);
@@ -43,3 +45,5 @@ void drawFadeQuad(float r, float g, float b, float a)
     glEnd();
     glDisable(GL_BLEND);
 }
+
+} // namespace scenes

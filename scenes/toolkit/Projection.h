@@ -1,4 +1,7 @@
 #pragma once
+
+namespace scenes {
+
 // The drawing steps every scene repeats on the 640 x 480 viewport.
 
 // Clears colour (to grey, opaque) and depth and resets the current matrix,
@@ -11,3 +14,5 @@ void setPerspective(double fovy, double zNear, double zFar);
 void setOrtho2D(double depth = 1.0);
 // A full-screen quad blended by its alpha, in the 2D projection.
 void drawFadeQuad(float r, float g, float b, float a);
+
+} // namespace scenes

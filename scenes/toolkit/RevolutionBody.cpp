@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace scenes {
+
 namespace {
 
 // The angle constants the bodies have always used, digits as written.
@@ -115,3 +117,5 @@ void RevolutionMesh<Rings, Columns>::draw() const
 // The sizes the scenes use: the rippling bodies' and scene 6's lens.
 template struct RevolutionMesh<65, 64>;
 template struct RevolutionMesh<5, 128>;
+
+} // namespace scenes

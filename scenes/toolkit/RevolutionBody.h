@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace scenes {
+
 template <int Rings, int Columns>
 struct RevolutionMesh {
     static constexpr int rings = Rings;
@@ -63,3 +65,5 @@ private:
 };
 
 using RevolutionBody = RevolutionMesh<65, 64>;
+
+} // namespace scenes

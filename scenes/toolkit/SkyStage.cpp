@@ -5,6 +5,8 @@
 #include "scenes/toolkit/Sphere.h"
 #include "texgen/Texture.h"
 
+namespace scenes {
+
 SkyStage::SkyStage() = default;
 SkyStage::~SkyStage() = default;
 
@@ -19,3 +21,5 @@ bool SkyStage::build(std::span<const std::uint8_t> skyProgram, std::span<const s
     sky->build(skyTiling);
     return built;
 }
+
+} // namespace scenes

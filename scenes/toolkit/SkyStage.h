@@ -10,8 +10,13 @@
 #include <memory>
 #include <span>
 
-class BitmapFont;
+namespace texgen {
 class Texture;
+}
+
+namespace scenes {
+
+class BitmapFont;
 struct SkySphere;
 
 struct SkyStage {
@@ -27,8 +32,8 @@ struct SkyStage {
     // render always has it to bind; the result is false then.
     bool build(std::span<const std::uint8_t> skyProgram, std::span<const std::uint8_t> bodyProgram, float skyTiling);
 
-    std::unique_ptr<Texture> skyTexture;
-    std::unique_ptr<Texture> bodyTexture; // null without a body program
+    std::unique_ptr<texgen::Texture> skyTexture;
+    std::unique_ptr<texgen::Texture> bodyTexture; // null without a body program
     std::unique_ptr<BitmapFont> font;
     std::unique_ptr<SkySphere> sky;
     FirstFrame firstFrame;
@@ -51,3 +56,5 @@ struct BodyStage : SkyStage {
 
     std::unique_ptr<Body> body;
 };
+
+} // namespace scenes

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace scenes {
+
 namespace {
 
 // The angle constants as the sky has always used them (single precision).
@@ -89,3 +91,5 @@ void SkySphere::draw() const
     }
     glEnd();
 }
+
+} // namespace scenes

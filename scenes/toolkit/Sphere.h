@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+namespace scenes {
+
 // The sky spheres' layout: 129 rings with the poles, 128 segments.
 constexpr int skyRings = 129;
 constexpr int skySegments = 128;
@@ -31,3 +33,5 @@ struct SkySphere {
     // Immediate mode, one normal/texcoord/vertex triple per corner.
     void draw() const;
 };
+
+} // namespace scenes

@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+namespace scenes {
+
 namespace {
 
 constexpr double skyNear = -0.1f;
@@ -22,7 +24,7 @@ void turnLayer(const SkyLayer& layer)
 
 } // namespace
 
-void drawTwoLayerSky(const SkySphere& sky, const Texture& texture, double fovy, const SkyLayer& base,
+void drawTwoLayerSky(const SkySphere& sky, const texgen::Texture& texture, double fovy, const SkyLayer& base,
                      const SkyLayer& glow)
 {
     setPerspective(fovy, skyNear, skyFar);
@@ -47,3 +49,5 @@ void drawTwoLayerSky(const SkySphere& sky, const Texture& texture, double fovy, 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
 }
+
+} // namespace scenes

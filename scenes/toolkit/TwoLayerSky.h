@@ -4,7 +4,12 @@
 
 #include <array>
 
+namespace texgen {
 class Texture;
+}
+
+namespace scenes {
+
 struct SkySphere;
 
 // The axes the layers usually turn about.
@@ -25,5 +30,7 @@ struct SkyLayer {
 // then draws the glow layer from a fresh model-view at 0.8 times the size,
 // added to the base. Leaves fog, texturing and blending off and the glow
 // layer's model-view current.
-void drawTwoLayerSky(const SkySphere& sky, const Texture& texture, double fovy, const SkyLayer& base,
+void drawTwoLayerSky(const SkySphere& sky, const texgen::Texture& texture, double fovy, const SkyLayer& base,
                      const SkyLayer& glow);
+
+} // namespace scenes

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+using namespace app;
+
 namespace {
 
 // Plays back a list of positions, one per pass of the main loop (a pass

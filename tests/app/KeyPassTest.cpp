@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace app;
+
 namespace {
 
 // Time advances only when a test says so; every read is counted, so a test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+
 namespace {
 
 TEST(SceneSchedule, OrderAndRowPickTheScene)

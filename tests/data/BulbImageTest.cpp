@@ -8,6 +8,8 @@
 
 #include <vector>
 
+using data::bulbImage;
+
 namespace {
 
 constexpr int side = 256;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+using data::fontBitmap;
+
 namespace {
 
 constexpr int cell = 32;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <span>
 
+using namespace texgen;
+
 namespace {
 
 // Builds estimated beyond this are only read: the fuzzer looks for faults,

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+using namespace scenes;
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {

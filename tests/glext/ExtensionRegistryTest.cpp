@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace glext;
+
 namespace {
 
 // A driver made of strings. Every looked-up name is recorded and answered

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace glext;
+
 namespace {
 
 // The registry as the demo fills it: the global record, the driver's own

@@ -15,7 +15,7 @@ class HeadlessContext : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<GLWindow>(platform::createHeadlessDisplay());
+        window = std::make_unique<app::GLWindow>(platform::createHeadlessDisplay());
         ASSERT_TRUE(window->create("test", 640, 480, 32, false));
         ASSERT_TRUE(window->show());
     }
@@ -44,7 +44,7 @@ protected:
         return count ? sum / count : 0.0;
     }
 
-    std::unique_ptr<GLWindow> window;
+    std::unique_ptr<app::GLWindow> window;
 };
 
 // A scene of type SceneType, initialised on the headless context as at

@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+using namespace app;
+using namespace glext;
+using namespace scenes;
+
 namespace {
 
 TEST(WaveHeights, FollowTheTwoTravellingWaves)

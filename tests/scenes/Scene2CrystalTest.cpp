@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+using namespace app;
+using namespace scenes;
+using namespace texgen;
+
 namespace {
 
 // The time at which the breathing phase w = 0.58823526 t reaches w.

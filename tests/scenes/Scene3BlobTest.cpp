@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+using namespace app;
+using namespace scenes;
+
 namespace {
 
 // ---- Bars -------------------------------------------------------------------

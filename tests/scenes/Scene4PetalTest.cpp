@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+using namespace app;
+using namespace scenes;
+
 namespace {
 
 // ---- Petal radius ---------------------------------------------------------------

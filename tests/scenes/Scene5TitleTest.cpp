@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+using namespace app;
+using namespace scenes;
+
 namespace {
 
 // ---- Spin offset ------------------------------------------------------------------
@@ -122,7 +125,7 @@ TEST_F(Scene5Frames, StripesAndTitleDarkenWhatLiesBelow)
     int inkedCount = 0, clearCount = 0;
     for (const Word& word : words) {
         for (int i = 0; word.text[i]; ++i) {
-            const unsigned char* glyph = &fontBitmap[std::size_t(word.text[i] - 'a') * 32 * 32];
+            const unsigned char* glyph = &data::fontBitmap[std::size_t(word.text[i] - 'a') * 32 * 32];
             for (int gy = 4; gy < 28; ++gy) {
                 for (int gx = 4; gx < 28; ++gx) {
                     // Strokes are three glyph pixels wide; holes and margins wider.

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+using namespace app;
+using namespace scenes;
+
 namespace {
 
 // ---- The saying ---------------------------------------------------------------

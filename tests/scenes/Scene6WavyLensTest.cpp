@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace scenes;
+
 namespace {
 
 class WavyLensShape : public ::testing::Test {

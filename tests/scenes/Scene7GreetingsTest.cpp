@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace app;
+using namespace scenes;
+
 namespace {
 
 // ---- Timeline -----------------------------------------------------------------

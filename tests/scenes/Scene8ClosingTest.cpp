@@ -4,6 +4,9 @@
 #include <cmath>
 #include <vector>
 
+using namespace app;
+using namespace scenes;
+
 namespace {
 
 TEST(Scene8Panel, TurnsTwoDegreesASecondAndIsBlackFromFourSecondsOn)

@@ -12,6 +12,9 @@
 #include <set>
 #include <vector>
 
+using namespace app;
+using namespace scenes;
+
 namespace {
 
 struct SphereArrays {

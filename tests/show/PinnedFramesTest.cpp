@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+using namespace app;
+using namespace show;
+
 namespace {
 
 constexpr double framesPerSecond = 4.0;

@@ -11,6 +11,9 @@
 #include <iterator>
 #include <string>
 
+using data::embeddedSongBlob;
+using data::embeddedSongBlobSize;
+
 namespace {
 
 std::vector<std::uint8_t> freshBlob()

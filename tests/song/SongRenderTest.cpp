@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <vector>
 
+using data::embeddedSongBlob;
+
 namespace {
 
 using songtest::frameOfRow;

@@ -8,22 +8,22 @@
 
 // Planes live on the heap: an OperatorScratch alone is 320 KiB.
 struct Planes {
-    std::unique_ptr<Channel> channel = std::make_unique<Channel>();
-    std::unique_ptr<Channel> source = std::make_unique<Channel>();
-    std::unique_ptr<OperatorScratch> scratch = std::make_unique<OperatorScratch>();
+    std::unique_ptr<texgen::Channel> channel = std::make_unique<texgen::Channel>();
+    std::unique_ptr<texgen::Channel> source = std::make_unique<texgen::Channel>();
+    std::unique_ptr<texgen::OperatorScratch> scratch = std::make_unique<texgen::OperatorScratch>();
 };
 
 template <typename Value>
-void fillChannel(Channel& channel, Value value)
+void fillChannel(texgen::Channel& channel, Value value)
 {
-    for (int y = 0; y < imageSide; ++y)
-        for (int x = 0; x < imageSide; ++x)
-            channel[std::size_t(pixelIndex(x, y))] = std::uint8_t(value(x, y));
+    for (int y = 0; y < texgen::imageSide; ++y)
+        for (int x = 0; x < texgen::imageSide; ++x)
+            channel[std::size_t(texgen::pixelIndex(x, y))] = std::uint8_t(value(x, y));
 }
 
-inline int valueAt(const Channel& channel, int x, int y)
+inline int valueAt(const texgen::Channel& channel, int x, int y)
 {
-    return channel[std::size_t(pixelIndex(x, y))];
+    return channel[std::size_t(texgen::pixelIndex(x, y))];
 }
 
 // A busy, non-symmetric pattern: every pixel differs from its neighbours.

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+using namespace texgen;
+
 TEST(CombinerTable, HoldsTheCombinersInProgramOrder)
 {
     const char* const names[] = {"addSat", "subSat", "multiply", "overlay", "copy", "smear", "stamp"};

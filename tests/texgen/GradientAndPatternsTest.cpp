@@ -11,6 +11,8 @@
 #include <cmath>
 #include <initializer_list>
 
+using namespace texgen;
+
 namespace {
 
 Gradient makeGradient(std::initializer_list<GradientStop> stops)

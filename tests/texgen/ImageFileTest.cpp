@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace dunes;
+
 namespace {
 
 std::span<const std::uint8_t> asBytes(std::string_view text)

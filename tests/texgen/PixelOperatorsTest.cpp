@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string_view>
 
+using namespace texgen;
+
 namespace {
 
 class PixelOperatorTest : public ::testing::Test {

@@ -6,6 +6,8 @@
 
 #include <array>
 
+using namespace texgen;
+
 // The sequence of the Windows C runtime's rand(): the images and the scenes'
 // shakes are only right with exactly these numbers.
 TEST(TextureRand, ReproducesTheRuntimeSequence)

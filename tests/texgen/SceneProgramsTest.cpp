@@ -9,6 +9,9 @@
 #include <map>
 #include <string>
 
+using namespace scenes;
+using namespace texgen;
+
 namespace {
 
 // FNV-1a over the pixels, low byte first: a compact fingerprint of an image.

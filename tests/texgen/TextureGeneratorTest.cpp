@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace texgen;
+
 namespace {
 
 std::uint32_t pixelAt(const RgbaBuffer& pixels, int x, int y)

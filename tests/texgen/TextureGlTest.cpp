@@ -10,6 +10,9 @@
 
 #include <vector>
 
+using namespace glext;
+using namespace texgen;
+
 namespace {
 
 // One headless Mesa context for the suite, with the registry filled as the

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+using namespace texgen;
+
 TEST(ReadProgram, RefusesWithTheOffsetAndTheReason)
 {
     struct Case {

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+using namespace dunes;
+
 TEST(ParseDecimal, TakesPlainDecimalsInsideTheRangeOnly)
 {
     struct Case {

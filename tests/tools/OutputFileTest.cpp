@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace dunes;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+namespace dunes {
+
 struct DunesCommand {
     std::string_view name;     // what follows `dunes`
     std::string_view synopsis; // one line for `dunes --help`
@@ -13,3 +15,5 @@ struct DunesCommand {
 
 // Adds a command to the table read by main; call from a namespace-scope initialiser.
 bool registerDunesCommand(const DunesCommand& command);
+
+} // namespace dunes

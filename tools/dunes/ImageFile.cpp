@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace dunes {
+
 namespace {
 
 // Formula: the reflected CRC-32 table, entry n = n shifted right eight times,
@@ -160,3 +162,5 @@ bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb
     OutputFile file;
     return file.open(path, error) && writeImage(file, width, height, rgb, error) && file.commit(error);
 }
+
+} // namespace dunes

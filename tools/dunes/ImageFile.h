@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+namespace dunes {
+
 class OutputFile;
 
 // True when path names an image this writer makes (.png or .ppm, any case);
@@ -26,3 +28,5 @@ bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb
 // chunk trailers) and Adler-32 (as at the end of a zlib stream).
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 std::uint32_t adler32(std::span<const std::uint8_t> bytes, std::uint32_t adler = 1);
+
+} // namespace dunes

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace dunes {
+
 bool parseDecimal(const char* text, double low, double high, double& value)
 {
     int digits = 0;
@@ -40,3 +42,5 @@ bool parseWholeNumber(const char* text, long low, long high, long& value)
     value = number;
     return true;
 }
+
+} // namespace dunes

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace dunes {
+
 // Numbers on the command line are decimal and nothing else: "0xAC44", "1e3",
 // "inf", "+5" or " 5" are refused, not read in some other base or notation.
 
@@ -8,3 +11,5 @@ bool parseDecimal(const char* text, double low, double high, double& value);
 
 // Digits only, inside [low, high].
 bool parseWholeNumber(const char* text, long low, long high, long& value);
+
+} // namespace dunes

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace dunes {
+
 namespace {
 
 // The temporaries alive right now, for the handler of a fatal signal: Ctrl-C
@@ -205,3 +207,5 @@ void OutputFile::discard()
     written_.clear();
     inPlace_ = false;
 }
+
+} // namespace dunes

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+namespace dunes {
+
 class OutputFile {
 public:
     OutputFile() = default;
@@ -54,3 +56,5 @@ private:
     bool inPlace_ = false;
     int slot_ = -1; // in the table of temporaries removed on a fatal signal
 };
+
+} // namespace dunes

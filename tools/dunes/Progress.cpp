@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace dunes {
+
 namespace {
 
 constexpr auto quietFor = std::chrono::milliseconds(500);
@@ -57,3 +59,5 @@ void Progress::draw(std::int64_t done, double seconds)
     std::fflush(stderr);
     lineOpen_ = true;
 }
+
+} // namespace dunes

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace dunes {
+
 class Progress {
 public:
     // total: the amount of work; unit: what it counts ("frames"), or null
@@ -28,3 +30,5 @@ private:
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point lastDrawn_{};
 };
+
+} // namespace dunes

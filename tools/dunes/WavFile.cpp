@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace dunes {
+
 namespace {
 
 void putLe16(std::vector<std::uint8_t>& out, std::uint32_t v)
@@ -62,3 +64,5 @@ bool writeWav(const char* path, int rate, const std::int16_t* frames, std::size_
     OutputFile file;
     return file.open(path, error) && writeWav(file, rate, frames, frameCount, error) && file.commit(error);
 }
+
+} // namespace dunes

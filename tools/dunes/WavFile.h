@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace dunes {
+
 // The 44-byte RIFF header for dataBytes of 16-bit stereo frames at rate.
 std::vector<std::uint8_t> wavHeader(int rate, std::uint32_t dataBytes);
 
@@ -16,3 +18,5 @@ class OutputFile;
 bool writeWav(OutputFile& file, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error);
 // The same to path, whole or not at all (see OutputFile).
 bool writeWav(const char* path, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error);
+
+} // namespace dunes

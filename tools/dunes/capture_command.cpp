@@ -32,6 +32,13 @@
 
 extern char** environ;
 
+namespace dunes {
+
+using app::chooseScene;
+using app::endOfShow;
+using data::embeddedSongBlob;
+using show::OfflineShow;
+
 namespace {
 
 constexpr const char* usage =
@@ -435,3 +442,5 @@ const bool registered =
     registerDunesCommand({"capture", "records the show headless to a video or to PNG frames", &runCapture});
 
 } // namespace
+
+} // namespace dunes

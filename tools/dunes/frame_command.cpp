@@ -17,6 +17,12 @@
 #include <string_view>
 #include <vector>
 
+namespace dunes {
+
+using app::chooseScene;
+using app::endOfShow;
+using show::OfflineShow;
+
 namespace {
 
 constexpr const char* usage =
@@ -144,3 +150,5 @@ int run(std::span<char*> args)
 const bool registered = registerDunesCommand({"frame", "renders one moment of the show to an image", &run});
 
 } // namespace
+
+} // namespace dunes

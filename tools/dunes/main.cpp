@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace dunes {
+
 namespace {
 
 constexpr std::size_t maxCommands = 16;
@@ -48,8 +50,11 @@ bool registerDunesCommand(const DunesCommand& command)
     return true;
 }
 
+} // namespace dunes
+
 int main(int argc, char** argv)
 {
+    using namespace dunes;
     if (argc < 2) {
         printUsage(stderr);
         return 2;

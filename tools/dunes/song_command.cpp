@@ -22,6 +22,11 @@
 #include <string_view>
 #include <vector>
 
+namespace dunes {
+
+using data::embeddedSongBlob;
+using data::embeddedSongBlobSize;
+
 namespace {
 
 constexpr const char* usage =
@@ -243,3 +248,5 @@ const bool registered = registerDunesCommand(
     {"song", "renders the song (or an XM file) to WAV, with its block timeline", runSong});
 
 } // namespace
+
+} // namespace dunes

@@ -18,6 +18,20 @@
 #include <string_view>
 #include <vector>
 
+namespace dunes {
+
+using scenes::SceneProgram;
+using scenes::findSceneProgram;
+using scenes::scenePrograms;
+using texgen::BuildProgress;
+using texgen::ProgramFault;
+using texgen::RgbaBuffer;
+using texgen::TextureGenerator;
+using texgen::allStages;
+using texgen::estimateBuildMicroseconds;
+using texgen::imageSide;
+using texgen::layerStage;
+
 namespace {
 
 constexpr const char* usage =
@@ -231,3 +245,5 @@ const bool registered = registerDunesCommand(
     {"texture", "builds a texture program and writes its image (.png or .ppm)", run});
 
 } // namespace
+
+} // namespace dunes

@@ -4,6 +4,11 @@
 
 #include <array>
 
+namespace genbulb {
+
+using genfont::StrokeCanvas;
+using genfont::StrokePath;
+
 namespace {
 
 constexpr int samplesPerSide = 16;
@@ -64,3 +69,5 @@ std::vector<unsigned char> drawBulbImage()
     }
     return canvas.intensities();
 }
+
+} // namespace genbulb

@@ -5,7 +5,11 @@
 
 #include <vector>
 
+namespace genbulb {
+
 constexpr int bulbImageSize = 256;
 
 // bulbImageSize² row-major intensities (0 empty, 255 full), row 0 at the top.
 std::vector<unsigned char> drawBulbImage();
+
+} // namespace genbulb

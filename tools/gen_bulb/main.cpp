@@ -10,6 +10,12 @@
 #include <cstdio>
 #include <string>
 
+using genbulb::bulbImageSize;
+using genbulb::drawBulbImage;
+using genfont::ByteArrayFile;
+using genfont::writeByteArrayFiles;
+using genfont::writeGreyPng;
+
 namespace {
 
 std::string rowLabel(int row)

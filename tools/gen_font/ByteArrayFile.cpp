@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace genfont {
+
 namespace {
 
 std::string commentBlock(const std::string& text)
@@ -35,9 +37,11 @@ bool writeByteArrayFiles(const std::string& folder, const ByteArrayFile& file, s
     const std::string comment = commentBlock(file.description);
     const std::string declaration = "const unsigned char " + file.arrayName + "[" + file.sizeExpression + "]";
 
-    const std::string header = "#pragma once\n" + comment + "\nextern " + declaration + ";\n";
+    const std::string header =
+        "#pragma once\n" + comment + "\nnamespace data {\n\nextern " + declaration + ";\n\n} // namespace data\n";
 
-    std::string source = comment + "\n#include \"data/" + file.stem + ".h\"\n\n" + declaration + " = {\n";
+    std::string source =
+        comment + "\n#include \"data/" + file.stem + ".h\"\n\nnamespace data {\n\n" + declaration + " = {\n";
     const std::size_t perLine = std::size_t(file.bytesPerLine);
     const std::size_t perBlock = perLine * std::size_t(file.linesPerBlock);
     for (std::size_t i = 0; i < bytes.size(); i += perLine) {
@@ -55,7 +59,9 @@ bool writeByteArrayFiles(const std::string& folder, const ByteArrayFile& file, s
         }
         source += "\n";
     }
-    source += "};\n";
+    source += "};\n\n} // namespace data\n";
 
     return writeText(folder + "/" + file.stem + ".h", header) && writeText(folder + "/" + file.stem + ".cpp", source);
 }
+
+} // namespace genfont

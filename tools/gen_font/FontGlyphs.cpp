@@ -5,6 +5,8 @@
 #include <array>
 #include <initializer_list>
 
+namespace genfont {
+
 namespace {
 
 // Coverage is counted on 16 × 16 samples per pixel: 257 grey levels.
@@ -422,3 +424,5 @@ std::vector<unsigned char> drawFontBitmap()
     }
     return bitmap;
 }
+
+} // namespace genfont

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace genfont {
+
 constexpr int glyphSize = 32;
 constexpr int glyphCount = 40;
 constexpr int fontBitmapWidth = glyphSize;
@@ -21,3 +23,5 @@ static_assert(fontGlyphOrder.size() == glyphCount);
 std::vector<unsigned char> drawGlyph(int index);
 // All glyphs in order: fontBitmapWidth × fontBitmapHeight bytes.
 std::vector<unsigned char> drawFontBitmap();
+
+} // namespace genfont

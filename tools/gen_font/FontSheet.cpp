@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string_view>
 
+namespace genfont {
+
 namespace {
 
 constexpr int sheetWidth = 1280;
@@ -123,3 +125,5 @@ GreyImage makeFontSheet(std::span<const unsigned char> bitmap, int zoom)
                 sheet.pixels[std::size_t(zy / zoom) * std::size_t(sheet.width) + std::size_t(zx / zoom)];
     return zoomed;
 }
+
+} // namespace genfont

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+namespace genfont {
+
 struct GreyImage {
     int width = 0;
     int height = 0;
@@ -23,3 +25,5 @@ void drawGlyphQuad(GreyImage& target, const GreyImage& texture, int glyph, int x
 // All glyphs and a few words at sizes 16, 24, 32, 48 and 64, each pixel
 // enlarged to zoom × zoom.
 GreyImage makeFontSheet(std::span<const unsigned char> bitmap, int zoom);
+
+} // namespace genfont

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace genfont {
+
 StrokeCanvas::StrokeCanvas(int width, int height, int samplesPerSide)
     : width(width), height(height), samplesPerSide(samplesPerSide),
       covered(std::size_t(width) * std::size_t(height) * std::size_t(samplesPerSide * samplesPerSide), 0)
@@ -75,3 +77,5 @@ std::vector<unsigned char> StrokeCanvas::intensities() const
     }
     return image;
 }
+
+} // namespace genfont

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace genfont {
+
 class StrokeCanvas {
 public:
     // A width × height image with samplesPerSide² samples per pixel, all empty.
@@ -29,3 +31,5 @@ private:
     int samplesPerSide;
     std::vector<unsigned char> covered; // one flag per sample, rows of width × samplesPerSide
 };
+
+} // namespace genfont

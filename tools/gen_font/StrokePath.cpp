@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace genfont {
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
@@ -77,3 +79,5 @@ StrokePath& StrokePath::arcTo(double cx, double cy, double rx, double ry, double
     }
     return *this;
 }
+
+} // namespace genfont

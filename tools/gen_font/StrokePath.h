@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace genfont {
+
 struct PathPoint {
     double x;
     double y;
@@ -30,3 +32,5 @@ private:
 // maths library's last bit.
 double sineDegrees(double degrees);
 double cosineDegrees(double degrees);
+
+} // namespace genfont

@@ -14,6 +14,16 @@
 #include <string>
 #include <vector>
 
+using genfont::ByteArrayFile;
+using genfont::GreyImage;
+using genfont::drawFontBitmap;
+using genfont::fontBitmapWidth;
+using genfont::fontGlyphOrder;
+using genfont::glyphSize;
+using genfont::makeFontSheet;
+using genfont::writeByteArrayFiles;
+using genfont::writeGreyPng;
+
 namespace {
 
 std::string glyphLabel(int glyph)
