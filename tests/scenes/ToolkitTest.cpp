@@ -1,18 +1,22 @@
 #include "HeadlessContext.h"
+#include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/FaceNormals.h"
 #include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/RevolutionBody.h"
+#include "scenes/toolkit/SkyStage.h"
 #include "scenes/toolkit/Sphere.h"
 
 #include <GL/gl.h>
 
-#include <cmath>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
-using namespace app;
 using namespace scenes;
 
 namespace {
@@ -229,6 +233,56 @@ TEST_F(BitmapFontDrawing, FadeQuadBlendsOverTheWholeScreen)
     const auto rgb = readFrame();
     EXPECT_NEAR(mean(rgb, 0, 0, 640, 480, 1), 127.5, 1.0);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+} // namespace
+
+namespace {
+
+// A program refused at its first layer record (layer slot 6).
+constexpr std::array<std::uint8_t, 5> refusedProgram{0x01, 0x06, 0x03, 0x96, 0x02};
+
+class SkyStageBuild : public HeadlessContext {};
+
+TEST_F(SkyStageBuild, EveryPartExistsEvenWhenAProgramIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::span<const std::uint8_t> sky;
+        std::span<const std::uint8_t> body;
+        bool built;
+    };
+    const Case cases[] = {
+        {"sky alone", scene7SkyTexture, {}, true},
+        {"sky and body", scene7SkyTexture, scene8PanelTexture, true},
+        {"body refused", scene7SkyTexture, refusedProgram, false},
+        {"sky refused", refusedProgram, scene8PanelTexture, false},
+    };
+    for (const Case& c : cases) {
+        SkyStage stage;
+        EXPECT_EQ(stage.build(c.sky, c.body, 4.0f), c.built) << c.what;
+        // Render binds whatever exists: a refused program still leaves its texture.
+        EXPECT_NE(stage.skyTexture, nullptr) << c.what;
+        EXPECT_EQ(stage.bodyTexture != nullptr, !c.body.empty()) << c.what;
+        ASSERT_NE(stage.font, nullptr) << c.what;
+        ASSERT_NE(stage.sky, nullptr) << c.what;
+        EXPECT_EQ(stage.sky->positions[2], 1000.0f) << c.what; // the north pole, 1000 units out
+    }
+}
+
+TEST_F(SkyStageBuild, BodyStageLaysTheBodyOutOnce)
+{
+    BodyStage<RevolutionBody> stage;
+    ASSERT_TRUE(stage.build(scene7SkyTexture, scene8PanelTexture, 4.0f, 2.0f, 0.25f));
+    ASSERT_NE(stage.body, nullptr);
+    const RevolutionBody& body = *stage.body;
+    // Triangles index the vertices (the first fan runs around the north pole)...
+    EXPECT_EQ(body.triangles[0], 0);
+    EXPECT_EQ(body.triangles[std::size_t(RevolutionBody::triangleCount) * 3 - 3], RevolutionBody::southPole);
+    // ... and the texture runs twice around a ring and a quarter down per ring.
+    EXPECT_EQ(body.texcoords[std::size_t(1 + RevolutionBody::columns / 2) * 2], 2.0f * 0.5f);
+    EXPECT_EQ(body.texcoords[std::size_t(1 + RevolutionBody::columns) * 2 + 1], 0.5f);
+    EXPECT_FLOAT_EQ(float(body.cosTheta(RevolutionBody::rings - 1)), -1.0f);
 }
 
 } // namespace
