@@ -126,27 +126,26 @@ void smear(RgbaBuffer& layer, const Channel& directions, int p, RgbaBuffer& scra
 }
 
 constexpr std::array<CombinerEntry, combinerCount> combiners = {{
-    {"addSat", addSat, nullptr, 0, true},     // 0: D = min(D + S, 255), p rounds
-    {"subSat", subSat, nullptr, 0, true},     // 1: D = max(D - S, 0), p rounds
-    {"multiply", multiply, nullptr, 0, true}, // 2: D = (D * S) >> 8, p rounds
-    {"overlay", overlay, nullptr, 0, true},   // 3: S < 128: D * S / 128, else D + (255 - D)(S - 128) 2 / 254; p rounds
-    {"copy", copy, nullptr, 0, false},        // 4: D = S
-    {"smear", nullptr, smear, 1, true},       // 5: whole layer, mean of p steps along direction S
-    {"stamp", stamp, nullptr, 0, true},       // 6: D += S at p offsets from seed 0
+    {"addSat", addSat, 0, true},     // 0: D = min(D + S, 255), p rounds
+    {"subSat", subSat, 0, true},     // 1: D = max(D - S, 0), p rounds
+    {"multiply", multiply, 0, true}, // 2: D = (D * S) >> 8, p rounds
+    {"overlay", overlay, 0, true},   // 3: S < 128: D * S / 128, else D + (255 - D)(S - 128) 2 / 254; p rounds
+    {"copy", copy, 0, false},        // 4: D = S
+    {"smear", smear, 1, true},       // 5: whole layer, mean of p steps along direction S
+    {"stamp", stamp, 0, true},       // 6: D += S at p offsets from seed 0
 }};
 static_assert(combinerCount == 7, "the program format has 7 combiner indices");
 
-// A forgotten entry would be a call through a null handler, or a nameless
-// line in the texture tool's listing.
-constexpr bool everyCombinerFilledIn()
+// Each entry has its one handler by construction (CombinerEntry); it must
+// also have a name for the texture tool's listing and the refusal messages.
+constexpr bool everyCombinerNamed()
 {
     for (const CombinerEntry& entry : combiners)
-        if ((entry.perChannel == nullptr) == (entry.wholeLayer == nullptr) || entry.name == nullptr ||
-            entry.name[0] == '\0')
+        if (entry.name == nullptr || entry.name[0] == '\0')
             return false;
     return true;
 }
-static_assert(everyCombinerFilledIn(), "a combiner lacks its name, or has no handler or two");
+static_assert(everyCombinerNamed(), "a combiner lacks its name");
 
 // Measured by bench_texgen_costs (combinerPass), rounded up.
 constexpr std::array<StepCost, combinerCount> combinerCosts = {{

@@ -24,12 +24,29 @@ void stamp(Channel& destination, const Channel& source, int p);    // adds S, sa
 // itself. scratch receives the result before it is copied back. p >= 1.
 void smear(RgbaBuffer& layer, const Channel& directions, int p, RgbaBuffer& scratch);
 
-using ChannelCombiner = void (*)(Channel& destination, const Channel& source, int p);
-using LayerCombiner = void (*)(RgbaBuffer& layer, const Channel& directions, int p, RgbaBuffer& scratch);
+using ChannelCombinerFunction = void(Channel& destination, const Channel& source, int p);
+using LayerCombinerFunction = void(RgbaBuffer& layer, const Channel& directions, int p, RgbaBuffer& scratch);
+using ChannelCombiner = ChannelCombinerFunction*;
+using LayerCombiner = LayerCombinerFunction*;
 
 // Exactly one of the two functions is set: perChannel for combiners the
 // channel bits of a step apply to, wholeLayer for smear, which ignores them.
+// An entry is made from one function, not from pointers, and has no default:
+// it cannot lack its handler or have two, and a table cannot leave one out.
 struct CombinerEntry {
+    constexpr CombinerEntry(const char* name, ChannelCombinerFunction& perChannel, std::uint8_t lowestParameter,
+                            bool parameterCountsRounds)
+        : name(name), perChannel(&perChannel), wholeLayer(nullptr), lowestParameter(lowestParameter),
+          parameterCountsRounds(parameterCountsRounds)
+    {
+    }
+    constexpr CombinerEntry(const char* name, LayerCombinerFunction& wholeLayer, std::uint8_t lowestParameter,
+                            bool parameterCountsRounds)
+        : name(name), perChannel(nullptr), wholeLayer(&wholeLayer), lowestParameter(lowestParameter),
+          parameterCountsRounds(parameterCountsRounds)
+    {
+    }
+
     const char* name;
     ChannelCombiner perChannel;
     LayerCombiner wholeLayer;

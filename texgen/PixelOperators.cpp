@@ -38,17 +38,17 @@ constexpr std::array<PixelOperatorEntry, pixelOperatorCount> pixelOperators = {{
 }};
 static_assert(pixelOperatorCount == 27, "the program format has 27 operator indices");
 
-// A forgotten entry would be a call through a null handler, or a nameless
-// line in the texture tool's listing.
-constexpr bool everyOperatorFilledIn()
+// Each entry has its handler by construction (PixelOperatorEntry); it must
+// also have a name for the texture tool's listing and the refusal messages,
+// and a parameter range a program can meet.
+constexpr bool everyOperatorNamedWithARange()
 {
     for (const PixelOperatorEntry& entry : pixelOperators)
-        if (entry.apply == nullptr || entry.name == nullptr || entry.name[0] == '\0' ||
-            entry.lowestParameter > entry.highestParameter)
+        if (entry.name == nullptr || entry.name[0] == '\0' || entry.lowestParameter > entry.highestParameter)
             return false;
     return true;
 }
-static_assert(everyOperatorFilledIn(), "a pixel operator lacks its handler, its name or a parameter range");
+static_assert(everyOperatorNamedWithARange(), "a pixel operator lacks its name or a parameter range");
 
 // Measured by bench_texgen_costs (operatorPass), rounded up.
 constexpr std::array<StepCost, pixelOperatorCount> pixelOperatorCosts = {{

@@ -10,9 +10,19 @@
 
 namespace texgen {
 
-using PixelOperator = void (*)(Channel& channel, int p, OperatorScratch& scratch);
+using PixelOperatorFunction = void(Channel& channel, int p, OperatorScratch& scratch);
+using PixelOperator = PixelOperatorFunction*;
 
 struct PixelOperatorEntry {
+    // Made from a function, not a pointer, and with no default: an entry
+    // cannot lack its handler and a table cannot leave an entry out.
+    constexpr PixelOperatorEntry(const char* name, PixelOperatorFunction& apply, std::uint8_t lowestParameter,
+                                 std::uint8_t highestParameter, bool parameterCountsRounds)
+        : name(name), apply(&apply), lowestParameter(lowestParameter), highestParameter(highestParameter),
+          parameterCountsRounds(parameterCountsRounds)
+    {
+    }
+
     const char* name;
     PixelOperator apply;
     std::uint8_t lowestParameter;  // a program's parameter byte must lie in
