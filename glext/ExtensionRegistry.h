@@ -21,6 +21,11 @@ struct DriverQueries {
     // window system has none (SDL2 and EGL), which leaves every WGL flag 0.
     // Must stay valid while the registry answers hasWGLExtension.
     const char* windowSystemExtensions = nullptr;
+
+    // getString(name) as text; null without getString.
+    const char* readString(GLenum name) const;
+    // getProcAddress(name); null without getProcAddress.
+    void* lookUp(const char* name) const;
 };
 
 struct ExtensionRegistry : GLEntryPoints, WGLEntryPoints {

@@ -13,6 +13,9 @@ namespace fs = std::filesystem;
 
 std::string_view topFolder(std::string_view path) { return path.substr(0, path.find('/')); }
 
+// "music/Effects" for music/Effects.h and music/Effects.cpp.
+std::string moduleOf(std::string_view path) { return std::string(path.substr(0, path.rfind('.'))); }
+
 // The name between the quotes of an `#include "..."` line, or empty.
 std::string_view quotedInclude(std::string_view line)
 {
@@ -104,50 +107,63 @@ std::vector<std::string> findUpwardIncludes(const std::vector<SourceFile>& files
     return found;
 }
 
-std::vector<std::string> findIncludeLoops(const std::vector<SourceFile>& files)
+std::vector<std::string> findModuleLoops(const std::vector<SourceFile>& files)
 {
-    std::map<std::string_view, const SourceFile*> byPath;
-    for (const SourceFile& file : files)
-        byPath[file.path] = &file;
+    // Module graph: an edge from a file's module to the module of every file
+    // it includes in its own top folder.
+    std::map<std::string, std::set<std::string>> graph;
+    for (const SourceFile& file : files) {
+        const std::string from = moduleOf(file.path);
+        std::set<std::string>& edges = graph[from];
+        for (const Include& include : file.includes) {
+            const std::string to = moduleOf(include.target);
+            if (to != from && topFolder(to) == topFolder(from))
+                edges.insert(to);
+        }
+    }
 
-    // Depth-first from every file; a loop shows as an include of a file still
-    // on the path. Each loop is reported from its smallest file name, once.
-    enum class Mark { Unseen, OnPath, Done };
-    std::map<std::string_view, Mark> marks;
-    std::vector<std::string_view> path;
-    std::set<std::vector<std::string_view>> loops;
-
-    auto visit = [&](auto& self, std::string_view node) -> void {
-        marks[node] = Mark::OnPath;
-        path.push_back(node);
-        if (const auto file = byPath.find(node); file != byPath.end()) {
-            for (const Include& include : file->second->includes) {
-                const std::string_view next = byPath.count(include.target) ? byPath.find(include.target)->first
-                                                                           : std::string_view(include.target);
-                const Mark mark = marks.count(next) ? marks[next] : Mark::Unseen;
-                if (mark == Mark::OnPath) {
-                    std::vector<std::string_view> loop(std::find(path.begin(), path.end(), next), path.end());
-                    std::rotate(loop.begin(), std::min_element(loop.begin(), loop.end()), loop.end());
-                    loops.insert(loop);
-                } else if (mark == Mark::Unseen) {
-                    self(self, next);
-                }
+    // Tarjan's strongly connected components; every one of more than one
+    // module is a loop.
+    std::map<std::string, int> index;
+    std::map<std::string, int> low;
+    std::vector<std::string> stack;
+    std::set<std::string> onStack;
+    std::vector<std::string> found;
+    auto visit = [&](auto& self, const std::string& module) -> void {
+        index[module] = low[module] = int(index.size());
+        stack.push_back(module);
+        onStack.insert(module);
+        for (const std::string& next : graph[module]) {
+            if (!index.count(next)) {
+                self(self, next);
+                low[module] = std::min(low[module], low[next]);
+            } else if (onStack.count(next)) {
+                low[module] = std::min(low[module], index[next]);
             }
         }
-        path.pop_back();
-        marks[node] = Mark::Done;
-    };
-    for (const SourceFile& file : files)
-        if (!marks.count(file.path))
-            visit(visit, file.path);
-
-    std::vector<std::string> found;
-    for (const std::vector<std::string_view>& loop : loops) {
+        if (low[module] != index[module])
+            return;
+        std::vector<std::string> component;
+        do {
+            component.push_back(stack.back());
+            onStack.erase(stack.back());
+            stack.pop_back();
+        } while (component.back() != module);
+        if (component.size() < 2)
+            return;
+        std::sort(component.begin(), component.end());
         std::string text;
-        for (std::string_view node : loop)
-            text += std::string(node) + " -> ";
-        found.push_back(text + std::string(loop.front()));
-    }
+        for (const std::string& name : component)
+            text += (text.empty() ? "" : " <-> ") + name;
+        found.push_back(text);
+    };
+    std::vector<std::string> modules;
+    for (const auto& [module, edges] : graph)
+        modules.push_back(module);
+    for (const std::string& module : modules)
+        if (!index.count(module))
+            visit(visit, module);
+    std::sort(found.begin(), found.end());
     return found;
 }
 

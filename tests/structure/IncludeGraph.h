@@ -1,8 +1,8 @@
 #pragma once
 // The include graph of the source tree, read from the quoted #include lines,
 // and the two things it must never show: a folder including one it may not
-// (an arrow back up the layering), and a file that reaches itself again
-// through its includes (a loop).
+// (an arrow back up the layering), and modules of a folder that include each
+// other (a loop).
 
 #include <filesystem>
 #include <string>
@@ -39,8 +39,11 @@ std::vector<SourceFile> readSourceTree(const std::filesystem::path& root, const 
 // Files of folders without a rule are not checked.
 std::vector<std::string> findUpwardIncludes(const std::vector<SourceFile>& files, const std::vector<FolderRule>& rules);
 
-// One line per loop the search meets, each once (at least one when there is
-// any): "a.h -> b.h -> a.h".
-std::vector<std::string> findIncludeLoops(const std::vector<SourceFile>& files);
+// The modules of one folder (a header and its source, "music/Effects") that
+// reach each other through their includes, one line per such group, its
+// modules in name order: "music/Effects <-> music/Sequencer". A loop makes
+// its modules one in all but name. A source including its own header is no
+// loop, and includes into other folders are left to findUpwardIncludes.
+std::vector<std::string> findModuleLoops(const std::vector<SourceFile>& files);
 
 } // namespace structure

@@ -51,24 +51,33 @@ TEST(IncludeRules, AnIncludeBackUpOrSidewaysIsNamedWithItsLineAndTheRule)
                                         "texgen/Texture.cpp:7 includes music/Player.h (texgen may include glext)"}));
 }
 
-TEST(IncludeRules, LoopsAreFoundOnceEachAndADiamondIsNoLoop)
+TEST(IncludeRules, ModulesThatIncludeEachOtherAreALoopADiamondIsNot)
 {
     const std::vector<SourceFile> diamond = {
-        {"a/A.h", {{"a/B.h", 1}, {"a/C.h", 2}}},
+        {"a/A.cpp", {{"a/A.h", 1}, {"a/B.h", 2}, {"a/C.h", 3}}},
+        {"a/A.h", {}},
         {"a/B.h", {{"a/D.h", 1}}},
-        {"a/C.h", {{"a/D.h", 1}}},
+        {"a/C.cpp", {{"a/C.h", 1}, {"a/D.h", 2}}},
+        {"a/C.h", {}},
         {"a/D.h", {}},
+        {"b/E.h", {{"a/A.h", 1}}},
     };
-    EXPECT_TRUE(findIncludeLoops(diamond).empty());
+    EXPECT_TRUE(findModuleLoops(diamond).empty());
 
+    // The effects call the sequencer and the sequencer the effects, each
+    // through the other's header; the tick helpers close a second loop
+    // through two headers. A loop through another folder is no loop here.
     const std::vector<SourceFile> looped = {
         {"music/Effects.cpp", {{"music/Effects.h", 1}, {"music/Sequencer.h", 2}}},
         {"music/Effects.h", {}},
-        {"music/Sequencer.h", {{"music/Tick.h", 1}}},
-        {"music/Tick.h", {{"music/Sequencer.h", 3}, {"music/Tick.h", 4}}},
+        {"music/Sequencer.cpp", {{"music/Sequencer.h", 1}, {"music/Effects.h", 2}}},
+        {"music/Sequencer.h", {}},
+        {"music/Tick.h", {{"music/Row.h", 3}}},
+        {"music/Row.h", {{"music/Tick.h", 3}, {"platform/Clock.h", 4}}},
+        {"platform/Clock.h", {{"music/Row.h", 1}}},
     };
-    EXPECT_EQ(findIncludeLoops(looped), (std::vector<std::string>{"music/Sequencer.h -> music/Tick.h -> music/Sequencer.h",
-                                                                  "music/Tick.h -> music/Tick.h"}));
+    EXPECT_EQ(findModuleLoops(looped), (std::vector<std::string>{"music/Effects <-> music/Sequencer",
+                                                                 "music/Row <-> music/Tick"}));
 }
 
 TEST(IncludeRules, IncludesResolveFromTheFileTheRootOrAnIncludeRoot)
@@ -111,9 +120,9 @@ TEST(SourceTree, NoFolderIncludesOneAboveOrBesideIt)
         ADD_FAILURE() << found;
 }
 
-TEST(SourceTree, NoFileReachesItselfThroughItsIncludes)
+TEST(SourceTree, NoModulesOfAFolderIncludeEachOther)
 {
-    for (const std::string& found : findIncludeLoops(readSourceTree(SOURCE_DIR, layeredFolders(), includeRoots)))
+    for (const std::string& found : findModuleLoops(readSourceTree(SOURCE_DIR, layeredFolders(), includeRoots)))
         ADD_FAILURE() << "include loop: " << found;
 }
 
