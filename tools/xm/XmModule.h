@@ -1,7 +1,8 @@
 #pragma once
 // An Extended Module as the file stores it, field by field, before it becomes
 // bytes. Fields named ...Override make the file state another count or length
-// than the data holds: fixtures that are damaged on purpose.
+// than the data holds: fixtures that are damaged on purpose. The header sizes
+// may differ from the standard ones, as some trackers' files do.
 
 #include <array>
 #include <cstdint>
@@ -30,6 +31,9 @@ struct Pattern {
     // Packed: a mask byte names the fields that follow (a cell with all five
     // is stored whole, which is a byte shorter). Unpacked: five bytes a cell.
     bool packed = true;
+    // The header length the file states: by default 9, or 8 in the 1.02
+    // layout. A longer header is padded with zeros.
+    std::optional<std::uint32_t> headerSize;
 
     Pattern(int rowCount, int channelCount)
         : rows(rowCount), channels(channelCount), cells(std::size_t(rowCount * channelCount))
@@ -68,6 +72,11 @@ struct Sample {
     std::int8_t finetune = 0;     // 1/128 semitone
     std::uint8_t panning = 128;
     std::int8_t relativeNote = 0; // semitones
+    // 8-bit data stored as 4-bit ADPCM (0xAD in the header's reserved byte): a
+    // table of 16 steps, then one index a value. Exact when the sample moves
+    // by at most 16 different steps; otherwise each value takes the nearest.
+    // A 16-bit sample gets the mark over plain data (no tracker packs those).
+    bool adpcm = false;
     std::optional<std::uint32_t> lengthOverrideBytes;
 };
 
@@ -83,15 +92,26 @@ struct Instrument {
     std::uint8_t vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
     std::uint16_t fadeout = 0; // as stored (the player doubles it)
     std::uint32_t headerSize = 263;
+    // Each sample header is its 40 bytes cut or padded to this size.
+    std::uint32_t sampleHeaderSize = 40;
     std::optional<int> volumePointCountOverride;
     std::optional<int> sampleCountOverride;
 };
 
 constexpr std::uint16_t linearFrequencies = 1; // Module::flags
 
+// Module::version. 1.04 stores each instrument with its sample data after the
+// patterns. The older 1.02 and 1.03 store every instrument and sample header
+// before the patterns and all sample data after them; 1.02 also stores a
+// pattern's row count in one byte, as the count less one.
+constexpr std::uint16_t version102 = 0x0102;
+constexpr std::uint16_t version103 = 0x0103;
+constexpr std::uint16_t version104 = 0x0104;
+
 struct Module {
     std::string name;
     std::string trackerName = "dunes";
+    std::uint16_t version = version104;
     int channels = 1;
     std::vector<std::uint8_t> orders = {0};
     int restart = 0;
@@ -100,7 +120,9 @@ struct Module {
     int bpm = 125;
     std::vector<Pattern> patterns;
     std::vector<Instrument> instruments;
-    std::uint32_t headerSize = 276; // from the size field to the end of the order table
+    // From the size field to the end of the order table, which holds the
+    // orders that fit: headerSize - 20 of them, at most 256.
+    std::uint32_t headerSize = 276;
     std::optional<int> songLengthOverride;
     std::optional<int> channelCountOverride;
     std::optional<int> patternCountOverride;

@@ -1,5 +1,8 @@
 #include "tools/xm/XmWriter.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <string_view>
 
 namespace xm {
@@ -7,10 +10,14 @@ namespace {
 
 // Sizes the format fixes (the header sizes stored in the file are the Module's).
 constexpr std::size_t signatureBytes = 60;  // from "Extended Module: " to the version
+constexpr std::uint32_t headerFieldBytes = 20; // the song header before its order table
+constexpr std::size_t maxOrderSlots = 256;
 constexpr std::uint32_t patternHeaderSize = 9;
-constexpr std::uint32_t sampleHeaderSize = 40;
+constexpr std::uint32_t olderPatternHeaderSize = 8; // 1.02: a one-byte row count
+constexpr std::size_t sampleHeaderBytes = 40;
+constexpr std::uint8_t adpcmMark = 0xAD;
+constexpr std::size_t adpcmSteps = 16;
 constexpr std::size_t envelopePointSlots = 12;
-constexpr std::size_t orderSlots = 256;
 
 class ByteWriter {
 public:
@@ -39,13 +46,18 @@ public:
     }
 };
 
+bool olderLayout(const Module& m)
+{
+    return m.version == version102 || m.version == version103;
+}
+
 void writeHeader(ByteWriter& out, const Module& m)
 {
     out.text("Extended Module: ", 17);
     out.text(m.name, 20);
     out.u8(0x1A);
     out.text(m.trackerName, 20);
-    out.u16(0x0104);
+    out.u16(m.version);
     out.u32(m.headerSize);
     out.u16(unsigned(m.songLengthOverride.value_or(int(m.orders.size()))));
     out.u16(unsigned(m.restart));
@@ -55,6 +67,9 @@ void writeHeader(ByteWriter& out, const Module& m)
     out.u16(m.flags);
     out.u16(unsigned(m.speed));
     out.u16(unsigned(m.bpm));
+    const std::size_t orderSlots = m.headerSize > headerFieldBytes
+                                       ? std::min<std::size_t>(maxOrderSlots, m.headerSize - headerFieldBytes)
+                                       : 0;
     for (std::size_t i = 0; i < orderSlots; ++i)
         out.u8(i < m.orders.size() ? m.orders[i] : 0);
     out.padTo(signatureBytes + m.headerSize);
@@ -78,15 +93,22 @@ void writeCell(ByteWriter& out, const Cell& c, bool packed)
             out.u8(fields[i]);
 }
 
-void writePattern(ByteWriter& out, const Pattern& p)
+void writePattern(ByteWriter& out, const Pattern& p, std::uint16_t version)
 {
     ByteWriter cells;
     for (const Cell& c : p.cells)
         writeCell(cells, c, p.packed);
-    out.u32(patternHeaderSize);
+    const std::size_t start = out.bytes.size();
+    const std::uint32_t headerSize =
+        p.headerSize.value_or(version == version102 ? olderPatternHeaderSize : patternHeaderSize);
+    out.u32(headerSize);
     out.u8(0); // packing type: the only one there is
-    out.u16(unsigned(p.rows));
+    if (version == version102)
+        out.u8(unsigned(p.rows - 1));
+    else
+        out.u16(unsigned(p.rows));
     out.u16(unsigned(cells.bytes.size()));
+    out.padTo(start + headerSize);
     out.bytes.insert(out.bytes.end(), cells.bytes.begin(), cells.bytes.end());
 }
 
@@ -112,7 +134,7 @@ void writeInstrumentHeader(ByteWriter& out, const Instrument& ins)
     out.u16(unsigned(ins.sampleCountOverride.value_or(int(ins.samples.size()))));
     // An instrument without samples ends its header here.
     if (!ins.samples.empty()) {
-        out.u32(sampleHeaderSize);
+        out.u32(ins.sampleHeaderSize);
         for (std::uint8_t sample : ins.sampleMap)
             out.u8(sample);
         writeEnvelopePoints(out, ins.volumePoints);
@@ -136,25 +158,77 @@ void writeInstrumentHeader(ByteWriter& out, const Instrument& ins)
     out.padTo(start + ins.headerSize);
 }
 
-void writeSampleHeader(ByteWriter& out, const Sample& s)
+void writeSampleHeader(ByteWriter& out, const Sample& s, std::uint32_t headerSize)
 {
+    ByteWriter header;
     const std::uint32_t width = bytesPerFrame(s);
-    out.u32(s.lengthOverrideBytes.value_or(std::uint32_t(s.values.size()) * width));
-    out.u32(s.loopStart * width);
-    out.u32(s.loopLength * width);
-    out.u8(s.volume);
-    out.u8(std::uint8_t(s.finetune));
-    out.u8(s.type | (s.sixteenBit ? 0x10u : 0u));
-    out.u8(s.panning);
-    out.u8(std::uint8_t(s.relativeNote));
-    out.u8(0); // reserved
-    out.text(s.name, 22);
+    header.u32(s.lengthOverrideBytes.value_or(std::uint32_t(s.values.size()) * width));
+    header.u32(s.loopStart * width);
+    header.u32(s.loopLength * width);
+    header.u8(s.volume);
+    header.u8(std::uint8_t(s.finetune));
+    header.u8(s.type | (s.sixteenBit ? 0x10u : 0u));
+    header.u8(s.panning);
+    header.u8(std::uint8_t(s.relativeNote));
+    header.u8(s.adpcm ? adpcmMark : 0); // reserved otherwise
+    header.text(s.name, 22);
+    header.bytes.resize(headerSize);
+    out.bytes.insert(out.bytes.end(), header.bytes.begin(), header.bytes.end());
+}
+
+// The values as 8-bit steps: each the difference to the one before, wrapping.
+std::vector<std::int8_t> eightBitSteps(const Sample& s)
+{
+    std::vector<std::int8_t> steps;
+    std::int32_t previous = 0;
+    for (std::int16_t v : s.values) {
+        steps.push_back(std::int8_t(std::uint8_t((v >> 8) - previous)));
+        previous = v >> 8;
+    }
+    return steps;
+}
+
+// The step table holds the first 16 different steps of the sample; each
+// value then takes the entry that lands nearest to it from where the decoder
+// stands, low nibble first.
+void writeAdpcmData(ByteWriter& out, const Sample& s)
+{
+    std::array<std::int8_t, adpcmSteps> table{};
+    std::size_t used = 0;
+    for (std::int8_t step : eightBitSteps(s))
+        if (used < adpcmSteps && std::find(table.begin(), table.begin() + std::ptrdiff_t(used), step) ==
+                                     table.begin() + std::ptrdiff_t(used))
+            table[used++] = step;
+    for (std::int8_t step : table)
+        out.u8(std::uint8_t(step));
+
+    std::int8_t decoded = 0;
+    std::uint8_t pending = 0;
+    for (std::size_t i = 0; i < s.values.size(); ++i) {
+        const int wanted = s.values[i] >> 8;
+        std::size_t best = 0;
+        for (std::size_t k = 1; k < adpcmSteps; ++k)
+            if (std::abs(std::int8_t(decoded + table[k]) - wanted) < std::abs(std::int8_t(decoded + table[best]) - wanted))
+                best = k;
+        decoded = std::int8_t(decoded + table[best]);
+        if (i % 2 == 0) {
+            pending = std::uint8_t(best);
+        } else {
+            out.u8(unsigned(pending) | unsigned(best << 4));
+        }
+    }
+    if (s.values.size() % 2 == 1)
+        out.u8(pending);
 }
 
 // Each stored value is the difference to the one before, wrapping in the
 // sample's own width.
 void writeSampleData(ByteWriter& out, const Sample& s)
 {
+    if (s.adpcm && !s.sixteenBit) {
+        writeAdpcmData(out, s);
+        return;
+    }
     std::int32_t previous = 0;
     for (std::int16_t v : s.values) {
         const std::int32_t stored = s.sixteenBit ? v : v >> 8;
@@ -166,11 +240,15 @@ void writeSampleData(ByteWriter& out, const Sample& s)
     }
 }
 
-void writeInstrument(ByteWriter& out, const Instrument& ins)
+void writeInstrumentHeaders(ByteWriter& out, const Instrument& ins)
 {
     writeInstrumentHeader(out, ins);
     for (const Sample& s : ins.samples)
-        writeSampleHeader(out, s);
+        writeSampleHeader(out, s, ins.sampleHeaderSize);
+}
+
+void writeInstrumentData(ByteWriter& out, const Instrument& ins)
+{
     for (const Sample& s : ins.samples)
         writeSampleData(out, s);
 }
@@ -181,10 +259,21 @@ std::vector<std::uint8_t> writeModule(const Module& module)
 {
     ByteWriter out;
     writeHeader(out, module);
-    for (const Pattern& p : module.patterns)
-        writePattern(out, p);
-    for (const Instrument& ins : module.instruments)
-        writeInstrument(out, ins);
+    if (olderLayout(module)) {
+        for (const Instrument& ins : module.instruments)
+            writeInstrumentHeaders(out, ins);
+        for (const Pattern& p : module.patterns)
+            writePattern(out, p, module.version);
+        for (const Instrument& ins : module.instruments)
+            writeInstrumentData(out, ins);
+    } else {
+        for (const Pattern& p : module.patterns)
+            writePattern(out, p, module.version);
+        for (const Instrument& ins : module.instruments) {
+            writeInstrumentHeaders(out, ins);
+            writeInstrumentData(out, ins);
+        }
+    }
     return std::move(out.bytes);
 }
 

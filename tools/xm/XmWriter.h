@@ -1,8 +1,9 @@
 #pragma once
-// Writes a Module as an XM 1.04 file: header, patterns, then each instrument
-// with its sample headers and its delta-coded sample data. Other layouts of
-// the format (the older 1.02 order, packed sample data) would be chosen on
-// the Module and its Samples and written by their own steps beside these.
+// Writes a Module as an XM file in the layout of its version: 1.04 (header,
+// patterns, then each instrument with its sample headers and data) or the
+// older 1.02/1.03 (header, every instrument with its sample headers, the
+// patterns, then all sample data). Sample data is delta-coded, or packed as
+// ADPCM where a Sample asks for it.
 
 #include "tools/xm/XmModule.h"
 
