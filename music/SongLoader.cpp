@@ -1,17 +1,26 @@
 // XM loader. All sanitising of the file happens here, so that the sequencer
 // and mixer can index patterns, instruments, envelopes and samples without
-// further checks. What is refused and what is clamped:
+// further checks. Every header is followed by the size it states: what a
+// longer one adds is skipped, and a shorter one that still holds the fields
+// read is fine.
 //
-//   refused (the song could not play right)     clamped (the rest still plays)
-//   - signature missing                         - restart position outside the order list -> 0
-//   - channel count 0 or above 32               - more than 128 instruments -> the first 128
-//   - song length 0 or above 256                - a pattern of 0 rows -> 64 empty rows
-//   - pattern count above 256                   - notes 98..254 -> no note
-//   - a pattern above 256 rows                  - envelope: at most 12 points, sustain and loop
-//   - more than 16 samples in an instrument       points inside them, x never decreasing, y <= 64
-//   - tempo below 1 BPM, negative speed         - loop bounds past the sample's end -> cut to it
-//                                               - sample data past the file's end -> cut there
-//                                               - instrument header sizes never seek backwards
+// Refused (the song could not play right):
+//   - signature missing
+//   - channel count 0 or above 32; song length 0 or above 256; more than 256 patterns
+//   - an order list longer than the song header holds
+//   - a pattern or instrument header too small for its fields
+//   - a pattern cut short by the end of the file, or of more than 256 rows
+//   - more than 16 samples in an instrument
+//   - tempo below 1 BPM, negative speed
+// Clamped (the rest still plays):
+//   - restart position outside the order list -> 0
+//   - more than 128 instruments -> the first 128; instruments past the file's end -> empty
+//   - a pattern of 0 rows -> 64 empty rows; cells past the packed data -> empty
+//   - notes 98..254 -> no note; instruments above 128 -> none
+//   - envelope: at most 12 points, sustain and loop points inside them, x never decreasing, y <= 64
+//   - loop bounds past the sample's end -> cut to it
+//   - sample data past the file's end -> cut there
+//   - a sample header size too small for its fields -> the standard 40 bytes
 
 #include "music/SongLoader.h"
 
@@ -32,6 +41,16 @@ namespace {
 constexpr char xmSignature[] = "Extended Module: ";
 constexpr int signatureLength = 17;
 constexpr std::int32_t missingPatternRows = 64;
+
+// The fields each header holds before what its size may add. A header whose
+// size is smaller than its fields is refused: following it would read the
+// next part from inside this one.
+constexpr std::uint32_t songHeaderFieldBytes = 20;         // the order table follows, as long as the header
+constexpr std::uint32_t patternHeaderFieldBytes = 9;       // length, packing, rows, packed size
+constexpr std::uint32_t instrumentHeaderFieldBytes = 29;   // size, name, type, sample count
+constexpr std::uint32_t instrumentSampleFieldBytes = 241;  // then up to the fadeout, with samples
+constexpr std::uint32_t sampleHeaderFieldBytes = 18;       // up to the reserved byte
+constexpr std::uint32_t standardSampleHeaderBytes = 40;
 
 void setReason(LoadError* error, const char* format, ...)
 {
@@ -109,7 +128,7 @@ bool parseHeader(SongStream& in, XmSong& song, SongHeader& header, LoadError* er
     song.initialGlobalVolume = 64;
 
     in.seekTo(60);
-    std::uint8_t b[264];
+    std::uint8_t b[8];
     in.read(b, 4);
     const std::uint32_t headerSize = readLe32(b);
     in.read(b, 6);
@@ -118,12 +137,15 @@ bool parseHeader(SongStream& in, XmSong& song, SongHeader& header, LoadError* er
     song.channelCount = std::int16_t(readLe16(b + 4));
     in.read(b, 2);
     header.patternCount = readLe16(b);
-    in.read(b, 264);
+    in.read(b, 8);
     const std::uint16_t instrumentCount = readLe16(b);
     song.flags = readLe16(b + 2);
     song.defaultSpeed = std::int16_t(readLe16(b + 4));
     song.defaultBpm = std::int16_t(readLe16(b + 6));
-    std::memcpy(song.orderTable.data(), b + 8, 256);
+    // The order table is as long as the header leaves room for.
+    const std::uint32_t orderRoom =
+        headerSize > songHeaderFieldBytes ? std::min<std::uint32_t>(256, headerSize - songHeaderFieldBytes) : 0;
+    in.read(song.orderTable.data(), orderRoom);
     in.seekTo(60 + std::int64_t(headerSize));
 
     if (song.channelCount <= 0 || song.channelCount > maxChannels) {
@@ -132,6 +154,10 @@ bool parseHeader(SongStream& in, XmSong& song, SongHeader& header, LoadError* er
     }
     if (song.songLength <= 0 || song.songLength > 256) {
         setReason(error, "the order list has %d entries; a song plays 1 to 256", song.songLength);
+        return false;
+    }
+    if (std::uint32_t(song.songLength) > orderRoom) {
+        setReason(error, "the order list has %d entries but the song header holds %u", song.songLength, orderRoom);
         return false;
     }
     if (header.patternCount > 256) {
@@ -160,7 +186,18 @@ bool parseHeader(SongStream& in, XmSong& song, SongHeader& header, LoadError* er
     return true;
 }
 
-PatternCell decodeCell(SongStream& in)
+// A pattern's packed data; bytes past its end read as zero.
+class PackedCells {
+public:
+    explicit PackedCells(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    std::uint8_t readByte() { return position_ < bytes_.size() ? bytes_[position_++] : 0; }
+
+private:
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t position_ = 0;
+};
+
+PatternCell decodeCell(PackedCells& in)
 {
     PatternCell cell;
     const std::uint8_t first = in.readByte();
@@ -177,12 +214,10 @@ PatternCell decodeCell(SongStream& in)
             cell.parameter = in.readByte();
     } else {
         cell.note = first;
-        std::uint8_t rest[4];
-        in.read(rest, 4);
-        cell.instrument = rest[0];
-        cell.volume = rest[1];
-        cell.effect = rest[2];
-        cell.parameter = rest[3];
+        cell.instrument = in.readByte();
+        cell.volume = in.readByte();
+        cell.effect = in.readByte();
+        cell.parameter = in.readByte();
     }
     if (cell.note == 97)
         cell.note = keyOffNote;
@@ -196,27 +231,44 @@ PatternCell decodeCell(SongStream& in)
 bool parsePatterns(SongStream& in, XmSong& song, const SongHeader& header, LoadError* error)
 {
     const std::size_t channels = std::size_t(song.channelCount);
+    std::vector<std::uint8_t> packed;
     for (std::int64_t p = 0; p < header.patternCount; ++p) {
+        const std::int64_t start = in.tell();
         std::uint8_t b[4];
-        in.read(b, 4); // header length: taken as 9 bytes
+        in.read(b, 4);
+        const std::uint32_t headerLength = readLe32(b);
         in.read(b, 1); // packing type: unused
         in.read(b, 2);
         const std::int32_t rows = readLe16(b);
         in.read(b, 2);
         const std::uint16_t packedSize = readLe16(b);
+        const std::int64_t dataStart = start + std::int64_t(headerLength);
+        if (start + patternHeaderFieldBytes > in.size() ||
+            (headerLength >= patternHeaderFieldBytes && dataStart + packedSize > in.size())) {
+            setReason(error, "pattern %d is cut short by the end of the file", int(p));
+            return false;
+        }
+        if (headerLength < patternHeaderFieldBytes) {
+            setReason(error, "pattern %d's header of %u bytes is too small for its fields", int(p), headerLength);
+            return false;
+        }
         if (rows > maxPatternRows) {
             setReason(error, "pattern %d has %d rows; a pattern holds at most %d", int(p), rows, maxPatternRows);
             return false;
         }
+        in.seekTo(dataStart);
+        packed.resize(packedSize);
+        in.read(packed.data(), packedSize);
         XmPattern& pattern = song.patterns[std::size_t(p)];
         pattern.rowCount = rows == 0 ? missingPatternRows : rows;
         pattern.cells.assign(std::size_t(pattern.rowCount) * channels, PatternCell{});
         if (packedSize == 0 || rows == 0)
             continue;
-        // Decoding fills exactly channels x rows cells, whatever the packed
-        // size says; once the file has ended the rest stays empty.
-        for (std::size_t i = 0; i < std::size_t(rows) * channels && !in.atEnd(); ++i)
-            pattern.cells[i] = decodeCell(in);
+        // Decoding fills exactly channels x rows cells from the packed data;
+        // cells past its end stay empty.
+        PackedCells cells(packed);
+        for (std::size_t i = 0; i < std::size_t(rows) * channels; ++i)
+            pattern.cells[i] = decodeCell(cells);
     }
     for (std::int32_t p = std::int32_t(header.patternCount); p < song.patternSlotCount; ++p) {
         XmPattern& pattern = song.patterns[std::size_t(p)];
@@ -272,10 +324,11 @@ struct SampleHeader {
     std::uint32_t loopLengthBytes = 0;
 };
 
-void readSampleHeader(SongStream& in, XmSample& sample)
+void readSampleHeader(SongStream& in, XmSample& sample, std::int64_t headerBytes)
 {
-    std::uint8_t b[14];
-    in.read(b, 14);
+    const std::int64_t start = in.tell();
+    std::uint8_t b[sampleHeaderFieldBytes];
+    in.read(b, sampleHeaderFieldBytes);
     std::uint32_t length = readLe32(b);
     std::uint32_t loopStart = readLe32(b + 4);
     std::uint32_t loopLength = readLe32(b + 8);
@@ -283,7 +336,7 @@ void readSampleHeader(SongStream& in, XmSample& sample)
     sample.finetune = std::int8_t(b[13]);
     sample.loopKind = loopKind::none;
     sample.bits = 8;
-    const std::uint8_t type = in.readByte();
+    const std::uint8_t type = b[14];
     if (type & 0x01)
         sample.loopKind = loopKind::forward;
     if (type & 0x02)
@@ -306,9 +359,9 @@ void readSampleHeader(SongStream& in, XmSample& sample)
     sample.loopStart = std::int32_t(std::min(loopStart, limit));
     sample.loopLength = std::int32_t(std::min(loopLength, limit));
     clampLoop(sample); // again once the data shows how much of the sample the file holds
-    sample.panning = in.readByte();
-    sample.relativeNote = std::int8_t(in.readByte());
-    in.skip(23); // reserved byte and name
+    sample.panning = b[15];
+    sample.relativeNote = std::int8_t(b[16]);
+    in.seekTo(start + headerBytes); // past the reserved byte, the name and whatever the size adds
 }
 
 void readSampleData(SongStream& in, XmSample& sample, SampleDataHook hook, int instrumentIndex, int sampleIndex)
@@ -359,28 +412,40 @@ void readSampleData(SongStream& in, XmSample& sample, SampleDataHook hook, int i
 bool parseInstrument(SongStream& in, XmSong& song, int index, SampleDataHook hook, LoadError* error)
 {
     XmInstrument& instrument = song.instruments[std::size_t(index)];
+    instrument.samples.fill(&silentSample);
     const std::int64_t start = in.tell();
+    // Files that end before all their instruments are common: the ones that
+    // are not there stay empty.
+    if (start + instrumentHeaderFieldBytes > in.size())
+        return true;
     std::uint8_t b[96];
     in.read(b, 4);
     const std::uint32_t headerSize = readLe32(b);
     in.skip(23); // name and type
     in.read(b, 2);
     const std::uint16_t sampleCount = readLe16(b);
+    const std::uint32_t fieldBytes = sampleCount == 0 ? instrumentHeaderFieldBytes : instrumentSampleFieldBytes;
+    if (headerSize < fieldBytes) {
+        setReason(error, "instrument %d's header of %u bytes is too small for its fields (%u with %d samples)",
+                  index + 1, headerSize, fieldBytes, int(sampleCount));
+        return false;
+    }
     if (sampleCount > maxSamplesPerInstrument) {
         setReason(error, "instrument %d declares %d samples; an instrument holds at most %d", index + 1,
                   int(sampleCount), maxSamplesPerInstrument);
         return false;
     }
     instrument.sampleCount = sampleCount;
-    instrument.samples.fill(&silentSample);
-    // A header size shorter than what was read would send the loader back
-    // over bytes it has already taken; it goes on from where it is instead.
     if (sampleCount == 0) {
-        in.seekTo(std::max(start + std::int64_t(headerSize), in.tell()));
+        in.seekTo(start + std::int64_t(headerSize));
         return true;
     }
 
-    in.read(b, 4); // sample header size: taken as 40 bytes
+    in.read(b, 4);
+    // A size that cannot hold the fields is no size at all: the format's own 40 bytes.
+    std::uint32_t sampleHeaderSize = readLe32(b);
+    if (sampleHeaderSize < sampleHeaderFieldBytes)
+        sampleHeaderSize = standardSampleHeaderBytes;
     in.read(instrument.sampleMap.data(), 96);
     std::uint8_t envelopes[48];
     in.read(envelopes, 48);
@@ -407,12 +472,12 @@ bool parseInstrument(SongStream& in, XmSong& song, int index, SampleDataHook hoo
                      instrument.volumeLoopStart, instrument.volumeLoopEnd, instrument.volumeFlags);
     sanitiseEnvelope(instrument.panningEnvelope, instrument.panningPointCount, instrument.panningSustain,
                      instrument.panningLoopStart, instrument.panningLoopEnd, instrument.panningFlags);
-    in.seekTo(std::max(start + std::int64_t(headerSize), in.tell()));
+    in.seekTo(start + std::int64_t(headerSize));
 
     for (int j = 0; j < sampleCount; ++j) {
         instrument.ownedSamples[std::size_t(j)] = std::make_unique<XmSample>();
         instrument.samples[std::size_t(j)] = instrument.ownedSamples[std::size_t(j)].get();
-        readSampleHeader(in, *instrument.samples[std::size_t(j)]);
+        readSampleHeader(in, *instrument.samples[std::size_t(j)], sampleHeaderSize);
     }
     for (int j = 0; j < sampleCount; ++j) {
         if (instrument.samples[std::size_t(j)]->length != 0)

@@ -3,12 +3,14 @@
 //
 // The bytes are untrusted. A file is refused (null, with a reason) when it
 // cannot be played right: no "Extended Module: " signature, no channels or
-// more than 32, an empty order list or one longer than 256, more than 256
-// patterns, a pattern of more than 256 rows, more than 16 samples in an
-// instrument, a tempo below 1 BPM or a negative speed. Everything else that
-// could index out of bounds is clamped so that the rest of the file still
-// plays; see SongLoader.cpp. A file that ends early loads with the missing
-// fields read as zero; sample data is cut where the file ends.
+// more than 32, an empty order list or one longer than 256 or than the song
+// header holds, more than 256 patterns, a pattern of more than 256 rows or
+// cut short by the end of the file, a header too small for its fields, more
+// than 16 samples in an instrument, a tempo below 1 BPM or a negative speed.
+// Everything else that could index out of bounds is clamped so that the rest
+// of the file still plays; see SongLoader.cpp. A file that ends among its
+// instruments loads with the missing ones empty; sample data is cut where
+// the file ends.
 
 #include "music/XmSong.h"
 

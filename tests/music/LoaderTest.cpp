@@ -86,6 +86,90 @@ TEST(Loader, PatternEdgeCases)
     }
 }
 
+TEST(Loader, FollowsTheSizesTheFileStates)
+{
+    // Longer headers than the standard ones (the song header's orders, a
+    // pattern's 9 bytes, an instrument's 263, a sample's 40), shorter ones
+    // that still hold every field read, and packed data padded past its
+    // cells: each next part starts where the size says.
+    Module s;
+    s.channels = 2;
+    s.orders = {1, 0};
+    s.headerSize = 20 + 2; // the order table holds only the two orders played
+    Pattern first(3, 2);
+    first.headerSize = 13;
+    first.at(0, 0) = {49, 1, 0, 0, 0};
+    first.at(2, 1) = {61, 2, 0x30, 0x0C, 0x10};
+    Pattern second(2, 2);
+    second.headerSize = 21;
+    second.at(1, 0) = {97, 0, 0, 0, 0};
+    s.patterns = {first, second};
+    Instrument longer = simpleInstrument({100, 200, 300});
+    longer.headerSize = 300;
+    longer.sampleHeaderSize = 64;
+    longer.samples.push_back(longer.samples[0]);
+    longer.samples[1].values = {-5, -6};
+    Instrument shorter = simpleInstrument({7, 8});
+    shorter.headerSize = 243;      // the fields end at 241
+    shorter.sampleHeaderSize = 18; // no name; the fields end with the reserved byte
+    shorter.fadeout = 0x10;
+    shorter.samples.push_back(shorter.samples[0]);
+    shorter.samples[1].values = {9};
+    s.instruments = {longer, shorter};
+    std::vector<std::uint8_t> module = writeModule(s);
+    // Three bytes of padding after the first pattern's packed cells.
+    const std::size_t firstHeader = 60 + 22;
+    const std::size_t firstData = firstHeader + 13;
+    const std::uint16_t packedSize = std::uint16_t(module[firstHeader + 7] | module[firstHeader + 8] << 8);
+    module[firstHeader + 7] = std::uint8_t(packedSize + 3);
+    module.insert(module.begin() + std::ptrdiff_t(firstData + packedSize), {0x99, 0x99, 0x99});
+
+    const SongPtr song = loadModuleBytes(module);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->orderTable[0], 1);
+    EXPECT_EQ(song->orderTable[1], 0);
+    EXPECT_EQ(song->orderTable[2], 0) << "past the song header: no order bytes";
+    const auto& a = song->patterns[0];
+    ASSERT_EQ(a.rowCount, 3);
+    EXPECT_EQ(a.cells[0].note, 49);
+    EXPECT_EQ(a.cells[5].note, 61);
+    EXPECT_EQ(a.cells[5].parameter, 0x10);
+    const auto& b = song->patterns[1];
+    ASSERT_EQ(b.rowCount, 2);
+    EXPECT_EQ(b.cells[2].note, music::keyOffNote);
+    EXPECT_EQ(b.cells[0].note, 0);
+
+    ASSERT_EQ(song->instrumentCount, 2);
+    const music::XmInstrument& i0 = song->instruments[0];
+    ASSERT_EQ(i0.sampleCount, 2);
+    EXPECT_EQ(i0.samples[0]->length, 3);
+    EXPECT_EQ(i0.samples[0]->data[2], 300);
+    EXPECT_EQ(i0.samples[1]->length, 2);
+    EXPECT_EQ(i0.samples[1]->data[1], -6);
+    const music::XmInstrument& i1 = song->instruments[1];
+    ASSERT_EQ(i1.sampleCount, 2);
+    EXPECT_EQ(i1.fadeout, 0x20);
+    EXPECT_EQ(i1.samples[0]->length, 2);
+    EXPECT_EQ(i1.samples[0]->data[1], 8);
+    EXPECT_EQ(i1.samples[1]->length, 1);
+    EXPECT_EQ(i1.samples[1]->data[0], 9);
+
+    // A sample header size of 0 cannot be followed: the headers are the format's 40 bytes.
+    Module plain;
+    Instrument two = simpleInstrument({11, 12});
+    two.samples.push_back(two.samples[0]);
+    two.samples[1].values = {13};
+    plain.instruments = {two};
+    module = writeModule(plain);
+    const std::size_t sampleHeaderSizeField = 60 + 276 + 29;
+    ASSERT_EQ(module[sampleHeaderSizeField], 40);
+    module[sampleHeaderSizeField] = 0;
+    const SongPtr zero = loadModuleBytes(module);
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->instruments[0].samples[1]->length, 1);
+    EXPECT_EQ(zero->instruments[0].samples[1]->data[0], 13);
+}
+
 TEST(Loader, CellDecodingQuirks)
 {
     // Raw cells after a one-channel, two-row pattern header: 0x80 is an empty
@@ -244,6 +328,24 @@ TEST(Loader, RefusesWhatCannotPlayRight)
         {"17 samples", [](Module& s) { s.instruments[0].sampleCountOverride = 17; }, "17 samples"},
         {"tempo 0", [](Module& s) { s.bpm = 0; }, "0 BPM"},
         {"negative speed", [](Module& s) { s.speed = 0xFFFF; }, "speed of -1"},
+        // Sizes that cannot hold what follows them: following them would read
+        // one thing as another.
+        {"orders past the song header",
+         [](Module& s) {
+             s.orders = {0, 0, 0};
+             s.headerSize = 20 + 2;
+         },
+         "3 entries but the song header holds 2"},
+        {"pattern header of 5 bytes", [](Module& s) { s.patterns[0].headerSize = 5; },
+         "pattern 0's header of 5 bytes is too small"},
+        {"instrument header cut into its envelopes", [](Module& s) { s.instruments[0].headerSize = 100; },
+         "instrument 1's header of 100 bytes is too small"},
+        {"empty instrument header without its sample count",
+         [](Module& s) {
+             s.instruments[0].samples.clear();
+             s.instruments[0].headerSize = 20;
+         },
+         "instrument 1's header of 20 bytes is too small"},
     };
     for (const Case& c : cases) {
         Module s;
@@ -342,20 +444,27 @@ TEST(Loader, ShortFilesLoadWithMissingDataAsZero)
     EXPECT_EQ(a.data[48], 1000);
     EXPECT_EQ(a.loopLength, 49);
 
-    // Cut inside the pattern data: the rest of the pattern is empty, the
-    // instrument header reads as zero.
+    // Cut right after the patterns: the instruments that are not there are empty.
     const std::size_t patternStart = 60 + 276;
-    cut.assign(whole.begin(), whole.begin() + std::ptrdiff_t(patternStart + 9 + 3));
+    const std::size_t patternBytes = 9 + 8; // cells: 3 bytes, 1, 1, 3
+    cut.assign(whole.begin(), whole.begin() + std::ptrdiff_t(patternStart + patternBytes));
     song = loadModuleBytes(cut);
     ASSERT_TRUE(song);
-    EXPECT_EQ(song->patterns[0].cells[0].note, 49);
-    EXPECT_EQ(song->patterns[0].cells[3].note, 0);
+    EXPECT_EQ(song->patterns[0].cells[3].note, 50);
     EXPECT_EQ(song->instrumentCount, 1);
     EXPECT_EQ(song->instruments[0].sampleCount, 0);
 
+    // Cut inside a pattern's header or its data: the score is not all there.
+    music::LoadError error;
+    for (std::size_t end : {patternStart + 3, patternStart + 9, patternStart + patternBytes - 1}) {
+        cut.assign(whole.begin(), whole.begin() + std::ptrdiff_t(end));
+        EXPECT_FALSE(loadModuleBytes(cut, &error)) << end;
+        EXPECT_NE(std::string(error.reason).find("pattern 0 is cut short by the end of the file"), std::string::npos)
+            << end << ": " << error.reason;
+    }
+
     // Cut inside the header: the signature is there, the counts are zero.
     cut.assign(whole.begin(), whole.begin() + 40);
-    music::LoadError error;
     EXPECT_FALSE(loadModuleBytes(cut, &error));
     EXPECT_NE(std::string(error.reason).find("0 channels"), std::string::npos);
 }
