@@ -44,10 +44,10 @@ bool MusicPlayer::open(int rate, std::unique_ptr<platform::AudioDevice> device)
     return openOutput(rate, std::move(device));
 }
 
-bool MusicPlayer::start(const void* blob, LoadError* error)
+bool MusicPlayer::start(const void* blob, LoadError* error, LoadMode mode)
 {
     releaseSong();
-    song_ = loadSong(blob, nullptr, error);
+    song_ = loadSong(blob, nullptr, error, mode);
     if (!song_)
         return false;
     if (!startPlayback(song_)) {

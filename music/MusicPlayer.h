@@ -27,8 +27,9 @@ public:
     bool open(int rate, std::unique_ptr<platform::AudioDevice> device);
     // Loads the blob (32-bit byte count, then an XM module) and starts it,
     // releasing the song held before. False, with error's reason, when the
-    // blob is not a playable module or no output is open.
-    bool start(const void* blob, LoadError* error = nullptr);
+    // blob is not a playable module or no output is open. The show's own
+    // song loads strictly; the tools take modules from elsewhere tolerantly.
+    bool start(const void* blob, LoadError* error = nullptr, LoadMode mode = LoadMode::strict);
     // The order and row at the end of the 20 ms block audible now; 0 when no song is held.
     std::int32_t currentOrder() const;
     std::int32_t currentRow() const;

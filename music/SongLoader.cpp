@@ -4,13 +4,20 @@
 // longer one adds is skipped, and a shorter one that still holds the fields
 // read is fine.
 //
+// A strict load (the show's own song) reads the 1.04 layout only. A tolerant
+// one (modules from elsewhere) also reads the older 1.02/1.03 layout, whose
+// instrument and sample headers come before the patterns and all sample data
+// after them; keeps the first 16 samples of an instrument that declares more,
+// skipping the rest's data by the sizes in their headers (with a warning);
+// and unpacks ADPCM sample data.
+//
 // Refused (the song could not play right):
 //   - signature missing
 //   - channel count 0 or above 32; song length 0 or above 256; more than 256 patterns
 //   - an order list longer than the song header holds
 //   - a pattern or instrument header too small for its fields
 //   - a pattern cut short by the end of the file, or of more than 256 rows
-//   - more than 16 samples in an instrument
+//   - more than 16 samples in an instrument, the older layout, ADPCM data: in a strict load
 //   - tempo below 1 BPM, negative speed
 // Clamped (the rest still plays):
 //   - restart position outside the order list -> 0
@@ -27,6 +34,7 @@
 #include "music/FileCallbacks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -112,80 +120,6 @@ private:
     std::int64_t size_ = 0;
 };
 
-struct SongHeader {
-    std::int64_t patternCount = 0;
-};
-
-bool parseHeader(SongStream& in, XmSong& song, SongHeader& header, LoadError* error)
-{
-    in.seekTo(0);
-    char signature[signatureLength];
-    in.read(signature, signatureLength);
-    if (std::memcmp(signature, xmSignature, signatureLength) != 0) {
-        setReason(error, "not an XM module: the file does not start with \"%s\"", xmSignature);
-        return false;
-    }
-    song.initialGlobalVolume = 64;
-
-    in.seekTo(60);
-    std::uint8_t b[8];
-    in.read(b, 4);
-    const std::uint32_t headerSize = readLe32(b);
-    in.read(b, 6);
-    song.songLength = std::int16_t(readLe16(b));
-    song.restartPosition = std::int16_t(readLe16(b + 2));
-    song.channelCount = std::int16_t(readLe16(b + 4));
-    in.read(b, 2);
-    header.patternCount = readLe16(b);
-    in.read(b, 8);
-    const std::uint16_t instrumentCount = readLe16(b);
-    song.flags = readLe16(b + 2);
-    song.defaultSpeed = std::int16_t(readLe16(b + 4));
-    song.defaultBpm = std::int16_t(readLe16(b + 6));
-    // The order table is as long as the header leaves room for.
-    const std::uint32_t orderRoom =
-        headerSize > songHeaderFieldBytes ? std::min<std::uint32_t>(256, headerSize - songHeaderFieldBytes) : 0;
-    in.read(song.orderTable.data(), orderRoom);
-    in.seekTo(60 + std::int64_t(headerSize));
-
-    if (song.channelCount <= 0 || song.channelCount > maxChannels) {
-        setReason(error, "the song has %d channels; the player mixes 1 to %d", song.channelCount, maxChannels);
-        return false;
-    }
-    if (song.songLength <= 0 || song.songLength > 256) {
-        setReason(error, "the order list has %d entries; a song plays 1 to 256", song.songLength);
-        return false;
-    }
-    if (std::uint32_t(song.songLength) > orderRoom) {
-        setReason(error, "the order list has %d entries but the song header holds %u", song.songLength, orderRoom);
-        return false;
-    }
-    if (header.patternCount > 256) {
-        setReason(error, "the file holds %d patterns; an order list can name at most 256",
-                  int(header.patternCount));
-        return false;
-    }
-    if (song.defaultBpm < 1) {
-        setReason(error, "the song's tempo of %d BPM is not playable", song.defaultBpm);
-        return false;
-    }
-    if (song.defaultSpeed < 0) {
-        setReason(error, "the song's speed of %d ticks per row is not playable", song.defaultSpeed);
-        return false;
-    }
-    if (song.restartPosition < 0 || song.restartPosition >= song.songLength)
-        song.restartPosition = 0;
-    song.instrumentCount = std::int16_t(std::min<int>(instrumentCount, maxInstruments));
-
-    int highest = -1;
-    for (int i = 0; i < song.songLength; ++i)
-        highest = std::max<int>(highest, song.orderTable[std::size_t(i)]);
-    song.referencedPatternCount = highest + 1;
-    song.patternSlotCount = std::max<std::int32_t>(song.referencedPatternCount, std::int32_t(header.patternCount));
-    song.patterns.resize(std::size_t(song.patternSlotCount));
-    return true;
-}
-
 // A pattern's packed data; bytes past its end read as zero.
 class PackedCells {
 public:
@@ -228,56 +162,6 @@ PatternCell decodeCell(PackedCells& in)
     return cell;
 }
 
-bool parsePatterns(SongStream& in, XmSong& song, const SongHeader& header, LoadError* error)
-{
-    const std::size_t channels = std::size_t(song.channelCount);
-    std::vector<std::uint8_t> packed;
-    for (std::int64_t p = 0; p < header.patternCount; ++p) {
-        const std::int64_t start = in.tell();
-        std::uint8_t b[4];
-        in.read(b, 4);
-        const std::uint32_t headerLength = readLe32(b);
-        in.read(b, 1); // packing type: unused
-        in.read(b, 2);
-        const std::int32_t rows = readLe16(b);
-        in.read(b, 2);
-        const std::uint16_t packedSize = readLe16(b);
-        const std::int64_t dataStart = start + std::int64_t(headerLength);
-        if (start + patternHeaderFieldBytes > in.size() ||
-            (headerLength >= patternHeaderFieldBytes && dataStart + packedSize > in.size())) {
-            setReason(error, "pattern %d is cut short by the end of the file", int(p));
-            return false;
-        }
-        if (headerLength < patternHeaderFieldBytes) {
-            setReason(error, "pattern %d's header of %u bytes is too small for its fields", int(p), headerLength);
-            return false;
-        }
-        if (rows > maxPatternRows) {
-            setReason(error, "pattern %d has %d rows; a pattern holds at most %d", int(p), rows, maxPatternRows);
-            return false;
-        }
-        in.seekTo(dataStart);
-        packed.resize(packedSize);
-        in.read(packed.data(), packedSize);
-        XmPattern& pattern = song.patterns[std::size_t(p)];
-        pattern.rowCount = rows == 0 ? missingPatternRows : rows;
-        pattern.cells.assign(std::size_t(pattern.rowCount) * channels, PatternCell{});
-        if (packedSize == 0 || rows == 0)
-            continue;
-        // Decoding fills exactly channels x rows cells from the packed data;
-        // cells past its end stay empty.
-        PackedCells cells(packed);
-        for (std::size_t i = 0; i < std::size_t(rows) * channels; ++i)
-            pattern.cells[i] = decodeCell(cells);
-    }
-    for (std::int32_t p = std::int32_t(header.patternCount); p < song.patternSlotCount; ++p) {
-        XmPattern& pattern = song.patterns[std::size_t(p)];
-        pattern.rowCount = missingPatternRows;
-        pattern.cells.assign(std::size_t(missingPatternRows) * channels, PatternCell{});
-    }
-    return true;
-}
-
 // Keeps every index the envelope code follows inside the 12 points, and
 // the values inside the range the slopes are computed for.
 void sanitiseEnvelope(Envelope& points, std::uint8_t& count, std::uint8_t& sustain, std::uint8_t& loopStart,
@@ -318,141 +202,298 @@ void clampLoop(XmSample& sample)
     }
 }
 
-struct SampleHeader {
-    std::uint32_t lengthBytes = 0;
-    std::uint32_t loopStartBytes = 0;
-    std::uint32_t loopLengthBytes = 0;
+// The 0xAD mark and the unpacking of ADPCM sample data: 16 signed steps,
+// then one 4-bit step index a value, low nibble first, each step added to a
+// running 8-bit value. The values come out whole (no delta decoding after).
+constexpr std::uint8_t adpcmMark = 0xAD;
+constexpr std::int64_t adpcmTableBytes = 16;
+
+std::int64_t adpcmStoredBytes(std::int64_t frames) { return adpcmTableBytes + (frames + 1) / 2; }
+
+void unpackAdpcm(const std::uint8_t* stored, std::int32_t frames, std::uint8_t* values)
+{
+    const std::uint8_t* table = stored;
+    const std::uint8_t* indices = stored + adpcmTableBytes;
+    std::uint8_t running = 0;
+    for (std::int32_t i = 0; i < frames; ++i) {
+        const std::uint8_t pair = indices[i / 2];
+        running = std::uint8_t(running + table[(i % 2 == 0) ? (pair & 0x0F) : (pair >> 4)]);
+        values[i] = running;
+    }
+}
+
+// What a sample header says about the data that follows the headers.
+struct SampleStorage {
+    bool adpcm = false;          // 8-bit data packed as ADPCM
+    std::int64_t storedBytes = 0; // its data's size in the file
 };
 
-void readSampleHeader(SongStream& in, XmSample& sample, std::int64_t headerBytes)
-{
-    const std::int64_t start = in.tell();
-    std::uint8_t b[sampleHeaderFieldBytes];
-    in.read(b, sampleHeaderFieldBytes);
-    std::uint32_t length = readLe32(b);
-    std::uint32_t loopStart = readLe32(b + 4);
-    std::uint32_t loopLength = readLe32(b + 8);
-    sample.volume = b[12];
-    sample.finetune = std::int8_t(b[13]);
-    sample.loopKind = loopKind::none;
-    sample.bits = 8;
-    const std::uint8_t type = b[14];
-    if (type & 0x01)
-        sample.loopKind = loopKind::forward;
-    if (type & 0x02)
-        sample.loopKind = loopKind::pingPong;
-    if (type & 0x10)
-        sample.bits = 16;
-    if (sample.loopKind == loopKind::none) {
-        loopStart = 0;
-        loopLength = length;
-    }
-    if (sample.bits == 16) {
-        length /= 2;
-        loopStart /= 2;
-        loopLength /= 2;
-    }
-    // Lengths above 2^31 cannot be backed by the file; they are cut to it
-    // when the data is read.
-    constexpr std::uint32_t limit = 0x7FFFFFFF;
-    sample.length = std::int32_t(std::min(length, limit));
-    sample.loopStart = std::int32_t(std::min(loopStart, limit));
-    sample.loopLength = std::int32_t(std::min(loopLength, limit));
-    clampLoop(sample); // again once the data shows how much of the sample the file holds
-    sample.panning = b[15];
-    sample.relativeNote = std::int8_t(b[16]);
-    in.seekTo(start + headerBytes); // past the reserved byte, the name and whatever the size adds
-}
+// Per instrument, what its sample data holds, between the headers and the
+// data (which the older layout stores after the patterns).
+struct StoredSamples {
+    std::array<bool, maxSamplesPerInstrument> adpcm{}; // of the kept samples
+    std::int64_t skippedBytes = 0;                    // data of the samples past the ones kept
+};
 
-void readSampleData(SongStream& in, XmSample& sample, SampleDataHook hook, int instrumentIndex, int sampleIndex)
-{
-    const std::int64_t bytesPerValue = sample.bits / 8;
-    const std::int64_t available = std::max<std::int64_t>(0, in.size() - in.tell());
-    if (std::int64_t(sample.length) * bytesPerValue > available)
-        sample.length = std::int32_t(available / bytesPerValue);
-    clampLoop(sample);
-    if (sample.length == 0)
-        return;
-
-    const std::int64_t byteCount = std::int64_t(sample.length) * bytesPerValue;
-    std::vector<std::uint8_t> raw(std::size_t(2 * std::int64_t(sample.length) + 16), 0);
-    if (hook) {
-        hook(raw.data(), std::int32_t(byteCount), sample.bits, instrumentIndex, sampleIndex);
-        in.skip(byteCount);
-    } else {
-        in.read(raw.data(), byteCount);
+class ModuleReader {
+public:
+    ModuleReader(SongStream& in, XmSong& song, SampleDataHook hook, LoadError* error, LoadMode mode)
+        : in_(in), song_(song), hook_(hook), error_(error), mode_(mode)
+    {
     }
 
-    sample.data.assign(std::size_t(sample.length) + 8, 0);
-    if (sample.bits == 8) {
-        for (std::int32_t i = 0; i < sample.length; ++i)
-            sample.data[std::size_t(i)] = std::int16_t(std::int8_t(raw[std::size_t(i)]) * 256);
-        sample.bits = 16;
-    } else {
-        for (std::int32_t i = 0; i < sample.length; ++i)
-            sample.data[std::size_t(i)] = std::int16_t(readLe16(&raw[2 * std::size_t(i)]));
-    }
-    if (!hook) {
-        // Delta decoding in 16 bits; for 8-bit data after the x256 expansion,
-        // which gives the same values as decoding the bytes first.
-        std::uint16_t running = 0;
-        for (std::int32_t i = 0; i < sample.length; ++i) {
-            running = std::uint16_t(running + std::uint16_t(sample.data[std::size_t(i)]));
-            sample.data[std::size_t(i)] = std::int16_t(running);
+    bool read()
+    {
+        if (!readHeader())
+            return false;
+        const int kept = song_.instrumentCount;
+        song_.instruments.resize(std::size_t(kept));
+        stored_.resize(std::size_t(kept));
+        if (declaredInstruments_ > kept)
+            warn("the module declares %d instruments; a pattern cell names at most %d: instruments %d to %d are "
+                 "skipped",
+                 declaredInstruments_, maxInstruments, kept + 1, declaredInstruments_);
+        if (olderLayout_) {
+            for (int i = 0; i < kept; ++i)
+                if (!readInstrumentHeaders(i, song_.instruments[std::size_t(i)], stored_[std::size_t(i)]))
+                    return false;
+            // The patterns follow every instrument's headers, the skipped ones' too.
+            for (int i = kept; i < declaredInstruments_ && !in_.atEnd(); ++i) {
+                XmInstrument skipped;
+                StoredSamples skippedData;
+                if (!readInstrumentHeaders(i, skipped, skippedData))
+                    return false;
+            }
+            if (!readPatterns())
+                return false;
+            for (int i = 0; i < kept; ++i)
+                readInstrumentData(i);
+            return true;
         }
+        if (!readPatterns())
+            return false;
+        for (int i = 0; i < kept; ++i) {
+            if (!readInstrumentHeaders(i, song_.instruments[std::size_t(i)], stored_[std::size_t(i)]))
+                return false;
+            readInstrumentData(i);
+        }
+        return true;
     }
-    // The mixer's interpolation reads one entry beyond the loop end.
-    const std::size_t loopEnd = std::size_t(sample.loopStart) + std::size_t(sample.loopLength);
-    if (sample.loopKind == loopKind::forward)
-        sample.data[loopEnd] = sample.data[std::size_t(sample.loopStart)];
-    else if (sample.loopKind == loopKind::pingPong)
-        sample.data[loopEnd] = sample.data[loopEnd - 1];
+
+private:
+    bool tolerant() const { return mode_ == LoadMode::tolerant; }
+    bool refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    bool readHeader();
+    bool readPatterns();
+    bool readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored);
+    SampleStorage readSampleHeader(XmSample& sample, std::int64_t headerBytes);
+    void readInstrumentData(int index);
+    void readSampleData(XmSample& sample, bool adpcm, int instrumentIndex, int sampleIndex);
+
+    SongStream& in_;
+    XmSong& song_;
+    SampleDataHook hook_;
+    LoadError* error_;
+    LoadMode mode_;
+    std::int64_t patternCount_ = 0;
+    int declaredInstruments_ = 0;
+    bool olderLayout_ = false;  // 1.02/1.03: instrument and sample headers, patterns, then sample data
+    bool oneByteRows_ = false;  // 1.02: a pattern's row count in one byte, less one
+    std::vector<StoredSamples> stored_;
+};
+
+bool ModuleReader::refuse(const char* format, ...)
+{
+    if (error_) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(error_->reason, sizeof error_->reason, format, args);
+        va_end(args);
+    }
+    return false;
 }
 
-bool parseInstrument(SongStream& in, XmSong& song, int index, SampleDataHook hook, LoadError* error)
+// One line per warning while they fit, then once a line saying that more
+// were left out (the room for it is kept).
+void ModuleReader::warn(const char* format, ...)
 {
-    XmInstrument& instrument = song.instruments[std::size_t(index)];
+    if (!error_)
+        return;
+    constexpr char more[] = "(more warnings left out)\n";
+    char* text = error_->warnings;
+    if (std::strstr(text, more))
+        return;
+    const std::size_t used = std::strlen(text);
+    const std::size_t room = sizeof error_->warnings - sizeof more;
+    char line[sizeof error_->warnings];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (length < 0 || used + std::size_t(length) + 1 >= room) {
+        std::memcpy(text + used, more, sizeof more);
+        return;
+    }
+    std::memcpy(text + used, line, std::size_t(length));
+    std::memcpy(text + used + std::size_t(length), "\n", 2);
+}
+
+bool ModuleReader::readHeader()
+{
+    XmSong& song = song_;
+    in_.seekTo(0);
+    char signature[signatureLength];
+    in_.read(signature, signatureLength);
+    if (std::memcmp(signature, xmSignature, signatureLength) != 0)
+        return refuse("not an XM module: the file does not start with \"%s\"", xmSignature);
+    song.initialGlobalVolume = 64;
+
+    std::uint8_t b[8];
+    in_.seekTo(58);
+    in_.read(b, 2);
+    const std::uint16_t version = readLe16(b);
+    olderLayout_ = version == 0x0102 || version == 0x0103;
+    oneByteRows_ = version == 0x0102;
+    in_.read(b, 4);
+    const std::uint32_t headerSize = readLe32(b);
+    in_.read(b, 6);
+    song.songLength = std::int16_t(readLe16(b));
+    song.restartPosition = std::int16_t(readLe16(b + 2));
+    song.channelCount = std::int16_t(readLe16(b + 4));
+    in_.read(b, 2);
+    patternCount_ = readLe16(b);
+    in_.read(b, 8);
+    const std::uint16_t instrumentCount = readLe16(b);
+    song.flags = readLe16(b + 2);
+    song.defaultSpeed = std::int16_t(readLe16(b + 4));
+    song.defaultBpm = std::int16_t(readLe16(b + 6));
+    // The order table is as long as the header leaves room for.
+    const std::uint32_t orderRoom =
+        headerSize > songHeaderFieldBytes ? std::min<std::uint32_t>(256, headerSize - songHeaderFieldBytes) : 0;
+    in_.read(song.orderTable.data(), orderRoom);
+    in_.seekTo(60 + std::int64_t(headerSize));
+
+    if (olderLayout_ && !tolerant())
+        return refuse("an XM %d.%02x module (instruments before the patterns), a layout a strict load refuses",
+                      version >> 8, version & 0xFF);
+    if (song.channelCount <= 0 || song.channelCount > maxChannels)
+        return refuse("the song has %d channels; the player mixes 1 to %d", song.channelCount, maxChannels);
+    if (song.songLength <= 0 || song.songLength > 256)
+        return refuse("the order list has %d entries; a song plays 1 to 256", song.songLength);
+    if (std::uint32_t(song.songLength) > orderRoom)
+        return refuse("the order list has %d entries but the song header holds %u", song.songLength, orderRoom);
+    if (patternCount_ > 256)
+        return refuse("the file holds %d patterns; an order list can name at most 256", int(patternCount_));
+    if (song.defaultBpm < 1)
+        return refuse("the song's tempo of %d BPM is not playable", song.defaultBpm);
+    if (song.defaultSpeed < 0)
+        return refuse("the song's speed of %d ticks per row is not playable", song.defaultSpeed);
+    if (song.restartPosition < 0 || song.restartPosition >= song.songLength)
+        song.restartPosition = 0;
+    declaredInstruments_ = instrumentCount;
+    song.instrumentCount = std::int16_t(std::min<int>(instrumentCount, maxInstruments));
+
+    int highest = -1;
+    for (int i = 0; i < song.songLength; ++i)
+        highest = std::max<int>(highest, song.orderTable[std::size_t(i)]);
+    song.referencedPatternCount = highest + 1;
+    song.patternSlotCount = std::max<std::int32_t>(song.referencedPatternCount, std::int32_t(patternCount_));
+    song.patterns.resize(std::size_t(song.patternSlotCount));
+    return true;
+}
+
+bool ModuleReader::readPatterns()
+{
+    const std::size_t channels = std::size_t(song_.channelCount);
+    const std::uint32_t fieldBytes = oneByteRows_ ? patternHeaderFieldBytes - 1 : patternHeaderFieldBytes;
+    std::vector<std::uint8_t> packed;
+    for (std::int64_t p = 0; p < patternCount_; ++p) {
+        const std::int64_t start = in_.tell();
+        std::uint8_t b[4];
+        in_.read(b, 4);
+        const std::uint32_t headerLength = readLe32(b);
+        in_.read(b, 1); // packing type: unused
+        std::int32_t rows = 0;
+        if (oneByteRows_) {
+            rows = in_.readByte() + 1;
+        } else {
+            in_.read(b, 2);
+            rows = readLe16(b);
+        }
+        in_.read(b, 2);
+        const std::uint16_t packedSize = readLe16(b);
+        const std::int64_t dataStart = start + std::int64_t(headerLength);
+        if (start + fieldBytes > in_.size() || (headerLength >= fieldBytes && dataStart + packedSize > in_.size()))
+            return refuse("pattern %d is cut short by the end of the file", int(p));
+        if (headerLength < fieldBytes)
+            return refuse("pattern %d's header of %u bytes is too small for its fields", int(p), headerLength);
+        if (rows > maxPatternRows)
+            return refuse("pattern %d has %d rows; a pattern holds at most %d", int(p), rows, maxPatternRows);
+        in_.seekTo(dataStart);
+        packed.resize(packedSize);
+        in_.read(packed.data(), packedSize);
+        XmPattern& pattern = song_.patterns[std::size_t(p)];
+        pattern.rowCount = rows == 0 ? missingPatternRows : rows;
+        pattern.cells.assign(std::size_t(pattern.rowCount) * channels, PatternCell{});
+        if (packedSize == 0 || rows == 0)
+            continue;
+        // Decoding fills exactly channels x rows cells from the packed data;
+        // cells past its end stay empty.
+        PackedCells cells(packed);
+        for (std::size_t i = 0; i < std::size_t(rows) * channels; ++i)
+            pattern.cells[i] = decodeCell(cells);
+    }
+    for (std::int32_t p = std::int32_t(patternCount_); p < song_.patternSlotCount; ++p) {
+        XmPattern& pattern = song_.patterns[std::size_t(p)];
+        pattern.rowCount = missingPatternRows;
+        pattern.cells.assign(std::size_t(missingPatternRows) * channels, PatternCell{});
+    }
+    return true;
+}
+
+// The instrument header and its sample headers.
+bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored)
+{
     instrument.samples.fill(&silentSample);
-    const std::int64_t start = in.tell();
+    const std::int64_t start = in_.tell();
     // Files that end before all their instruments are common: the ones that
     // are not there stay empty.
-    if (start + instrumentHeaderFieldBytes > in.size())
+    if (start + instrumentHeaderFieldBytes > in_.size())
         return true;
     std::uint8_t b[96];
-    in.read(b, 4);
+    in_.read(b, 4);
     const std::uint32_t headerSize = readLe32(b);
-    in.skip(23); // name and type
-    in.read(b, 2);
-    const std::uint16_t sampleCount = readLe16(b);
-    const std::uint32_t fieldBytes = sampleCount == 0 ? instrumentHeaderFieldBytes : instrumentSampleFieldBytes;
-    if (headerSize < fieldBytes) {
-        setReason(error, "instrument %d's header of %u bytes is too small for its fields (%u with %d samples)",
-                  index + 1, headerSize, fieldBytes, int(sampleCount));
-        return false;
-    }
-    if (sampleCount > maxSamplesPerInstrument) {
-        setReason(error, "instrument %d declares %d samples; an instrument holds at most %d", index + 1,
-                  int(sampleCount), maxSamplesPerInstrument);
-        return false;
-    }
+    in_.skip(23); // name and type
+    in_.read(b, 2);
+    const std::uint16_t declaredSamples = readLe16(b);
+    const std::uint32_t fieldBytes = declaredSamples == 0 ? instrumentHeaderFieldBytes : instrumentSampleFieldBytes;
+    if (headerSize < fieldBytes)
+        return refuse("instrument %d's header of %u bytes is too small for its fields (%u with %d samples)",
+                      index + 1, headerSize, fieldBytes, int(declaredSamples));
+    if (declaredSamples > maxSamplesPerInstrument && !tolerant())
+        return refuse("instrument %d declares %d samples; an instrument holds at most %d", index + 1,
+                      int(declaredSamples), maxSamplesPerInstrument);
+    const int sampleCount = std::min<int>(declaredSamples, maxSamplesPerInstrument);
     instrument.sampleCount = sampleCount;
     if (sampleCount == 0) {
-        in.seekTo(start + std::int64_t(headerSize));
+        in_.seekTo(start + std::int64_t(headerSize));
         return true;
     }
 
-    in.read(b, 4);
+    in_.read(b, 4);
     // A size that cannot hold the fields is no size at all: the format's own 40 bytes.
     std::uint32_t sampleHeaderSize = readLe32(b);
     if (sampleHeaderSize < sampleHeaderFieldBytes)
         sampleHeaderSize = standardSampleHeaderBytes;
-    in.read(instrument.sampleMap.data(), 96);
+    in_.read(instrument.sampleMap.data(), 96);
     std::uint8_t envelopes[48];
-    in.read(envelopes, 48);
+    in_.read(envelopes, 48);
     readEnvelope(envelopes, instrument.volumeEnvelope);
-    in.read(envelopes, 48);
+    in_.read(envelopes, 48);
     readEnvelope(envelopes, instrument.panningEnvelope);
-    in.read(b, 16);
+    in_.read(b, 16);
     instrument.volumePointCount = b[0];
     instrument.panningPointCount = b[1];
     instrument.volumeSustain = b[2];
@@ -472,26 +513,140 @@ bool parseInstrument(SongStream& in, XmSong& song, int index, SampleDataHook hoo
                      instrument.volumeLoopStart, instrument.volumeLoopEnd, instrument.volumeFlags);
     sanitiseEnvelope(instrument.panningEnvelope, instrument.panningPointCount, instrument.panningSustain,
                      instrument.panningLoopStart, instrument.panningLoopEnd, instrument.panningFlags);
-    in.seekTo(start + std::int64_t(headerSize));
+    in_.seekTo(start + std::int64_t(headerSize));
 
     for (int j = 0; j < sampleCount; ++j) {
         instrument.ownedSamples[std::size_t(j)] = std::make_unique<XmSample>();
         instrument.samples[std::size_t(j)] = instrument.ownedSamples[std::size_t(j)].get();
-        readSampleHeader(in, *instrument.samples[std::size_t(j)], sampleHeaderSize);
+        stored.adpcm[std::size_t(j)] = readSampleHeader(*instrument.samples[std::size_t(j)], sampleHeaderSize).adpcm;
+        if (stored.adpcm[std::size_t(j)] && !tolerant())
+            return refuse("instrument %d, sample %d is packed as ADPCM, which a strict load refuses", index + 1,
+                          j + 1);
     }
-    for (int j = 0; j < sampleCount; ++j) {
-        if (instrument.samples[std::size_t(j)]->length != 0)
-            readSampleData(in, *instrument.samples[std::size_t(j)], hook, index, j);
+    // The samples past the ones kept: only their data's size matters, to skip it.
+    for (int j = sampleCount; j < declaredSamples && !in_.atEnd(); ++j) {
+        XmSample skipped;
+        stored.skippedBytes += readSampleHeader(skipped, sampleHeaderSize).storedBytes;
     }
+    if (declaredSamples > sampleCount)
+        warn("instrument %d declares %d samples; the player holds %d: samples %d to %d are skipped", index + 1,
+             int(declaredSamples), maxSamplesPerInstrument, sampleCount + 1, int(declaredSamples));
     return true;
+}
+
+SampleStorage ModuleReader::readSampleHeader(XmSample& sample, std::int64_t headerBytes)
+{
+    const std::int64_t start = in_.tell();
+    std::uint8_t b[sampleHeaderFieldBytes];
+    in_.read(b, sampleHeaderFieldBytes);
+    std::uint32_t length = readLe32(b);
+    std::uint32_t loopStart = readLe32(b + 4);
+    std::uint32_t loopLength = readLe32(b + 8);
+    sample.volume = b[12];
+    sample.finetune = std::int8_t(b[13]);
+    sample.loopKind = loopKind::none;
+    sample.bits = 8;
+    const std::uint8_t type = b[14];
+    if (type & 0x01)
+        sample.loopKind = loopKind::forward;
+    if (type & 0x02)
+        sample.loopKind = loopKind::pingPong;
+    if (type & 0x10)
+        sample.bits = 16;
+    // Only 8-bit data is ever packed; on 16-bit data the mark means nothing.
+    SampleStorage storage;
+    storage.adpcm = b[17] == adpcmMark && sample.bits == 8;
+    storage.storedBytes = storage.adpcm ? adpcmStoredBytes(length) : std::int64_t(length);
+    if (sample.loopKind == loopKind::none) {
+        loopStart = 0;
+        loopLength = length;
+    }
+    if (sample.bits == 16) {
+        length /= 2;
+        loopStart /= 2;
+        loopLength /= 2;
+    }
+    // Lengths above 2^31 cannot be backed by the file; they are cut to it
+    // when the data is read.
+    constexpr std::uint32_t limit = 0x7FFFFFFF;
+    sample.length = std::int32_t(std::min(length, limit));
+    sample.loopStart = std::int32_t(std::min(loopStart, limit));
+    sample.loopLength = std::int32_t(std::min(loopLength, limit));
+    clampLoop(sample); // again once the data shows how much of the sample the file holds
+    sample.panning = b[15];
+    sample.relativeNote = std::int8_t(b[16]);
+    in_.seekTo(start + headerBytes); // past the name and whatever the size adds
+    return storage;
+}
+
+void ModuleReader::readInstrumentData(int index)
+{
+    const XmInstrument& instrument = song_.instruments[std::size_t(index)];
+    const StoredSamples& stored = stored_[std::size_t(index)];
+    for (int j = 0; j < instrument.sampleCount; ++j)
+        if (instrument.samples[std::size_t(j)]->length != 0)
+            readSampleData(*instrument.ownedSamples[std::size_t(j)], stored.adpcm[std::size_t(j)], index, j);
+    in_.skip(stored.skippedBytes);
+}
+
+void ModuleReader::readSampleData(XmSample& sample, bool adpcm, int instrumentIndex, int sampleIndex)
+{
+    const std::int64_t bytesPerValue = sample.bits / 8;
+    const std::int64_t available = std::max<std::int64_t>(0, in_.size() - in_.tell());
+    const std::int64_t framesInFile =
+        adpcm ? std::max<std::int64_t>(0, 2 * (available - adpcmTableBytes)) : available / bytesPerValue;
+    if (sample.length > framesInFile)
+        sample.length = std::int32_t(framesInFile);
+    clampLoop(sample);
+    if (sample.length == 0)
+        return;
+
+    const std::int64_t byteCount = std::int64_t(sample.length) * bytesPerValue;
+    const std::int64_t storedBytes = adpcm ? adpcmStoredBytes(sample.length) : byteCount;
+    std::vector<std::uint8_t> raw(std::size_t(2 * std::int64_t(sample.length) + 16), 0);
+    if (hook_) {
+        hook_(raw.data(), std::int32_t(byteCount), sample.bits, instrumentIndex, sampleIndex);
+        in_.skip(storedBytes);
+    } else if (adpcm) {
+        std::vector<std::uint8_t> packed(static_cast<std::size_t>(storedBytes));
+        in_.read(packed.data(), storedBytes);
+        unpackAdpcm(packed.data(), sample.length, raw.data());
+    } else {
+        in_.read(raw.data(), byteCount);
+    }
+
+    sample.data.assign(std::size_t(sample.length) + 8, 0);
+    if (sample.bits == 8) {
+        for (std::int32_t i = 0; i < sample.length; ++i)
+            sample.data[std::size_t(i)] = std::int16_t(std::int8_t(raw[std::size_t(i)]) * 256);
+        sample.bits = 16;
+    } else {
+        for (std::int32_t i = 0; i < sample.length; ++i)
+            sample.data[std::size_t(i)] = std::int16_t(readLe16(&raw[2 * std::size_t(i)]));
+    }
+    if (!hook_ && !adpcm) {
+        // Delta decoding in 16 bits; for 8-bit data after the x256 expansion,
+        // which gives the same values as decoding the bytes first.
+        std::uint16_t running = 0;
+        for (std::int32_t i = 0; i < sample.length; ++i) {
+            running = std::uint16_t(running + std::uint16_t(sample.data[std::size_t(i)]));
+            sample.data[std::size_t(i)] = std::int16_t(running);
+        }
+    }
+    // The mixer's interpolation reads one entry beyond the loop end.
+    const std::size_t loopEnd = std::size_t(sample.loopStart) + std::size_t(sample.loopLength);
+    if (sample.loopKind == loopKind::forward)
+        sample.data[loopEnd] = sample.data[std::size_t(sample.loopStart)];
+    else if (sample.loopKind == loopKind::pingPong)
+        sample.data[loopEnd] = sample.data[loopEnd - 1];
 }
 
 } // namespace
 
-XmSong* loadSong(const void* source, SampleDataHook hook, LoadError* error)
+XmSong* loadSong(const void* source, SampleDataHook hook, LoadError* error, LoadMode mode)
 {
     if (error)
-        error->reason[0] = '\0';
+        *error = LoadError{};
     const FileCallbacks& callbacks = fileCallbacks();
     if (!callbacks.complete()) {
         setReason(error, "no file callbacks are installed");
@@ -506,13 +661,7 @@ XmSong* loadSong(const void* source, SampleDataHook hook, LoadError* error)
     bool ok = false;
     {
         SongStream in(callbacks, handle);
-        SongHeader header;
-        ok = parseHeader(in, *song, header, error) && parsePatterns(in, *song, header, error);
-        if (ok) {
-            song->instruments.resize(std::size_t(song->instrumentCount));
-            for (int i = 0; ok && i < song->instrumentCount; ++i)
-                ok = parseInstrument(in, *song, i, hook, error);
-        }
+        ok = ModuleReader(in, *song, hook, error, mode).read();
     }
     if (!ok)
         return nullptr;

@@ -2,7 +2,8 @@
 // Reads an XM module through the installed FileCallbacks into an XmSong.
 //
 // The bytes are untrusted. A file is refused (null, with a reason) when it
-// cannot be played right: no "Extended Module: " signature, no channels or
+// cannot be played right (see LoadMode for what a strict load refuses
+// besides): no "Extended Module: " signature, no channels or
 // more than 32, an empty order list or one longer than 256 or than the song
 // header holds, more than 256 patterns, a pattern of more than 256 rows or
 // cut short by the end of the file, a header too small for its fields, more
@@ -23,13 +24,22 @@ namespace music {
 using SampleDataHook = void (*)(void* destination, std::int32_t byteCount, int bits, int instrumentIndex,
                                 int sampleIndex);
 
+// How much of the format a load takes.
+enum class LoadMode : std::uint8_t {
+    strict,   // the show's own song: the 1.04 layout, at most 16 samples an instrument, delta-coded samples
+    tolerant, // modules from elsewhere (the song tool): also the older 1.02/1.03 layout, instruments
+              // declaring more samples (the first 16 kept, with a warning) and ADPCM-packed samples
+};
+
 struct LoadError {
-    char reason[160] = {}; // human-readable; empty when the load succeeded
+    char reason[160] = {};   // human-readable; empty when the load succeeded
+    char warnings[480] = {}; // what a tolerant load left out, one line each; empty when nothing
 };
 
 // Null when the file cannot be opened or is refused; error (optional) then
 // says why. The song is owned by the caller and released with freeSong.
-XmSong* loadSong(const void* source, SampleDataHook hook = nullptr, LoadError* error = nullptr);
+XmSong* loadSong(const void* source, SampleDataHook hook = nullptr, LoadError* error = nullptr,
+                 LoadMode mode = LoadMode::strict);
 
 // Releases the song; false for null. A song that is playing must be stopped
 // first (stopPlayback): the player facade does both.

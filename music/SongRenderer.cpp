@@ -10,11 +10,11 @@
 
 namespace music {
 
-std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames, LoadError* error)
+std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames, LoadError* error, LoadMode mode)
 {
     setFileCallbacks(memoryFileCallbacks());
     // A copy of its own: playing changes a song (E5x rewrites finetunes).
-    XmSong* song = loadSong(blob, nullptr, error);
+    XmSong* song = loadSong(blob, nullptr, error, mode);
     if (!song)
         return -1;
     MixVoices scratch{};
@@ -32,7 +32,8 @@ std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames
     return std::min(frames, maxFrames);
 }
 
-bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& sink, LoadError* error)
+bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& sink, LoadError* error,
+                LoadMode mode)
 {
     auto device = std::make_unique<platform::OfflineAudioDevice>();
     platform::OfflineAudioDevice& offline = *device;
@@ -42,7 +43,7 @@ bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& 
             std::snprintf(error->reason, sizeof error->reason, "the offline output does not open at %d Hz", rate);
         return false;
     }
-    if (!player.start(blob, error)) {
+    if (!player.start(blob, error, mode)) {
         player.stop();
         return false;
     }

@@ -13,7 +13,8 @@ namespace music {
 // Frames of the song played once through its order list: until it goes
 // back (to the restart position, or by a jump to an earlier order), at most
 // maxFrames. -1 when the loader refuses the blob (error says why).
-std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames, LoadError* error = nullptr);
+std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames, LoadError* error = nullptr,
+                              LoadMode mode = LoadMode::strict);
 
 class BlockSink {
 public:
@@ -25,6 +26,7 @@ public:
 
 // Renders blockCount blocks, in order; false with a reason when the blob is
 // refused or the sink stopped.
-bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& sink, LoadError* error = nullptr);
+bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& sink, LoadError* error = nullptr,
+                LoadMode mode = LoadMode::strict);
 
 } // namespace music

@@ -34,11 +34,18 @@ using SongPtr = std::unique_ptr<music::XmSong, SongDeleter>;
 
 // Loads module bytes; null (and error->reason) when the loader refuses them.
 inline SongPtr loadModuleBytes(const std::vector<std::uint8_t>& module, music::LoadError* error = nullptr,
-                               music::SampleDataHook hook = nullptr)
+                               music::SampleDataHook hook = nullptr, music::LoadMode mode = music::LoadMode::strict)
 {
     music::setFileCallbacks(music::memoryFileCallbacks());
     const std::vector<std::uint8_t> blob = xm::toBlob(module);
-    return SongPtr(music::loadSong(blob.data(), hook, error));
+    return SongPtr(music::loadSong(blob.data(), hook, error, mode));
+}
+
+// As the song tool loads modules from elsewhere.
+inline SongPtr loadTolerantly(const std::vector<std::uint8_t>& module, music::LoadError* error = nullptr,
+                              music::SampleDataHook hook = nullptr)
+{
+    return loadModuleBytes(module, error, hook, music::LoadMode::tolerant);
 }
 
 inline SongPtr loadTestSong(const xm::Module& song, music::LoadError* error = nullptr)

@@ -59,6 +59,17 @@ int failure(const std::string& message)
     return 1;
 }
 
+// The loader's warnings, one a line, each named after the module.
+void warnAbout(const char* name, std::string_view warnings)
+{
+    while (!warnings.empty()) {
+        const std::size_t end = warnings.find('\n');
+        const std::string_view line = warnings.substr(0, end);
+        std::fprintf(stderr, "dunes song: %s: warning: %.*s\n", name, int(line.size()), line.data());
+        warnings.remove_prefix(end == std::string_view::npos ? warnings.size() : end + 1);
+    }
+}
+
 void putLe16(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     out.push_back(std::uint8_t(v));
@@ -205,15 +216,20 @@ int runSong(std::span<char*> args)
         music::LoadError loadError;
         const music::RingLayout layout = music::ringLayoutFor(rate);
         std::int64_t frames = 0;
+        // Modules from elsewhere load tolerantly: older layouts, packed
+        // samples, more samples than the player holds (the rest skipped, with a warning).
+        constexpr music::LoadMode mode = music::LoadMode::tolerant;
         if (seconds > 0) {
             frames = std::int64_t(std::ceil(seconds * rate));
-            if (songLengthFrames(blob.data(), rate, 1, &loadError) < 0)
+            if (songLengthFrames(blob.data(), rate, 1, &loadError, mode) < 0)
                 return failure(std::string(name) + ": " + loadError.reason);
         } else {
-            frames = music::songLengthFrames(blob.data(), rate, std::int64_t(maxDefaultSeconds * rate), &loadError);
+            frames = music::songLengthFrames(blob.data(), rate, std::int64_t(maxDefaultSeconds * rate), &loadError,
+                                             mode);
             if (frames < 0)
                 return failure(std::string(name) + ": " + loadError.reason);
         }
+        warnAbout(name, loadError.warnings);
         const std::int64_t blocks =
             std::max<std::int64_t>(1, (frames + layout.blockLength - 1) / layout.blockLength);
         if (blocks * layout.blockLength * 4 > std::int64_t(0xFFFFFFFF) - 36)
@@ -227,7 +243,7 @@ int runSong(std::span<char*> args)
             return failure(error);
         FileSink sink(wav, timelinePath ? &timeline : nullptr, rate,
                       (blocks * layout.blockLength + rate - 1) / rate);
-        if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError))
+        if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError, mode))
             return failure(!sink.error.empty() ? sink.error
                                                : std::string(name) + ": " +
                                                      (loadError.reason[0] ? loadError.reason : "the rendering failed"));
