@@ -1,7 +1,9 @@
-// Any bytes as an XM module: load them, then play a few thousand ticks and
-// mix part of each tick, as the output thread would.
+// Any bytes as an XM module: load them strictly (as the show loads its song)
+// and tolerantly (as the song tool loads modules from elsewhere), then play
+// the tolerant load a few thousand ticks and mix part of each tick, as the
+// output thread would.
 //
-//   fuzz_song -max_total_time=600 corpus/ tests/fuzz/seeds/
+//   fuzz_song -max_total_time=600 corpus/ tests/fuzz/seeds/ <build>/tests/music/layouts/
 
 #include "music/MemoryFile.h"
 #include "music/Mixer.h"
@@ -37,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.blob.assign({std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)});
     state.blob.insert(state.blob.end(), data, data + size);
 
-    music::XmSong* song = music::loadSong(state.blob.data());
+    music::freeSong(music::loadSong(state.blob.data()));
+    music::XmSong* song = music::loadSong(state.blob.data(), nullptr, nullptr, music::LoadMode::tolerant);
     if (!song)
         return 0;
     music::clearVoices(state.voices);

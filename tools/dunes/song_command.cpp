@@ -33,6 +33,8 @@ constexpr const char* usage =
     "usage: dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]\n"
     "\n"
     "Renders the embedded song (or IN.xm) to 16-bit stereo WAV through the player's own mixing path.\n"
+    "IN.xm may use the XM 1.04 layout or the older 1.02/1.03 one and ADPCM-packed samples; of an instrument\n"
+    "with more than 16 samples the first 16 play, and a warning names the ones skipped.\n"
     "  -o FILE            the WAV file\n"
     "  --timeline FILE    the song position at the end of every 20 ms block, as CSV block,order,row\n"
     "  --seconds S        length to render; default: the song once through its order list (at most 20 minutes)\n"
