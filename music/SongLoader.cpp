@@ -231,8 +231,8 @@ struct SampleStorage {
 // Per instrument, what its sample data holds, between the headers and the
 // data (which the older layout stores after the patterns).
 struct StoredSamples {
-    std::array<bool, maxSamplesPerInstrument> adpcm{}; // of the kept samples
-    std::int64_t skippedBytes = 0;                    // data of the samples past the ones kept
+    std::array<SampleStorage, maxSamplesPerInstrument> kept{};
+    std::int64_t skippedBytes = 0; // data of the samples past the ones kept
 };
 
 class ModuleReader {
@@ -290,7 +290,7 @@ private:
     bool readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored);
     SampleStorage readSampleHeader(XmSample& sample, std::int64_t headerBytes);
     void readInstrumentData(int index);
-    void readSampleData(XmSample& sample, bool adpcm, int instrumentIndex, int sampleIndex);
+    void readSampleData(XmSample& sample, const SampleStorage& storage, int instrumentIndex, int sampleIndex);
 
     SongStream& in_;
     XmSong& song_;
@@ -518,8 +518,8 @@ bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, St
     for (int j = 0; j < sampleCount; ++j) {
         instrument.ownedSamples[std::size_t(j)] = std::make_unique<XmSample>();
         instrument.samples[std::size_t(j)] = instrument.ownedSamples[std::size_t(j)].get();
-        stored.adpcm[std::size_t(j)] = readSampleHeader(*instrument.samples[std::size_t(j)], sampleHeaderSize).adpcm;
-        if (stored.adpcm[std::size_t(j)] && !tolerant())
+        stored.kept[std::size_t(j)] = readSampleHeader(*instrument.samples[std::size_t(j)], sampleHeaderSize);
+        if (stored.kept[std::size_t(j)].adpcm && !tolerant())
             return refuse("instrument %d, sample %d is packed as ADPCM, which a strict load refuses", index + 1,
                           j + 1);
     }
@@ -553,9 +553,10 @@ SampleStorage ModuleReader::readSampleHeader(XmSample& sample, std::int64_t head
         sample.loopKind = loopKind::pingPong;
     if (type & 0x10)
         sample.bits = 16;
-    // Only 8-bit data is ever packed; on 16-bit data the mark means nothing.
+    // Only 8-bit data is ever packed; on 16-bit data the mark means nothing,
+    // and an empty sample stores nothing, packed or not.
     SampleStorage storage;
-    storage.adpcm = b[17] == adpcmMark && sample.bits == 8;
+    storage.adpcm = b[17] == adpcmMark && sample.bits == 8 && length > 0;
     storage.storedBytes = storage.adpcm ? adpcmStoredBytes(length) : std::int64_t(length);
     if (sample.loopKind == loopKind::none) {
         loopStart = 0;
@@ -583,14 +584,22 @@ void ModuleReader::readInstrumentData(int index)
 {
     const XmInstrument& instrument = song_.instruments[std::size_t(index)];
     const StoredSamples& stored = stored_[std::size_t(index)];
-    for (int j = 0; j < instrument.sampleCount; ++j)
+    for (int j = 0; j < instrument.sampleCount; ++j) {
         if (instrument.samples[std::size_t(j)]->length != 0)
-            readSampleData(*instrument.ownedSamples[std::size_t(j)], stored.adpcm[std::size_t(j)], index, j);
+            readSampleData(*instrument.ownedSamples[std::size_t(j)], stored.kept[std::size_t(j)], index, j);
+        else
+            in_.skip(stored.kept[std::size_t(j)].storedBytes); // a 16-bit sample of one byte
+    }
     in_.skip(stored.skippedBytes);
 }
 
-void ModuleReader::readSampleData(XmSample& sample, bool adpcm, int instrumentIndex, int sampleIndex)
+void ModuleReader::readSampleData(XmSample& sample, const SampleStorage& storage, int instrumentIndex,
+                                  int sampleIndex)
 {
+    const bool adpcm = storage.adpcm;
+    // The next sample's data starts where the header's byte count says, also
+    // after a 16-bit sample of an odd count, whose last byte is no value.
+    const std::int64_t nextData = in_.tell() + storage.storedBytes;
     const std::int64_t bytesPerValue = sample.bits / 8;
     const std::int64_t available = std::max<std::int64_t>(0, in_.size() - in_.tell());
     const std::int64_t framesInFile =
@@ -598,22 +607,24 @@ void ModuleReader::readSampleData(XmSample& sample, bool adpcm, int instrumentIn
     if (sample.length > framesInFile)
         sample.length = std::int32_t(framesInFile);
     clampLoop(sample);
-    if (sample.length == 0)
+    if (sample.length == 0) {
+        in_.seekTo(nextData);
         return;
+    }
 
     const std::int64_t byteCount = std::int64_t(sample.length) * bytesPerValue;
-    const std::int64_t storedBytes = adpcm ? adpcmStoredBytes(sample.length) : byteCount;
     std::vector<std::uint8_t> raw(std::size_t(2 * std::int64_t(sample.length) + 16), 0);
     if (hook_) {
         hook_(raw.data(), std::int32_t(byteCount), sample.bits, instrumentIndex, sampleIndex);
-        in_.skip(storedBytes);
     } else if (adpcm) {
-        std::vector<std::uint8_t> packed(static_cast<std::size_t>(storedBytes));
-        in_.read(packed.data(), storedBytes);
+        const std::int64_t packedBytes = adpcmStoredBytes(sample.length);
+        std::vector<std::uint8_t> packed(static_cast<std::size_t>(packedBytes));
+        in_.read(packed.data(), packedBytes);
         unpackAdpcm(packed.data(), sample.length, raw.data());
     } else {
         in_.read(raw.data(), byteCount);
     }
+    in_.seekTo(nextData);
 
     sample.data.assign(std::size_t(sample.length) + 8, 0);
     if (sample.bits == 8) {

@@ -154,6 +154,25 @@ TEST(Loader, FollowsTheSizesTheFileStates)
     EXPECT_EQ(i1.samples[1]->length, 1);
     EXPECT_EQ(i1.samples[1]->data[0], 9);
 
+    // A 16-bit sample of an odd byte count: the last byte is no value, and the
+    // next sample's data starts after it.
+    Module odd;
+    Instrument pair = simpleInstrument({-300, 600, 900});
+    pair.samples.push_back(pair.samples[0]);
+    pair.samples[1].values = {21, 22};
+    odd.instruments = {pair};
+    module = writeModule(odd);
+    const std::size_t firstSampleHeader = 60 + 276 + 263;
+    const std::size_t firstSampleData = firstSampleHeader + 2 * 40;
+    ASSERT_EQ(module[firstSampleHeader], 6);
+    module[firstSampleHeader] = 7;
+    module.insert(module.begin() + std::ptrdiff_t(firstSampleData + 6), 0x55);
+    const SongPtr oddSong = loadModuleBytes(module);
+    ASSERT_TRUE(oddSong);
+    EXPECT_EQ(oddSong->instruments[0].samples[0]->length, 3);
+    EXPECT_EQ(oddSong->instruments[0].samples[0]->data[2], 900);
+    EXPECT_EQ(oddSong->instruments[0].samples[1]->data[1], 22);
+
     // A sample header size of 0 cannot be followed: the headers are the format's 40 bytes.
     Module plain;
     Instrument two = simpleInstrument({11, 12});
