@@ -49,6 +49,9 @@ namespace {
 constexpr char xmSignature[] = "Extended Module: ";
 constexpr int signatureLength = 17;
 constexpr std::int32_t missingPatternRows = 64;
+// The versions whose files keep the older layout; any other reads as 1.04.
+constexpr std::uint16_t version102 = 0x0102;
+constexpr std::uint16_t version103 = 0x0103;
 
 // The fields each header holds before what its size may add. A header whose
 // size is smaller than its fields is refused: following it would read the
@@ -354,8 +357,8 @@ bool ModuleReader::readHeader()
     in_.seekTo(58);
     in_.read(b, 2);
     const std::uint16_t version = readLe16(b);
-    olderLayout_ = version == 0x0102 || version == 0x0103;
-    oneByteRows_ = version == 0x0102;
+    olderLayout_ = version == version102 || version == version103;
+    oneByteRows_ = version == version102;
     in_.read(b, 4);
     const std::uint32_t headerSize = readLe32(b);
     in_.read(b, 6);

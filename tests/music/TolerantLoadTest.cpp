@@ -35,13 +35,14 @@ struct CollectingSink : music::BlockSink {
 };
 
 // The module once through its order list, loaded tolerantly as the song tool loads it.
-Rendering renderOnce(const std::vector<std::uint8_t>& module, music::LoadError* error = nullptr)
+Rendering renderOnce(const std::vector<std::uint8_t>& module)
 {
     const std::vector<std::uint8_t> blob = toBlob(module);
     Rendering rendering;
-    const std::int64_t frames =
-        music::songLengthFrames(blob.data(), layoutRate, std::int64_t(60) * layoutRate, error, music::LoadMode::tolerant);
-    EXPECT_GT(frames, 0) << (error ? error->reason : "");
+    music::LoadError error;
+    const std::int64_t frames = music::songLengthFrames(blob.data(), layoutRate, std::int64_t(60) * layoutRate,
+                                                        &error, music::LoadMode::tolerant);
+    EXPECT_GT(frames, 0) << error.reason;
     if (frames <= 0)
         return rendering;
     CollectingSink sink(rendering);
