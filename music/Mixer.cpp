@@ -1,5 +1,6 @@
 #include "music/Mixer.h"
 
+#include "music/MixRuns.h"
 #include "music/XmSong.h"
 
 #include <algorithm>
@@ -14,110 +15,32 @@ namespace music {
 namespace {
 
 constexpr std::int64_t fractionUnit = 1; // 2^-32 of a frame in 32.32
-constexpr float fractionScale = 1.0f / 2147483648.0f; // 2^-31
 
 struct Bounds {
     std::int64_t start; // 32.32
     std::int64_t end;   // 32.32
 };
 
-// Frames until the position reaches the boundary it moves toward:
-// ceil(distance / step) from the distance in 32.24 and the step in 8.24,
-// then checked against the exact 32.32 figures, so that no frame is mixed
-// at or past the boundary (which could read before the sample's start)
-// and the boundary is passed when the run ends.
-std::int64_t framesToBoundary(std::int64_t distance, std::int64_t step)
+// Frames until the position reaches the boundary it moves toward, at most
+// limit: ceil(distance / step), the frames the run can mix before reaching
+// the boundary and passing it on the last one's step. (The 32.24 by 8.24
+// division of the format gives the same count, or one that mixes a frame at
+// or past the boundary, which could read before the sample's start: the count
+// is the exact one.) A boundary farther than limit frames is not divided for.
+std::int64_t framesToBoundary(std::int64_t distance, std::int64_t step, std::int64_t limit)
 {
     if (distance <= 0)
         return 0;
-    const std::uint64_t distance24 = std::uint64_t(distance) >> 8;
-    const std::uint64_t step24 = std::uint64_t(step) >> 8;
-    std::int64_t frames = step24 == 0 ? 0 : std::int64_t(distance24 / step24 + (distance24 % step24 ? 1 : 0));
-    if (frames < 1 || (frames - 1) * step >= distance || frames * step < distance)
-        frames = (distance + step - 1) / step;
+    if (distance > limit * step)
+        return limit + 1;
+    // The double quotient is within a frame of the exact one; the products
+    // settle it.
+    std::int64_t frames = std::int64_t(double(distance) / double(step));
+    while (frames * step < distance)
+        ++frames;
+    while (frames > 1 && (frames - 1) * step >= distance)
+        --frames;
     return frames;
-}
-
-// The sample value at a 32.32 position, linearly interpolated:
-// f = (fraction / 2) x 2^-31 in single precision.
-inline float interpolate(const std::int16_t* data, std::int64_t position)
-{
-    const std::int64_t i = position >> 32;
-    const float f = float(std::int32_t(std::uint32_t(position) >> 1)) * fractionScale;
-    return float(data[i]) + float(data[i + 1] - data[i]) * f;
-}
-
-// The frames of one run, with constant volumes; two frames per iteration.
-// Each output value gets exactly v x volume added, as one frame at a time would.
-void mixSteady(const std::int16_t* data, std::int64_t& positionRef, std::int64_t step, float left, float right,
-               float* out, std::int64_t count)
-{
-    std::int64_t position = positionRef;
-    std::int64_t k = 0;
-#if defined(__SSE2__)
-    // Four frames at a time: the same single-precision operations per
-    // frame, side by side.
-    const __m128 volumes = _mm_setr_ps(left, right, left, right);
-    const __m128 scale = _mm_set1_ps(fractionScale);
-    for (; k + 4 <= count; k += 4) {
-        const std::int64_t p0 = position;
-        const std::int64_t p1 = p0 + step;
-        const std::int64_t p2 = p1 + step;
-        const std::int64_t p3 = p2 + step;
-        position = p3 + step;
-        const std::int16_t* d0 = data + (p0 >> 32);
-        const std::int16_t* d1 = data + (p1 >> 32);
-        const std::int16_t* d2 = data + (p2 >> 32);
-        const std::int16_t* d3 = data + (p3 >> 32);
-        const __m128i a = _mm_setr_epi32(d0[0], d1[0], d2[0], d3[0]);
-        const __m128i b = _mm_setr_epi32(d0[1], d1[1], d2[1], d3[1]);
-        const __m128i fraction =
-            _mm_setr_epi32(std::int32_t(std::uint32_t(p0) >> 1), std::int32_t(std::uint32_t(p1) >> 1),
-                           std::int32_t(std::uint32_t(p2) >> 1), std::int32_t(std::uint32_t(p3) >> 1));
-        const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(fraction), scale);
-        const __m128 v = _mm_add_ps(_mm_cvtepi32_ps(a), _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(b, a)), f));
-        float* o = out + 2 * k;
-        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_unpacklo_ps(v, v), volumes)));
-        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_unpackhi_ps(v, v), volumes)));
-    }
-#endif
-    for (; k < count; ++k) {
-        const float v = interpolate(data, position);
-        out[2 * k] += v * left;
-        out[2 * k + 1] += v * right;
-        position += step;
-    }
-    positionRef = position;
-}
-
-// The frames of one run under a ramp; l and r grow by the steps after each frame.
-void mixRamped(const std::int16_t* data, std::int64_t& position, std::int64_t step, float& l, float& r,
-               float leftStep, float rightStep, float* out, std::int64_t count)
-{
-    std::int64_t k = 0;
-#if defined(__SSE2__)
-    for (; k + 2 <= count; k += 2) {
-        const float v0 = interpolate(data, position);
-        const float v1 = interpolate(data, position + step);
-        position += 2 * step;
-        const float l0 = l, r0 = r;
-        l += leftStep;
-        r += rightStep;
-        const __m128 volumes = _mm_setr_ps(l0, r0, l, r);
-        l += leftStep;
-        r += rightStep;
-        float* o = out + 2 * k;
-        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_setr_ps(v0, v0, v1, v1), volumes)));
-    }
-#endif
-    for (; k < count; ++k) {
-        const float v = interpolate(data, position);
-        out[2 * k] += v * l;
-        out[2 * k + 1] += v * r;
-        l += leftStep;
-        r += rightStep;
-        position += step;
-    }
 }
 
 void startRampIfTargetsMoved(MixVoice& voice, const RampSettings& ramp)
@@ -145,8 +68,12 @@ bool loopStep(MixVoice& voice, std::int64_t& position, const XmSample& sample, c
 {
     const std::int64_t loopLength = b.end - b.start;
     if (sample.loopKind == loopKind::forward) {
+        // At least once, until inside: one subtraction but after a step
+        // longer than the loop.
         if (position >= b.end)
-            position = b.start + (position - b.start) % loopLength; // "at least once, until inside"
+            position -= loopLength;
+        if (position >= b.end)
+            position = b.start + (position - b.start) % loopLength;
         return true;
     }
     if (sample.loopKind == loopKind::pingPong) {
@@ -191,6 +118,9 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
     const Bounds bounds{std::int64_t(sample.loopStart) << 32,
                         (std::int64_t(sample.loopStart) + sample.loopLength) << 32};
     const std::int16_t* data = sample.data.data();
+    // Wide paths address the sample with 32-bit offsets.
+    static const RunMixers plain = runMixersFor(MixPath::plain);
+    const RunMixers& mixers = std::int64_t(sample.data.size()) < widePathFrameLimit ? runMixers() : plain;
     const std::int64_t step = std::int64_t(voice.step32_32);
     std::int64_t position = std::int64_t(voice.position32_32);
     std::int64_t left = frames;
@@ -202,7 +132,7 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
         bool reached = false;
         const bool forward = voice.direction == VoiceDirection::forward;
         const std::int64_t distance = forward ? bounds.end - position : position - bounds.start;
-        const std::int64_t boundaryFrames = framesToBoundary(distance, step);
+        const std::int64_t boundaryFrames = framesToBoundary(distance, step, count);
         if (boundaryFrames <= count) {
             count = boundaryFrames;
             reached = true;
@@ -214,11 +144,11 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
         if (rampShortens)
             count = voice.rampFramesRemaining;
         // 3. Mix.
-        const std::int64_t signedStep = forward ? step : -step;
+        MixRun run{data, position, forward ? step : -step, out, count};
         if (ramping) {
             float l = float(voice.currentLeft8_8) / 256 / 255;
             float r = float(voice.currentRight8_8) / 256 / 255;
-            mixRamped(data, position, signedStep, l, r, voice.leftRampStep, voice.rightRampStep, out, count);
+            mixers.ramped(run, l, r, voice.leftRampStep, voice.rightRampStep);
             // 4. Where the ramp got to.
             voice.currentLeft8_8 = std::int32_t(std::nearbyint(double(l) * 255 * 256));
             voice.currentRight8_8 = std::int32_t(std::nearbyint(double(r) * 255 * 256));
@@ -230,9 +160,9 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
                 voice.currentRight8_8 = voice.rightTarget * 256;
             }
         } else {
-            mixSteady(data, position, signedStep, float(voice.leftTarget) / 255.0f,
-                      float(voice.rightTarget) / 255.0f, out, count);
+            mixers.steady(run, float(voice.leftTarget) / 255.0f, float(voice.rightTarget) / 255.0f);
         }
+        position = run.position;
         out += 2 * count;
         left -= count;
         if (rampShortens)

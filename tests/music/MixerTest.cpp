@@ -2,12 +2,14 @@
 // the conversion to 16 bits.
 
 #include "music/Mixer.h"
+#include "music/MixRuns.h"
 #include "music/Output.h"
 #include "music/XmSong.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -144,4 +146,52 @@ TEST(Mixer, ConvertRoundsToEvenAndClips)
     const std::int16_t expected[] = {32767, -32768, 2, 2, 0, -2, 32767, -32768};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+// Every path of the inner loops gives the plain loop's sums, positions and
+// ramp volumes to the bit: runs of every length around the vector widths
+// (the masked tails too), forward and backward, steps below and above one
+// frame, across a sample with full-scale jumps between neighbours, mixed
+// onto a buffer that already holds sums.
+TEST(MixRuns, EveryPathGivesThePlainSums)
+{
+    std::vector<std::int16_t> data(4096 + 2);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = std::int16_t(i % 7 == 3 ? 32767 : i % 5 == 1 ? -32768 : std::int32_t(i * 2654435761u >> 16));
+    const std::int64_t steps[] = {std::int64_t(one / 3), std::int64_t(one - 1), std::int64_t(one),
+                                  std::int64_t(one + one / 7 * 5), std::int64_t(3 * one + 12345),
+                                  -std::int64_t(one / 5 + 77), -std::int64_t(2 * one + 999)};
+    const music::RunMixers plain = music::runMixersFor(music::MixPath::plain);
+    for (const music::MixPath path : {music::MixPath::sse2, music::MixPath::avx2}) {
+        if (!music::mixPathAvailable(path)) {
+            std::printf("mix path %d: not on this processor\n", int(path));
+            continue;
+        }
+        const music::RunMixers wide = music::runMixersFor(path);
+        for (const std::int64_t step : steps) {
+            for (std::int64_t count = 0; count <= 37; ++count) {
+                const std::int64_t start = (std::int64_t(2000) << 32) + 0x9E3779B9;
+                std::vector<float> expected(2 * 40 + 2), actual;
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                    expected[i] = float(i) * 0.37f - 9.0f;
+                actual = expected;
+                // Steady, then ramped on top of it.
+                music::MixRun a{data.data(), start, step, expected.data() + 1, count};
+                music::MixRun b{data.data(), start, step, actual.data() + 1, count};
+                plain.steady(a, 0.3137255f, 0.0078431377f);
+                wide.steady(b, 0.3137255f, 0.0078431377f);
+                ASSERT_EQ(a.position, b.position);
+                float la = 0.1f, ra = 0.45f, lb = la, rb = ra;
+                a.position = b.position = start + step / 3;
+                plain.ramped(a, la, ra, 0.0001234f, -0.0031f);
+                wide.ramped(b, lb, rb, 0.0001234f, -0.0031f);
+                ASSERT_EQ(a.position, b.position);
+                ASSERT_EQ(la, lb);
+                ASSERT_EQ(ra, rb);
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                    ASSERT_EQ(expected[i], actual[i])
+                        << "path " << int(path) << ", step " << step << ", " << count << " frames, value " << i;
+            }
+        }
+    }
 }
