@@ -4,6 +4,8 @@
 
 #include "scenes/programs/ScenePrograms.h"
 #include "texgen/Combiners.h"
+#include "texgen/DirectionTables.h"
+#include "texgen/Smear.h"
 #include "texgen/PixelOperators.h"
 #include "texgen/TextureGenerator.h"
 
@@ -82,9 +84,64 @@ BENCHMARK(runOperator)
     ->Args({20, 50})  // blurY
     ->Unit(benchmark::kMillisecond);
 
+// The smear as it was before its lanes moved into vector registers, the
+// yardstick of the ones that run now: eight lanes whose positions the compiler
+// keeps in memory.
+void smearBeforeLanesInRegisters(RgbaBuffer& layer, const Channel& directions, int p, RgbaBuffer& scratch)
+{
+    if (p < 1)
+        return; // no samples to average; programs are checked against it
+    const DirectionTables& tables = directionTables();
+    // Eight neighbouring pixels walk their paths side by side. Each keeps its
+    // own position and does exactly the operations of a lone walk, so the
+    // result is the same; interleaving only keeps the processor busy while
+    // one position's additions wait on the previous step.
+    constexpr int lanes = 8;
+    static_assert(imageSide % lanes == 0);
+    for (int y = 0; y < imageSide; ++y) {
+        for (int x0 = 0; x0 < imageSide; x0 += lanes) {
+            double px[lanes], py[lanes], stepX[lanes], stepY[lanes];
+            std::uint32_t red[lanes] = {}, green[lanes] = {}, blue[lanes] = {};
+            for (int lane = 0; lane < lanes; ++lane) {
+                const std::size_t direction = directions[std::size_t(pixelIndex(x0 + lane, y))];
+                stepX[lane] = tables.cosine[direction];
+                stepY[lane] = tables.sine[direction];
+                px[lane] = x0 + lane;
+                py[lane] = y;
+            }
+            for (int sample = 0; sample < p; ++sample) {
+                for (int lane = 0; lane < lanes; ++lane) {
+                    // One correction per axis is enough: a step is at most one pixel.
+                    double sx = px[lane] < 0 ? px[lane] + 256 : px[lane];
+                    double sy = py[lane] < 0 ? py[lane] + 256 : py[lane];
+                    sx = sx >= 256 ? sx - 256 : sx;
+                    sy = sy >= 256 ? sy - 256 : sy;
+                    const std::uint32_t colour = layer[std::size_t(pixelIndex(int(sx), int(sy)))];
+                    red[lane] += (colour >> 16) & 0xFF;
+                    green[lane] += (colour >> 8) & 0xFF;
+                    blue[lane] += colour & 0xFF;
+                    px[lane] = sx + stepX[lane];
+                    py[lane] = sy + stepY[lane];
+                }
+            }
+            const std::uint32_t count = std::uint32_t(p);
+            for (int lane = 0; lane < lanes; ++lane)
+                scratch[std::size_t(pixelIndex(x0 + lane, y))] =
+                    packRgb(red[lane] / count, green[lane] / count, blue[lane] / count);
+        }
+    }
+    layer = scratch;
+}
+
+// Argument 0: p; argument 1: -1 for the smear as it was, else a SmearPath.
 void runSmear(benchmark::State& state)
 {
     const int p = int(state.range(0));
+    const int path = int(state.range(1));
+    if (path >= 0 && !smearPathAvailable(SmearPath(path))) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
     auto layer = std::make_unique<RgbaBuffer>();
     auto scratch = std::make_unique<RgbaBuffer>();
     auto directions = std::make_unique<Channel>();
@@ -93,11 +150,18 @@ void runSmear(benchmark::State& state)
         (*directions)[i] = std::uint8_t(i / 300);
     }
     for (auto _ : state) {
-        smear(*layer, *directions, p, *scratch);
+        if (path < 0)
+            smearBeforeLanesInRegisters(*layer, *directions, p, *scratch);
+        else
+            smearOn(SmearPath(path), *layer, *directions, p, *scratch);
         benchmark::DoNotOptimize(layer->data());
     }
+    const char* names[] = {"as it was", "plain", "sse2", "avx2"};
+    state.SetLabel(names[path + 1]);
 }
-BENCHMARK(runSmear)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(runSmear)
+    ->ArgsProduct({{30, 100}, {-1, int(SmearPath::plain), int(SmearPath::sse2), int(SmearPath::avx2)}})
+    ->Unit(benchmark::kMillisecond);
 
 void runStamp(benchmark::State& state)
 {

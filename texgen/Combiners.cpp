@@ -1,6 +1,5 @@
 #include "texgen/Combiners.h"
 
-#include "texgen/DirectionTables.h"
 #include "texgen/TextureRand.h"
 
 #include <algorithm>
@@ -77,52 +76,6 @@ void stamp(Channel& destination, const Channel& source, int p)
                 to[x - firstRun] = std::uint8_t(std::min(to[x - firstRun] + from[x], 255));
         }
     }
-}
-
-void smear(RgbaBuffer& layer, const Channel& directions, int p, RgbaBuffer& scratch)
-{
-    if (p < 1)
-        return; // no samples to average; programs are checked against it
-    const DirectionTables& tables = directionTables();
-    // Eight neighbouring pixels walk their paths side by side. Each keeps its
-    // own position and does exactly the operations of a lone walk, so the
-    // result is the same; interleaving only keeps the processor busy while
-    // one position's additions wait on the previous step.
-    constexpr int lanes = 8;
-    static_assert(imageSide % lanes == 0);
-    for (int y = 0; y < imageSide; ++y) {
-        for (int x0 = 0; x0 < imageSide; x0 += lanes) {
-            double px[lanes], py[lanes], stepX[lanes], stepY[lanes];
-            std::uint32_t red[lanes] = {}, green[lanes] = {}, blue[lanes] = {};
-            for (int lane = 0; lane < lanes; ++lane) {
-                const std::size_t direction = directions[std::size_t(pixelIndex(x0 + lane, y))];
-                stepX[lane] = tables.cosine[direction];
-                stepY[lane] = tables.sine[direction];
-                px[lane] = x0 + lane;
-                py[lane] = y;
-            }
-            for (int sample = 0; sample < p; ++sample) {
-                for (int lane = 0; lane < lanes; ++lane) {
-                    // One correction per axis is enough: a step is at most one pixel.
-                    double sx = px[lane] < 0 ? px[lane] + 256 : px[lane];
-                    double sy = py[lane] < 0 ? py[lane] + 256 : py[lane];
-                    sx = sx >= 256 ? sx - 256 : sx;
-                    sy = sy >= 256 ? sy - 256 : sy;
-                    const std::uint32_t colour = layer[std::size_t(pixelIndex(int(sx), int(sy)))];
-                    red[lane] += (colour >> 16) & 0xFF;
-                    green[lane] += (colour >> 8) & 0xFF;
-                    blue[lane] += colour & 0xFF;
-                    px[lane] = sx + stepX[lane];
-                    py[lane] = sy + stepY[lane];
-                }
-            }
-            const std::uint32_t count = std::uint32_t(p);
-            for (int lane = 0; lane < lanes; ++lane)
-                scratch[std::size_t(pixelIndex(x0 + lane, y))] =
-                    packRgb(red[lane] / count, green[lane] / count, blue[lane] / count);
-        }
-    }
-    layer = scratch;
 }
 
 constexpr std::array<CombinerEntry, combinerCount> combiners = {{

@@ -1,10 +1,12 @@
 #include "ChannelFixtures.h"
 
 #include "texgen/Combiners.h"
+#include "texgen/Smear.h"
 #include "texgen/TextureRand.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string_view>
 
 using namespace texgen;
@@ -176,5 +178,36 @@ TEST(Smear, OneSampleLeavesTheLayerAndZeroTheCountIsHarmless)
         for (int y = 0; y < imageSide; y += 15)
             for (int x = 0; x < imageSide; x += 15)
                 ASSERT_EQ(s.at(x, y), traceable(x, y)) << "p " << p;
+    }
+}
+
+// Every way smear can walk gives the plain walk's image, to the bit: a map of
+// all 256 directions (in rows and scattered), colours at full range, and
+// counts up to the largest a program can give (sums near 2^16 per colour).
+TEST(Smear, EveryPathGivesThePlainImage)
+{
+    auto source = std::make_unique<RgbaBuffer>();
+    auto directions = std::make_unique<Channel>();
+    for (std::size_t i = 0; i < source->size(); ++i) {
+        (*source)[i] = std::uint32_t(i * 2654435761u) & 0xFFFFFF;
+        (*directions)[i] = i < imageArea / 2 ? std::uint8_t(i / 128) : std::uint8_t(i * 40503u >> 7);
+    }
+    for (std::size_t i = 0; i < 256; ++i)
+        (*source)[i * 256 + 3] = 0xFFFFFF; // a column of white: full sums along it
+    auto expected = std::make_unique<RgbaBuffer>();
+    auto actual = std::make_unique<RgbaBuffer>();
+    auto scratch = std::make_unique<RgbaBuffer>();
+    for (const SmearPath path : {SmearPath::sse2, SmearPath::avx2}) {
+        if (!smearPathAvailable(path)) {
+            std::printf("smear path %d: not on this processor\n", int(path));
+            continue;
+        }
+        for (const int p : {1, 2, 7, 64, 255}) {
+            *expected = *source;
+            smearOn(SmearPath::plain, *expected, *directions, p, *scratch);
+            *actual = *source;
+            smearOn(path, *actual, *directions, p, *scratch);
+            ASSERT_TRUE(*actual == *expected) << "path " << int(path) << ", p " << p;
+        }
     }
 }
