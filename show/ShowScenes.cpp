@@ -8,11 +8,15 @@
 #include "scenes/Scene6Lens.h"
 #include "scenes/Scene7Greetings.h"
 #include "scenes/Scene8Closing.h"
+#include "scenes/toolkit/ProgramTexture.h"
 
 namespace show {
 
 std::array<std::unique_ptr<app::Scene>, app::sceneCount> createShowScenes()
 {
+    // Their textures start building on the second core now, ahead of the
+    // loading that asks for them one scene at a time.
+    scenes::startBuildingScenePrograms();
     return {
         std::make_unique<scenes::Scene1Surface>(),
         std::make_unique<scenes::Scene2Crystal>(),

@@ -1,6 +1,7 @@
 #pragma once
 // The show's eight scenes, created in order (nothing drawn yet: each is
-// initialised later, behind the loading bar).
+// initialised later, behind the loading bar). Their textures start building
+// on a second thread at once (scenes::startBuildingScenePrograms).
 
 #include "app/Scene.h"
 #include "app/SceneSchedule.h"

@@ -39,6 +39,15 @@ bool Texture::build()
     return true;
 }
 
+void Texture::build(const RgbaBuffer& generated)
+{
+    *pixels_ = generated;
+    width_ = imageSide;
+    height_ = imageSide;
+    swapRedBlue();
+    upload();
+}
+
 bool Texture::fillFromGrey(const std::uint8_t* intensity, int width, int height)
 {
     if (intensity == nullptr || width <= 0 || height <= 0 || width > imageArea / height)

@@ -34,6 +34,10 @@ public:
     // Runs all three stages of the loaded program (all black without one),
     // swaps red and blue for GL and uploads. Always true.
     bool build();
+    // The same from an image a generator made elsewhere (TextureBatch), in the
+    // generator's layout: takes it, swaps red and blue for GL and uploads.
+    // The texture's own generator (and its memory) is never made.
+    void build(const RgbaBuffer& generated);
     // Sets the size to width x height and every byte of pixel i to
     // intensity[i] (alpha too), then uploads. false, with nothing changed,
     // when width x height is empty or larger than the 65536-pixel buffer.

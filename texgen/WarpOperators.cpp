@@ -65,7 +65,9 @@ std::unique_ptr<SineWarpField> makeSineWarpField()
 
 const SineWarpField& sineWarpField()
 {
-    static const std::unique_ptr<SineWarpField> field = makeSineWarpField();
+    // Kept to the very end of the process: a texture still building on a
+    // second thread while the process ends may yet read it.
+    static const SineWarpField* const field = makeSineWarpField().release();
     return *field;
 }
 

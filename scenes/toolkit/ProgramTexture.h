@@ -9,6 +9,12 @@
 
 namespace scenes {
 
+// Starts generating the images of all the scenes' programs on a second
+// thread, ahead of the scenes' init: buildProgramTexture then takes each
+// from there (waiting for it, or building it alongside), with the same
+// result as building it alone. Once per process; later calls do nothing.
+void startBuildingScenePrograms();
+
 // Creates texture, loads program into it, builds and uploads it (a GL
 // context must be current). False when the reader refuses the program; the
 // texture then exists but stays black.

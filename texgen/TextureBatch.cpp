@@ -1,0 +1,121 @@
+#include "texgen/TextureBatch.h"
+
+#include "texgen/TextureGenerator.h"
+#include "texgen/TextureRand.h"
+
+namespace texgen {
+
+struct TextureBatch::Job {
+    enum class Stage { waiting, building, done, taken };
+
+    std::span<const std::uint8_t> program;
+    Stage stage = Stage::waiting; // under the batch's mutex
+    bool loaded = false;
+    RgbaBuffer pixels{};
+    bool drewRandom = false;         // the program seeded or drew the random sequence
+    std::uint32_t randomAfter = 0;   // the state it left
+};
+
+TextureBatch::TextureBatch(std::span<const std::span<const std::uint8_t>> programs)
+{
+    for (const std::span<const std::uint8_t> program : programs) {
+        jobs_.push_back(std::make_unique<Job>());
+        jobs_.back()->program = program;
+    }
+    thread_ = std::thread([this] { work(); });
+}
+
+TextureBatch::~TextureBatch()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    thread_.join();
+}
+
+void TextureBatch::build(Job& job)
+{
+    // A program's images never depend on the state it finds (each draw
+    // follows a seed of its own), only the state it leaves does.
+    const std::uint32_t stateBefore = textureRandState();
+    const std::uint64_t callsBefore = textureRandCalls();
+    {
+        // A fresh generator, as for a lone build: loading changes only what
+        // the program names.
+        auto generator = std::make_unique<TextureGenerator>();
+        ProgramFault fault;
+        job.loaded = generator->loadProgram(job.program, fault) != 0;
+        generator->generate(allStages);
+        job.pixels = generator->pixels();
+    }
+    job.drewRandom = textureRandCalls() != callsBefore;
+    job.randomAfter = textureRandState();
+    setTextureRandState(stateBefore);
+    std::lock_guard<std::mutex> lock(mutex_);
+    job.stage = Job::Stage::done;
+    finished_.notify_all();
+}
+
+TextureBatch::Job* TextureBatch::claimNext()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_)
+        return nullptr;
+    for (const std::unique_ptr<Job>& job : jobs_) {
+        if (job->stage == Job::Stage::waiting) {
+            job->stage = Job::Stage::building;
+            return job.get();
+        }
+    }
+    return nullptr;
+}
+
+void TextureBatch::work()
+{
+    while (Job* job = claimNext())
+        build(*job);
+}
+
+const RgbaBuffer* TextureBatch::take(std::span<const std::uint8_t> program, bool& loaded)
+{
+    Job* wanted = nullptr;
+    for (const std::unique_ptr<Job>& job : jobs_)
+        if (job->program.data() == program.data() && job->program.size() == program.size())
+            wanted = job.get();
+    if (wanted == nullptr)
+        return nullptr;
+    while (true) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wanted->stage == Job::Stage::taken)
+            return nullptr;
+        if (wanted->stage == Job::Stage::done)
+            break;
+        if (wanted->stage == Job::Stage::waiting) {
+            wanted->stage = Job::Stage::building;
+            lock.unlock();
+            build(*wanted);
+            continue;
+        }
+        // The second thread is on it: take on another program meanwhile,
+        // or wait when none is left.
+        lock.unlock();
+        if (Job* other = claimNext()) {
+            build(*other);
+            continue;
+        }
+        lock.lock();
+        finished_.wait(lock, [wanted] { return wanted->stage == Job::Stage::done; });
+        break;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wanted->stage = Job::Stage::taken;
+    }
+    if (wanted->drewRandom)
+        setTextureRandState(wanted->randomAfter);
+    loaded = wanted->loaded;
+    return &wanted->pixels;
+}
+
+} // namespace texgen
