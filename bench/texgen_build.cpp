@@ -1,17 +1,21 @@
 // Start-up cost of the textures: building every scene program, the work that
-// runs behind the loading bar. Also the stages and the heaviest steps alone,
-// to show where the time goes.
+// runs behind the loading bar, on one thread and on two (as the show does).
+// Also the stages and the heaviest steps alone, to show where the time goes,
+// and smear as it was beside its paths now.
 
 #include "scenes/programs/ScenePrograms.h"
 #include "texgen/Combiners.h"
 #include "texgen/DirectionTables.h"
-#include "texgen/Smear.h"
 #include "texgen/PixelOperators.h"
+#include "texgen/Smear.h"
+#include "texgen/TextureBatch.h"
 #include "texgen/TextureGenerator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <span>
+#include <vector>
 
 using namespace scenes;
 using namespace texgen;
@@ -38,7 +42,26 @@ void buildAllScenePrograms(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(scenePrograms.size()));
 }
-BENCHMARK(buildAllScenePrograms)->Unit(benchmark::kMillisecond);
+BENCHMARK(buildAllScenePrograms)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same fifteen through a TextureBatch, taken in order as the scenes take
+// them: the caller's thread and a second one share the list. Wall-clock time,
+// to set beside the lone builds above.
+void buildAllSceneProgramsOnTwoThreads(benchmark::State& state)
+{
+    std::vector<std::span<const std::uint8_t>> programs;
+    for (const SceneProgram& program : scenePrograms)
+        programs.push_back(program.bytes);
+    for (auto _ : state) {
+        TextureBatch batch(programs);
+        for (const SceneProgram& program : scenePrograms) {
+            bool loaded = false;
+            benchmark::DoNotOptimize(batch.take(program.bytes, loaded));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(scenePrograms.size()));
+}
+BENCHMARK(buildAllSceneProgramsOnTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One program at a time, split by stage: argument 0 = index, 1 = stage bit.
 void buildOneStage(benchmark::State& state)

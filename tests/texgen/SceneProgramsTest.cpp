@@ -1,4 +1,5 @@
 #include "scenes/programs/ScenePrograms.h"
+#include "texgen/TextureBatch.h"
 #include "texgen/TextureGenerator.h"
 #include "texgen/TextureRand.h"
 
@@ -7,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
+#include <vector>
 
 using namespace scenes;
 using namespace texgen;
@@ -112,4 +115,41 @@ TEST(ScenePrograms, BuildToTheirPinnedImages)
         fresh.generate(allStages);
         EXPECT_EQ(fresh.pixels(), generator.pixels()) << program.name;
     }
+}
+
+// Built on two threads, the programs give their pinned images, and after each
+// is taken the main thread's random state is the one a lone build of the
+// programs in order would have left (scene 2 draws its shakes from it). A
+// second take, or a program not in the batch, gets nothing.
+TEST(ScenePrograms, BuildOnTwoThreadsAsOnOne)
+{
+    std::vector<std::uint32_t> loneStates;
+    {
+        textureSrand(777);
+        for (const SceneProgram& program : scenePrograms) {
+            TextureGenerator generator;
+            ProgramFault fault;
+            generator.loadProgram(program.bytes, fault);
+            generator.generate(allStages);
+            loneStates.push_back(textureRandState());
+        }
+    }
+    std::vector<std::span<const std::uint8_t>> programs;
+    for (const SceneProgram& program : scenePrograms)
+        programs.push_back(program.bytes);
+    textureSrand(777);
+    TextureBatch batch(programs);
+    for (std::size_t i = 0; i < scenePrograms.size(); ++i) {
+        const SceneProgram& program = scenePrograms[i];
+        bool loaded = false;
+        const RgbaBuffer* image = batch.take(program.bytes, loaded);
+        ASSERT_NE(image, nullptr) << program.name;
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(fingerprint(*image), expected.find(program.name)->second.fingerprint) << program.name;
+        EXPECT_EQ(textureRandState(), loneStates[i]) << "after " << program.name;
+        EXPECT_EQ(batch.take(program.bytes, loaded), nullptr) << program.name << " taken twice";
+    }
+    const std::uint8_t other[] = {0, 0, 0};
+    bool loaded = false;
+    EXPECT_EQ(batch.take(other, loaded), nullptr);
 }
