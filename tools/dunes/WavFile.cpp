@@ -2,6 +2,8 @@
 
 #include "OutputFile.h"
 
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace dunes {
@@ -46,17 +48,32 @@ std::vector<std::uint8_t> wavHeader(int rate, std::uint32_t dataBytes)
     return h;
 }
 
+bool writeWavFrames(OutputFile& file, const std::int16_t* frames, std::size_t frameCount,
+                    std::vector<std::uint8_t>& bytes, std::string& error)
+{
+    const std::size_t values = frameCount * 2;
+    bytes.resize(values * 2);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The samples are already in the file's byte order: one copy.
+        std::memcpy(bytes.data(), frames, bytes.size());
+    } else {
+        for (std::size_t i = 0; i < values; ++i) {
+            bytes[2 * i] = std::uint8_t(std::uint16_t(frames[i]));
+            bytes[2 * i + 1] = std::uint8_t(std::uint16_t(frames[i]) >> 8);
+        }
+    }
+    return file.write(bytes.data(), bytes.size(), error);
+}
+
 bool writeWav(OutputFile& file, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error)
 {
     if (frameCount > (0xFFFFFFFFull - 36) / 4) {
         error = "'" + file.target() + "': too long for a WAV file";
         return false;
     }
-    std::vector<std::uint8_t> bytes = wavHeader(rate, std::uint32_t(frameCount * 4));
-    bytes.reserve(bytes.size() + frameCount * 4);
-    for (std::size_t i = 0; i < frameCount * 2; ++i)
-        putLe16(bytes, std::uint16_t(frames[i]));
-    return file.write(bytes.data(), bytes.size(), error);
+    const std::vector<std::uint8_t> header = wavHeader(rate, std::uint32_t(frameCount * 4));
+    std::vector<std::uint8_t> bytes;
+    return file.write(header.data(), header.size(), error) && writeWavFrames(file, frames, frameCount, bytes, error);
 }
 
 bool writeWav(const char* path, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error)

@@ -12,6 +12,12 @@ std::vector<std::uint8_t> wavHeader(int rate, std::uint32_t dataBytes);
 
 class OutputFile;
 
+// Appends frameCount interleaved left/right frames to file as little-endian
+// 16-bit values, through bytes (reused, so a long run of blocks allocates
+// once); false with a reason when the write fails.
+bool writeWavFrames(OutputFile& file, const std::int16_t* frames, std::size_t frameCount,
+                    std::vector<std::uint8_t>& bytes, std::string& error);
+
 // Writes frameCount interleaved left/right frames to file (open, not
 // committed); false with a reason (naming the file) when it cannot be
 // written or is too long for the format.

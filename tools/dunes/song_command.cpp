@@ -3,6 +3,7 @@
 // song position of every block and the embedded module.
 //
 //   dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]
+//   dunes song [IN.xm] --measure [--seconds S] [--rate HZ]
 
 #include "Command.h"
 #include "Numbers.h"
@@ -12,11 +13,16 @@
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
 
+#if defined(DUNES_HAVE_LIBXMP)
+#include <xmp.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +37,7 @@ namespace {
 
 constexpr const char* usage =
     "usage: dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]\n"
+    "       dunes song [IN.xm] --measure [--seconds S] [--rate HZ]\n"
     "\n"
     "Renders the embedded song (or IN.xm) to 16-bit stereo WAV through the player's own mixing path.\n"
     "IN.xm may use the XM 1.04 layout or the older 1.02/1.03 one and ADPCM-packed samples; of an instrument\n"
@@ -39,7 +46,9 @@ constexpr const char* usage =
     "  --timeline FILE    the song position at the end of every 20 ms block, as CSV block,order,row\n"
     "  --seconds S        length to render; default: the song once through its order list (at most 20 minutes)\n"
     "  --rate HZ          output rate, 8000 to 192000; default 44000\n"
-    "  --export-xm FILE   writes the module being rendered (the embedded one without IN.xm)\n";
+    "  --export-xm FILE   writes the module being rendered (the embedded one without IN.xm)\n"
+    "  --measure          writes nothing: renders the same length and tells the processor time it took\n"
+    "                     (and libxmp's, linear interpolation, for the same module and length, where built with it)\n";
 
 constexpr int defaultRate = 44000;
 constexpr double maxDefaultSeconds = 20 * 60;
@@ -70,12 +79,6 @@ void warnAbout(const char* name, std::string_view warnings)
         std::fprintf(stderr, "dunes song: %s: warning: %.*s\n", name, int(line.size()), line.data());
         warnings.remove_prefix(end == std::string_view::npos ? warnings.size() : end + 1);
     }
-}
-
-void putLe16(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
 }
 
 bool readModule(const char* path, std::vector<std::uint8_t>& bytes, std::string& error)
@@ -114,10 +117,7 @@ public:
     }
     bool take(std::int64_t index, const std::int16_t* frames, int frameCount, music::BlockPosition position) override
     {
-        bytes_.clear();
-        for (int i = 0; i < 2 * frameCount; ++i)
-            putLe16(bytes_, std::uint16_t(frames[i]));
-        if (!wav_.write(bytes_.data(), bytes_.size(), error))
+        if (!writeWavFrames(wav_, frames, std::size_t(frameCount), bytes_, error))
             return false;
         if (timeline_) {
             char line[64];
@@ -142,6 +142,70 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// Takes the blocks and keeps nothing: the rendering alone, for --measure.
+class DiscardingSink : public music::BlockSink {
+public:
+    bool take(std::int64_t, const std::int16_t* frames, int, music::BlockPosition) override
+    {
+        last = frames[0];
+        return true;
+    }
+    std::int16_t last = 0;
+};
+
+double processorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+#if defined(DUNES_HAVE_LIBXMP)
+// The same module and length through libxmp, 16-bit stereo, linear
+// interpolation, no DSP effect, looping as the player does; processor
+// seconds, or -1 when libxmp refuses the module or the rate.
+double measureLibxmp(const std::vector<std::uint8_t>& blob, int rate, std::int64_t frames)
+{
+    if (rate > 48000)
+        return -1; // beyond libxmp's rates
+    xmp_context context = xmp_create_context();
+    const double start = processorSeconds();
+    double seconds = -1;
+    if (xmp_load_module_from_memory(context, blob.data() + 4, long(blob.size() - 4)) == 0) {
+        if (xmp_start_player(context, rate, 0) == 0) {
+            xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
+            xmp_set_player(context, XMP_PLAYER_DSP, 0);
+            std::vector<std::int16_t> block(880 * 2);
+            for (std::int64_t done = 0; done < frames; done += 880)
+                xmp_play_buffer(context, block.data(), int(block.size() * 2), 0);
+            xmp_end_player(context);
+            seconds = processorSeconds() - start;
+        }
+        xmp_release_module(context);
+    }
+    xmp_free_context(context);
+    return seconds;
+}
+#endif
+
+int measureSong(const std::vector<std::uint8_t>& blob, const char* name, int rate, std::int64_t blocks,
+                std::int64_t blockLength, music::LoadMode mode)
+{
+    DiscardingSink sink;
+    music::LoadError loadError;
+    const double start = processorSeconds();
+    if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError, mode))
+        return failure(std::string(name) + ": " + (loadError.reason[0] ? loadError.reason : "the rendering failed"));
+    const double ours = processorSeconds() - start;
+    const double audio = double(blocks * blockLength) / rate;
+    std::printf("%s: %.1f s of audio at %d Hz\n", name, audio, rate);
+    std::printf("  dunes:  %.3f s of processor time, %.0fx real time\n", ours, audio / std::max(ours, 1e-9));
+#if defined(DUNES_HAVE_LIBXMP)
+    const double theirs = measureLibxmp(blob, rate, blocks * blockLength);
+    if (theirs < 0)
+        std::printf("  libxmp: does not play this module at this rate\n");
+    else
+        std::printf("  libxmp: %.3f s of processor time, %.0fx real time; dunes is %.2fx as fast\n", theirs,
+                    audio / std::max(theirs, 1e-9), theirs / std::max(ours, 1e-9));
+#endif
+    return 0;
+}
+
 int runSong(std::span<char*> args)
 {
     const char* input = nullptr;
@@ -150,12 +214,15 @@ int runSong(std::span<char*> args)
     const char* exportPath = nullptr;
     double seconds = -1;
     int rate = defaultRate;
+    bool measure = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == "--help" || a == "-h") {
             std::fputs(usage, stdout);
             return 0;
+        } else if (a == "--measure") {
+            measure = true;
         } else if (a == "-o" || a == "--timeline" || a == "--export-xm" || a == "--seconds" || a == "--rate") {
             if (!hasValue)
                 return usageError(std::string(a) + " needs a value");
@@ -183,8 +250,10 @@ int runSong(std::span<char*> args)
             input = args[i];
         }
     }
-    if (!wavPath && !exportPath)
-        return usageError("nothing to write: give -o OUT.wav (or --export-xm OUT.xm)");
+    if (measure && (wavPath || exportPath || timelinePath))
+        return usageError("--measure writes nothing: it takes no -o, --timeline or --export-xm");
+    if (!wavPath && !exportPath && !measure)
+        return usageError("nothing to write: give -o OUT.wav (or --export-xm OUT.xm, or --measure)");
     if (timelinePath && !wavPath)
         return usageError("--timeline needs -o OUT.wav");
 
@@ -214,7 +283,7 @@ int runSong(std::span<char*> args)
 
     if (exportPath && !exported.write(blob.data() + 4, blob.size() - 4, error))
         return failure(error);
-    if (wavPath) {
+    if (wavPath || measure) {
         music::LoadError loadError;
         const music::RingLayout layout = music::ringLayoutFor(rate);
         std::int64_t frames = 0;
@@ -237,6 +306,8 @@ int runSong(std::span<char*> args)
         if (blocks * layout.blockLength * 4 > std::int64_t(0xFFFFFFFF) - 36)
             return failure("too long for a WAV file at this rate");
 
+        if (measure)
+            return measureSong(blob, name, rate, blocks, layout.blockLength, mode);
         constexpr std::string_view timelineHeader = "block,order,row\n";
         if (timelinePath && !timeline.write(timelineHeader.data(), timelineHeader.size(), error))
             return failure(error);
