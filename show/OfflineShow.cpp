@@ -2,6 +2,7 @@
 
 #include "data/SongBlob.h"
 #include "platform/AudioDevice.h"
+#include "show/FrameReadback.h"
 #include "show/MusicSongPlayer.h"
 #include "show/ShowScenes.h"
 
@@ -22,6 +23,7 @@ OfflineShow::OfflineShow() = default;
 
 OfflineShow::~OfflineShow()
 {
+    readback_.reset(); // its buffers go while the context is there
     if (demo_) {
         demo_->player().stop();
         demo_->releaseDisplay();
@@ -82,5 +84,18 @@ bool OfflineShow::readFrame(std::uint8_t* rgb)
 {
     return demo_->display()->display().readPixels(rgb, width, height);
 }
+
+bool OfflineShow::startReadFrame()
+{
+    if (!demo_ || demo_->display() == nullptr)
+        return false;
+    if (!readback_)
+        readback_ = std::make_unique<FrameReadback>(width, height);
+    return readback_->start();
+}
+
+bool OfflineShow::takeFrame(std::uint8_t* rgb) { return readback_ && readback_->take(rgb); }
+
+bool OfflineShow::readsThroughPixelBuffers() const { return readback_ && readback_->buffered(); }
 
 } // namespace show

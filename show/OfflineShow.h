@@ -16,6 +16,7 @@ class OfflineAudioDevice;
 
 namespace show {
 
+class FrameReadback;
 class MusicSongPlayer;
 
 class OfflineShow {
@@ -46,11 +47,20 @@ public:
     // The frame just drawn: width x height x 3 bytes, RGB, top row first.
     bool readFrame(std::uint8_t* rgb);
 
+    // The same one frame behind (FrameReadback): startReadFrame after
+    // drawing a frame starts its transfer; takeFrame gives the oldest frame
+    // started and not yet taken. At most two are in flight.
+    bool startReadFrame();
+    bool takeFrame(std::uint8_t* rgb);
+    // Whether those transfers go through pixel-pack buffers.
+    bool readsThroughPixelBuffers() const;
+
     // The player's output: the ring of 16-bit stereo frames and its layout.
     MusicSongPlayer& player() { return *player_; }
 
 private:
     std::unique_ptr<app::Demo> demo_;
+    std::unique_ptr<FrameReadback> readback_; // made on the first startReadFrame
     MusicSongPlayer* player_ = nullptr;
     platform::OfflineAudioDevice* device_ = nullptr;
     std::uint64_t playedFrames_ = 0;

@@ -2,11 +2,16 @@
 // simulated clock. Frame k is drawn at t = k / fps with the song position a
 // listener hears at t; the soundtrack is the player's own output.
 //
-//   dunes capture -o OUT [--fps 60] [--from S] [--to S]
+//   dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P]
 //   OUT ending in '/': frame_000000.png ... and soundtrack.wav in that folder
 //   OUT ending in .mp4 (H.264 + AAC) or .mkv (FFV1 + FLAC): encoded by ffmpeg
+//
+// The stages overlap: a frame is read back one frame behind (through a
+// pixel-pack buffer where the GL has one) and written (PNG, or into ffmpeg's
+// pipe) on a second thread while the next frames are drawn.
 
 #include "Command.h"
+#include "FramePipeline.h"
 #include "ImageFile.h"
 #include "Numbers.h"
 #include "OutputFile.h"
@@ -21,6 +26,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,14 +49,23 @@ using show::OfflineShow;
 namespace {
 
 constexpr const char* usage =
-    "usage: dunes capture -o OUT [--fps 60] [--from S] [--to S]\n"
+    "usage: dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P]\n"
     "\n"
     "Plays the show headless with a steady clock and records it.\n"
     "  -o OUT      a folder (ending in '/') for numbered PNG frames and soundtrack.wav,\n"
     "              or a video: OUT.mp4 (H.264 and AAC) or OUT.mkv (FFV1 and FLAC), made by ffmpeg\n"
     "  --fps F     frames per second, 1 to 240; default 60\n"
     "  --from S    first second to record; default 0\n"
-    "  --to S      second to stop at; default: where the show ends (order 16, row 48)\n";
+    "  --to S      second to stop at; default: where the show ends (order 16, row 48)\n"
+    "  --preset P  the H.264 encoder's preset for OUT.mp4, ultrafast ... veryslow: slower presets make\n"
+    "              smaller files and take longer; default veryfast, which keeps pace with the drawing\n";
+
+// x264's presets, fastest first.
+constexpr std::array<std::string_view, 10> presets = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                                      "medium",    "slow",      "slower",   "veryslow", "placebo"};
+constexpr std::string_view defaultPreset = "veryfast";
+// Frames in flight between the drawing and the writing thread.
+constexpr int pipelineDepth = 3;
 
 enum class Target { Folder, Mp4, Mkv };
 
@@ -126,8 +142,8 @@ bool writeSoundtrack(OutputFile& file, std::int64_t first, std::int64_t end, std
 // anonymous file, so that when it fails its last lines can be told.
 class Encoder {
 public:
-    bool start(const std::string& ffmpeg, Target target, double fps, const std::string& wav, const std::string& out,
-               std::string& error)
+    bool start(const std::string& ffmpeg, Target target, double fps, std::string_view preset, const std::string& wav,
+               const std::string& out, std::string& error)
     {
         // An encoder that quits early must not take this process with it:
         // the write then fails with EPIPE and the failure is reported.
@@ -145,8 +161,8 @@ public:
         // The output is a temporary name without the extension ffmpeg would
         // pick the container from, so the container is named.
         if (target == Target::Mp4)
-            args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "18", "-pix_fmt", "yuv420p",
-                                     "-c:a", "aac", "-b:a", "192k", "-f", "mp4"});
+            args.insert(args.end(), {"-c:v", "libx264", "-preset", std::string(preset), "-crf", "18", "-pix_fmt",
+                                     "yuv420p", "-c:a", "aac", "-b:a", "192k", "-f", "mp4"});
         else
             args.insert(args.end(), {"-c:v", "ffv1", "-c:a", "flac", "-f", "matroska"});
         args.push_back(out);
@@ -290,19 +306,25 @@ int runCapture(std::span<char*> args)
 {
     double fps = 60.0, from = 0.0, to = -1.0;
     std::string out;
+    std::string_view preset;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(usage, stdout);
             return 0;
         }
-        if (arg != "-o" && arg != "--fps" && arg != "--from" && arg != "--to")
+        if (arg != "-o" && arg != "--fps" && arg != "--from" && arg != "--to" && arg != "--preset")
             return usageError("unknown option '" + std::string(arg) + "'");
         if (i + 1 >= args.size())
             return usageError("'" + std::string(arg) + "' needs a value");
         const char* value = args[++i];
         if (arg == "-o") {
             out = value;
+        } else if (arg == "--preset") {
+            preset = value;
+            if (std::find(presets.begin(), presets.end(), preset) == presets.end())
+                return usageError("--preset wants one of ultrafast, superfast, veryfast, faster, fast, medium, slow, "
+                                  "slower, veryslow, placebo, not '" + std::string(value) + "'");
         } else if (arg == "--fps") {
             if (!parseDecimal(value, 1.0, 240.0, fps))
                 return usageError("--fps wants 1 to 240, not '" + std::string(value) + "'");
@@ -328,6 +350,10 @@ int runCapture(std::span<char*> args)
         target = Target::Mkv;
     else
         return usageError("OUT must be a folder ending in '/', or a .mp4 or .mkv file");
+    if (!preset.empty() && target != Target::Mp4)
+        return usageError("--preset is for the H.264 encoder of a .mp4 (PNG frames and FFV1 have none)");
+    if (preset.empty())
+        preset = defaultPreset;
 
     std::string ffmpeg;
     if (target != Target::Folder) {
@@ -403,31 +429,72 @@ int runCapture(std::span<char*> args)
 
     Encoder encoder;
     if (target != Target::Folder &&
-        !encoder.start(ffmpeg, target, fps, soundtrack.writtenPath(), video.writtenPath(), error))
+        !encoder.start(ffmpeg, target, fps, preset, soundtrack.writtenPath(), video.writtenPath(), error))
         return failure(error);
 
-    std::vector<std::uint8_t> rgb(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
+    // The writing thread: numbered PNG files, or the encoder's pipe.
+    const auto framePath = [&out](long index) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06ld.png", index);
+        return out + name;
+    };
+    const std::size_t frameBytes = std::size_t(OfflineShow::width) * OfflineShow::height * 3;
+    FramePipeline writer(frameBytes, pipelineDepth, [&](long index, const std::uint8_t* rgb, std::string& reason) {
+        if (target == Target::Folder)
+            return writeImage(framePath(index).c_str(), OfflineShow::width, OfflineShow::height, rgb, reason);
+        return encoder.write(rgb, frameBytes); // ffmpeg tells why when it is finished
+    });
+    // Hands the oldest frame read back to the writing thread.
+    long nextOut = 0;
+    const auto passOn = [&]() {
+        std::uint8_t* rgb = writer.acquire();
+        if (rgb == nullptr)
+            return false; // a write failed: finish says why
+        if (!show.takeFrame(rgb)) {
+            error = "could not read frame " + std::to_string(firstOut + nextOut) + " back";
+            return false;
+        }
+        if (target == Target::Folder)
+            cleanup.wrote(framePath(nextOut)); // removed again should the capture fail
+        writer.submit(nextOut++);
+        return true;
+    };
+    // Ends both threads' work after a failure, with the first reason: a
+    // write into a pipe that ffmpeg has closed says nothing, ffmpeg's end does.
+    const auto stop = [&]() {
+        std::string writeError;
+        writer.finish(writeError);
+        if (target != Target::Folder) {
+            std::string encoderError;
+            const bool encoded = encoder.finish(encoderError);
+            if (error.empty())
+                error = encoded ? writeError : encoderError;
+        } else if (error.empty()) {
+            error = writeError;
+        }
+        return failure(error);
+    };
+
     Progress progress(frameCount, "frames");
     for (long k = firstDrawn; k < long(times.size()); ++k) {
         const Position p = positions[std::size_t(k)];
         show.drawFrameAt(times[std::size_t(k)], p.order, p.row);
         if (k < firstOut)
             continue;
-        if (!show.readFrame(rgb.data()))
-            return failure("could not read frame " + std::to_string(k) + " back");
-        if (target == Target::Folder) {
-            char name[32];
-            std::snprintf(name, sizeof name, "frame_%06ld.png", k - firstOut);
-            const std::string path = out + name;
-            if (!writeImage(path.c_str(), OfflineShow::width, OfflineShow::height, rgb.data(), error))
-                return failure(error);
-            cleanup.wrote(path);
-        } else if (!encoder.write(rgb.data(), rgb.size())) {
-            encoder.finish(error);
-            return failure(error);
+        if (!show.startReadFrame()) {
+            error = "could not read frame " + std::to_string(k) + " back";
+            return stop();
         }
-        progress.update(k - firstOut + 1);
+        // One frame behind: the frame before this one is taken now.
+        if (k > firstOut && !passOn())
+            return stop();
+        progress.update(k - firstOut);
     }
+    if (!passOn())
+        return stop();
+    progress.update(frameCount);
+    if (!writer.finish(error))
+        return stop();
     if (target != Target::Folder && !encoder.finish(error))
         return failure(error);
     if (target == Target::Folder ? !soundtrack.commit(error) : !video.commit(error))
