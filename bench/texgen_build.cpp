@@ -179,11 +179,11 @@ void runSmear(benchmark::State& state)
             smearOn(SmearPath(path), *layer, *directions, p, *scratch);
         benchmark::DoNotOptimize(layer->data());
     }
-    const char* names[] = {"as it was", "plain", "sse2", "avx2"};
+    const char* names[] = {"as it was", "plain", "avx2"};
     state.SetLabel(names[path + 1]);
 }
 BENCHMARK(runSmear)
-    ->ArgsProduct({{30, 100}, {-1, int(SmearPath::plain), int(SmearPath::sse2), int(SmearPath::avx2)}})
+    ->ArgsProduct({{30, 100}, {-1, int(SmearPath::plain), int(SmearPath::avx2)}})
     ->Unit(benchmark::kMillisecond);
 
 void runStamp(benchmark::State& state)

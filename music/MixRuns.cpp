@@ -3,9 +3,14 @@
 #include <cstring>
 #include <initializer_list>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The wide paths need x86-64. The Windows build leaves the AVX ones out: GCC
+// there cannot align the stack for the 32-byte vectors it spills.
+#if defined(__x86_64__)
 #include <immintrin.h>
 #define DUNES_MIX_X86 1
+#if !defined(_WIN32)
+#define DUNES_MIX_AVX 1
+#endif
 #endif
 
 namespace music {
@@ -116,6 +121,10 @@ void rampedSse2(MixRun& run, float& l, float& r, float leftStep, float rightStep
     rampedPlain(rest, l, r, leftStep, rightStep);
     run.position = rest.position;
 }
+
+#endif
+
+#if DUNES_MIX_AVX
 
 // Eight frames at a time: the positions in 64-bit lanes, the sample pairs
 // gathered in one instruction. A run's last few frames go through the same
@@ -229,6 +238,8 @@ bool mixPathAvailable(MixPath path)
 #if DUNES_MIX_X86
     case MixPath::sse2:
         return __builtin_cpu_supports("sse2");
+#endif
+#if DUNES_MIX_AVX
     case MixPath::avx2:
         return __builtin_cpu_supports("avx2");
 #endif
@@ -245,6 +256,8 @@ RunMixers runMixersFor(MixPath path)
 #if DUNES_MIX_X86
     case MixPath::sse2:
         return {steadySse2, rampedSse2};
+#endif
+#if DUNES_MIX_AVX
     case MixPath::avx2:
         return {steadyAvx2, rampedAvx2};
 #endif

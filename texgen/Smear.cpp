@@ -13,11 +13,12 @@
 #include "texgen/DirectionTables.h"
 
 #include <cstring>
-#include <initializer_list>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The wide path needs x86-64. The Windows build leaves it out: GCC there
+// cannot align the stack for the 32-byte vectors it spills.
+#if defined(__x86_64__) && !defined(_WIN32)
 #include <immintrin.h>
-#define DUNES_SMEAR_X86 1
+#define DUNES_SMEAR_AVX 1
 #endif
 
 namespace texgen {
@@ -56,65 +57,7 @@ void smearRowPlain(const RgbaBuffer& layer, const Channel& directions, int p, in
     }
 }
 
-#if DUNES_SMEAR_X86
-
-// The wrap of one axis for two lanes: + 256 below 0, then - 256 at 256 or more.
-inline __m128d wrapSse2(__m128d v)
-{
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d side = _mm_set1_pd(256.0);
-    const __m128d below = _mm_cmplt_pd(v, zero);
-    v = _mm_or_pd(_mm_and_pd(below, _mm_add_pd(v, side)), _mm_andnot_pd(below, v));
-    const __m128d beyond = _mm_cmpge_pd(v, side);
-    return _mm_or_pd(_mm_and_pd(beyond, _mm_sub_pd(v, side)), _mm_andnot_pd(beyond, v));
-}
-
-// Four lanes: the positions in registers, the reads one by one.
-void smearRowSse2(const RgbaBuffer& layer, const Channel& directions, int p, int y, RgbaBuffer& out)
-{
-    const DirectionTables& tables = directionTables();
-    const std::uint32_t* pixels = layer.data();
-    const __m128i byteMask = _mm_set1_epi32(0xFF);
-    const __m128i redBlue = _mm_set1_epi32(int(redBlueMask));
-    for (int x0 = 0; x0 < imageSide; x0 += 4) {
-        const std::uint8_t* d = directions.data() + pixelIndex(x0, y);
-        const __m128d stepX0 = _mm_setr_pd(tables.cosine[d[0]], tables.cosine[d[1]]);
-        const __m128d stepX1 = _mm_setr_pd(tables.cosine[d[2]], tables.cosine[d[3]]);
-        const __m128d stepY0 = _mm_setr_pd(tables.sine[d[0]], tables.sine[d[1]]);
-        const __m128d stepY1 = _mm_setr_pd(tables.sine[d[2]], tables.sine[d[3]]);
-        __m128d px0 = _mm_setr_pd(x0, x0 + 1);
-        __m128d px1 = _mm_setr_pd(x0 + 2, x0 + 3);
-        __m128d py0 = _mm_set1_pd(y);
-        __m128d py1 = py0;
-        __m128i sumRedBlue = _mm_setzero_si128();
-        __m128i sumGreen = _mm_setzero_si128();
-        for (int sample = 0; sample < p; ++sample) {
-            const __m128d sx0 = wrapSse2(px0), sx1 = wrapSse2(px1);
-            const __m128d sy0 = wrapSse2(py0), sy1 = wrapSse2(py1);
-            const __m128i ix = _mm_unpacklo_epi64(_mm_cvttpd_epi32(sx0), _mm_cvttpd_epi32(sx1));
-            const __m128i iy = _mm_unpacklo_epi64(_mm_cvttpd_epi32(sy0), _mm_cvttpd_epi32(sy1));
-            const __m128i index =
-                _mm_or_si128(_mm_slli_epi32(_mm_and_si128(iy, byteMask), 8), _mm_and_si128(ix, byteMask));
-            alignas(16) std::int32_t at[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
-            const __m128i colour = _mm_setr_epi32(int(pixels[at[0]]), int(pixels[at[1]]), int(pixels[at[2]]),
-                                                  int(pixels[at[3]]));
-            sumRedBlue = _mm_add_epi32(sumRedBlue, _mm_and_si128(colour, redBlue));
-            sumGreen = _mm_add_epi32(sumGreen, _mm_and_si128(_mm_srli_epi32(colour, 8), byteMask));
-            px0 = _mm_add_pd(sx0, stepX0);
-            px1 = _mm_add_pd(sx1, stepX1);
-            py0 = _mm_add_pd(sy0, stepY0);
-            py1 = _mm_add_pd(sy1, stepY1);
-        }
-        alignas(16) std::uint32_t redBlueSums[4], greenSums[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(redBlueSums), sumRedBlue);
-        _mm_store_si128(reinterpret_cast<__m128i*>(greenSums), sumGreen);
-        const auto count = std::uint32_t(p);
-        for (int lane = 0; lane < 4; ++lane)
-            out[std::size_t(pixelIndex(x0 + lane, y))] = packRgb(
-                (redBlueSums[lane] >> 16) / count, greenSums[lane] / count, (redBlueSums[lane] & 0xFFFF) / count);
-    }
-}
+#if DUNES_SMEAR_AVX
 
 __attribute__((target("avx2"))) inline __m256d wrapAvx2(__m256d v)
 {
@@ -190,11 +133,9 @@ using SmearRow = void (*)(const RgbaBuffer&, const Channel&, int, int, RgbaBuffe
 SmearRow rowFor(SmearPath path)
 {
     switch (path) {
-#if DUNES_SMEAR_X86
+#if DUNES_SMEAR_AVX
     case SmearPath::avx2:
         return smearRowAvx2;
-    case SmearPath::sse2:
-        return smearRowSse2;
 #endif
     default:
         return smearRowPlain;
@@ -203,11 +144,7 @@ SmearRow rowFor(SmearPath path)
 
 SmearPath widestPath()
 {
-    SmearPath widest = SmearPath::plain;
-    for (const SmearPath path : {SmearPath::sse2, SmearPath::avx2})
-        if (smearPathAvailable(path))
-            widest = path;
-    return widest;
+    return smearPathAvailable(SmearPath::avx2) ? SmearPath::avx2 : SmearPath::plain;
 }
 
 } // namespace
@@ -217,9 +154,7 @@ bool smearPathAvailable(SmearPath path)
     switch (path) {
     case SmearPath::plain:
         return true;
-#if DUNES_SMEAR_X86
-    case SmearPath::sse2:
-        return __builtin_cpu_supports("sse2");
+#if DUNES_SMEAR_AVX
     case SmearPath::avx2:
         return __builtin_cpu_supports("avx2");
 #endif

@@ -1,14 +1,14 @@
 #pragma once
-// The ways smear (Combiners.h) can walk its pixels, all giving the same image:
-// one pixel at a time, four side by side (SSE2), or eight with gathered reads
-// (AVX2). smear takes the widest the processor has, chosen once; the others
-// stay reachable so that tests can hold each against the plain one.
+// The ways smear (Combiners.h) can walk its pixels, both giving the same image:
+// one pixel at a time, or eight side by side with gathered reads (AVX2).
+// smear takes the wider where the processor has it, chosen once; both stay
+// reachable so that tests can hold the wide one against the plain one.
 
 #include "texgen/Channel.h"
 
 namespace texgen {
 
-enum class SmearPath { plain, sse2, avx2 };
+enum class SmearPath { plain, avx2 };
 
 // Whether this build and this processor can run path.
 bool smearPathAvailable(SmearPath path);
