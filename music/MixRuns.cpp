@@ -202,23 +202,45 @@ __attribute__((target("avx2"))) void steadyAvx2(MixRun& run, float left, float r
     run.position += run.count * run.step;
 }
 
+// The volumes of the next n frames (1 to 8) of a ramp, l_k = l_0 + step
+// taken k times in single precision, and l moved on to l_n. The additions
+// are a chain, four cycles each; but within a binade they all round to the
+// same increment, so the values are first guessed as l_0 + k x d, d being the
+// first increment, and the guess is kept only if each guessed value plus step
+// rounds to exactly (bit for bit) the next one: then, by induction from l_0,
+// the guess is the chain. A block where rounding changes (a binade boundary,
+// a tie) takes the chain one add at a time.
+__attribute__((target("avx2"))) inline __m256 rampVolumes(float& l, float step, std::int64_t n)
+{
+    const float increment = (l + step) - l;
+    const __m256 guess = _mm256_add_ps(_mm256_set1_ps(l), _mm256_mul_ps(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7),
+                                                                        _mm256_set1_ps(increment)));
+    const __m256 stepped = _mm256_add_ps(guess, _mm256_set1_ps(step));
+    const __m256 following = _mm256_permutevar8x32_ps(guess, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+    const int agree = _mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(stepped), _mm256_castps_si256(following))));
+    const int frames = int(n < 8 ? n : 8);
+    const int needed = (1 << (frames - 1)) - 1; // transitions 0 -> 1 ... frames - 2 -> frames - 1
+    if ((agree & needed) == needed) {
+        l = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(stepped, _mm256_set1_epi32(frames - 1)));
+        return guess;
+    }
+    alignas(32) float chain[8] = {};
+    for (int j = 0; j < frames; ++j) {
+        chain[j] = l;
+        l += step;
+    }
+    return _mm256_load_ps(chain);
+}
+
 __attribute__((target("avx2"))) void rampedAvx2(MixRun& run, float& l, float& r, float leftStep, float rightStep)
 {
     Avx2Frames frames(run.position, run.step);
     for (std::int64_t k = 0; k < run.count; k += 8) {
         const std::int64_t n = run.count - k;
         const __m256 v = frames.next(run.data, firstLanes(n));
-        // Each frame's volumes follow from the last one's: a chain, one add a
-        // frame, taken only as far as the run goes.
-        alignas(32) float lefts[8] = {}, rights[8] = {};
-        for (int j = 0; j < 8 && j < n; ++j) {
-            lefts[j] = l;
-            rights[j] = r;
-            l += leftStep;
-            r += rightStep;
-        }
-        const __m256 ls = _mm256_load_ps(lefts);
-        const __m256 rs = _mm256_load_ps(rights);
+        const __m256 ls = rampVolumes(l, leftStep, n);
+        const __m256 rs = rampVolumes(r, rightStep, n);
         const __m256 a = _mm256_unpacklo_ps(ls, rs); // l0 r0 l1 r1 | l4 r4 l5 r5
         const __m256 b = _mm256_unpackhi_ps(ls, rs); // l2 r2 l3 r3 | l6 r6 l7 r7
         addFrames(run.out + 2 * k, v, _mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31), n);

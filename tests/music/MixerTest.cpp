@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -152,7 +153,8 @@ TEST(Mixer, ConvertRoundsToEvenAndClips)
 // ramp volumes to the bit: runs of every length around the vector widths
 // (the masked tails too), forward and backward, steps below and above one
 // frame, across a sample with full-scale jumps between neighbours, mixed
-// onto a buffer that already holds sums.
+// onto a buffer that already holds sums; ramps up and down from silence,
+// from full volume and across the binades where a float's rounding changes.
 TEST(MixRuns, EveryPathGivesThePlainSums)
 {
     std::vector<std::int16_t> data(4096 + 2);
@@ -161,6 +163,19 @@ TEST(MixRuns, EveryPathGivesThePlainSums)
     const std::int64_t steps[] = {std::int64_t(one / 3), std::int64_t(one - 1), std::int64_t(one),
                                   std::int64_t(one + one / 7 * 5), std::int64_t(3 * one + 12345),
                                   -std::int64_t(one / 5 + 77), -std::int64_t(2 * one + 999)};
+    // Start and step of each side, as the mixer makes them: current / 256 / 255
+    // and (target - current) / 255 / 127.
+    struct Ramp {
+        float left, right, leftStep, rightStep;
+    };
+    const auto rampStep = [](int from, int to) { return float(to - from) * (1.0f / 255) * (1.0f / 127); };
+    const Ramp ramps[] = {
+        {0.1f, 0.45f, 0.0001234f, -0.0031f},
+        {0.0f, 0.0f, rampStep(0, 127), rampStep(0, 64)},                       // a note starts
+        {127.0f / 255, 100.0f / 255, rampStep(127, 0), rampStep(100, 3)},      // down across binades
+        {float(8000) / 256 / 255, 0.25f, rampStep(31, 90), rampStep(64, 63)},  // up, and one step of one
+        {0.2509804f, 0.12549020f, -0.0019607844f, 0.0f},                       // a binade edge at once
+    };
     const music::RunMixers plain = music::runMixersFor(music::MixPath::plain);
     for (const music::MixPath path : {music::MixPath::sse2, music::MixPath::avx2}) {
         if (!music::mixPathAvailable(path)) {
@@ -181,13 +196,15 @@ TEST(MixRuns, EveryPathGivesThePlainSums)
                 plain.steady(a, 0.3137255f, 0.0078431377f);
                 wide.steady(b, 0.3137255f, 0.0078431377f);
                 ASSERT_EQ(a.position, b.position);
-                float la = 0.1f, ra = 0.45f, lb = la, rb = ra;
-                a.position = b.position = start + step / 3;
-                plain.ramped(a, la, ra, 0.0001234f, -0.0031f);
-                wide.ramped(b, lb, rb, 0.0001234f, -0.0031f);
-                ASSERT_EQ(a.position, b.position);
-                ASSERT_EQ(la, lb);
-                ASSERT_EQ(ra, rb);
+                for (const Ramp& ramp : ramps) {
+                    float la = ramp.left, ra = ramp.right, lb = la, rb = ra;
+                    a.position = b.position = start + step / 3;
+                    plain.ramped(a, la, ra, ramp.leftStep, ramp.rightStep);
+                    wide.ramped(b, lb, rb, ramp.leftStep, ramp.rightStep);
+                    ASSERT_EQ(a.position, b.position);
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(la), std::bit_cast<std::uint32_t>(lb)) << count << " frames";
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(ra), std::bit_cast<std::uint32_t>(rb)) << count << " frames";
+                }
                 for (std::size_t i = 0; i < expected.size(); ++i)
                     ASSERT_EQ(expected[i], actual[i])
                         << "path " << int(path) << ", step " << step << ", " << count << " frames, value " << i;
