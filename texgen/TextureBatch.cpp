@@ -34,21 +34,18 @@ TextureBatch::~TextureBatch()
     thread_.join();
 }
 
-void TextureBatch::build(Job& job)
+void TextureBatch::build(Job& job, TextureGenerator& generator)
 {
     // A program's images never depend on the state it finds (each draw
     // follows a seed of its own), only the state it leaves does.
     const std::uint32_t stateBefore = textureRandState();
     const std::uint64_t callsBefore = textureRandCalls();
-    {
-        // A fresh generator, as for a lone build: loading changes only what
-        // the program names.
-        auto generator = std::make_unique<TextureGenerator>();
-        ProgramFault fault;
-        job.loaded = generator->loadProgram(job.program, fault) != 0;
-        generator->generate(allStages);
-        job.pixels = generator->pixels();
-    }
+    // As into a fresh generator: loading changes only what the program names.
+    generator.clearProgram();
+    ProgramFault fault;
+    job.loaded = generator.loadProgram(job.program, fault) != 0;
+    generator.generate(allStages);
+    job.pixels = generator.pixels();
     job.drewRandom = textureRandCalls() != callsBefore;
     job.randomAfter = textureRandState();
     setTextureRandState(stateBefore);
@@ -57,15 +54,16 @@ void TextureBatch::build(Job& job)
     finished_.notify_all();
 }
 
-TextureBatch::Job* TextureBatch::claimNext()
+TextureBatch::Job* TextureBatch::claimNext(bool fromTheEnd)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_)
         return nullptr;
-    for (const std::unique_ptr<Job>& job : jobs_) {
-        if (job->stage == Job::Stage::waiting) {
-            job->stage = Job::Stage::building;
-            return job.get();
+    for (std::size_t i = 0; i < jobs_.size(); ++i) {
+        Job& job = *jobs_[fromTheEnd ? jobs_.size() - 1 - i : i];
+        if (job.stage == Job::Stage::waiting) {
+            job.stage = Job::Stage::building;
+            return &job;
         }
     }
     return nullptr;
@@ -73,8 +71,18 @@ TextureBatch::Job* TextureBatch::claimNext()
 
 void TextureBatch::work()
 {
-    while (Job* job = claimNext())
-        build(*job);
+    // From the end of the list, while the caller builds from the front what
+    // it needs first: the two meet once, and the caller waits at most there.
+    auto generator = std::make_unique<TextureGenerator>();
+    while (Job* job = claimNext(true))
+        build(*job, *generator);
+}
+
+TextureGenerator& TextureBatch::callerGenerator()
+{
+    if (!callerGenerator_)
+        callerGenerator_ = std::make_unique<TextureGenerator>();
+    return *callerGenerator_;
 }
 
 const RgbaBuffer* TextureBatch::take(std::span<const std::uint8_t> program, bool& loaded)
@@ -94,14 +102,14 @@ const RgbaBuffer* TextureBatch::take(std::span<const std::uint8_t> program, bool
         if (wanted->stage == Job::Stage::waiting) {
             wanted->stage = Job::Stage::building;
             lock.unlock();
-            build(*wanted);
+            build(*wanted, callerGenerator());
             continue;
         }
         // The second thread is on it: take on another program meanwhile,
         // or wait when none is left.
         lock.unlock();
-        if (Job* other = claimNext()) {
-            build(*other);
+        if (Job* other = claimNext(false)) {
+            build(*other, callerGenerator());
             continue;
         }
         lock.lock();

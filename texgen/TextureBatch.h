@@ -1,7 +1,8 @@
 #pragma once
 // The images of a list of texture programs, generated on a second thread
-// while the caller's thread builds them too: each thread takes the next
-// program nobody has started, so both cores work through the list.
+// while the caller's thread builds them too: the caller works from the front
+// of the list, the second thread from the back, each taking the next program
+// nobody has started, so both cores work through the list.
 //
 // The caller asks for the programs in list order (take). Each image is the
 // one a lone build would give: a program starts on a fresh generator, and the
@@ -22,6 +23,8 @@
 
 namespace texgen {
 
+class TextureGenerator;
+
 class TextureBatch {
 public:
     // Starts the second thread on programs, in order. The bytes must outlive
@@ -41,13 +44,18 @@ public:
 
 private:
     struct Job;
-    // Builds one job on the calling thread, leaving that thread's random state as it was.
-    void build(Job& job);
-    // The next job nobody has started, claimed; null when there is none.
-    Job* claimNext();
+    // Builds one job on the calling thread with its generator, leaving that
+    // thread's random state as it was.
+    void build(Job& job, TextureGenerator& generator);
+    // The caller's thread's generator, made when it first builds.
+    TextureGenerator& callerGenerator();
+    // The first job nobody has started, from the front or from the end of
+    // the list, claimed; null when there is none.
+    Job* claimNext(bool fromTheEnd);
     void work();
 
     std::vector<std::unique_ptr<Job>> jobs_;
+    std::unique_ptr<TextureGenerator> callerGenerator_; // one per thread, reused: 6 MB each
     std::mutex mutex_;
     std::condition_variable finished_;
     bool stopping_ = false;

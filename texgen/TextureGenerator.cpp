@@ -96,6 +96,11 @@ std::size_t TextureGenerator::loadProgram(std::span<const std::uint8_t> program,
     return length;
 }
 
+void TextureGenerator::clearProgram()
+{
+    buffers_->recipe = TextureRecipe{};
+}
+
 void TextureGenerator::generate(int stages, BuildProgress* progress)
 {
     Buffers& b = *buffers_;

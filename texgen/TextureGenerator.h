@@ -46,6 +46,10 @@ public:
     // change). Returns the number of bytes read, or 0 when the program is
     // refused: then fault says what and where, and nothing has changed.
     std::size_t loadProgram(std::span<const std::uint8_t> program, ProgramFault& fault);
+    // Back to the recipe of a fresh generator, so that the next program
+    // loads as into a new one (the stages overwrite every buffer they use,
+    // so nothing else carries over).
+    void clearProgram();
 
     // Runs the stages whose bits are set (layerStage, combineStage,
     // finalStage), in that order. Each stage overwrites its outputs whole.
