@@ -13,10 +13,6 @@
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
 
-#if defined(DUNES_HAVE_LIBXMP)
-#include <xmp.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -47,8 +43,7 @@ constexpr const char* usage =
     "  --seconds S        length to render; default: the song once through its order list (at most 20 minutes)\n"
     "  --rate HZ          output rate, 8000 to 192000; default 44000\n"
     "  --export-xm FILE   writes the module being rendered (the embedded one without IN.xm)\n"
-    "  --measure          writes nothing: renders the same length and tells the processor time it took\n"
-    "                     (and libxmp's, linear interpolation, for the same module and length, where built with it)\n";
+    "  --measure          writes nothing: renders the same length and tells the processor time it took\n";
 
 constexpr int defaultRate = 44000;
 constexpr double maxDefaultSeconds = 20 * 60;
@@ -155,34 +150,6 @@ public:
 
 double processorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
-#if defined(DUNES_HAVE_LIBXMP)
-// The same module and length through libxmp, 16-bit stereo, linear
-// interpolation, no DSP effect, looping as the player does; processor
-// seconds, or -1 when libxmp refuses the module or the rate.
-double measureLibxmp(const std::vector<std::uint8_t>& blob, int rate, std::int64_t frames)
-{
-    if (rate > 48000)
-        return -1; // beyond libxmp's rates
-    xmp_context context = xmp_create_context();
-    const double start = processorSeconds();
-    double seconds = -1;
-    if (xmp_load_module_from_memory(context, blob.data() + 4, long(blob.size() - 4)) == 0) {
-        if (xmp_start_player(context, rate, 0) == 0) {
-            xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
-            xmp_set_player(context, XMP_PLAYER_DSP, 0);
-            std::vector<std::int16_t> block(880 * 2);
-            for (std::int64_t done = 0; done < frames; done += 880)
-                xmp_play_buffer(context, block.data(), int(block.size() * 2), 0);
-            xmp_end_player(context);
-            seconds = processorSeconds() - start;
-        }
-        xmp_release_module(context);
-    }
-    xmp_free_context(context);
-    return seconds;
-}
-#endif
-
 int measureSong(const std::vector<std::uint8_t>& blob, const char* name, int rate, std::int64_t blocks,
                 std::int64_t blockLength, music::LoadMode mode)
 {
@@ -195,14 +162,6 @@ int measureSong(const std::vector<std::uint8_t>& blob, const char* name, int rat
     const double audio = double(blocks * blockLength) / rate;
     std::printf("%s: %.1f s of audio at %d Hz\n", name, audio, rate);
     std::printf("  dunes:  %.3f s of processor time, %.0fx real time\n", ours, audio / std::max(ours, 1e-9));
-#if defined(DUNES_HAVE_LIBXMP)
-    const double theirs = measureLibxmp(blob, rate, blocks * blockLength);
-    if (theirs < 0)
-        std::printf("  libxmp: does not play this module at this rate\n");
-    else
-        std::printf("  libxmp: %.3f s of processor time, %.0fx real time; dunes is %.2fx as fast\n", theirs,
-                    audio / std::max(theirs, 1e-9), theirs / std::max(ours, 1e-9));
-#endif
     return 0;
 }
 
