@@ -3,6 +3,7 @@
 #include "music/MemoryFile.h"
 #include "music/Output.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace music {
@@ -44,13 +45,15 @@ bool MusicPlayer::open(int rate, std::unique_ptr<platform::AudioDevice> device)
     return openOutput(rate, std::move(device));
 }
 
-bool MusicPlayer::start(const void* blob, LoadError* error, LoadMode mode)
+bool MusicPlayer::start(const void* blob, LoadError* error, LoadMode mode, std::int64_t fromFrame)
 {
     releaseSong();
     song_ = loadSong(blob, nullptr, error, mode);
     if (!song_)
         return false;
-    if (!startPlayback(song_)) {
+    const std::int32_t blockLength = currentRingLayout().blockLength;
+    const std::int64_t skipBlocks = blockLength > 0 ? std::max<std::int64_t>(fromFrame, 0) / blockLength : 0;
+    if (!startPlayback(song_, skipBlocks)) {
         if (error)
             std::snprintf(error->reason, sizeof error->reason, "no audio output is open");
         freeSong(song_);

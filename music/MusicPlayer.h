@@ -29,7 +29,11 @@ public:
     // releasing the song held before. False, with error's reason, when the
     // blob is not a playable module or no output is open. The show's own
     // song loads strictly; the tools take modules from elsewhere tolerantly.
-    bool start(const void* blob, LoadError* error = nullptr, LoadMode mode = LoadMode::strict);
+    // From fromFrame on (rounded down to its 20 ms block) when given: the
+    // song is mixed up to there unheard, so that it sounds as if it had
+    // played all along.
+    bool start(const void* blob, LoadError* error = nullptr, LoadMode mode = LoadMode::strict,
+               std::int64_t fromFrame = 0);
     // The order and row at the end of the 20 ms block audible now; 0 when no song is held.
     std::int32_t currentOrder() const;
     std::int32_t currentRow() const;

@@ -146,7 +146,7 @@ void closeOutput()
     p.layout = RingLayout{};
 }
 
-bool startPlayback(XmSong* song)
+bool startPlayback(XmSong* song, std::int64_t skipBlocks)
 {
     PlayerState& p = player();
     if (!song || !p.device)
@@ -165,6 +165,12 @@ bool startPlayback(XmSong* song)
         p.positions[std::size_t(i)] = 0;
     p.writeBlock = 0;
     p.reportedBlock = 0;
+    // The device is not playing yet: the skipped blocks all go through the
+    // ring's first block, which the prefill then mixes again.
+    for (std::int64_t i = 0; i < skipBlocks; ++i) {
+        fillBlock();
+        p.writeBlock = 0;
+    }
     do {
         fillBlock();
     } while (p.writeBlock != 0);

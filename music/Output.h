@@ -36,8 +36,10 @@ void closeOutput();
 
 // Resets the song, mixes the whole ring ahead, starts the device looping it
 // and (unless the device is driven by the caller) the output thread. False
-// for null or when no output is open.
-bool startPlayback(XmSong* song);
+// for null or when no output is open. With skipBlocks, that many blocks are
+// mixed and thrown away first: the song is heard from there on, every voice
+// as it would be had it played from the start.
+bool startPlayback(XmSong* song, std::int64_t skipBlocks = 0);
 // Stops the output thread and forgets the song; false for null. The device
 // goes on looping the last ring content until closeOutput.
 bool stopPlayback(XmSong* song);

@@ -215,6 +215,39 @@ TEST(SongRenderer, EqualsFillBlockBlockByBlock)
     EXPECT_NE(std::count(direct.begin(), direct.end(), 0), std::ptrdiff_t(direct.size())) << "not silence";
 }
 
+// Starting at a frame: the blocks heard are those of the song played from
+// the start, from the block holding that frame on (the voices, ramps and
+// effect memories carried through the unheard part), and the position
+// reported is that block's.
+TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
+{
+    const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
+    CollectingSink whole;
+    ASSERT_TRUE(music::renderSong(blob.data(), 44000, 300, whole));
+
+    for (const std::int64_t fromFrame : {std::int64_t(0), std::int64_t(879), std::int64_t(880), std::int64_t(137 * 880 + 5)}) {
+        const std::int64_t skipped = fromFrame / 880;
+        auto device = std::make_unique<platform::OfflineAudioDevice>();
+        platform::OfflineAudioDevice& offline = *device;
+        music::MusicPlayer player;
+        ASSERT_TRUE(player.open(44000, std::move(device)));
+        ASSERT_TRUE(player.start(blob.data(), nullptr, music::LoadMode::strict, fromFrame));
+        const music::BlockPosition expected = whole.positions[std::size_t(skipped)];
+        EXPECT_EQ(player.currentOrder(), expected.order) << fromFrame;
+        EXPECT_EQ(player.currentRow(), expected.row) << fromFrame;
+        // Two laps of the ring: the prefill and what the refills mix after it.
+        for (std::int64_t block = 0; block < 150; ++block) {
+            const int slot = int(block % 100);
+            const std::int16_t* heard = music::outputBlock(slot);
+            const auto wholeBlock = whole.samples.begin() + std::ptrdiff_t((skipped + block) * 2 * 880);
+            ASSERT_TRUE(std::equal(heard, heard + 2 * 880, wholeBlock)) << fromFrame << ", block " << block;
+            offline.setPlayedBytes(std::uint64_t(block + 1) * 880 * 4);
+            player.service();
+        }
+        player.stop();
+    }
+}
+
 TEST(SongRenderer, SongLengthIsOnceThroughTheOrderList)
 {
     const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
