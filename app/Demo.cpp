@@ -30,7 +30,6 @@ constexpr std::array<LoadingPiece, 7> loadingPieces = {{
 }};
 
 constexpr int loadingBarLeft = 64;
-constexpr int audioRate = 44000;
 
 } // namespace
 
@@ -141,17 +140,34 @@ bool Demo::takeMessage()
 
 bool Demo::startMusic() { return player_->start(songBlob_); }
 
-int Demo::drawFrame(float time, int order, int row, int choiceRow)
+int Demo::renderFrame(float time, int order, int row, int choiceRow)
 {
     const int scene = chooseScene(order, choiceRow);
-    if (scene == endOfShow)
-        return endOfShow;
-    scenes_[std::size_t(scene)]->render(songPosition(order, row), time);
-    display_->swap();
+    if (scene != endOfShow)
+        scenes_[std::size_t(scene)]->render(songPosition(order, row), time);
     return scene;
 }
 
-int Demo::run()
+int Demo::drawFrame(float time, int order, int row, int choiceRow)
+{
+    const int scene = renderFrame(time, order, row, choiceRow);
+    if (scene != endOfShow)
+        display_->swap();
+    return scene;
+}
+
+bool Demo::leadIn(std::span<const ShowMoment> moments)
+{
+    for (const ShowMoment& moment : moments) {
+        if (leaveWhileLoading())
+            return false;
+        // Never shown: the next frame drawn is the show's first.
+        renderFrame(static_cast<float>(moment.time), moment.order, moment.row, moment.row);
+    }
+    return !leaveWhileLoading();
+}
+
+int Demo::run(double startTime)
 {
     if (quit_) { // left while loading
         player_->stop();
@@ -179,7 +195,9 @@ int Demo::run()
             }
         }
 
-        const float time = static_cast<float>(timer_->elapsed());
+        // The timer counts from the loop's start (the frame rate read-out
+        // divides by it); the scenes' time from the moment the song began.
+        const float time = static_cast<float>(startTime + timer_->elapsed());
         const int order = player_->currentOrder();
         const int row = player_->currentRow();
         // From order 16 on the row is read again: the show may have reached

@@ -4,6 +4,7 @@
 
 #include "app/FrameTimer.h"
 #include "app/GLWindow.h"
+#include "app/LeadIn.h"
 #include "app/Scene.h"
 #include "app/SceneSchedule.h"
 #include "app/SongPlayer.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace app {
 
@@ -27,6 +29,9 @@ struct DemoParts {
 
 class Demo {
 public:
+    // The rate the player's output is opened at.
+    static constexpr int audioRate = 44000;
+
     // Creates the display (title not null; width x height pixels, bits of
     // colour, full screen or not) and opens the player's output.
     Demo(const char* title, int width, int height, int bits, bool fullscreen, DemoParts parts);
@@ -38,7 +43,13 @@ public:
     // asked to leave meanwhile (Esc, or a quit message): the loading stops
     // there, and run() then returns at once without starting the music.
     bool startup();
-    int run();
+    // A show that starts at a later moment: draws each lead-in frame unseen
+    // (the loading bar stays on screen), taking messages between them as the
+    // loading does. False when the user asked to leave meanwhile.
+    bool leadIn(std::span<const ShowMoment> moments);
+    // The main loop; its time starts at startTime seconds (the moment the
+    // player's song starts at).
+    int run(double startTime = 0.0);
     void releaseDisplay();
 
     // The pieces of run(), for drivers with a clock of their own (the tools):
@@ -55,6 +66,7 @@ public:
 private:
     bool takeMessage();
     bool leaveWhileLoading();
+    int renderFrame(float time, int order, int row, int choiceRow);
     void drawLoadingPiece(int piece);
     void drawLoadingTip();
 

@@ -10,6 +10,7 @@
 #include "Numbers.h"
 #include "OutputFile.h"
 #include "Progress.h"
+#include "app/LeadIn.h"
 #include "show/OfflineShow.h"
 
 #include <cstdio>
@@ -19,8 +20,8 @@
 
 namespace dunes {
 
+using app::ShowMoment;
 using app::chooseScene;
-using app::endOfShow;
 using show::OfflineShow;
 
 namespace {
@@ -40,14 +41,9 @@ int usageError(const std::string& message)
     return 2;
 }
 
-struct Position {
-    int order;
-    int row;
-};
-
 int run(std::span<char*> args)
 {
-    double time = -1.0, fps = 30.0;
+    double time = -1.0, fps = app::leadInFrameRate;
     long order = -1, row = -1;
     const char* output = nullptr;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -94,10 +90,7 @@ int run(std::span<char*> args)
     }
 
     // The frames leading up to T, then T itself.
-    std::vector<double> times;
-    for (long k = 0; double(k) / fps < time; ++k)
-        times.push_back(double(k) / fps);
-    times.push_back(time);
+    const std::vector<double> times = app::leadInTimes(time, fps);
 
     OfflineShow show;
     if (!show.open(error)) {
@@ -107,29 +100,28 @@ int run(std::span<char*> args)
 
     // The show ends at the first frame that reaches its end, even though the
     // song itself would wrap around and go on.
-    std::vector<Position> positions(times.size());
+    std::vector<ShowMoment> moments(times.size());
     for (std::size_t k = 0; k < times.size(); ++k) {
         if (fixedPosition) {
-            positions[k] = {int(order), int(row)};
+            moments[k] = {times[k], int(order), int(row)};
         } else {
             show.seek(times[k]);
-            positions[k] = {show.order(), show.row()};
-        }
-        if (chooseScene(positions[k].order, positions[k].row) == endOfShow) {
-            std::fprintf(stderr, "dunes frame: the show has ended by then (at %.3f s, order %d, row %d)\n", times[k],
-                         positions[k].order, positions[k].row);
-            return 1;
+            moments[k] = {times[k], show.order(), show.row()};
         }
     }
-    const Position last = positions.back();
+    const std::size_t ended = app::firstEndedMoment(moments);
+    if (ended < moments.size()) {
+        std::fprintf(stderr, "dunes frame: the show has ended by then (at %.3f s, order %d, row %d)\n",
+                     moments[ended].time, moments[ended].order, moments[ended].row);
+        return 1;
+    }
+    const ShowMoment last = moments.back();
     const int scene = chooseScene(last.order, last.row);
-    std::size_t first = times.size() - 1;
-    while (first > 0 && chooseScene(positions[first - 1].order, positions[first - 1].row) == scene)
-        --first;
+    const std::size_t first = app::sceneStartMoment(moments);
 
     Progress progress(std::int64_t(times.size() - first), "frames");
     for (std::size_t k = first; k < times.size(); ++k) {
-        show.drawFrameAt(times[k], positions[k].order, positions[k].row);
+        show.drawFrameAt(moments[k].time, moments[k].order, moments[k].row);
         progress.update(std::int64_t(k - first + 1));
     }
 
