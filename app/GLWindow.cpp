@@ -34,6 +34,10 @@ bool GLWindow::create(const char* title, int width, int height, int bits, bool f
     fullscreen_ = fullscreen;
 
     if (!display_->openSession()) {
+        // Without a window system no later step can succeed, and their boxes
+        // would bury the one line the display has written about it.
+        if (display_->lacksWindowSystem())
+            return false;
         platform::showMessageBox("Failed To Register The Window Class.", "ERROR", platform::BoxIcon::Exclamation);
         ok = false;
     }

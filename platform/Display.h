@@ -36,6 +36,10 @@ public:
     // Window-system session, the counterpart of registering a window class.
     virtual bool openSession() = 0;
     virtual bool closeSession() = 0;
+    // True when openSession failed because there is no window system to ask
+    // at all (no display server): the display has said so in one line, and
+    // no window, mode or context could follow.
+    virtual bool lacksWindowSystem() const { return false; }
 
     // A real display-mode change to width x height at bits per pixel.
     virtual bool changeMode(int width, int height, int bits) = 0;
@@ -84,6 +88,13 @@ public:
 
 // A window on the desktop through SDL2 (Win32 and WGL on Windows).
 std::unique_ptr<Display> createWindowDisplay();
+#ifndef _WIN32
+// The same, except that full screen keeps the desktop's own mode: the window
+// covers the screen and the width x height picture drawn into it is scaled
+// to fit, centred between black bars, its aspect kept. changeMode changes
+// nothing; the application sees a width x height display throughout.
+std::unique_ptr<Display> createDesktopFullscreenDisplay();
+#endif
 // An off-screen 640 x 480 surface through EGL on Mesa; needs no display
 // server. Not in the Windows build.
 std::unique_ptr<Display> createHeadlessDisplay(int width = 640, int height = 480);

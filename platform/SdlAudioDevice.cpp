@@ -2,12 +2,39 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace platform {
 
 namespace {
+
+// ALSA's own error handler writes every step of a failed device lookup to
+// stderr ("ALSA lib confmisc.c:855:(parse_card) cannot find card '0'" and
+// seven more lines) before SDL can tell the player that no device opened;
+// the player then plays silently, and the show says so in one line of its
+// own. SDL loads ALSA at run time and so does this: the handler is set on
+// the very library SDL will use, and a system without ALSA needs nothing.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+using SetAlsaErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietenAlsa()
+{
+    static bool quietened = false;
+    if (quietened)
+        return;
+    quietened = true;
+    // Kept loaded: the handler must outlive every use SDL makes of it.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr)
+        return;
+    if (auto setHandler = reinterpret_cast<SetAlsaErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        setHandler(&ignoreAlsaError);
+}
 
 // Small, so that what the callback has taken is close to what is audible.
 constexpr Uint16 callbackFrames = 512;
@@ -19,6 +46,7 @@ public:
     bool open(int rate) override
     {
         close();
+        quietenAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         subsystemStarted_ = true;

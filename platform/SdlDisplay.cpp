@@ -1,8 +1,11 @@
 // The window display on SDL2: a real window with a GL context, a real
-// display-mode change for full screen, events as virtual-key codes.
+// display-mode change for full screen (or, as the desktop display, a window
+// covering the screen at its own mode with the picture scaled into it),
+// events as virtual-key codes.
 
 #include "platform/Display.h"
 #include "platform/KeyMap.h"
+#include "platform/Letterbox.h"
 #include "platform/PostedEvents.h"
 #include "platform/ReadPixels.h"
 
@@ -11,14 +14,25 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
 
 namespace {
 
+bool isSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+enum class FullscreenKind { ChangeMode, Desktop };
+
 class SdlDisplay final : public Display {
 public:
+    explicit SdlDisplay(FullscreenKind fullscreenKind) : fullscreenKind_(fullscreenKind) {}
+
     ~SdlDisplay() override
     {
         destroyContext();
@@ -30,22 +44,44 @@ public:
     {
         if (sessionOpen_)
             return true;
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "overthedunes needs a display (an X11 or Wayland session): %s\n", SDL_GetError());
+        lacksWindowSystem_ = false;
+        // Asked of SDL, a missing display server is found by each of its
+        // drivers in turn, some of which say so on stderr in words of their
+        // own; the environment tells the same at once. A driver the user
+        // names is left to SDL.
+        const bool driverNamed = isSet("SDL_VIDEODRIVER");
+        const bool wayland = isSet("WAYLAND_DISPLAY") || isSet("WAYLAND_SOCKET");
+        if (!driverNamed && !wayland && !isSet("DISPLAY")) {
+            std::fprintf(stderr, "overthedunes needs a display (an X11 or Wayland session); DISPLAY and "
+                                 "WAYLAND_DISPLAY are not set\n");
+            lacksWindowSystem_ = true;
             return false;
         }
-        // Without a display server SDL falls back to drivers that show
-        // nothing; a show nobody can see is no show.
+        if (!driverNamed && !wayland)
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "overthedunes needs a display (an X11 or Wayland session); none answered: %s\n",
+                         SDL_GetError());
+            lacksWindowSystem_ = true;
+            return false;
+        }
+        // Drivers that show nothing (a user may name them): a show nobody
+        // can see is no show.
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-            std::fprintf(stderr, "overthedunes needs a display (an X11 or Wayland session); none was found\n");
+            std::fprintf(stderr, "overthedunes needs a display (an X11 or Wayland session); the video driver "
+                                 "\"%s\" shows nothing\n",
+                         driver);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            lacksWindowSystem_ = true;
             return false;
         }
         sessionOpen_ = true;
         return true;
     }
+
+    bool lacksWindowSystem() const override { return lacksWindowSystem_; }
 
     bool closeSession() override
     {
@@ -60,6 +96,11 @@ public:
     {
         if (!sessionOpen_)
             return false;
+        if (fullscreenKind_ == FullscreenKind::Desktop) {
+            // Nothing to change: the window covers the desktop at its mode.
+            modeChanged_ = true;
+            return true;
+        }
         // The mode must exist exactly: a 32-bit request is met by a mode of
         // 24 colour bits stored in 32 (SDL reports those as 24 bits).
         const int modeCount = SDL_GetNumDisplayModes(0);
@@ -101,14 +142,17 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-        if (fullscreen && modeChanged_)
+        letterboxed_ = fullscreen && modeChanged_ && fullscreenKind_ == FullscreenKind::Desktop;
+        if (letterboxed_)
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        else if (fullscreen && modeChanged_)
             flags |= SDL_WINDOW_FULLSCREEN;
         window_ = SDL_CreateWindow(title, 0, 0, width, height, flags);
         if (window_ == nullptr) {
             std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
             return false;
         }
-        if (flags & SDL_WINDOW_FULLSCREEN)
+        if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN)
             SDL_SetWindowDisplayMode(window_, &fullscreenMode_);
         width_ = width;
         height_ = height;
@@ -133,13 +177,21 @@ public:
             std::fprintf(stderr, "SDL_GL_CreateContext: %s\n", SDL_GetError());
             return false;
         }
-        return SDL_GL_MakeCurrent(window_, context_) == 0;
+        if (SDL_GL_MakeCurrent(window_, context_) != 0)
+            return false;
+        if (letterboxed_ && !letterbox_.create(width_, height_, &SDL_GL_GetProcAddress)) {
+            std::fprintf(stderr, "overthedunes: full screen at the desktop's resolution needs OpenGL framebuffer "
+                                 "objects (OpenGL 3.0), which the graphics driver does not offer\n");
+            return false;
+        }
+        return true;
     }
 
     bool destroyContext() override
     {
         if (context_ == nullptr)
             return true;
+        letterbox_.destroy();
         const bool released = SDL_GL_MakeCurrent(window_, nullptr) == 0;
         if (released)
             SDL_GL_DeleteContext(context_);
@@ -158,8 +210,18 @@ public:
 
     void swap() override
     {
-        if (window_ != nullptr)
+        if (window_ == nullptr)
+            return;
+        if (letterbox_.active()) {
+            int drawableWidth = 0;
+            int drawableHeight = 0;
+            SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+            letterbox_.present(drawableWidth, drawableHeight);
             SDL_GL_SwapWindow(window_);
+            letterbox_.rebind();
+            return;
+        }
+        SDL_GL_SwapWindow(window_);
     }
 
     void setTitle(const char* title) override
@@ -173,6 +235,9 @@ public:
         SDL_Event e;
         if (sessionOpen_ && SDL_PollEvent(&e)) {
             event = translate(e);
+            // The window takes the desktop's size; the picture keeps its own.
+            if (letterboxed_ && event.kind == DisplayEvent::Kind::Size)
+                event.kind = DisplayEvent::Kind::Other;
             return true;
         }
         return posted_.take(event);
@@ -188,6 +253,12 @@ public:
     {
         if (context_ == nullptr)
             return false;
+        if (letterbox_.active()) {
+            letterbox_.bindForReading();
+            const bool ok = readFramebufferRgb(rgb, width, height);
+            letterbox_.rebind();
+            return ok;
+        }
         glReadBuffer(GL_FRONT);
         const bool ok = readFramebufferRgb(rgb, width, height);
         glReadBuffer(GL_BACK);
@@ -224,8 +295,12 @@ private:
         return event;
     }
 
+    FullscreenKind fullscreenKind_;
     bool sessionOpen_ = false;
+    bool lacksWindowSystem_ = false;
     bool modeChanged_ = false;
+    bool letterboxed_ = false;
+    Letterbox letterbox_;
     SDL_DisplayMode fullscreenMode_{};
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -236,6 +311,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<Display> createWindowDisplay() { return std::make_unique<SdlDisplay>(); }
+std::unique_ptr<Display> createWindowDisplay() { return std::make_unique<SdlDisplay>(FullscreenKind::ChangeMode); }
+
+std::unique_ptr<Display> createDesktopFullscreenDisplay()
+{
+    return std::make_unique<SdlDisplay>(FullscreenKind::Desktop);
+}
 
 } // namespace platform

@@ -9,13 +9,14 @@
 
 struct FakeDisplay final : platform::Display {
     struct Failures {
-        bool session = false, mode = false, window = false, context = false;
+        bool session = false, noWindowSystem = false, mode = false, window = false, context = false;
         bool releaseContext = false, releaseWindow = false, closeSession = false;
     };
 
     FakeDisplay(std::vector<std::string>& log, Failures failures) : log(log), fail(failures) {}
 
-    bool openSession() override { return step("openSession", !fail.session); }
+    bool openSession() override { return step("openSession", !fail.session && !fail.noWindowSystem); }
+    bool lacksWindowSystem() const override { return fail.noWindowSystem; }
     bool closeSession() override { return step("closeSession", !fail.closeSession); }
     bool changeMode(int, int, int) override { return step("changeMode", !fail.mode); }
     void restoreMode() override { log.push_back("restoreMode"); }

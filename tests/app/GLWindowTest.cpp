@@ -81,12 +81,16 @@ TEST_F(GLWindowCreation, FailuresReleaseWhatExistsAndSayWhy)
         FakeDisplay::Failures failures;
         Log steps;
         Log boxes;
+        bool fullscreen = false;
     };
     const Case cases[] = {
-        {"no window system",
+        {"no window class",
          {.session = true},
          {"openSession", "createContext", "closeSession"},
          {"ERROR: Failed To Register The Window Class.", "qvlDUZivod Error: when init'ing display area"}},
+        // The display has said it in one line; no box follows it, not even
+        // the question about the mode.
+        {"no window system at all", {.noWindowSystem = true}, {"openSession"}, {}, true},
         {"no window",
          {.window = true},
          {"openSession", "createWindow windowed", "createContext", "closeSession"},
@@ -99,7 +103,7 @@ TEST_F(GLWindowCreation, FailuresReleaseWhatExistsAndSayWhy)
     for (const Case& c : cases) {
         log.clear();
         Boxes::shown.clear();
-        EXPECT_FALSE(create(c.failures, false)) << c.name;
+        EXPECT_FALSE(create(c.failures, c.fullscreen)) << c.name;
         EXPECT_EQ(log, c.steps) << c.name;
         EXPECT_EQ(Boxes::shown, c.boxes) << c.name;
     }
