@@ -15,8 +15,15 @@ public:
     // A device of the caller's choice (the offline device of the tools).
     explicit MusicSongPlayer(std::unique_ptr<platform::AudioDevice> device) : device_(std::move(device)) {}
 
+    // The song starts at this frame rather than its first (a show started
+    // at a later moment).
+    void startFrom(std::int64_t frame) { fromFrame_ = frame; }
+
     bool open(int rate) override { return device_ ? player_.open(rate, std::move(device_)) : player_.open(rate); }
-    bool start(const std::uint8_t* blob) override { return player_.start(blob); }
+    bool start(const std::uint8_t* blob) override
+    {
+        return player_.start(blob, nullptr, music::LoadMode::strict, fromFrame_);
+    }
     int currentOrder() override { return player_.currentOrder(); }
     int currentRow() override { return player_.currentRow(); }
     void stop() override { player_.stop(); }
@@ -25,6 +32,7 @@ public:
 
 private:
     std::unique_ptr<platform::AudioDevice> device_;
+    std::int64_t fromFrame_ = 0;
     music::MusicPlayer player_;
 };
 

@@ -1,34 +1,97 @@
-// overthedunes: the show. It takes no options and reads no files.
+// overthedunes: the show. It reads no files; its options choose the screen,
+// the sound and the moment it starts at (the Windows build takes none).
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
 #include "data/SongBlob.h"
+#include "platform/AudioDevice.h"
 #include "show/MusicSongPlayer.h"
+#include "show/ShowOptions.h"
 #include "show/ShowScenes.h"
+#include "show/ShowStart.h"
 
 #include <cstdio>
+#include <span>
+#include <string>
 
-int main(int, char**)
+namespace show {
+
+namespace {
+
+std::unique_ptr<platform::Display> createDisplay(ScreenChoice screen)
 {
-    app::DemoParts parts;
-    parts.display = platform::createWindowDisplay();
-    parts.player = std::make_unique<show::MusicSongPlayer>();
-    parts.songBlob = data::embeddedSongBlob;
-    parts.scenes = show::createShowScenes();
+#ifdef _WIN32
+    (void)screen;
+    return platform::createWindowDisplay();
+#else
+    return screen == ScreenChoice::Desktop ? platform::createDesktopFullscreenDisplay()
+                                           : platform::createWindowDisplay();
+#endif
+}
 
-    app::Demo demo("Over the dunes", 640, 480, 32, true, std::move(parts));
-    if (demo.display() == nullptr) {
-        std::fprintf(stderr, "overthedunes: could not open its display\n");
-        return 1;
+int playShow(const ShowOptions& options)
+{
+    ShowStart start;
+    std::string error;
+    if (options.from > 0.0 && !planShowStart(options.from, start, error)) {
+        std::fprintf(stderr, "overthedunes: --from %g: %s\n", options.from, error.c_str());
+        return 2;
     }
+
+    app::DemoParts parts;
+    parts.display = createDisplay(options.screen);
+    auto player = options.mute ? std::make_unique<MusicSongPlayer>(platform::createClockAudioDevice())
+                               : std::make_unique<MusicSongPlayer>();
+    MusicSongPlayer& music = *player;
+    music.startFrom(start.songFrame);
+    parts.player = std::move(player);
+    parts.songBlob = data::embeddedSongBlob;
+    parts.scenes = createShowScenes();
+
+    app::Demo demo("Over the dunes", 640, 480, 32, options.screen != ScreenChoice::Window, std::move(parts));
+    if (demo.display() == nullptr)
+        return 1; // the display has said why
     if (!app::hasMultitextureEntryPoints()) {
         app::GLWindow::errorBox("This program needs OpenGL multitexturing (GL_ARB_multitexture), "
                                 "which the graphics driver does not offer.");
         demo.releaseDisplay();
         return 1;
     }
-    demo.startup();
-    const int result = demo.run();
+    if (music.player().silent())
+        std::fprintf(stderr, "overthedunes: no sound device answered; the show plays silently\n");
+    if (demo.startup())
+        demo.leadIn(start.leadIn);
+    const int result = demo.run(start.time);
     demo.releaseDisplay();
     return result;
+}
+
+} // namespace
+
+} // namespace show
+
+int main(int argc, char** argv)
+{
+    using namespace show;
+    ShowOptions options;
+#ifndef _WIN32
+    std::string error;
+    if (!parseShowOptions(std::span<char* const>(argv, std::size_t(argc)), options, error)) {
+        std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(showUsage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("overthedunes %s\n", DUNES_VERSION);
+        return 0;
+    }
+#else
+    // Double-clicked, with no console to answer on: the arguments are ignored.
+    (void)argc;
+    (void)argv;
+#endif
+    return playShow(options);
 }

@@ -27,7 +27,7 @@ CommandTable& commandTable()
 
 void printUsage(std::FILE* out)
 {
-    std::fprintf(out, "usage: dunes <command> [options]\n\ncommands:\n");
+    std::fprintf(out, "usage: dunes <command> [options]\n       dunes --version\n\ncommands:\n");
     CommandTable& table = commandTable();
     std::sort(table.entries.begin(), table.entries.begin() + table.count,
               [](const DunesCommand& a, const DunesCommand& b) { return a.name < b.name; });
@@ -62,6 +62,10 @@ int main(int argc, char** argv)
     const std::string_view name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         printUsage(stdout);
+        return 0;
+    }
+    if (name == "--version") {
+        std::printf("dunes %s\n", DUNES_VERSION);
         return 0;
     }
     const CommandTable& table = commandTable();
