@@ -35,9 +35,9 @@ std::string temporaryPath(const char* name)
     return ::testing::TempDir() + name;
 }
 
-std::vector<std::uint8_t> gradientImage(int width, int height)
+std::vector<std::uint8_t> gradientImage(int width, int height, int channels = 3)
 {
-    std::vector<std::uint8_t> rgb(std::size_t(width * height * 3));
+    std::vector<std::uint8_t> rgb(std::size_t(width * height * channels));
     for (std::size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = std::uint8_t(i * 7 + i / 1000);
     return rgb;
@@ -57,15 +57,22 @@ TEST(Checksums, MatchTheirPublishedCheckValues)
     EXPECT_EQ(adler32(asBytes("pedia"), adler32(asBytes("Wiki"))), 0x11E60398u);
 }
 
-// Walks the chunks, checks every CRC, and undoes the stored deflate blocks.
-TEST(WriteImage, PngHoldsTheRowsInStoredBlocks)
+// Walks the chunks, checks every CRC, and undoes the stored deflate blocks;
+// RGB as the tools write their images, RGBA as the icon is written.
+class WritePng : public ::testing::TestWithParam<int> {};
+
+TEST_P(WritePng, HoldsTheRowsInStoredBlocks)
 {
-    const int width = 300; // 901 bytes a row: 200 rows need three stored blocks
+    const int channels = GetParam();
+    const int width = 300; // 901 (RGB) or 1201 (RGBA) bytes a row: 200 rows need three or four stored blocks
     const int height = 200;
-    const std::vector<std::uint8_t> rgb = gradientImage(width, height);
-    const std::string path = temporaryPath("image_test.png");
+    const std::vector<std::uint8_t> rgb = gradientImage(width, height, channels);
+    const std::string path = temporaryPath(channels == 4 ? "image_test_alpha.png" : "image_test.png");
     std::string error;
-    ASSERT_TRUE(writeImage(path.c_str(), width, height, rgb.data(), error)) << error;
+    if (channels == 4)
+        ASSERT_TRUE(writeRgbaPng(path.c_str(), width, height, rgb.data(), error)) << error;
+    else
+        ASSERT_TRUE(writeImage(path.c_str(), width, height, rgb.data(), error)) << error;
 
     const std::vector<std::uint8_t> file = readFile(path);
     const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -85,7 +92,7 @@ TEST(WriteImage, PngHoldsTheRowsInStoredBlocks)
             EXPECT_EQ(bigEndian32(file, at + 8), std::uint32_t(width));
             EXPECT_EQ(bigEndian32(file, at + 12), std::uint32_t(height));
             EXPECT_EQ(file[at + 16], 8);  // bit depth
-            EXPECT_EQ(file[at + 17], 2);  // RGB
+            EXPECT_EQ(file[at + 17], channels == 4 ? 6 : 2); // RGBA or RGB
         }
         if (type == "IDAT")
             zlib.insert(zlib.end(), typeAndData.begin() + 4, typeAndData.end());
@@ -113,17 +120,20 @@ TEST(WriteImage, PngHoldsTheRowsInStoredBlocks)
         pos += 5 + length;
         ++blocks;
     }
-    EXPECT_EQ(blocks, 3);
+    EXPECT_EQ(blocks, channels == 4 ? 4 : 3);
     ASSERT_EQ(pos + 4, zlib.size());
     EXPECT_EQ(adler32(raw), bigEndian32(zlib, pos));
 
-    ASSERT_EQ(raw.size(), std::size_t((width * 3 + 1) * height));
+    const int rowBytes = width * channels;
+    ASSERT_EQ(raw.size(), std::size_t((rowBytes + 1) * height));
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = raw.data() + std::size_t(y) * (width * 3 + 1);
+        const std::uint8_t* row = raw.data() + std::size_t(y) * std::size_t(rowBytes + 1);
         ASSERT_EQ(row[0], 0) << "filter of row " << y;
-        ASSERT_TRUE(std::equal(row + 1, row + 1 + width * 3, rgb.begin() + std::ptrdiff_t(y * width * 3))) << y;
+        ASSERT_TRUE(std::equal(row + 1, row + 1 + rowBytes, rgb.begin() + std::ptrdiff_t(y * rowBytes))) << y;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(RgbAndRgba, WritePng, ::testing::Values(3, 4));
 
 TEST(WriteImage, PpmIsAHeaderAndTheRawBytes)
 {

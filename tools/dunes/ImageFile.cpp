@@ -48,14 +48,14 @@ void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::span<c
 
 // The whole PNG file in memory: signature, IHDR, one IDAT holding a zlib
 // stream of stored blocks over the filtered rows (filter 0 on every row), IEND.
-std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* rgb)
+std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* pixels, int channels = 3)
 {
-    const std::size_t rowBytes = std::size_t(width) * 3;
+    const std::size_t rowBytes = std::size_t(width) * std::size_t(channels);
     std::vector<std::uint8_t> raw;
     raw.reserve((rowBytes + 1) * std::size_t(height));
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        const std::uint8_t* row = rgb + rowBytes * std::size_t(y);
+        const std::uint8_t* row = pixels + rowBytes * std::size_t(y);
         raw.insert(raw.end(), row, row + rowBytes);
     }
 
@@ -79,7 +79,8 @@ std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* r
     std::vector<std::uint8_t> header;
     putBigEndian32(header, std::uint32_t(width));
     putBigEndian32(header, std::uint32_t(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8 bits, RGB, deflate, filter set 0, no interlace
+    // 8 bits, colour type RGB (2) or RGBA (6), deflate, filter set 0, no interlace
+    header.insert(header.end(), {8, std::uint8_t(channels == 4 ? 6 : 2), 0, 0, 0});
     putChunk(png, "IHDR", header);
     putChunk(png, "IDAT", zlib);
     putChunk(png, "IEND", {});
@@ -153,6 +154,22 @@ bool writeImage(OutputFile& file, int width, int height, const std::uint8_t* rgb
     const std::vector<std::uint8_t> bytes =
         endsWith(name, ".png") ? encodePng(width, height, rgb) : encodePpm(width, height, rgb);
     return file.write(bytes.data(), bytes.size(), error);
+}
+
+bool writeRgbaPng(const char* path, int width, int height, const std::uint8_t* rgba, std::string& error)
+{
+    if (!endsWith(path, ".png")) {
+        error = "'" + std::string(path) + "': an image with alpha is written as .png only";
+        return false;
+    }
+    if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF || rgba == nullptr) {
+        error = "'" + std::string(path) + "': no image to write (size " + std::to_string(width) + " x " +
+                std::to_string(height) + ")";
+        return false;
+    }
+    const std::vector<std::uint8_t> bytes = encodePng(width, height, rgba, 4);
+    OutputFile file;
+    return file.open(path, error) && file.write(bytes.data(), bytes.size(), error) && file.commit(error);
 }
 
 bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb, std::string& error)

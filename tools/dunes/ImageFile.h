@@ -24,6 +24,10 @@ bool writeImage(OutputFile& file, int width, int height, const std::uint8_t* rgb
 // The same to path, whole or not at all (see OutputFile).
 bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb, std::string& error);
 
+// A PNG with an alpha channel (icons): rgba holds width * height * 4 bytes,
+// top row first, alpha not premultiplied. Whole or not at all, as above.
+bool writeRgbaPng(const char* path, int width, int height, const std::uint8_t* rgba, std::string& error);
+
 // The checksums of the PNG format: CRC-32 (polynomial 0xEDB88320, as in
 // chunk trailers) and Adler-32 (as at the end of a zlib stream).
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
