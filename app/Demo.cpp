@@ -158,13 +158,20 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow)
 
 bool Demo::leadIn(std::span<const ShowMoment> moments)
 {
+    // Never shown: what they leave behind is the scenes' own state, not
+    // pixels. A one-pixel scissor spares the rasteriser nearly all of its
+    // work (in software, most of a frame's time).
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    bool left = false;
     for (const ShowMoment& moment : moments) {
-        if (leaveWhileLoading())
-            return false;
-        // Never shown: the next frame drawn is the show's first.
+        left = leaveWhileLoading();
+        if (left)
+            break;
         renderFrame(static_cast<float>(moment.time), moment.order, moment.row, moment.row);
     }
-    return !leaveWhileLoading();
+    glDisable(GL_SCISSOR_TEST);
+    return !left && !leaveWhileLoading();
 }
 
 int Demo::run(double startTime)

@@ -147,7 +147,18 @@ public:
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         else if (fullscreen && modeChanged_)
             flags |= SDL_WINDOW_FULLSCREEN;
-        window_ = SDL_CreateWindow(title, 0, 0, width, height, flags);
+        // Made at the desktop's size from the start: a window manager then
+        // has nothing to resize, and without one (a bare X server) the
+        // window covers the screen all the same.
+        int windowWidth = width;
+        int windowHeight = height;
+        SDL_DisplayMode desktop;
+        if (letterboxed_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            flags |= SDL_WINDOW_BORDERLESS;
+            windowWidth = desktop.w;
+            windowHeight = desktop.h;
+        }
+        window_ = SDL_CreateWindow(title, 0, 0, windowWidth, windowHeight, flags);
         if (window_ == nullptr) {
             std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
             return false;

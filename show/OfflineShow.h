@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -43,6 +44,9 @@ public:
     // given one); returns the scene index, or endOfShow without drawing.
     int drawFrame(double seconds);
     int drawFrameAt(double seconds, int order, int row);
+    // The lead-in of a show started at a later moment, drawn unseen as the
+    // program draws it.
+    bool leadIn(std::span<const app::ShowMoment> moments) { return demo_->leadIn(moments); }
 
     // The frame just drawn: width x height x 3 bytes, RGB, top row first.
     bool readFrame(std::uint8_t* rgb);

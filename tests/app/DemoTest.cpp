@@ -47,6 +47,7 @@ struct ScriptedPlayer final : SongPlayer {
 struct Frame {
     int scene;
     SongPosition position;
+    float time;
 };
 
 struct ProbeScene final : Scene {
@@ -62,9 +63,9 @@ struct ProbeScene final : Scene {
             afterInit(number);
         return true;
     }
-    bool render(SongPosition position, float) override
+    bool render(SongPosition position, float time) override
     {
-        frames.push_back({number, position});
+        frames.push_back({number, position, time});
         return true;
     }
     int number;
@@ -77,9 +78,11 @@ const std::uint8_t someBlob[4] = {0, 0, 0, 0};
 
 class DemoTest : public ::testing::Test {
 protected:
-    std::unique_ptr<Demo> makeDemo(std::vector<std::pair<int, int>> script)
+    std::unique_ptr<Demo> makeDemo(std::vector<std::pair<int, int>> script, bool frozenClock = false)
     {
         DemoParts parts;
+        if (frozenClock)
+            parts.timer = std::make_unique<FrameTimer>([]() -> std::int64_t { return 1000; }, 1000);
         parts.display = platform::createHeadlessDisplay();
         auto scripted = std::make_unique<ScriptedPlayer>(std::move(script));
         player = scripted.get();
@@ -243,6 +246,55 @@ TEST_F(DemoTest, OtherKeysWhileLoadingAreNoReasonToStop)
     EXPECT_EQ(demo->run(), 0);
     EXPECT_EQ(player->startedWith, someBlob);
     EXPECT_EQ(frames.size(), 1u);
+    demo->releaseDisplay();
+}
+
+} // namespace
+
+namespace {
+
+// A show started at a later moment: the lead-in frames go to their scene
+// with their own times and positions, none shown, and the loop then counts
+// the scenes' time from the starting moment (the clock is frozen here, so
+// every pass is at that moment).
+TEST_F(DemoTest, LeadInFramesThenTheLoopFromTheStartingMoment)
+{
+    auto demo = makeDemo({{4, 20}, {16, 48}}, true);
+    demo->startup();
+    const ShowMoment leadIn[] = {{27.9, 4, 0}, {27.95, 4, 1}, {29.5, 4, 19}};
+    ASSERT_TRUE(demo->leadIn(leadIn));
+    EXPECT_EQ(player->startedWith, nullptr) << "the song starts with the loop";
+    // The scissor that spares the rasteriser is gone before the first frame shown.
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
+    EXPECT_EQ(demo->run(30.0), 0);
+
+    const std::vector<Frame> expected = {
+        {3, 4 * 256 + 0, 27.9f}, {3, 4 * 256 + 1, 27.95f}, {3, 4 * 256 + 19, 29.5f}, {3, 4 * 256 + 20, 30.0f}};
+    ASSERT_EQ(frames.size(), expected.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].scene, expected[i].scene) << "frame " << i;
+        EXPECT_EQ(frames[i].position, expected[i].position) << "frame " << i;
+        EXPECT_EQ(frames[i].time, expected[i].time) << "frame " << i;
+    }
+    demo->releaseDisplay();
+}
+
+// Esc during the lead-in ends the program as it does during the loading.
+TEST_F(DemoTest, EscapeDuringTheLeadInEndsTheProgramThere)
+{
+    auto demo = makeDemo({});
+    demo->startup();
+    platform::DisplayEvent escape;
+    escape.kind = platform::DisplayEvent::Kind::KeyDown;
+    escape.key = 27;
+    demo->display()->display().postEvent(escape);
+    const ShowMoment leadIn[] = {{1.0, 0, 1}, {1.1, 0, 2}};
+    EXPECT_FALSE(demo->leadIn(leadIn));
+    EXPECT_TRUE(frames.empty());
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
+    EXPECT_EQ(demo->run(1.2), 0);
+    EXPECT_EQ(player->startedWith, nullptr);
+    EXPECT_TRUE(frames.empty());
     demo->releaseDisplay();
 }
 

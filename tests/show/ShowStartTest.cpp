@@ -1,0 +1,87 @@
+// A show started at a later moment (overthedunes --from T) against what
+// `dunes frame --time T` draws: the same lead-in frames with the same song
+// positions, and, although the program draws them unseen through a
+// one-pixel scissor, the same picture at T.
+
+#include "app/LeadIn.h"
+#include "show/OfflineShow.h"
+#include "show/ShowStart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace show;
+
+namespace {
+
+// The moments `dunes frame` draws up to time: positions from the offline
+// show's clock, the lead-in from the scene's own first frame.
+std::vector<app::ShowMoment> dunesFrameMoments(OfflineShow& offline, double time)
+{
+    std::vector<app::ShowMoment> moments;
+    for (double t : app::leadInTimes(time, app::leadInFrameRate)) {
+        offline.seek(t);
+        moments.push_back({t, offline.order(), offline.row()});
+    }
+    moments.erase(moments.begin(), moments.begin() + std::ptrdiff_t(app::sceneStartMoment(moments)));
+    return moments;
+}
+
+std::vector<std::uint8_t> frame(OfflineShow& offline)
+{
+    std::vector<std::uint8_t> rgb(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
+    EXPECT_TRUE(offline.readFrame(rgb.data()));
+    return rgb;
+}
+
+// Scene 1 from its start, scene 2 with its beat (decays timed by the frames),
+// scene 3, and scene 4 with its swell.
+constexpr double moments[] = {0.5, 16.0, 30.0, 43.37};
+
+} // namespace
+
+TEST(ShowStart, LeadInAndPictureAreThoseOfDunesFrame)
+{
+    for (const double time : moments) {
+        ShowStart start;
+        std::string error;
+        ASSERT_TRUE(planShowStart(time, start, error)) << error;
+        EXPECT_EQ(start.time, time);
+        EXPECT_EQ(start.songFrame, std::llround(time * 44000));
+
+        // As dunes frame draws it: every lead-in frame shown, then the moment.
+        OfflineShow drawn;
+        ASSERT_TRUE(drawn.open(error)) << error;
+        const std::vector<app::ShowMoment> reference = dunesFrameMoments(drawn, time);
+        ASSERT_EQ(start.leadIn.size() + 1, reference.size()) << time;
+        for (std::size_t k = 0; k < start.leadIn.size(); ++k) {
+            EXPECT_EQ(start.leadIn[k].time, reference[k].time) << time << " s, frame " << k;
+            EXPECT_EQ(start.leadIn[k].order, reference[k].order) << time << " s, frame " << k;
+            EXPECT_EQ(start.leadIn[k].row, reference[k].row) << time << " s, frame " << k;
+        }
+        for (const app::ShowMoment& m : reference)
+            drawn.drawFrameAt(m.time, m.order, m.row);
+        const std::vector<std::uint8_t> expected = frame(drawn);
+
+        // As the program starts: the lead-in unseen, then the first frame.
+        OfflineShow started;
+        ASSERT_TRUE(started.open(error)) << error;
+        ASSERT_TRUE(started.leadIn(start.leadIn));
+        const app::ShowMoment& at = reference.back();
+        started.drawFrameAt(at.time, at.order, at.row);
+        EXPECT_TRUE(frame(started) == expected) << "the picture at " << time << " s differs";
+    }
+}
+
+TEST(ShowStart, RefusesAMomentAfterTheShow)
+{
+    ShowStart start;
+    std::string error;
+    EXPECT_FALSE(planShowStart(117.0, start, error));
+    EXPECT_NE(error.find("ended"), std::string::npos) << error;
+    EXPECT_TRUE(planShowStart(116.0, start, error)) << error;
+}

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The show's options at work on a virtual X server, one case at a time:
+#   run_options_under_xvfb.sh DEMO CASE OUT
+# window      --window on a 1280x1024 screen: a 640x480 window, the screen
+#             left at 1280x1024, no question about the mode
+# fullscreen-wide, fullscreen-tall
+#             --fullscreen on a 1280x720 / 1280x1024 screen: the window covers
+#             the screen, and the picture fills the largest 4:3 rectangle in
+#             its middle, black bars beside or above and below it
+# from        --from 30: scene 3 (a pale blue blob on an orange sky) within a
+#             few seconds of the window opening, and never scene 1 before it
+# mute        --mute opens no sound device: SDL's file-writing sound driver
+#             writes nothing (and does write without --mute)
+# silent      no sound device (ALSA with a configuration that cannot be
+#             read): exactly one line on stderr, the show's own
+# Every case ends the show with Esc and expects status 0. Screenshots and
+# stderr are left in OUT.
+set -u
+demo=$1
+case_name=$2
+out=$3
+rm -rf "$out"
+mkdir -p "$out"
+
+screen=640x480
+case $case_name in
+window | fullscreen-tall) screen=1280x1024 ;;
+fullscreen-wide) screen=1280x720 ;;
+esac
+
+# Its own starting display number: several xvfb-run -a started at once would
+# all try :99 and fight over it.
+exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 ${screen}x24" bash -c '
+demo=$1; case_name=$2; out=$3; screen=$4
+fail() { echo "$case_name: $*" >&2; exit 1; }
+now() { date +%s.%N; }
+since() { awk -v start="$1" -v now="$(now)" "BEGIN { printf \"%.1f\", now - start }"; }
+colours() { convert "$1" -format "%k" info:; }
+screen_size() { xdpyinfo | sed -n "s/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p"; }
+
+pid=""
+# start NAME ARGS...: runs the show with ARGS (environment from the caller),
+# stderr to OUT/NAME.err; sets window and opened (the time its window showed).
+start() {
+    local name=$1; shift
+    "$demo" "$@" 2>"$out/$name.err" & pid=$!
+    opened=$(now)
+    window=""
+    for _ in $(seq 1 300); do
+        window=$(xdotool search --onlyvisible --name "^Over the dunes" 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        kill -0 $pid 2>/dev/null || fail "the show ended before its window opened: $(cat "$out/$name.err")"
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window titled \"Over the dunes\" within 30 s"
+    opened=$(now)
+}
+# shows NAME: waits (at most 60 s) for the first frame of the show after the
+# loading bar (grey on black: two colours, a few more where it is scaled);
+# leaves it in OUT/NAME.png.
+shows() {
+    for _ in $(seq 1 240); do
+        import -window root "$out/$1.png"
+        [ "$(colours "$out/$1.png")" -gt 64 ] && return 0
+        kill -0 $pid 2>/dev/null || fail "the show ended during the loading bar"
+        sleep 0.25
+    done
+    fail "no frame of the show within 60 s of its window"
+}
+# ends: Esc held as a hand holds it; the show must leave with status 0.
+ends() {
+    xdotool keydown Escape; sleep 0.3; xdotool keyup Escape
+    for _ in $(seq 1 300); do
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 $pid 2>/dev/null && { kill $pid; fail "the show did not end on Esc"; }
+    local status=0
+    wait $pid || status=$?
+    [ "$status" -eq 0 ] || fail "the show ended with status $status"
+}
+geometry() { xdotool getwindowgeometry "$window" | sed -n "s/^ *Geometry: //p"; }
+
+case $case_name in
+window)
+    start window --window
+    [ "$(geometry)" = 640x480 ] || fail "the window is $(geometry), not 640x480"
+    shows window
+    [ "$(screen_size)" = 1280x1024 ] || fail "the screen changed to $(screen_size)"
+    xdotool search --name "^ERROR$" >/dev/null 2>&1 && fail "a box asked about the display mode"
+    ends
+    ;;
+fullscreen-wide | fullscreen-tall)
+    if [ "$case_name" = fullscreen-wide ]; then picture=960x720+160+0; else picture=1280x960+0+32; fi
+    start fullscreen --fullscreen --from 30
+    [ "$(geometry)" = "$screen" ] || fail "the window is $(geometry), not the screen ($screen)"
+    shows fullscreen
+    [ "$(screen_size)" = "$screen" ] || fail "the screen changed to $(screen_size)"
+    # Everything that is not black lies in the picture, and the picture
+    # reaches its edges (scene 3 is bright to the border).
+    drawn=$(convert "$out/fullscreen.png" -fuzz 4% -trim -format "%wx%h%X%Y" info:)
+    [ "$drawn" = "$picture" ] || fail "the picture covers $drawn, not $picture"
+    echo "picture at $drawn on a $screen screen"
+    ends
+    ;;
+from)
+    start from --window --from 30
+    # Scene 1 is dark; scene 3 has its pale blue blob in the middle.
+    seen=""
+    for _ in $(seq 1 120); do
+        import -window root "$out/from.png"
+        if [ "$(colours "$out/from.png")" -gt 64 ]; then
+            read -r r b <<<"$(convert "$out/from.png" -gravity center -crop 160x160+0+0 -resize 1x1\! -format "%[fx:int(255*r)] %[fx:int(255*b)]" info:)"
+            [ "$b" -gt $((r + 20)) ] && [ "$b" -gt 100 ] || fail "the first frame after the loading bar is not scene 3 (centre red $r, blue $b; $out/from.png)"
+            seen=$(since "$opened")
+            break
+        fi
+        kill -0 $pid 2>/dev/null || fail "the show ended during the loading bar"
+        sleep 0.25
+    done
+    [ -n "$seen" ] || fail "no frame of the show within 30 s of its window"
+    echo "scene 3 showed $seen s after the window opened"
+    ends
+    ;;
+mute)
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.raw" start sound --window
+    shows sound
+    sleep 1
+    ends
+    [ -s "$out/sound.raw" ] || fail "without --mute the file-writing sound driver wrote nothing: the check cannot tell"
+    rm -f "$out/sound.raw"
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/sound.raw" start mute --window --mute
+    shows mute
+    sleep 1
+    ends
+    [ -e "$out/sound.raw" ] && fail "with --mute a sound device was opened ($out/sound.raw)"
+    grep -q "plays silently" "$out/mute.err" && fail "with --mute the show still says it plays silently"
+    echo "--mute opened no sound device"
+    ;;
+silent)
+    SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent start silent --window
+    shows silent
+    ends
+    expected="overthedunes: no sound device answered; the show plays silently"
+    [ "$(cat "$out/silent.err")" = "$expected" ] || fail "stderr is not the one line \"$expected\": $(cat "$out/silent.err")"
+    ;;
+*)
+    fail "no such case"
+    ;;
+esac
+' _ "$demo" "$case_name" "$out" "$screen"
