@@ -20,6 +20,9 @@ packages=(
   wine wine64 libwine fonts-wine
   libgl1 libxrandr2 libxxf86vm1 libxcursor1 libxi6 libxinerama1 libxcomposite1 libxrender1 libxfixes3
   imagemagick
+  # The Debian package's tests (tests/package): lintian and the desktop-entry
+  # check on the package, debootstrap for the fresh Debian 12 it installs into.
+  lintian desktop-file-utils debootstrap
 )
 
 missing=()

@@ -33,12 +33,17 @@ cross_build() {
     local dir=$1
     local generator=()
     if command -v ninja >/dev/null; then generator=(-G Ninja); fi
-    cmake -S "$repo" -B "$dir" "${generator[@]}" --toolchain "$repo/cmake/mingw-w64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DDUNES_TESTS=OFF -DDUNES_BENCH=OFF \
-        "-DDUNES_PARTS=platform;glext;data;music;texgen;app;scenes;show" >/dev/null
-    cmake --build "$dir" --target overthedunes -j2
+    # As the README has it: the toolchain file alone, the whole build (a
+    # cross build leaves the tests, benchmarks and tools out by itself).
+    cmake -S "$repo" -B "$dir" "${generator[@]}" --toolchain "$repo/cmake/mingw-w64.cmake" >/dev/null
+    cmake --build "$dir" -j2
     local exe=$dir/bin/overthedunes.exe
     [ -f "$exe" ] || fail "no $exe after the build"
+    local others
+    others=$(find "$dir/bin" -type f ! -name overthedunes.exe -printf '%f ')
+    [ -z "$others" ] || fail "the cross build made more than the show: $others"
+    # A build to hand out: optimised and without debugging sections.
+    x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug_' && fail "$exe carries debugging sections"
     local imports
     imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
     for dll in $imports; do
