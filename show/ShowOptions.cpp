@@ -47,9 +47,11 @@ bool parseSeconds(std::string_view text, double& value)
     return value <= longestFromSeconds;
 }
 
-bool refuse(std::string& error, std::string text)
+// The reason, its parts appended one by one (GCC 12 at -O3 warns, wrongly,
+// about overlapping copies in a literal + std::string chain).
+bool refuse(std::string& error, std::string_view part, std::string_view quoted = {}, std::string_view rest = {})
 {
-    error = std::move(text) + " (overthedunes --help lists the options)";
+    error.assign(part).append(quoted).append(rest).append(" (overthedunes --help lists the options)");
     return false;
 }
 
@@ -78,12 +80,12 @@ bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::st
             if (fromGiven)
                 return refuse(error, "--from is given twice");
             if (!parseSeconds(value, options.from))
-                return refuse(error, "--from wants seconds from 0 to 3600, not '" + std::string(value) + "'");
+                return refuse(error, "--from wants seconds from 0 to 3600, not '", value, "'");
             fromGiven = true;
             continue;
         }
         if (hasValue)
-            return refuse(error, "'" + std::string(arg) + "' takes no value");
+            return refuse(error, "'", arg, "' takes no value");
         if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -97,9 +99,9 @@ bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::st
             options.screen = screen;
             screenChosen = true;
         } else if (!arg.starts_with("-")) {
-            return refuse(error, "takes no file or other argument, only options: '" + std::string(args[i]) + "'");
+            return refuse(error, "takes no file or other argument, only options: '", args[i], "'");
         } else {
-            return refuse(error, "unknown option '" + std::string(args[i]) + "'");
+            return refuse(error, "unknown option '", args[i], "'");
         }
     }
     return true;
