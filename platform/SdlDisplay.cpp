@@ -61,8 +61,11 @@ public:
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "overthedunes needs a display (an X11 or Wayland session); none answered: %s\n",
-                         SDL_GetError());
+            const char* named = driverNamed ? "SDL_VIDEODRIVER" : wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
+            const char* value = std::getenv(named);
+            std::fprintf(stderr,
+                         "overthedunes needs a display (an X11 or Wayland session); none answered at %s=%s (%s)\n",
+                         named, value != nullptr ? value : "", SDL_GetError());
             lacksWindowSystem_ = true;
             return false;
         }

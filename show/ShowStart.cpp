@@ -5,6 +5,7 @@
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -53,8 +54,8 @@ bool planShowStart(double time, ShowStart& start, std::string& error)
     const std::size_t ended = app::firstEndedMoment(moments);
     if (ended < moments.size()) {
         char text[96];
-        std::snprintf(text, sizeof text, "the show has ended by then (at %.3f s, order %d, row %d)", moments[ended].time,
-                      moments[ended].order, moments[ended].row);
+        std::snprintf(text, sizeof text, "the show has ended by then (at %.3f s, order %d, row %d)",
+                      moments[ended].time, moments[ended].order, moments[ended].row);
         error = text;
         return false;
     }

@@ -225,7 +225,8 @@ TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
     CollectingSink whole;
     ASSERT_TRUE(music::renderSong(blob.data(), 44000, 300, whole));
 
-    for (const std::int64_t fromFrame : {std::int64_t(0), std::int64_t(879), std::int64_t(880), std::int64_t(137 * 880 + 5)}) {
+    for (const std::int64_t fromFrame :
+         {std::int64_t(0), std::int64_t(879), std::int64_t(880), std::int64_t(137 * 880 + 5)}) {
         const std::int64_t skipped = fromFrame / 880;
         auto device = std::make_unique<platform::OfflineAudioDevice>();
         platform::OfflineAudioDevice& offline = *device;

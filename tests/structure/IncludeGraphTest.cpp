@@ -22,6 +22,8 @@ const std::vector<FolderRule> layering = {
     {"scenes", {"app", "texgen", "glext", "data"}},
     {"show", {"platform", "glext", "data", "music", "texgen", "app", "scenes"}},
     {"tools", {"platform", "glext", "data", "music", "texgen", "app", "scenes", "show"}},
+    // Install rules and documents for the Debian package; no code to include anything.
+    {"package", {}},
 };
 
 // Where quoted includes are looked for after the including file's folder:

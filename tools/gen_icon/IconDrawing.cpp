@@ -26,7 +26,10 @@ struct Colour {
 };
 
 Colour scaled(Colour c, double k) { return {c.r * k, c.g * k, c.b * k}; }
-Colour mixed(Colour a, Colour b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+Colour mixed(Colour a, Colour b, double t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
 
 bool buildTexture(const scenes::SceneProgram& program, RgbaBuffer& image)
 {
