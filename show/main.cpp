@@ -59,7 +59,7 @@ int playShow(const ShowOptions& options)
     }
     if (music.player().silent())
         std::fprintf(stderr, "overthedunes: no sound device answered; the show plays silently\n");
-    if (demo.startup())
+    if (demo.startup() && !start.leadIn.empty())
         demo.leadIn(start.leadIn);
     const int result = demo.run(start.time);
     demo.releaseDisplay();
