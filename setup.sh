@@ -20,9 +20,12 @@ packages=(
   wine wine64 libwine fonts-wine
   libgl1 libxrandr2 libxxf86vm1 libxcursor1 libxi6 libxinerama1 libxcomposite1 libxrender1 libxfixes3
   imagemagick
-  # The Debian package's tests (tests/package): lintian and the desktop-entry
-  # check on the package, debootstrap for the fresh Debian 12 it installs into.
-  lintian desktop-file-utils debootstrap
+  # The Debian package (package/, cpack -G DEB) and its tests (tests/package):
+  # dpkg-shlibdeps and file for its dependencies, lintian, the desktop-entry
+  # check and man on what it holds, debootstrap (which fetches with wget and
+  # checks with the archive's keyring) for the fresh Debian 12 it installs into.
+  dpkg-dev file lintian desktop-file-utils man-db
+  debootstrap wget debian-archive-keyring
 )
 
 missing=()

@@ -3,7 +3,8 @@
 # (cpack -G DEB), into OUT, and checks it: lintian finds no error and no
 # warning; it holds both programs in the path, the desktop entry (valid),
 # the icon in each size, the manual pages, the copyright and the changelog;
-# its dependencies name what SDL and software rendering need.
+# its dependencies name what SDL and software rendering need, and not
+# libxmp.
 #   check_package.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -27,7 +28,7 @@ version=$(dpkg-deb -f "$deb" Version)
 echo "built $(basename "$deb") ($(stat -c %s "$deb") bytes) in $(($(date +%s) - started)) s"
 
 # Errors and warnings fail; information and pedantic notes do not.
-if ! lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$out/lintian.txt" 2>&1; then
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$out/lintian.txt" 2>&1; then
     fail "lintian: $(grep -v '^running with root' "$out/lintian.txt")"
 fi
 grep -E '^[EW]:' "$out/lintian.txt" && fail "lintian reports errors or warnings"
@@ -66,6 +67,8 @@ names() { dpkg-deb -f "$deb" "$1" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//'; 
 for needed in libgl1 libsdl2-2.0-0 libc6 libstdc++6; do
     names Depends | grep -qxF "$needed" || fail "Depends lacks $needed: $(dpkg-deb -f "$deb" Depends)"
 done
+# libxmp is the mixer benchmark's yardstick, never a part of what is shipped.
+names Depends | grep -q '^libxmp' && fail "Depends names libxmp: $(dpkg-deb -f "$deb" Depends)"
 for wanted in libgl1-mesa-dri libglx-mesa0; do
     names Recommends | grep -qxF "$wanted" || fail "Recommends lacks $wanted: $(dpkg-deb -f "$deb" Recommends)"
 done
