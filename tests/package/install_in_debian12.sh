@@ -33,6 +33,9 @@ remove_root() {
 }
 remove_root
 trap remove_root EXIT
+# Stopped (Ctrl-C, a kill), it still takes the root away.
+trap "exit 130" INT
+trap "exit 143" TERM
 elapsed() { echo "$(($(date +%s) - started)) s"; }
 started=$(date +%s)
 
