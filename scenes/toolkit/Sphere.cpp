@@ -80,16 +80,19 @@ bool buildSphere(float radius, float tiling, int rings, int segments, std::span<
     return true;
 }
 
-void SkySphere::draw() const
+void SkySphere::build(float tiling)
 {
-    glBegin(GL_TRIANGLES);
-    for (int i = 0; i < skyTriangleCount * 3; ++i) {
-        const std::int32_t v = triangles[i];
-        glNormal3fv(&normals[v * 3]);
-        glTexCoord2fv(&texcoords[v * 2]);
-        glVertex3fv(&positions[v * 3]);
+    static_assert(skyVertexCount <= 65536, "the sky's corners are 16-bit indices");
+    buildSphere(1000.0f, tiling, skyRings, skySegments, positions, texcoords, triangles, normals);
+    for (int v = 0; v < skyVertexCount; ++v) {
+        const float* p = &positions[v * 3];
+        const float* n = &normals[v * 3];
+        vertices[v] = {texcoords[v * 2], texcoords[v * 2 + 1], n[0], n[1], n[2], p[0], p[1], p[2]};
     }
-    glEnd();
+    for (int i = 0; i < skyTriangleCount * 3; ++i)
+        corners[i] = std::uint16_t(triangles[i]);
 }
+
+void SkySphere::draw() const { drawElements(GL_TRIANGLES, vertices, corners); }
 
 } // namespace scenes

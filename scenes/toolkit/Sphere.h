@@ -1,6 +1,8 @@
 #pragma once
 // The pole-to-pole sphere every sky is made of.
 
+#include "scenes/toolkit/VertexArrays.h"
+
 #include <cstdint>
 #include <span>
 
@@ -28,9 +30,14 @@ struct SkySphere {
     float normals[skyVertexCount * 3];
     float texcoords[skyVertexCount * 2];
     std::int32_t triangles[skyTriangleCount * 3];
+    // The same mesh as drawn: the attributes interleaved per vertex and the
+    // corners as 16-bit indices.
+    TexturedVertex vertices[skyVertexCount];
+    std::uint16_t corners[skyTriangleCount * 3];
 
-    void build(float tiling) { buildSphere(1000.0f, tiling, skyRings, skySegments, positions, texcoords, triangles, normals); }
-    // Immediate mode, one normal/texcoord/vertex triple per corner.
+    // Fills every array above.
+    void build(float tiling);
+    // One indexed draw of all the triangles.
     void draw() const;
 };
 

@@ -1,0 +1,69 @@
+#pragma once
+// How the scenes hand their geometry to OpenGL: client-side vertex arrays of
+// OpenGL 1.1, one interleaved record per vertex carrying every attribute its
+// batch uses, drawn with one glDrawArrays or glDrawElements. The arrays belong
+// to their callers, sized once; nothing is allocated here. Each draw enables
+// the client arrays it needs and disables them again, so none is left on for
+// a later draw. Colour comes from the current colour unless the record has
+// its own.
+//
+// The records are interleaved, and indices 16-bit, because that is the form a
+// GL emulation over WebGL takes without copying: one buffer, one stride.
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <span>
+
+namespace scenes {
+
+// A textured, lit vertex: the skies, the bodies, the crystal.
+struct TexturedVertex {
+    float s, t;
+    float nx, ny, nz;
+    float x, y, z;
+};
+
+// A textured vertex on both texture units at once (the same coordinates on
+// each): scene 1's surface.
+struct TwoUnitVertex {
+    float s, t;
+    float x, y, z;
+};
+
+// A textured point of the 2D projection: glyphs, the bulb, the panel.
+struct TexturedPoint {
+    float s, t;
+    float x, y;
+};
+
+// Untextured points in the current colour.
+struct Point2 {
+    float x, y;
+};
+struct Point3 {
+    float x, y, z;
+};
+
+// An untextured point with its own colour.
+struct ColouredPoint {
+    float r, g, b, a;
+    float x, y;
+};
+
+// mode is a primitive of glBegin's (GL_TRIANGLES, GL_QUADS, GL_LINES, ...).
+void drawArrays(GLenum mode, std::span<const TexturedVertex> vertices);
+void drawArrays(GLenum mode, std::span<const TwoUnitVertex> vertices);
+void drawArrays(GLenum mode, std::span<const TexturedPoint> vertices);
+void drawArrays(GLenum mode, std::span<const Point2> vertices);
+void drawArrays(GLenum mode, std::span<const Point3> vertices);
+void drawArrays(GLenum mode, std::span<const ColouredPoint> vertices);
+// The vertices in the order the indices give.
+void drawElements(GLenum mode, std::span<const TexturedVertex> vertices, std::span<const std::uint16_t> indices);
+
+// Benchmark only: while on, every draw above sends its vertices one by one
+// between glBegin and glEnd instead, as the scenes did before they had arrays,
+// so that both ways can be timed in one run. The show never turns it on.
+void setImmediateModeBaselineForBenchmark(bool on);
+
+} // namespace scenes
