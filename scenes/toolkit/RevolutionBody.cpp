@@ -97,21 +97,18 @@ template <int Rings, int Columns>
 void RevolutionMesh<Rings, Columns>::computeNormals(FlipMode mode)
 {
     computeFaceNormals(triangleCount, positions, triangles, faceNormals, mode, columns, flipFlags);
+    for (std::size_t c = 0; c < corners.size(); ++c) {
+        const std::size_t v = std::size_t(triangles[c]);
+        const float* n = &faceNormals[c / 3 * 3];
+        corners[c] = {texcoords[v * 2],  texcoords[v * 2 + 1], n[0], n[1], n[2],
+                      positions[v * 3], positions[v * 3 + 1], positions[v * 3 + 2]};
+    }
 }
 
 template <int Rings, int Columns>
 void RevolutionMesh<Rings, Columns>::draw() const
 {
-    glBegin(GL_TRIANGLES);
-    for (int i = 0; i < triangleCount; ++i) {
-        glNormal3fv(&faceNormals[std::size_t(i) * 3]);
-        for (int corner = 0; corner < 3; ++corner) {
-            const std::size_t v = std::size_t(triangles[std::size_t(i) * 3 + std::size_t(corner)]);
-            glTexCoord2fv(&texcoords[v * 2]);
-            glVertex3fv(&positions[v * 3]);
-        }
-    }
-    glEnd();
+    drawArrays(GL_TRIANGLES, corners);
 }
 
 // The sizes the scenes use: the rippling bodies' and scene 6's lens.

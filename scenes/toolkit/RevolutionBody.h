@@ -3,9 +3,11 @@
 // sphere is: a pole, rings of columns, the other pole. The rippling bodies
 // use 65 rings (poles included) of 64 columns, scene 6's lens 5 rings of 128;
 // they rewrite their positions every frame and draw them flat-shaded, one
-// face normal per triangle.
+// face normal per triangle: the corners are drawn unshared, each with its
+// triangle's normal.
 
 #include "scenes/toolkit/FaceNormals.h"
+#include "scenes/toolkit/VertexArrays.h"
 
 #include <algorithm>
 #include <array>
@@ -29,6 +31,9 @@ struct RevolutionMesh {
     // One byte per ring (the poles' first and last stay 0) or per column;
     // non-zero flips the normals of the triangles that start there.
     std::array<std::uint8_t, std::size_t(std::max(rings, columns))> flipFlags{};
+    // What draw sends: every triangle's three corners with its face normal,
+    // refilled by computeNormals.
+    std::array<TexturedVertex, triangleCount * 3> corners{};
 
     // Lays out the triangles and the angle tables; once, at scene init.
     void layOut();
@@ -47,11 +52,11 @@ struct RevolutionMesh {
     // (0.5, 0) and (0.5, 1).
     void setTexcoords(float sTiling, float tStep);
 
-    // Face normals under mode with the flags.
+    // Face normals under mode with the flags, then the corners to draw from
+    // them and the current positions and texcoords.
     void computeNormals(FlipMode mode);
 
-    // Immediate mode: per triangle its face normal, per corner texcoord and
-    // position.
+    // The corners as one batch of triangles, flat-shaded by their normals.
     void draw() const;
 
     double cosTheta(int ring) const { return cosTheta_[std::size_t(ring)]; }
