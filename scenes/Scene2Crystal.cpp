@@ -113,6 +113,31 @@ constexpr float fanRowStep = 24.0f;
 constexpr float fanColumnStep = 32.0f;
 constexpr double randUnit = 3.051851e-05; // about 1 / 32767
 
+// The fan's rays from the top-left corner, the texture repeating down and
+// across, and the string art joining the left edge's points to the top's.
+// Neither moves.
+constexpr std::array<TexturedPoint, fanTriangles * 3> fanRays = [] {
+    std::array<TexturedPoint, fanTriangles * 3> rays{};
+    for (int i = 0; i < fanTriangles; ++i) {
+        rays[std::size_t(i) * 3 + 0] = {0.0f, 0.0f, 0.0f, 0.0f};
+        rays[std::size_t(i) * 3 + 1] = {0.0f, float(3.0 - 0.15 * i), 0.0f, float(480.0 - double(fanRowStep) * i)};
+        rays[std::size_t(i) * 3 + 2] = {float(0.2 * i), 0.0f, float(double(fanColumnStep) * i), 0.0f};
+    }
+    return rays;
+}();
+constexpr std::array<Point2, fanTriangles * 2> stringArt = [] {
+    std::array<Point2, fanTriangles * 2> lines{};
+    for (int i = 0; i < fanTriangles; ++i) {
+        lines[std::size_t(i) * 2 + 0] = {0.0f, float(480.0 - double(fanRowStep) * i)};
+        lines[std::size_t(i) * 2 + 1] = {float(double(fanColumnStep) * i), 0.0f};
+    }
+    return lines;
+}();
+
+// The dark band: one quad for every two pixel rows from row 120 down.
+constexpr int bandFirstRow = 120;
+constexpr int bandQuads = (480 - bandFirstRow) / 2;
+
 // ---------------------------------------------------------------------------
 
 // The dark band's left edge at screen row y.
@@ -185,15 +210,18 @@ void drawCrystalCopy(const StarCrystal& crystal, float scaleFactor, const Crysta
     glScalef(float(scaleFactor * double(beat.scale[0])), float(scaleFactor * double(beat.scale[1])),
              float(scaleFactor * double(beat.scale[2])));
     glRotatef(float(12.0 * double(time)), 0.6f, 1.0f, 0.3f);
-    glBegin(GL_TRIANGLES);
-    for (int i = 0; i < starCrystalTriangleCount; ++i) {
-        glNormal3fv(&crystal.normals[std::size_t(i) * 3]);
-        for (int corner = 0; corner < 3; ++corner) {
-            glTexCoord2fv(&crystalTexcoords[std::size_t(corner) * 2]);
-            glVertex3fv(&crystal.positions[std::size_t(crystalTriangles[std::size_t(i * 3 + corner)]) * 3]);
-        }
+    drawArrays(GL_TRIANGLES, crystal.corners);
+}
+
+// Flat-shaded: each corner carries its triangle's normal.
+void layCrystalCorners(StarCrystal& crystal)
+{
+    for (std::size_t c = 0; c < crystal.corners.size(); ++c) {
+        const float* p = &crystal.positions[std::size_t(crystalTriangles[c]) * 3];
+        const float* n = &crystal.normals[c / 3 * 3];
+        const float* st = &crystalTexcoords[c % 3 * 2];
+        crystal.corners[c] = {st[0], st[1], n[0], n[1], n[2], p[0], p[1], p[2]};
     }
-    glEnd();
 }
 
 void drawCrystal(const StarCrystal& crystal, const texgen::Texture& texture, const CrystalBeat& beat,
@@ -229,16 +257,7 @@ void drawOverlay(const texgen::Texture& rays, BitmapFont& font, int order, int r
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(0.05f, 0.05f, 0.05f);
     glEnable(GL_TEXTURE_2D);
-    glBegin(GL_TRIANGLES);
-    for (int i = 0; i < fanTriangles; ++i) {
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex2f(0.0f, 0.0f);
-        glTexCoord2f(0.0f, float(3.0 - 0.15 * i));
-        glVertex2f(0.0f, float(480.0 - double(fanRowStep) * i));
-        glTexCoord2f(float(0.2 * i), 0.0f);
-        glVertex2f(float(double(fanColumnStep) * i), 0.0f);
-    }
-    glEnd();
+    drawArrays(GL_TRIANGLES, fanRays);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
 
@@ -250,12 +269,7 @@ void drawOverlay(const texgen::Texture& rays, BitmapFont& font, int order, int r
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0.0f, 0.0f, 0.0f, 0.7f);
-    glBegin(GL_LINES);
-    for (int i = 0; i < fanTriangles; ++i) {
-        glVertex2f(0.0f, float(480.0 - double(fanRowStep) * i));
-        glVertex2f(float(double(fanColumnStep) * i), 0.0f);
-    }
-    glEnd();
+    drawArrays(GL_LINES, stringArt);
     glDisable(GL_BLEND);
     glDisable(GL_LINE_SMOOTH);
 
@@ -264,16 +278,17 @@ void drawOverlay(const texgen::Texture& rays, BitmapFont& font, int order, int r
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
     double previousEdge = bandStart(double(time));
-    glBegin(GL_QUADS);
-    for (int y = 120; y < 480; y += 2) {
+    std::array<Point2, bandQuads * 4> band;
+    for (int q = 0; q < bandQuads; ++q) {
+        const int y = bandFirstRow + 2 * q;
         const double edge = bandEdge(double(y), double(time));
-        glVertex2f(float(previousEdge), float(y));
-        glVertex2f(float(edge), float(y + 2));
-        glVertex2f(640.0f, float(y + 2));
-        glVertex2f(640.0f, float(y));
+        band[std::size_t(q) * 4 + 0] = {float(previousEdge), float(y)};
+        band[std::size_t(q) * 4 + 1] = {float(edge), float(y + 2)};
+        band[std::size_t(q) * 4 + 2] = {640.0f, float(y + 2)};
+        band[std::size_t(q) * 4 + 3] = {640.0f, float(y)};
         previousEdge = edge;
     }
-    glEnd();
+    drawArrays(GL_QUADS, band);
     glDisable(GL_BLEND);
 
     const CreditCaption credit = creditAt(app::songPosition(order, row));
@@ -325,6 +340,7 @@ bool Scene2Crystal::render(app::SongPosition position, float time)
     breatheStarCrystal(time, crystal_.positions);
     computeFaceNormals(starCrystalTriangleCount, crystal_.positions, crystalTriangles, crystal_.normals, FlipNone, 0,
                        {});
+    layCrystalCorners(crystal_);
     drawCrystal(crystal_, *stage_.bodyTexture, beat_, offset_, time);
 
     disableBodyLight();

@@ -7,6 +7,7 @@
 
 #include "app/Scene.h"
 #include "scenes/toolkit/SkyStage.h"
+#include "scenes/toolkit/VertexArrays.h"
 
 #include <array>
 #include <memory>
@@ -26,10 +27,11 @@ constexpr int starCrystalTriangleCount = 24;
 void breatheStarCrystal(float time, std::array<float, starCrystalVertexCount * 3>& positions);
 
 // The crystal's arrays, rewritten in place every frame: the breathing
-// positions and one face normal a triangle.
+// positions, one face normal a triangle, and the corners drawn from them.
 struct StarCrystal {
     std::array<float, starCrystalVertexCount * 3> positions{};
     std::array<float, starCrystalTriangleCount * 3> normals{};
+    std::array<TexturedVertex, starCrystalTriangleCount * 3> corners{};
 };
 
 // The credit shown at a position: one per 32-row half of orders 2 and 3,
