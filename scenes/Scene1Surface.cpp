@@ -7,6 +7,7 @@
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/VertexArrays.h"
 #include "texgen/Texture.h"
 
 #include <GL/gl.h>
@@ -68,10 +69,7 @@ constexpr std::array<SurfacePass, 3> surfacePasses{{
 
 // The bulb quad, turned 120 degrees about the screen's centre: texcoord and
 // corner, 384 pixels a side.
-struct TexturedCorner {
-    float s, t, x, y;
-};
-constexpr std::array<TexturedCorner, 4> bulbQuad{{
+constexpr std::array<TexturedPoint, 4> bulbQuad{{
     {0.0f, 0.0f, -192.0f, -192.0f},
     {1.0f, 0.0f, -192.0f, 192.0f},
     {1.0f, 1.0f, 192.0f, 192.0f},
@@ -93,44 +91,30 @@ constexpr float finaleCaptionTime = 12.04f;
 float gridX(int column) { return float(2 * column - 29); }
 float gridY(int row) { return float(2 * row - 29); }
 
-// Both units get the point's coordinates. Without the multitexture entry
-// point the surface still draws, textured by the last bound texture only.
-void surfaceTexCoord(float s, float t)
-{
-    if (glext::extensionRegistry.glMultiTexCoord2fARB != nullptr) {
-        glext::extensionRegistry.glMultiTexCoord2fARB(GL_TEXTURE0_ARB, s, t);
-        glext::extensionRegistry.glMultiTexCoord2fARB(GL_TEXTURE1_ARB, s, t);
-    } else {
-        glTexCoord2f(s, t);
-    }
-}
-
 void selectUnit(GLenum unit)
 {
     if (glext::extensionRegistry.glActiveTextureARB != nullptr)
         glext::extensionRegistry.glActiveTextureARB(unit);
 }
 
-void drawBulbQuad()
-{
-    glBegin(GL_QUADS);
-    for (const TexturedCorner& corner : bulbQuad) {
-        glTexCoord2f(corner.s, corner.t);
-        glVertex2f(corner.x, corner.y);
-    }
-    glEnd();
-}
-
 } // namespace
 
-// The grid's texcoords and height factors, laid out at init.
+// The grid's texcoords and height factors, laid out at init, and what is
+// drawn of it, laid out again every frame.
 struct WaveGrid {
+    static constexpr int cells = (waveGridSide - 1) * (waveGridSide - 1);
+
     struct Point {
         float s;
         float t;
         float heightFactor;
     };
     std::array<Point, waveGridSide * waveGridSide> points{};
+    // Four corners a cell, both texture units at the point's coordinates.
+    std::array<TwoUnitVertex, cells * 4> surface{};
+    // Two lines a cell, along its top and down its left side, half a unit
+    // in front of the first surface pass.
+    std::array<Point3, cells * 4> lines{};
 
     const Point& at(int row, int column) const { return points[std::size_t(row * waveGridSide + column)]; }
 };
@@ -145,26 +129,39 @@ void waveHeights(float time, std::array<float, waveGridSide>& heights)
 
 namespace {
 
-void drawSurface(const WaveGrid& grid, float time)
+// The surface and the line grid at time.
+void layWaves(WaveGrid& grid, float time)
 {
     std::array<float, waveGridSide> heights;
     waveHeights(time, heights);
+    auto height = [&](int r, int c) {
+        return (double(heights[std::size_t(r)]) + double(heights[std::size_t(c)])) * double(grid.at(r, c).heightFactor);
+    };
     auto corner = [&](int r, int c) {
         const WaveGrid::Point& point = grid.at(r, c);
-        surfaceTexCoord(point.s, point.t);
-        const double z = (double(heights[std::size_t(r)]) + double(heights[std::size_t(c)])) * double(point.heightFactor);
-        glVertex3f(gridX(c), gridY(r), float(z));
+        return TwoUnitVertex{point.s, point.t, gridX(c), gridY(r), float(height(r, c))};
     };
-    glBegin(GL_QUADS);
+    auto lifted = [&](int r, int c) { return Point3{gridX(c), gridY(r), float(height(r, c) + 0.5)}; };
+    std::size_t v = 0;
     for (int r = 0; r < waveGridSide - 1; ++r) {
-        for (int c = 0; c < waveGridSide - 1; ++c) {
-            corner(r, c);
-            corner(r, c + 1);
-            corner(r + 1, c + 1);
-            corner(r + 1, c);
+        for (int c = 0; c < waveGridSide - 1; ++c, v += 4) {
+            grid.surface[v + 0] = corner(r, c);
+            grid.surface[v + 1] = corner(r, c + 1);
+            grid.surface[v + 2] = corner(r + 1, c + 1);
+            grid.surface[v + 3] = corner(r + 1, c);
+            grid.lines[v + 0] = lifted(r, c);
+            grid.lines[v + 1] = lifted(r, c + 1);
+            grid.lines[v + 2] = grid.lines[v + 0];
+            grid.lines[v + 3] = lifted(r + 1, c);
         }
     }
-    glEnd();
+}
+
+// Without the multitexture entry points the surface still draws, textured
+// by the last bound texture only.
+void drawSurface(const WaveGrid& grid)
+{
+    drawArrays(GL_QUADS, grid.surface);
     glDisable(GL_FOG);
     selectUnit(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);
@@ -172,33 +169,15 @@ void drawSurface(const WaveGrid& grid, float time)
     glDisable(GL_TEXTURE_2D);
 }
 
-void drawLineGrid(const WaveGrid& grid, float time, float flash)
+void drawLineGrid(const WaveGrid& grid, float flash)
 {
-    std::array<float, waveGridSide> heights;
-    waveHeights(time, heights);
-    // Half a unit in front of the first surface pass.
-    auto lifted = [&](int r, int c) {
-        const WaveGrid::Point& point = grid.at(r, c);
-        const double z = (double(heights[std::size_t(r)]) + double(heights[std::size_t(c)])) * double(point.heightFactor);
-        return float(z + 0.5);
-    };
     glLineWidth(1.0f);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(flash, flash, flash);
-    glBegin(GL_LINES);
-    for (int r = 0; r < waveGridSide - 1; ++r) {
-        for (int c = 0; c < waveGridSide - 1; ++c) {
-            const float z = lifted(r, c);
-            glVertex3f(gridX(c), gridY(r), z);
-            glVertex3f(gridX(c + 1), gridY(r), lifted(r, c + 1));
-            glVertex3f(gridX(c), gridY(r), z);
-            glVertex3f(gridX(c), gridY(r + 1), lifted(r + 1, c));
-        }
-    }
-    glEnd();
+    drawArrays(GL_LINES, grid.lines);
     glDisable(GL_BLEND);
     glDisable(GL_LINE_SMOOTH);
 }
@@ -215,7 +194,7 @@ void drawFinale(const texgen::Texture& bulb, BitmapFont& font, float time)
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(1.0f, 1.0f, 1.0f);
-    drawBulbQuad();
+    drawArrays(GL_QUADS, bulbQuad);
     glDisable(GL_BLEND);
 
     const double growth = double(time) - 12.0;
@@ -228,7 +207,7 @@ void drawFinale(const texgen::Texture& bulb, BitmapFont& font, float time)
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(fading, fading, fading);
-    drawBulbQuad();
+    drawArrays(GL_QUADS, bulbQuad);
     glColor3f(1.0f, 1.0f, 1.0f);
 
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -287,6 +266,7 @@ bool Scene1Surface::render(app::SongPosition position, float time)
 
     // The view bobs along and turns about the viewing axis.
     const float bob = float(std::sin(double(time)));
+    layWaves(*grid_, time);
     for (std::size_t i = 0; i < surfacePasses.size(); ++i) {
         const SurfacePass& pass = surfacePasses[i];
         glLoadIdentity();
@@ -299,7 +279,7 @@ bool Scene1Surface::render(app::SongPosition position, float time)
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glColor3f(pass.brightness, pass.brightness, pass.brightness);
-        drawSurface(*grid_, time);
+        drawSurface(*grid_);
         glDisable(GL_BLEND);
     }
 
@@ -318,7 +298,7 @@ bool Scene1Surface::render(app::SongPosition position, float time)
         if (lineFlash_ < 0.0f)
             lineFlash_ = 0.0f;
     }
-    drawLineGrid(*grid_, time, lineFlash_);
+    drawLineGrid(*grid_, lineFlash_);
 
     setOrtho2D(captionDepth);
     glClear(GL_DEPTH_BUFFER_BIT);

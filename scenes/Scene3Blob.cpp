@@ -5,6 +5,7 @@
 #include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/TwoLayerSky.h"
+#include "scenes/toolkit/VertexArrays.h"
 
 #include <GL/gl.h>
 
@@ -68,31 +69,34 @@ constexpr std::array<BodyGlow, 2> blobGlows{{{-14.8f, 1.5f, 0.4f}, {-14.6f, 2.0f
 constexpr float fogStart = -80.0f;
 constexpr float fogEnd = 400.0f;
 
-void drawBarStrokes(std::span<const scene3::BarStroke> strokes, float top, float bottom)
+// Each stroke's quad between top and bottom, from corners on.
+std::size_t layBarStrokes(std::span<const scene3::BarStroke> strokes, float top, float bottom, Point2* corners)
 {
     for (const scene3::BarStroke& stroke : strokes) {
-        glVertex2f(stroke.from, top);
-        glVertex2f(stroke.from, bottom);
-        glVertex2f(stroke.to, bottom);
-        glVertex2f(stroke.to, top);
+        *corners++ = {stroke.from, top};
+        *corners++ = {stroke.from, bottom};
+        *corners++ = {stroke.to, bottom};
+        *corners++ = {stroke.to, top};
     }
+    return strokes.size() * 4;
 }
 
 // The dashed bars, the left ones in one batch of quads, then the right ones.
 void drawBars(double phase, float time)
 {
     std::array<scene3::BarStroke, scene3::maxBarStrokes> strokes{};
+    std::array<Point2, barCount * scene3::maxBarStrokes * 4> corners;
     for (const bool fromRight : {false, true}) {
-        glBegin(GL_QUADS);
+        std::size_t laid = 0;
         for (int k = 0; k < barCount; ++k) {
             const double wave = 16.0 * std::sin(2 * k * barAngleStep + phase + 1.5 * time);
             const float top = float((2 * k + 1.25) * barPitch - barOverhang);
             const float bottom = float((2 * k + 1.75) * barPitch + barOverhang);
             const int count = fromRight ? scene3::rightBarStrokes(wave + 640.0 - 10.0 * (k + 1), strokes)
                                         : scene3::leftBarStrokes(wave + 120.0 - 10.0 * k, strokes);
-            drawBarStrokes(std::span(strokes).first(std::size_t(count)), top, bottom);
+            laid += layBarStrokes(std::span(strokes).first(std::size_t(count)), top, bottom, &corners[laid]);
         }
-        glEnd();
+        drawArrays(GL_QUADS, std::span(corners).first(laid));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/TwoLayerSky.h"
+#include "scenes/toolkit/VertexArrays.h"
 
 #include <GL/gl.h>
 
@@ -64,6 +65,7 @@ constexpr float fogEnd = 200.0f;
 
 // Two dashed arcs of radius around the bottom-left corner and, mirrored,
 // the top-right one: every other side of a 64-gon turned by angle.
+constexpr int arcDashes = 32;
 void drawCornerArcs(float lineWidth, float alpha, float radius, float angle)
 {
     constexpr double quarterTurn = 1.5707963;
@@ -74,19 +76,20 @@ void drawCornerArcs(float lineWidth, float alpha, float radius, float angle)
     glLineWidth(lineWidth);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glEnable(GL_LINE_SMOOTH);
-    glBegin(GL_LINES);
     glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    std::array<Point2, arcDashes * 4> dashes;
     for (int i = 0; i < 64; i += 2) {
         const double a1 = quarterTurn - i * fullTurn * 0.015625 + angle;
         const double a2 = angle + (quarterTurn - (i + 1) * fullTurn * 0.015625);
         const float px = float(radius * std::cos(a1)), py = float(radius * std::sin(a1));
         const float qx = float(radius * std::cos(a2)), qy = float(radius * std::sin(a2));
-        glVertex2f(px, 480.0f - py);
-        glVertex2f(qx, 480.0f - qy);
-        glVertex2f(640.0f - px, py);
-        glVertex2f(640.0f - qx, qy);
+        Point2* dash = &dashes[std::size_t(i) * 2];
+        dash[0] = {px, 480.0f - py};
+        dash[1] = {qx, 480.0f - qy};
+        dash[2] = {640.0f - px, py};
+        dash[3] = {640.0f - qx, qy};
     }
-    glEnd();
+    drawArrays(GL_LINES, dashes);
     glDisable(GL_BLEND);
     glDisable(GL_LINE_SMOOTH);
 }

@@ -6,6 +6,7 @@
 #include "scenes/toolkit/GlowingBody.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/TwoLayerSky.h"
+#include "scenes/toolkit/VertexArrays.h"
 
 #include <GL/gl.h>
 
@@ -38,6 +39,18 @@ constexpr std::array<Stripe, 6> stripes = {{
     {0.0f, 640.0f, 40.0f, 60.0f, 0.6f},
     {0.0f, 640.0f, 65.0f, 75.0f, 0.4f},
 }};
+// Their quads, each corner in its stripe's colour.
+constexpr std::array<ColouredPoint, stripes.size() * 4> stripeQuads = [] {
+    std::array<ColouredPoint, stripes.size() * 4> quads{};
+    for (std::size_t i = 0; i < stripes.size(); ++i) {
+        const Stripe& stripe = stripes[i];
+        quads[i * 4 + 0] = {0.0f, 0.0f, 0.0f, stripe.alpha, stripe.x1, stripe.y1};
+        quads[i * 4 + 1] = {0.0f, 0.0f, 0.0f, stripe.alpha, stripe.x1, stripe.y2};
+        quads[i * 4 + 2] = {0.0f, 0.0f, 0.0f, stripe.alpha, stripe.x2, stripe.y2};
+        quads[i * 4 + 3] = {0.0f, 0.0f, 0.0f, stripe.alpha, stripe.x2, stripe.y1};
+    }
+    return quads;
+}();
 
 // The spin offset jumps on these rows of every order.
 struct SpinStep {
@@ -125,15 +138,7 @@ bool Scene5Title::render(app::SongPosition position, float time)
     glDisable(GL_TEXTURE_2D);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBegin(GL_QUADS);
-    for (const Stripe& stripe : stripes) {
-        glColor4f(0.0f, 0.0f, 0.0f, stripe.alpha);
-        glVertex2f(stripe.x1, stripe.y1);
-        glVertex2f(stripe.x1, stripe.y2);
-        glVertex2f(stripe.x2, stripe.y2);
-        glVertex2f(stripe.x2, stripe.y1);
-    }
-    glEnd();
+    drawArrays(GL_QUADS, stripeQuads);
     glDisable(GL_BLEND);
 
     drawWhiteFadeIn(stage_.firstFrame.secondsSince(time));

@@ -7,6 +7,7 @@
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/TwoLayerSky.h"
+#include "scenes/toolkit/VertexArrays.h"
 #include "texgen/Texture.h"
 
 #include <GL/gl.h>
@@ -75,21 +76,23 @@ void drawStar(float time)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0.0f, 0.0f, 0.0f, 0.6f);
-    glBegin(GL_TRIANGLES);
+    // Per point a slice of the inner disc and the tip beyond it.
+    std::array<Point2, starPoints * 6> corners;
     const double turn = starTurnPerSecond * double(time);
     for (int i = 0; i < starPoints; ++i) {
         const double a1 = i * starStep + turn;
         const double a2 = (i + 1) * starStep + turn;
-        const float x1 = float(starInnerRadius * std::cos(a1)), y1 = float(starInnerRadius * std::sin(a1));
-        const float x2 = float(starInnerRadius * std::cos(a2)), y2 = float(starInnerRadius * std::sin(a2));
-        glVertex2f(0.0f, 0.0f);
-        glVertex2f(x1, y1);
-        glVertex2f(x2, y2);
-        glVertex2f(x1, y1);
-        glVertex2f(x2, y2);
-        glVertex2f(float(starTipRadius * std::cos(a1 + starHalfStep)), float(starTipRadius * std::sin(a1 + starHalfStep)));
+        const Point2 inner1{float(starInnerRadius * std::cos(a1)), float(starInnerRadius * std::sin(a1))};
+        const Point2 inner2{float(starInnerRadius * std::cos(a2)), float(starInnerRadius * std::sin(a2))};
+        Point2* point = &corners[std::size_t(i) * 6];
+        point[0] = {0.0f, 0.0f};
+        point[1] = inner1;
+        point[2] = inner2;
+        point[3] = inner1;
+        point[4] = inner2;
+        point[5] = {float(starTipRadius * std::cos(a1 + starHalfStep)), float(starTipRadius * std::sin(a1 + starHalfStep))};
     }
-    glEnd();
+    drawArrays(GL_TRIANGLES, corners);
     glDisable(GL_BLEND);
 }
 

@@ -5,6 +5,7 @@
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
+#include "scenes/toolkit/VertexArrays.h"
 #include "texgen/Texture.h"
 
 #include <GL/gl.h>
@@ -26,9 +27,15 @@ constexpr double turnDegreesPerSecond = 2.0;
 constexpr double fadePerSecond = 0.25;
 
 // The panel covers the middle three quarters of the screen's width.
-constexpr int panelLeft = 80;
-constexpr int panelRight = 560;
-constexpr int panelBottom = 480;
+constexpr float panelLeft = 80.0f;
+constexpr float panelRight = 560.0f;
+constexpr float panelBottom = 480.0f;
+constexpr std::array<TexturedPoint, 4> panelQuad{{
+    {0.0f, 0.0f, panelLeft, 0.0f},
+    {0.0f, 1.0f, panelLeft, panelBottom},
+    {1.0f, 1.0f, panelRight, panelBottom},
+    {1.0f, 0.0f, panelRight, 0.0f},
+}};
 
 } // namespace
 
@@ -69,16 +76,7 @@ bool Scene8Closing::render(app::SongPosition, float time)
     glEnable(GL_TEXTURE_2D);
     glRotatef(panel.angleDegrees, 0.0f, 0.0f, 1.0f);
     glColor3f(panel.brightness, panel.brightness, panel.brightness);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2i(panelLeft, 0);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2i(panelLeft, panelBottom);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2i(panelRight, panelBottom);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2i(panelRight, 0);
-    glEnd();
+    drawArrays(GL_QUADS, panelQuad);
     glDisable(GL_TEXTURE_2D);
 
     setOrtho2D();

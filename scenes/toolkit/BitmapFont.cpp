@@ -30,13 +30,19 @@ void BitmapFont::drawText(const char* text, float x, float y, float size)
 {
     texture_.bind();
     glEnable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
+    std::size_t laid = 0;
     for (int i = 0; text[i] != '\0'; ++i) {
         const int glyph = glyphFor(text[i]);
-        if (glyph >= 0)
-            drawGlyph(glyph, float(double(x) + double(size) * i), y, size);
+        if (glyph < 0)
+            continue;
+        if (laid == quads_.size()) {
+            drawArrays(GL_QUADS, quads_);
+            laid = 0;
+        }
+        layGlyph(glyph, float(double(x) + double(size) * i), y, size, &quads_[laid]);
+        laid += 4;
     }
-    glEnd();
+    drawArrays(GL_QUADS, std::span(quads_).first(laid));
     glDisable(GL_TEXTURE_2D);
 }
 
@@ -46,17 +52,13 @@ void BitmapFont::drawTexts(std::span<const PlacedText> texts, float size)
         drawText(text.text, text.x, text.y, size);
 }
 
-void BitmapFont::drawGlyph(int glyph, float x, float y, float size) const
+void BitmapFont::layGlyph(int glyph, float x, float y, float size, TexturedPoint* corners) const
 {
     const TRange t = glyphTRange(glyph);
-    glTexCoord2f(0.0f, t.top);
-    glVertex2f(x, y);
-    glTexCoord2f(0.0f, t.bottom);
-    glVertex2f(x, y + size);
-    glTexCoord2f(1.0f, t.bottom);
-    glVertex2f(x + size, y + size);
-    glTexCoord2f(1.0f, t.top);
-    glVertex2f(x + size, y);
+    corners[0] = {0.0f, t.top, x, y};
+    corners[1] = {0.0f, t.bottom, x, y + size};
+    corners[2] = {1.0f, t.bottom, x + size, y + size};
+    corners[3] = {1.0f, t.top, x + size, y};
 }
 
 } // namespace scenes

@@ -2,6 +2,7 @@
 // Lower-case captions drawn as textured quads from the 40-glyph font bitmap:
 // "a".."z", "0".."9", ".", ",", "!", "?"; a space leaves an empty cell.
 
+#include "scenes/toolkit/VertexArrays.h"
 #include "texgen/Texture.h"
 
 #include <array>
@@ -32,8 +33,6 @@ public:
     void drawText(const char* text, float x, float y, float size);
     // Each caption in turn, all at one size.
     void drawTexts(std::span<const PlacedText> texts, float size);
-    // One glyph quad, inside an open glBegin(GL_QUADS).
-    void drawGlyph(int glyph, float x, float y, float size) const;
 
     // The glyph for a character, or -1 for a space and for bytes the font
     // has no glyph for (they draw nothing rather than read past the table).
@@ -74,8 +73,16 @@ public:
     TRange glyphTRange(int glyph) const;
 
 private:
+    // Glyph quads drawn in one batch; longer text goes in several.
+    static constexpr int batchGlyphs = 64;
+
+    // The four corners of one glyph quad, from the top-left corner
+    // anticlockwise on screen.
+    void layGlyph(int glyph, float x, float y, float size, TexturedPoint* corners) const;
+
     std::array<std::int32_t, glyphCount> glyphRows_{};
     texgen::Texture texture_;
+    std::array<TexturedPoint, batchGlyphs * 4> quads_{};
 };
 
 } // namespace scenes

@@ -1,6 +1,10 @@
 #include "scenes/toolkit/NegativeFlash.h"
 
+#include "scenes/toolkit/VertexArrays.h"
+
 #include <GL/gl.h>
+
+#include <array>
 
 namespace scenes {
 
@@ -32,12 +36,8 @@ void drawNegativeFlash(float grey, float alpha, float z)
     glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA);
     glEnable(GL_BLEND);
     glColor4f(grey, grey, grey, alpha);
-    glBegin(GL_QUADS);
-    glVertex3f(0.0f, 0.0f, z);
-    glVertex3f(0.0f, 480.0f, z);
-    glVertex3f(640.0f, 480.0f, z);
-    glVertex3f(640.0f, 0.0f, z);
-    glEnd();
+    const std::array<Point3, 4> screen{{{0.0f, 0.0f, z}, {0.0f, 480.0f, z}, {640.0f, 480.0f, z}, {640.0f, 0.0f, z}}};
+    drawArrays(GL_QUADS, screen);
     glDisable(GL_BLEND);
 }
 

@@ -1,7 +1,11 @@
 #include "scenes/toolkit/Projection.h"
 
+#include "scenes/toolkit/VertexArrays.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
+
+#include <array>
 
 namespace scenes {
 
@@ -37,12 +41,8 @@ void drawFadeQuad(float r, float g, float b, float a)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(r, g, b, a);
-    glBegin(GL_QUADS);
-    glVertex2i(0, 0);
-    glVertex2i(640, 0);
-    glVertex2i(640, 480);
-    glVertex2i(0, 480);
-    glEnd();
+    constexpr std::array<Point2, 4> screen{{{0.0f, 0.0f}, {640.0f, 0.0f}, {640.0f, 480.0f}, {0.0f, 480.0f}}};
+    drawArrays(GL_QUADS, screen);
     glDisable(GL_BLEND);
 }
 
