@@ -14,6 +14,7 @@
 #include <GL/glext.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace scenes {
@@ -99,9 +100,10 @@ void selectUnit(GLenum unit)
 
 } // namespace
 
-// The grid's texcoords and height factors, laid out at init, and what is
-// drawn of it, laid out again every frame.
+// The grid's texcoords and height factors and the order its points are
+// drawn in, laid out at init, and the points as drawn, placed every frame.
 struct WaveGrid {
+    static constexpr int pointCount = waveGridSide * waveGridSide;
     static constexpr int cells = (waveGridSide - 1) * (waveGridSide - 1);
 
     struct Point {
@@ -109,14 +111,35 @@ struct WaveGrid {
         float t;
         float heightFactor;
     };
-    std::array<Point, waveGridSide * waveGridSide> points{};
-    // Four corners a cell, both texture units at the point's coordinates.
-    std::array<TwoUnitVertex, cells * 4> surface{};
-    // Two lines a cell, along its top and down its left side, half a unit
-    // in front of the first surface pass.
-    std::array<Point3, cells * 4> lines{};
+    std::array<Point, pointCount> points{};
+    // The surface's points, both texture units at the point's coordinates,
+    // and the line grid's, half a unit in front of the first surface pass.
+    std::array<TwoUnitVertex, pointCount> surface{};
+    std::array<Point3, pointCount> lifted{};
+    // Four corners a cell; two lines a cell, along its top and down its left
+    // side.
+    std::array<std::uint16_t, cells * 4> quadCorners{};
+    std::array<std::uint16_t, cells * 4> lineEnds{};
 
-    const Point& at(int row, int column) const { return points[std::size_t(row * waveGridSide + column)]; }
+    static std::uint16_t index(int row, int column) { return std::uint16_t(row * waveGridSide + column); }
+    const Point& at(int row, int column) const { return points[index(row, column)]; }
+
+    void layOutCells()
+    {
+        std::size_t i = 0;
+        for (int r = 0; r < waveGridSide - 1; ++r) {
+            for (int c = 0; c < waveGridSide - 1; ++c, i += 4) {
+                quadCorners[i + 0] = index(r, c);
+                quadCorners[i + 1] = index(r, c + 1);
+                quadCorners[i + 2] = index(r + 1, c + 1);
+                quadCorners[i + 3] = index(r + 1, c);
+                lineEnds[i + 0] = index(r, c);
+                lineEnds[i + 1] = index(r, c + 1);
+                lineEnds[i + 2] = index(r, c);
+                lineEnds[i + 3] = index(r + 1, c);
+            }
+        }
+    }
 };
 
 void waveHeights(float time, std::array<float, waveGridSide>& heights)
@@ -137,22 +160,12 @@ void layWaves(WaveGrid& grid, float time)
     auto height = [&](int r, int c) {
         return (double(heights[std::size_t(r)]) + double(heights[std::size_t(c)])) * double(grid.at(r, c).heightFactor);
     };
-    auto corner = [&](int r, int c) {
-        const WaveGrid::Point& point = grid.at(r, c);
-        return TwoUnitVertex{point.s, point.t, gridX(c), gridY(r), float(height(r, c))};
-    };
-    auto lifted = [&](int r, int c) { return Point3{gridX(c), gridY(r), float(height(r, c) + 0.5)}; };
-    std::size_t v = 0;
-    for (int r = 0; r < waveGridSide - 1; ++r) {
-        for (int c = 0; c < waveGridSide - 1; ++c, v += 4) {
-            grid.surface[v + 0] = corner(r, c);
-            grid.surface[v + 1] = corner(r, c + 1);
-            grid.surface[v + 2] = corner(r + 1, c + 1);
-            grid.surface[v + 3] = corner(r + 1, c);
-            grid.lines[v + 0] = lifted(r, c);
-            grid.lines[v + 1] = lifted(r, c + 1);
-            grid.lines[v + 2] = grid.lines[v + 0];
-            grid.lines[v + 3] = lifted(r + 1, c);
+    for (int r = 0; r < waveGridSide; ++r) {
+        for (int c = 0; c < waveGridSide; ++c) {
+            const WaveGrid::Point& point = grid.at(r, c);
+            const double z = height(r, c);
+            grid.surface[WaveGrid::index(r, c)] = {point.s, point.t, gridX(c), gridY(r), float(z)};
+            grid.lifted[WaveGrid::index(r, c)] = {gridX(c), gridY(r), float(z + 0.5)};
         }
     }
 }
@@ -161,7 +174,7 @@ void layWaves(WaveGrid& grid, float time)
 // by the last bound texture only.
 void drawSurface(const WaveGrid& grid)
 {
-    drawArrays(GL_QUADS, grid.surface);
+    drawElements(GL_QUADS, grid.surface, grid.quadCorners);
     glDisable(GL_FOG);
     selectUnit(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);
@@ -177,7 +190,7 @@ void drawLineGrid(const WaveGrid& grid, float flash)
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(flash, flash, flash);
-    drawArrays(GL_LINES, grid.lines);
+    drawElements(GL_LINES, grid.lifted, grid.lineEnds);
     glDisable(GL_BLEND);
     glDisable(GL_LINE_SMOOTH);
 }
@@ -242,6 +255,7 @@ bool Scene1Surface::init(app::SongPosition, float)
     bulbTexture_->fillFromGrey(data::bulbImage, 256, 256);
 
     grid_ = std::make_unique<WaveGrid>();
+    grid_->layOutCells();
     int row = 0;
     for (float v = 0.0f; v < gridSpan; v = float(double(v) + double(gridSpan) / waveGridSide), ++row) {
         int column = 0;

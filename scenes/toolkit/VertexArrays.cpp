@@ -151,16 +151,8 @@ void draw(GLenum mode, std::span<const Vertex> vertices)
     disableArrays(vertices.data());
 }
 
-} // namespace
-
-void drawArrays(GLenum mode, std::span<const TexturedVertex> vertices) { draw(mode, vertices); }
-void drawArrays(GLenum mode, std::span<const TwoUnitVertex> vertices) { draw(mode, vertices); }
-void drawArrays(GLenum mode, std::span<const TexturedPoint> vertices) { draw(mode, vertices); }
-void drawArrays(GLenum mode, std::span<const Point2> vertices) { draw(mode, vertices); }
-void drawArrays(GLenum mode, std::span<const Point3> vertices) { draw(mode, vertices); }
-void drawArrays(GLenum mode, std::span<const ColouredPoint> vertices) { draw(mode, vertices); }
-
-void drawElements(GLenum mode, std::span<const TexturedVertex> vertices, std::span<const std::uint16_t> indices)
+template <class Vertex>
+void draw(GLenum mode, std::span<const Vertex> vertices, std::span<const std::uint16_t> indices)
 {
     if (indices.empty())
         return;
@@ -174,6 +166,29 @@ void drawElements(GLenum mode, std::span<const TexturedVertex> vertices, std::sp
     enableArrays(vertices.data());
     glDrawElements(mode, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
     disableArrays(vertices.data());
+}
+
+} // namespace
+
+void drawArrays(GLenum mode, std::span<const TexturedVertex> vertices) { draw(mode, vertices); }
+void drawArrays(GLenum mode, std::span<const TwoUnitVertex> vertices) { draw(mode, vertices); }
+void drawArrays(GLenum mode, std::span<const TexturedPoint> vertices) { draw(mode, vertices); }
+void drawArrays(GLenum mode, std::span<const Point2> vertices) { draw(mode, vertices); }
+void drawArrays(GLenum mode, std::span<const Point3> vertices) { draw(mode, vertices); }
+void drawArrays(GLenum mode, std::span<const ColouredPoint> vertices) { draw(mode, vertices); }
+
+
+void drawElements(GLenum mode, std::span<const TexturedVertex> vertices, std::span<const std::uint16_t> indices)
+{
+    draw(mode, vertices, indices);
+}
+void drawElements(GLenum mode, std::span<const TwoUnitVertex> vertices, std::span<const std::uint16_t> indices)
+{
+    draw(mode, vertices, indices);
+}
+void drawElements(GLenum mode, std::span<const Point3> vertices, std::span<const std::uint16_t> indices)
+{
+    draw(mode, vertices, indices);
 }
 
 void setImmediateModeBaselineForBenchmark(bool on) { immediateModeBaseline = on; }

@@ -60,6 +60,8 @@ void drawArrays(GLenum mode, std::span<const Point3> vertices);
 void drawArrays(GLenum mode, std::span<const ColouredPoint> vertices);
 // The vertices in the order the indices give.
 void drawElements(GLenum mode, std::span<const TexturedVertex> vertices, std::span<const std::uint16_t> indices);
+void drawElements(GLenum mode, std::span<const TwoUnitVertex> vertices, std::span<const std::uint16_t> indices);
+void drawElements(GLenum mode, std::span<const Point3> vertices, std::span<const std::uint16_t> indices);
 
 // Benchmark only: while on, every draw above sends its vertices one by one
 // between glBegin and glEnd instead, as the scenes did before they had arrays,
