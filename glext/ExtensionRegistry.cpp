@@ -42,7 +42,7 @@ bool ExtensionRegistry::offers(WGLExtension extension) const
 
 bool ExtensionRegistry::hasMultitextureEntryPoints() const
 {
-    return glActiveTextureARB != nullptr && glMultiTexCoord2fARB != nullptr;
+    return glActiveTextureARB != nullptr && glClientActiveTextureARB != nullptr;
 }
 
 } // namespace glext

@@ -2,7 +2,7 @@
 // What the driver offers beyond OpenGL 1.1: core versions 1.2 to 1.4, the
 // catalogued OpenGL and WGL extensions, and their entry points. Filled once
 // right after the rendering context is made current; read-only afterwards.
-// The demo itself calls only glActiveTextureARB and glMultiTexCoord2fARB.
+// The demo itself calls only glActiveTextureARB and glClientActiveTextureARB.
 
 #include "glext/Catalogue.h"
 #include "glext/EntryPoints.h"
@@ -58,8 +58,9 @@ struct ExtensionRegistry : GLEntryPoints, WGLEntryPoints {
     bool offers(GLExtension extension) const;
     bool offers(WGLExtension extension) const;
 
-    // Texturing calls glActiveTextureARB and glMultiTexCoord2fARB without
-    // checking; false means the demo cannot run on this driver.
+    // Texturing selects units through glActiveTextureARB, and the second
+    // unit's coordinate array through glClientActiveTextureARB; false means
+    // the demo cannot run on this driver.
     bool hasMultitextureEntryPoints() const;
 };
 

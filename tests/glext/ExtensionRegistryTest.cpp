@@ -148,12 +148,12 @@ TEST(ExtensionRegistry, LeavesEntryPointsTheDriverLacksNull)
 {
     FakeDriver driver;
     driver.extensions = "GL_ARB_multitexture";
-    driver.missing = {"glMultiTexCoord2fARB"};
+    driver.missing = {"glClientActiveTextureARB"};
     auto registry = initializedWith(driver);
 
     EXPECT_TRUE(registry->offers(GLExtension::ARB_multitexture));
     EXPECT_NE(registry->glActiveTextureARB, nullptr);
-    EXPECT_EQ(registry->glMultiTexCoord2fARB, nullptr);
+    EXPECT_EQ(registry->glClientActiveTextureARB, nullptr);
     EXPECT_FALSE(registry->hasMultitextureEntryPoints());
 
     FakeDriver withoutMultitexture;

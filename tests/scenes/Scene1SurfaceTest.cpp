@@ -177,7 +177,7 @@ TEST_F(SurfaceSceneFrames, LineGridShinesAt06ThroughRow60ThenDies)
 TEST_F(SurfaceSceneFrames, DrawsWithoutTheMultitextureEntryPoints)
 {
     const auto saved = extensionRegistry;
-    extensionRegistry.glMultiTexCoord2fARB = nullptr;
+    extensionRegistry.glClientActiveTextureARB = nullptr;
     extensionRegistry.glActiveTextureARB = nullptr;
     const auto frame = frameAt(1, 0, 10.0f);
     extensionRegistry = saved;
