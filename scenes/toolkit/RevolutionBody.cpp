@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <bit>
+#include <cstdint>
 
 namespace scenes {
 
@@ -13,6 +15,12 @@ namespace {
 // The angle constants the bodies have always used, digits as written.
 constexpr double halfTurn = 3.1415925;
 constexpr double fullTurn = 6.283185;
+
+bool sameNormal(const TexturedVertex& record, const float* n)
+{
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    return bits(record.nx) == bits(n[0]) && bits(record.ny) == bits(n[1]) && bits(record.nz) == bits(n[2]);
+}
 
 } // namespace
 
@@ -97,18 +105,27 @@ template <int Rings, int Columns>
 void RevolutionMesh<Rings, Columns>::computeNormals(FlipMode mode)
 {
     computeFaceNormals(triangleCount, positions, triangles, faceNormals, mode, columns, flipFlags);
+    latestRecord_.fill(-1);
+    int count = 0;
     for (std::size_t c = 0; c < corners.size(); ++c) {
         const std::size_t v = std::size_t(triangles[c]);
         const float* n = &faceNormals[c / 3 * 3];
-        corners[c] = {texcoords[v * 2],  texcoords[v * 2 + 1], n[0], n[1], n[2],
-                      positions[v * 3], positions[v * 3 + 1], positions[v * 3 + 2]};
+        std::int32_t r = latestRecord_[v];
+        if (r < 0 || !sameNormal(records[std::size_t(r)], n)) {
+            r = count++;
+            records[std::size_t(r)] = {texcoords[v * 2],  texcoords[v * 2 + 1], n[0], n[1], n[2],
+                                       positions[v * 3], positions[v * 3 + 1], positions[v * 3 + 2]};
+            latestRecord_[v] = r;
+        }
+        corners[c] = std::uint16_t(r);
     }
+    recordCount = count;
 }
 
 template <int Rings, int Columns>
 void RevolutionMesh<Rings, Columns>::draw() const
 {
-    drawArrays(GL_TRIANGLES, corners);
+    drawElements(GL_TRIANGLES, std::span(records).first(std::size_t(recordCount)), corners);
 }
 
 // The sizes the scenes use: the rippling bodies' and scene 6's lens.

@@ -3,8 +3,10 @@
 // sphere is: a pole, rings of columns, the other pole. The rippling bodies
 // use 65 rings (poles included) of 64 columns, scene 6's lens 5 rings of 128;
 // they rewrite their positions every frame and draw them flat-shaded, one
-// face normal per triangle: the corners are drawn unshared, each with its
-// triangle's normal.
+// face normal per triangle: each corner carries its triangle's normal. Two
+// corners share one record only where the vertex and the normal are the very
+// same bits (the two halves of a flat quad), which draws the same pixels and
+// spares the driver lighting that vertex twice.
 
 #include "scenes/toolkit/FaceNormals.h"
 #include "scenes/toolkit/VertexArrays.h"
@@ -31,9 +33,13 @@ struct RevolutionMesh {
     // One byte per ring (the poles' first and last stay 0) or per column;
     // non-zero flips the normals of the triangles that start there.
     std::array<std::uint8_t, std::size_t(std::max(rings, columns))> flipFlags{};
-    // What draw sends: every triangle's three corners with its face normal,
-    // refilled by computeNormals.
-    std::array<TexturedVertex, triangleCount * 3> corners{};
+    // What draw sends, refilled by computeNormals: the first recordCount
+    // records, one per vertex and face normal, and every triangle's three
+    // corners as indices into them.
+    static_assert(triangleCount * 3 <= 65536, "the corners are 16-bit indices");
+    std::array<TexturedVertex, triangleCount * 3> records{};
+    std::array<std::uint16_t, triangleCount * 3> corners{};
+    int recordCount = 0;
 
     // Lays out the triangles and the angle tables; once, at scene init.
     void layOut();
@@ -67,6 +73,8 @@ private:
     std::array<double, rings> cosTheta_{};
     std::array<double, columns> sinPhi_{};
     std::array<double, columns> cosPhi_{};
+    // computeNormals' scratch: each vertex's latest record, -1 before any.
+    std::array<std::int32_t, vertexCount> latestRecord_{};
 };
 
 using RevolutionBody = RevolutionMesh<65, 64>;

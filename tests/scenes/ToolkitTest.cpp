@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -124,6 +125,66 @@ TEST(FaceNormals, RingAndColumnFlagsPickTheirEntries)
     EXPECT_FALSE(isFlipped(0));
     EXPECT_TRUE(isFlipped(64));
     EXPECT_TRUE(isFlipped(triangleCount - 1)); // south pole is the last vertex, column (4033-1) mod 64 = 0
+}
+
+// The records a body draws: every corner must still reach its own vertex
+// with its own triangle's normal, bit for bit, however the records are
+// shared; shapes whose flips put two normals on one vertex included.
+TEST(RevolutionBodyRecords, EveryCornerDrawsItsVertexWithItsTrianglesNormal)
+{
+    struct Shape {
+        const char* what;
+        FlipMode mode;
+        double (*radius)(int ring, int column);
+    };
+    const Shape shapes[] = {
+        {"round", FlipNone, [](int, int) { return 3.0; }},
+        {"rings through the axis", FlipByRing, [](int ring, int) { return std::cos(ring * 0.3) * 4.0; }},
+        {"columns through the axis", FlipByColumn, [](int, int column) { return std::sin(column * 0.7) * 4.0; }},
+        {"rippled both ways", FlipNone, [](int ring, int column) { return 3.0 + std::sin(ring * 0.5 + column); }},
+    };
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    auto body = std::make_unique<RevolutionBody>();
+    body->layOut();
+    body->setTexcoords(4.0f, 0.12307692f);
+    for (const Shape& shape : shapes) {
+        body->flipFlags.fill(0);
+        body->placePoles(2.5f, -2.5f);
+        for (int ring = 1; ring <= RevolutionBody::rings - 2; ++ring)
+            for (int column = 0; column < RevolutionBody::columns; ++column)
+                body->placeVertex(ring, column, shape.radius(ring, column));
+        for (int ring = 1; ring <= RevolutionBody::rings - 2; ++ring)
+            body->flipFlags[std::size_t(ring)] = shape.mode == FlipByRing && shape.radius(ring, 0) < 0.0 ? 1 : 0;
+        for (int column = 0; shape.mode == FlipByColumn && column < RevolutionBody::columns; ++column)
+            body->flipFlags[std::size_t(column)] = shape.radius(1, column) < 0.0 ? 1 : 0;
+        body->computeNormals(shape.mode);
+
+        std::vector<float> normals(std::size_t(RevolutionBody::triangleCount) * 3);
+        computeFaceNormals(RevolutionBody::triangleCount, body->positions, body->triangles, normals, shape.mode,
+                           RevolutionBody::columns, body->flipFlags);
+        ASSERT_GT(body->recordCount, 0) << shape.what;
+        ASSERT_LE(std::size_t(body->recordCount), body->records.size()) << shape.what;
+        int wrong = 0;
+        for (std::size_t c = 0; c < body->corners.size(); ++c) {
+            ASSERT_LT(int(body->corners[c]), body->recordCount) << shape.what;
+            const TexturedVertex& r = body->records[body->corners[c]];
+            const std::size_t v = std::size_t(body->triangles[c]);
+            const float* n = &normals[c / 3 * 3];
+            const float want[8] = {body->texcoords[v * 2], body->texcoords[v * 2 + 1], n[0], n[1], n[2],
+                                   body->positions[v * 3], body->positions[v * 3 + 1], body->positions[v * 3 + 2]};
+            const float got[8] = {r.s, r.t, r.nx, r.ny, r.nz, r.x, r.y, r.z};
+            for (int k = 0; k < 8; ++k)
+                wrong += bits(got[k]) != bits(want[k]) ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0) << shape.what;
+    }
+    // A round body's flat quads share their diagonal: fewer records than corners.
+    body->flipFlags.fill(0);
+    body->placePoles(3.0f, -3.0f);
+    for (int column = 0; column < RevolutionBody::columns; ++column)
+        body->placeColumn(column, 3.0);
+    body->computeNormals(FlipNone);
+    EXPECT_LT(std::size_t(body->recordCount), body->corners.size());
 }
 
 TEST(FaceNormals, DegenerateTrianglesGetTheZeroNormalAndUnknownModesWriteNothing)
