@@ -5,8 +5,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <bit>
-#include <cstdint>
+#include <cstring>
 
 namespace scenes {
 
@@ -18,8 +17,10 @@ constexpr double fullTurn = 6.283185;
 
 bool sameNormal(const TexturedVertex& record, const float* n)
 {
-    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
-    return bits(record.nx) == bits(n[0]) && bits(record.ny) == bits(n[1]) && bits(record.nz) == bits(n[2]);
+    // Bits, not values: -0 and +0 light alike but are not the same record.
+    // (memcmp rather than std::bit_cast, which the browser build's library lacks.)
+    const float mine[3] = {record.nx, record.ny, record.nz};
+    return std::memcmp(mine, n, sizeof mine) == 0;
 }
 
 } // namespace
