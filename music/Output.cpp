@@ -62,6 +62,17 @@ struct PlayerState {
     std::atomic<bool> exited{true};
     std::atomic<bool> playing{false}; // a song plays, as the caller's thread sees it
     std::thread thread;
+
+    // A process that ends while a song plays (exit() after the display
+    // server went away, say) ends the thread here rather than in
+    // std::terminate, which would turn the exit into an abort.
+    ~PlayerState()
+    {
+        if (thread.joinable()) {
+            stopRequested = true;
+            thread.join();
+        }
+    }
 };
 
 PlayerState& player()

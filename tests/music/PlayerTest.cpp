@@ -146,6 +146,23 @@ TEST(MusicPlayer, SilentClockRunsTheShowWithoutASoundCard)
     EXPECT_EQ(player.currentRow(), 0);
 }
 
+TEST(MusicPlayer, ExitWhilePlayingEndsWithItsOwnStatus)
+{
+    // Xlib calls exit() when the display server goes away, with the music
+    // still playing; the process must end with that status, not abort.
+    const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            music::MusicPlayer player;
+            if (!player.open(44000) || !player.start(blob.data()))
+                std::_Exit(99);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "");
+}
+
 TEST(MusicPlayer, StartAndStopWhileTheThreadMixes)
 {
     music::MusicPlayer player;
