@@ -1,6 +1,5 @@
 #include "app/Demo.h"
 
-#include "app/KeyPass.h"
 #include "platform/VirtualKeys.h"
 
 #include <GL/gl.h>
@@ -52,36 +51,49 @@ Demo::~Demo() = default;
 
 bool Demo::startup()
 {
-    display_->show();
-
-    glViewport(0, 0, width_, height_);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width_, height_, 0, -100, 100);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    for (int i = 0; i < 4; ++i) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glColor3f(0.8f, 0.8f, 0.8f);
-        display_->swap();
-    }
-
-    // Nothing is cleared between pieces: each is drawn into both buffers.
-    scenes_[0]->init(0, 0.0f);
-    for (int piece = 1; piece < sceneCount; ++piece) {
-        if (leaveWhileLoading())
+    for (int step = 0; step < loadingStepCount; ++step) {
+        if (!loadingStep(step))
             return false;
-        for (int copy = 0; copy < 2; ++copy) {
-            drawLoadingPiece(piece);
+    }
+    return true;
+}
+
+bool Demo::loadingStep(int step)
+{
+    if (step == 0) {
+        display_->show();
+
+        glViewport(0, 0, width_, height_);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, width_, height_, 0, -100, 100);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+
+        for (int i = 0; i < 4; ++i) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glColor3f(0.8f, 0.8f, 0.8f);
             display_->swap();
         }
+        scenes_[0]->init(0, 0.0f);
+        return true;
+    }
+
+    // Odd steps draw piece 1..7 of the bar (or its tip after the last), even
+    // steps build the scene that piece stands for. Nothing is cleared
+    // between pieces: each is drawn into both buffers.
+    const int piece = (step + 1) / 2;
+    if (step % 2 == 0) {
         scenes_[std::size_t(piece)]->init(0, 0.0f);
+        return true;
     }
     if (leaveWhileLoading())
         return false;
     for (int copy = 0; copy < 2; ++copy) {
-        drawLoadingTip();
+        if (piece < sceneCount)
+            drawLoadingPiece(piece);
+        else
+            drawLoadingTip();
         display_->swap();
     }
     return true;
@@ -176,45 +188,60 @@ bool Demo::leadIn(std::span<const ShowMoment> moments)
 
 int Demo::run(double startTime)
 {
-    if (quit_) { // left while loading
-        player_->stop();
-        return quitCode_;
+    beginRun(startTime);
+    while (runPass() != endOfShow) {
     }
+    return endRun();
+}
+
+void Demo::beginRun(double startTime)
+{
+    startTime_ = startTime;
+    if (quit_) // left while loading: the music never starts
+        return;
     startMusic();
-    KeyPass keyPass(display_->title());
+    keyPass_ = std::make_unique<KeyPass>(display_->title());
     timer_->start();
-    int frameCount = 0;
+    frameCount_ = 0;
+}
 
-    while (!quit_) {
-        if (takeMessage()) {
-            if (quit_)
-                break;
-        } else {
-            switch (keyPass.run(display_->keys(), *timer_, frameCount)) {
-            case KeyPassAction::Quit:
-                display_->display().postQuit(0);
-                break;
-            case KeyPassAction::SetTitle:
-                display_->setTitle(keyPass.title());
-                break;
-            case KeyPassAction::None:
-                break;
-            }
-        }
-
-        // The timer counts from the loop's start (the frame rate read-out
-        // divides by it); the scenes' time from the moment the song began.
-        const float time = static_cast<float>(startTime + timer_->elapsed());
-        const int order = player_->currentOrder();
-        const int row = player_->currentRow();
-        // From order 16 on the row is read again: the show may have reached
-        // its end since the position was taken.
-        const int choiceRow = order >= showEndOrder ? player_->currentRow() : row;
-        if (drawFrame(time, order, row, choiceRow) == endOfShow)
+int Demo::runPass()
+{
+    if (quit_)
+        return endOfShow;
+    if (takeMessage()) {
+        if (quit_)
+            return endOfShow;
+    } else {
+        switch (keyPass_->run(display_->keys(), *timer_, frameCount_)) {
+        case KeyPassAction::Quit:
+            display_->display().postQuit(0);
             break;
-        ++frameCount;
+        case KeyPassAction::SetTitle:
+            display_->setTitle(keyPass_->title());
+            break;
+        case KeyPassAction::None:
+            break;
+        }
     }
 
+    // The timer counts from the loop's start (the frame rate read-out
+    // divides by it); the scenes' time from the moment the song began.
+    const float time = static_cast<float>(startTime_ + timer_->elapsed());
+    const int order = player_->currentOrder();
+    const int row = player_->currentRow();
+    // From order 16 on the row is read again: the show may have reached
+    // its end since the position was taken.
+    const int choiceRow = order >= showEndOrder ? player_->currentRow() : row;
+    const int scene = drawFrame(time, order, row, choiceRow);
+    if (scene == endOfShow)
+        return endOfShow;
+    ++frameCount_;
+    return scene;
+}
+
+int Demo::endRun()
+{
     player_->stop();
     return quitCode_;
 }

@@ -4,6 +4,7 @@
 
 #include "app/FrameTimer.h"
 #include "app/GLWindow.h"
+#include "app/KeyPass.h"
 #include "app/LeadIn.h"
 #include "app/Scene.h"
 #include "app/SceneSchedule.h"
@@ -52,6 +53,24 @@ public:
     int run(double startTime = 0.0);
     void releaseDisplay();
 
+    // The same start-up and main loop for a driver that calls back once per
+    // display frame and must return in between (the browser, where nothing
+    // reaches the screen until the callback returns). startup() is every
+    // loading step in order: step 0 clears and builds scene 1, then each
+    // piece of the bar and the scene it stands for are steps of their own,
+    // so the piece shows while the scene builds; the tip is the last step.
+    static constexpr int loadingStepCount = 2 * sceneCount;
+    // False when the user asked to leave (as startup()).
+    bool loadingStep(int step);
+    // run() is beginRun(), runPass() until it returns endOfShow, endRun();
+    // the scenes' time starts at startTime seconds, as run()'s.
+    void beginRun(double startTime = 0.0);
+    // One pass of the main loop: the scene index drawn, or endOfShow once
+    // the loop is over (quit, or the song's end) without drawing.
+    int runPass();
+    // Stops the player; the loop's result.
+    int endRun();
+
     // The pieces of run(), for drivers with a clock of their own (the tools):
     // start the song; draw one frame at a time and song position with the
     // scene the schedule picks (choiceRow is the row read for that choice),
@@ -71,6 +90,9 @@ private:
     void drawLoadingTip();
 
     bool quit_ = false;
+    std::unique_ptr<KeyPass> keyPass_; // from beginRun on
+    int frameCount_ = 0;
+    double startTime_ = 0.0; // from beginRun on
     int quitCode_ = 0;
     std::array<char, 256> title_{};
     int width_;
