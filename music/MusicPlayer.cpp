@@ -26,8 +26,12 @@ void MusicPlayer::releaseSong()
 
 bool MusicPlayer::open(int rate)
 {
-#ifdef _WIN32
+#if defined(_WIN32)
     if (open(rate, platform::createWaveOutAudioDevice()))
+#elif defined(__EMSCRIPTEN__)
+    // The page has no thread for the output: it asks the player to refill.
+    auto refill = [](void* player) { static_cast<MusicPlayer*>(player)->service(); };
+    if (open(rate, platform::createPageAudioDevice(refill, this)))
 #else
     if (open(rate, platform::createSdlAudioDevice()))
 #endif

@@ -53,6 +53,23 @@ std::unique_ptr<AudioDevice> createSdlAudioDevice();
 std::unique_ptr<AudioDevice> createWaveOutAudioDevice();
 #endif
 
+#ifdef __EMSCRIPTEN__
+// The page's sound through Web Audio (platform/web/Page.js), driven from the
+// page without threads: whenever the page wants more sound than has been
+// written, it calls refill(user) first, which must refill the ring as the
+// output thread would (the player's service step). A held device starts
+// playing only on go(); until then its position is whatever the caller sets,
+// as with the offline device (to mix ahead unheard to a starting point).
+// Without an AudioContext on the page the position runs with the page's clock.
+class PageAudioDevice : public AudioDevice {
+public:
+    virtual void setPlayedBytes(std::uint64_t bytes) = 0;
+    virtual void go() = 0;
+    bool drivenByCaller() const override { return true; }
+};
+std::unique_ptr<PageAudioDevice> createPageAudioDevice(void (*refill)(void* user), void* user, bool held = false);
+#endif
+
 // Silence whose position runs with the clock from playLooping on.
 std::unique_ptr<AudioDevice> createClockAudioDevice();
 

@@ -86,7 +86,8 @@ public:
     virtual bool readPixels(std::uint8_t* rgb, int width, int height) = 0;
 };
 
-// A window on the desktop through SDL2 (Win32 and WGL on Windows).
+// A window on the desktop through SDL2 (Win32 and WGL on Windows; the page's
+// canvas and WebGL in the browser).
 std::unique_ptr<Display> createWindowDisplay();
 #ifndef _WIN32
 // The same, except that full screen keeps the desktop's own mode: the window
@@ -96,7 +97,8 @@ std::unique_ptr<Display> createWindowDisplay();
 std::unique_ptr<Display> createDesktopFullscreenDisplay();
 #endif
 // An off-screen 640 x 480 surface through EGL on Mesa; needs no display
-// server. Not in the Windows build.
+// server. Not in the Windows build; in the browser, the page's canvas, the
+// only surface there is.
 std::unique_ptr<Display> createHeadlessDisplay(int width = 640, int height = 480);
 
 } // namespace platform

@@ -134,8 +134,9 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
         return 1;
     }
-    std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", scene + 1, last.order, last.row, time,
-                times[first]);
+    const show::MomentFrame& last = plan.frames.back();
+    std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", plan.scene + 1, last.order, last.row, time,
+                plan.firstTime);
     return 0;
 }
 

@@ -1,0 +1,313 @@
+// The immediate-mode front of the browser build (see GlCompat.h). A
+// primitive between glBegin and glEnd is recorded here with every attribute
+// at every vertex (position, normal, colour, two texture coordinates), then
+// handed to emscripten's OpenGL emulation as one interleaved vertex array,
+// which it draws with its fixed-function shaders. What the emulation lacks
+// is made up on the way:
+//   - OpenGL's current values: a colour, normal or texture coordinate set
+//     once applies to every later vertex, inside a primitive and after it;
+//   - quads, quad strips and polygons of any size (as triangles, split as
+//     Mesa splits them, so that colours and coordinates interpolate alike);
+//   - wide and smooth lines, drawn as triangles: a core of full coverage
+//     and a soft edge one pixel wide whose alpha falls to 0, the coverage
+//     OpenGL's smooth lines put into alpha;
+//   - a positional light (w = 1), which the emulation's shader treats as a
+//     direction;
+//   - hints, GL_LINE_SMOOTH and glReadBuffer, which WebGL rejects.
+
+var DunesGlCompat = {
+  // The emulation's setup first: entered through $GLImmediate, its pieces
+  // would come out of order.
+  $DunesGl__deps: ['$GLImmediateSetup', '$GLImmediate', '$GLEmulation', 'glDrawArrays', 'glEnableClientState', 'glVertexPointer',
+                   'glColorPointer', 'glNormalPointer', 'glTexCoordPointer', 'glClientActiveTexture',
+                   'glColor4f', 'glEnable', 'glDisable', 'glActiveTexture', 'malloc', 'free'],
+  $DunesGl: {
+    floatsPerVertex: 15, // x y z w, nx ny nz, r g b a, s0 t0, s1 t1
+    mode: -1,            // the primitive being recorded, or -1
+    vertices: null,      // Float32Array of the primitive being recorded
+    count: 0,            // vertices recorded
+    colour: [1, 1, 1, 1],
+    normal: [0, 0, 1],
+    texCoords: [[0, 0], [0, 0]],
+    lineWidth: 1,
+    lineSmooth: false,
+    heap: 0,             // scratch in the program's memory, for the emulation's arrays
+    heapBytes: 0,
+    shaderPatched: false,
+
+    reserve: function(vertices) {
+      var needed = vertices * DunesGl.floatsPerVertex;
+      if (DunesGl.vertices && DunesGl.vertices.length >= needed) return;
+      var grown = new Float32Array(Math.max(needed, DunesGl.vertices ? DunesGl.vertices.length * 2 : 4096 * DunesGl.floatsPerVertex));
+      if (DunesGl.vertices) grown.set(DunesGl.vertices.subarray(0, DunesGl.count * DunesGl.floatsPerVertex));
+      DunesGl.vertices = grown;
+    },
+
+    vertex: function(x, y, z, w) {
+      DunesGl.reserve(DunesGl.count + 1);
+      var v = DunesGl.vertices, i = DunesGl.count * DunesGl.floatsPerVertex;
+      var n = DunesGl.normal, c = DunesGl.colour, t0 = DunesGl.texCoords[0], t1 = DunesGl.texCoords[1];
+      v[i] = x; v[i + 1] = y; v[i + 2] = z; v[i + 3] = w;
+      v[i + 4] = n[0]; v[i + 5] = n[1]; v[i + 6] = n[2];
+      v[i + 7] = c[0]; v[i + 8] = c[1]; v[i + 9] = c[2]; v[i + 10] = c[3];
+      v[i + 11] = t0[0]; v[i + 12] = t0[1]; v[i + 13] = t1[0]; v[i + 14] = t1[1];
+      DunesGl.count++;
+    },
+
+    // The vertices (floatsPerVertex each) drawn as mode through the
+    // emulation's client arrays; the program's own array state is kept.
+    draw: function(mode, data, count) {
+      if (count == 0) return;
+      var bytes = count * DunesGl.floatsPerVertex * 4;
+      if (bytes > DunesGl.heapBytes) {
+        if (DunesGl.heap) _free(DunesGl.heap);
+        DunesGl.heapBytes = Math.max(bytes, 2 * DunesGl.heapBytes, 1 << 20);
+        DunesGl.heap = _malloc(DunesGl.heapBytes);
+      }
+      HEAPF32.set(data.subarray(0, count * DunesGl.floatsPerVertex), DunesGl.heap >> 2);
+
+      var saved = {
+        enabled: GLImmediate.enabledClientAttributes,
+        attributes: GLImmediate.clientAttributes,
+        total: GLImmediate.totalEnabledClientAttributes,
+        activeTexture: GLImmediate.clientActiveTexture
+      };
+      GLImmediate.enabledClientAttributes = [];
+      GLImmediate.clientAttributes = [];
+      for (var i = 0; i < saved.attributes.length; i++) GLImmediate.clientAttributes.push({});
+      GLImmediate.totalEnabledClientAttributes = 0;
+      GLImmediate.modifiedClientAttributes = true;
+
+      var stride = DunesGl.floatsPerVertex * 4, base = DunesGl.heap;
+      _glEnableClientState(0x8074); // GL_VERTEX_ARRAY
+      _glVertexPointer(4, 0x1406, stride, base);
+      _glEnableClientState(0x8075); // GL_NORMAL_ARRAY
+      _glNormalPointer(0x1406, stride, base + 16);
+      _glEnableClientState(0x8076); // GL_COLOR_ARRAY
+      _glColorPointer(4, 0x1406, stride, base + 28);
+      for (var unit = 0; unit < 2; unit++) {
+        _glClientActiveTexture(0x84C0 + unit);
+        _glEnableClientState(0x8078); // GL_TEXTURE_COORD_ARRAY
+        _glTexCoordPointer(2, 0x1406, stride, base + 44 + 8 * unit);
+      }
+      _glDrawArrays(mode, 0, count);
+
+      GLImmediate.enabledClientAttributes = saved.enabled;
+      GLImmediate.clientAttributes = saved.attributes;
+      GLImmediate.totalEnabledClientAttributes = saved.total;
+      GLImmediate.clientActiveTexture = saved.activeTexture;
+      GLImmediate.currentRenderer = null;
+      GLImmediate.modifiedClientAttributes = true;
+    },
+
+    // Quads (0 1 2 3) as the triangles (0 1 3) and (1 2 3).
+    quadsAsTriangles: function(data, count) {
+      var f = DunesGl.floatsPerVertex, quads = Math.floor(count / 4);
+      var out = new Float32Array(quads * 6 * f), o = 0;
+      var order = [0, 1, 3, 1, 2, 3];
+      for (var q = 0; q < quads; q++) {
+        for (var k = 0; k < 6; k++) {
+          var from = (q * 4 + order[k]) * f;
+          out.set(data.subarray(from, from + f), o);
+          o += f;
+        }
+      }
+      return out;
+    },
+
+    // Each segment of a wide or smooth line as triangles in eye space, so
+    // that fog and depth stay as they were: the ends are taken to the
+    // window, widened there across the segment, and taken back through the
+    // inverse projection; the modelview matrix is the identity meanwhile.
+    linesAsTriangles: function(data, count) {
+      var f = DunesGl.floatsPerVertex;
+      var mat4 = GLImmediate.matrixLib.mat4;
+      var modelview = GLImmediate.matrix[0], projection = GLImmediate.matrix[1];
+      var inverse = mat4.create(projection);
+      mat4.inverse(inverse);
+      var viewport = GLctx.getParameter(GLctx.VIEWPORT);
+      var halfW = viewport[2] / 2, halfH = viewport[3] / 2;
+      var smooth = DunesGl.lineSmooth;
+      var width = Math.max(DunesGl.lineWidth, 1);
+      // Across the line: full coverage within inner, falling to 0 at outer.
+      var inner = smooth ? Math.max(width / 2 - 0.5, 0) : width / 2;
+      var outer = smooth ? width / 2 + 0.5 : width / 2;
+      var extend = smooth ? 0.5 : 0;
+      var bands = smooth ? [[-outer, 0], [-inner, 1], [inner, 1], [outer, 0]] : [[-outer, 1], [outer, 1]];
+      var segments = Math.floor(count / 2);
+      var out = new Float32Array(segments * (bands.length - 1) * 6 * f), o = 0;
+      var eye = [[0, 0, 0, 0], [0, 0, 0, 0]], clip = [[0, 0, 0, 0], [0, 0, 0, 0]];
+      var corner = new Float32Array(f);
+      for (var s = 0; s < segments; s++) {
+        for (var e = 0; e < 2; e++) {
+          var i = (2 * s + e) * f;
+          eye[e] = mat4.multiplyVec4(modelview, [data[i], data[i + 1], data[i + 2], data[i + 3]], [0, 0, 0, 0]);
+          clip[e] = mat4.multiplyVec4(projection, eye[e], [0, 0, 0, 0]);
+        }
+        var ax = clip[0][0] / clip[0][3] * halfW, ay = clip[0][1] / clip[0][3] * halfH;
+        var bx = clip[1][0] / clip[1][3] * halfW, by = clip[1][1] / clip[1][3] * halfH;
+        var dx = bx - ax, dy = by - ay, length = Math.sqrt(dx * dx + dy * dy);
+        if (length == 0) continue;
+        dx /= length; dy /= length;
+        var nx = -dy, ny = dx;
+        // One corner: end e, moved along the line by along and across it
+        // by across pixels, with the coverage in its alpha.
+        var put = function(e, along, across, coverage) {
+          var c = clip[e], w = c[3];
+          var moved = [c[0] + (dx * along + nx * across) / halfW * w, c[1] + (dy * along + ny * across) / halfH * w, c[2], w];
+          var back = mat4.multiplyVec4(inverse, moved, [0, 0, 0, 0]);
+          corner.set(data.subarray((2 * s + e) * f, (2 * s + e + 1) * f));
+          corner[0] = back[0]; corner[1] = back[1]; corner[2] = back[2]; corner[3] = back[3];
+          corner[10] *= coverage;
+          out.set(corner, o);
+          o += f;
+        };
+        for (var b = 0; b + 1 < bands.length; b++) {
+          var lo = bands[b], hi = bands[b + 1];
+          put(0, -extend, lo[0], lo[1]); put(1, extend, lo[0], lo[1]); put(1, extend, hi[0], hi[1]);
+          put(0, -extend, lo[0], lo[1]); put(1, extend, hi[0], hi[1]); put(0, -extend, hi[0], hi[1]);
+        }
+      }
+      return out.subarray(0, o);
+    },
+
+    drawLines: function(data, count) {
+      var triangles = DunesGl.linesAsTriangles(data, count);
+      var saved = GLImmediate.matrix[0];
+      GLImmediate.matrix[0] = GLImmediate.matrixLib.mat4.identity(GLImmediate.matrixLib.mat4.create());
+      GLImmediate.matrixVersion[0] = (GLImmediate.matrixVersion[0] + 1) | 0;
+      GLImmediate.matricesModified = true;
+      DunesGl.draw(0x0004, triangles, triangles.length / DunesGl.floatsPerVertex);
+      GLImmediate.matrix[0] = saved;
+      GLImmediate.matrixVersion[0] = (GLImmediate.matrixVersion[0] + 1) | 0;
+      GLImmediate.matricesModified = true;
+    },
+
+    // The emulation's lighting takes every light as a direction; OpenGL
+    // lights from the light's position when its w is not 0.
+    patchShaderSource: function(source) {
+      return source.replace(/normalize\((u_lightPosition\d+)\)\.xyz/g, function(match, light) {
+        return '(' + light + '.w == 0.0 ? normalize(' + light + '.xyz) : normalize(' + light +
+               '.xyz / ' + light + '.w - ecPosition.xyz / ecPosition.w))';
+      });
+    },
+
+    install: function() {
+      if (DunesGl.shaderPatched || !GLctx) return;
+      var shaderSource = GLctx.shaderSource;
+      GLctx.shaderSource = function(shader, source) {
+        shaderSource.call(GLctx, shader, DunesGl.patchShaderSource(source));
+      };
+      DunesGl.shaderPatched = true;
+    }
+  },
+
+  // Asked before the context is made (WebDisplay.cpp): EGL's own request
+  // lets the canvas drop its pixels after every frame.
+  dunes_keepDrawingBuffer__deps: ['$EGL'],
+  dunes_keepDrawingBuffer: function() { EGL.contextAttributes.preserveDrawingBuffer = true; },
+
+  dunes_glInstallCompat__deps: ['$DunesGl'],
+  dunes_glInstallCompat: function() { DunesGl.install(); },
+
+  dunes_glBegin__deps: ['$DunesGl'],
+  dunes_glBegin: function(mode) {
+    DunesGl.mode = mode;
+    DunesGl.count = 0;
+  },
+
+  dunes_glEnd__deps: ['$DunesGl'],
+  dunes_glEnd: function() {
+    var mode = DunesGl.mode, data = DunesGl.vertices, count = DunesGl.count;
+    DunesGl.mode = -1;
+    DunesGl.count = 0;
+    if (count == 0) return;
+    switch (mode) {
+    case 0x0001: // GL_LINES
+      if (DunesGl.lineSmooth || DunesGl.lineWidth != 1) DunesGl.drawLines(data, count);
+      else DunesGl.draw(mode, data, count);
+      break;
+    case 0x0007: // GL_QUADS
+      var triangles = DunesGl.quadsAsTriangles(data, count);
+      DunesGl.draw(0x0004, triangles, triangles.length / DunesGl.floatsPerVertex);
+      break;
+    case 0x0008: // GL_QUAD_STRIP: the same vertices make a triangle strip
+      DunesGl.draw(0x0005, data, count);
+      break;
+    case 0x0009: // GL_POLYGON: convex, so a fan
+      DunesGl.draw(0x0006, data, count);
+      break;
+    default:
+      DunesGl.draw(mode, data, count);
+    }
+    // The colour last given stays current, as in OpenGL.
+    var c = DunesGl.colour;
+    _glColor4f(c[0], c[1], c[2], c[3]);
+  },
+
+  dunes_glVertex2f__deps: ['$DunesGl'],
+  dunes_glVertex2f: function(x, y) { DunesGl.vertex(x, y, 0, 1); },
+  dunes_glVertex2i__deps: ['$DunesGl'],
+  dunes_glVertex2i: function(x, y) { DunesGl.vertex(x, y, 0, 1); },
+  dunes_glVertex3f__deps: ['$DunesGl'],
+  dunes_glVertex3f: function(x, y, z) { DunesGl.vertex(x, y, z, 1); },
+  dunes_glVertex3fv__deps: ['$DunesGl'],
+  dunes_glVertex3fv: function(p) { DunesGl.vertex(HEAPF32[p >> 2], HEAPF32[(p >> 2) + 1], HEAPF32[(p >> 2) + 2], 1); },
+
+  dunes_glColor4f__deps: ['$DunesGl'],
+  dunes_glColor4f: function(r, g, b, a) {
+    var c = DunesGl.colour;
+    c[0] = r; c[1] = g; c[2] = b; c[3] = a;
+    if (DunesGl.mode < 0) _glColor4f(r, g, b, a);
+  },
+  dunes_glColor3f__deps: ['dunes_glColor4f'],
+  dunes_glColor3f: function(r, g, b) { _dunes_glColor4f(r, g, b, 1); },
+
+  dunes_glNormal3f__deps: ['$DunesGl'],
+  dunes_glNormal3f: function(x, y, z) {
+    var n = DunesGl.normal;
+    n[0] = x; n[1] = y; n[2] = z;
+  },
+  dunes_glNormal3fv__deps: ['dunes_glNormal3f'],
+  dunes_glNormal3fv: function(p) { _dunes_glNormal3f(HEAPF32[p >> 2], HEAPF32[(p >> 2) + 1], HEAPF32[(p >> 2) + 2]); },
+
+  dunes_glTexCoord2f__deps: ['$DunesGl'],
+  dunes_glTexCoord2f: function(s, t) {
+    var c = DunesGl.texCoords[0];
+    c[0] = s; c[1] = t;
+  },
+  dunes_glTexCoord2fv__deps: ['dunes_glTexCoord2f'],
+  dunes_glTexCoord2fv: function(p) { _dunes_glTexCoord2f(HEAPF32[p >> 2], HEAPF32[(p >> 2) + 1]); },
+
+  dunes_glMultiTexCoord2fARB__deps: ['$DunesGl'],
+  dunes_glMultiTexCoord2fARB: function(texture, s, t) {
+    var c = DunesGl.texCoords[(texture - 0x84C0) & 1];
+    c[0] = s; c[1] = t;
+  },
+
+  dunes_glActiveTextureARB__deps: ['$DunesGl', 'glActiveTexture'],
+  dunes_glActiveTextureARB: function(texture) { _glActiveTexture(texture); },
+
+  dunes_glLineWidth__deps: ['$DunesGl'],
+  dunes_glLineWidth: function(width) { DunesGl.lineWidth = width; },
+
+  // WebGL knows one hint (mipmap generation); the others only ask for
+  // quality, which the page's drawing has anyway.
+  dunes_glHint: function(target, mode) {},
+
+  dunes_glEnable__deps: ['$DunesGl', 'glEnable'],
+  dunes_glEnable: function(cap) {
+    if (cap == 0x0B20) DunesGl.lineSmooth = true; // GL_LINE_SMOOTH
+    else _glEnable(cap);
+  },
+  dunes_glDisable__deps: ['$DunesGl', 'glDisable'],
+  dunes_glDisable: function(cap) {
+    if (cap == 0x0B20) DunesGl.lineSmooth = false;
+    else _glDisable(cap);
+  },
+
+  // The canvas has one buffer to read, whichever is named.
+  dunes_glReadBuffer: function(mode) {}
+};
+
+mergeInto(LibraryManager.library, DunesGlCompat);

@@ -1,0 +1,66 @@
+#include "platform/AudioDevice.h"
+
+extern "C" {
+int dunes_audioOpen(int rate);
+void dunes_audioPlay(const std::int16_t* ring, int frames, void (*refill)(void*), void* user);
+void dunes_audioHold(double frames);
+void dunes_audioGo(void);
+double dunes_audioPlayedFrames(void);
+void dunes_audioStop(void);
+}
+
+namespace platform {
+
+namespace {
+
+class WebAudioDevice final : public PageAudioDevice {
+public:
+    WebAudioDevice(void (*refill)(void*), void* user, bool held) : refill_(refill), user_(user), held_(held) {}
+    ~WebAudioDevice() override { close(); }
+
+    bool open(int rate) override { return dunes_audioOpen(rate) != 0; }
+
+    bool playLooping(const std::int16_t* ring, std::size_t frames) override
+    {
+        if (ring == nullptr || frames == 0)
+            return false;
+        dunes_audioPlay(ring, int(frames), refill_, user_);
+        playing_ = true;
+        if (!held_)
+            dunes_audioGo();
+        return true;
+    }
+
+    std::uint64_t playedBytes() override { return playing_ ? std::uint64_t(dunes_audioPlayedFrames()) * 4 : 0; }
+
+    void setPlayedBytes(std::uint64_t bytes) override { dunes_audioHold(double(bytes / 4)); }
+
+    void go() override
+    {
+        if (playing_)
+            dunes_audioGo();
+    }
+
+    void reset() override
+    {
+        dunes_audioStop();
+        playing_ = false;
+    }
+
+    void close() override { reset(); }
+
+private:
+    void (*refill_)(void*);
+    void* user_;
+    bool held_;
+    bool playing_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<PageAudioDevice> createPageAudioDevice(void (*refill)(void* user), void* user, bool held)
+{
+    return std::make_unique<WebAudioDevice>(refill, user, held);
+}
+
+} // namespace platform

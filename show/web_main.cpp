@@ -1,0 +1,225 @@
+// overthedunes in the browser: the same show, driven by the page's frame
+// loop instead of a loop of its own, with its sound through Web Audio. The
+// page (platform/web/page/index.html) starts it after a click, passing what
+// its address asked for:
+//   --from T    plays from T seconds into the show (the song is mixed up to
+//               there unheard)
+//   --frame T   draws the moment T exactly as `dunes frame --time T` does
+//               (the scene from its own first frame at 30 frames per
+//               second) and holds it, without sound
+// One console line tells when each scene starts, and one when the show ends.
+
+#include "app/Demo.h"
+#include "app/Extensions.h"
+#include "data/SongBlob.h"
+#include "platform/AudioDevice.h"
+#include "platform/Clock.h"
+#include "platform/Page.h"
+#include "show/MomentPlan.h"
+#include "show/MusicSongPlayer.h"
+#include "show/OfflineShow.h"
+#include "show/ShowScenes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int audioRate = 44000;
+constexpr double momentFps = 30.0; // dunes frame's default
+// A frame callback draws the moment's frames for about this long, so that
+// the page stays responsive meanwhile.
+constexpr double momentSliceSeconds = 0.05;
+// As OfflineShow::seek: steps within the ring's reach.
+constexpr std::uint64_t longestSeekFrames = audioRate / 2;
+
+// The show's clock, shifted on to the starting point of --from once the
+// timer has started.
+std::int64_t clockShift = 0;
+std::int64_t shiftedCounter() { return platform::counterNow() + clockShift; }
+
+// The audible position in seconds.
+double heardSeconds(platform::PageAudioDevice& device) { return double(device.playedBytes() / 4) / audioRate; }
+
+struct LiveShow {
+    std::unique_ptr<app::Demo> demo;
+    show::MusicSongPlayer* player = nullptr;
+    platform::PageAudioDevice* device = nullptr;
+    app::FrameTimer* timer = nullptr;
+    double from = 0.0;
+    int step = 0;
+    bool running = false;
+    int scene = -1;
+};
+
+void refill(void* user) { static_cast<LiveShow*>(user)->player->player().service(); }
+
+// Mixes the song up to seconds unheard, then lets the page play on from
+// there, with the show's clock at seconds.
+void startFrom(LiveShow& show, double seconds)
+{
+    const std::uint64_t target = std::uint64_t(seconds * audioRate);
+    for (std::uint64_t frames = 0; frames < target;) {
+        frames = std::min(target, frames + longestSeekFrames);
+        show.device->setPlayedBytes(frames * 4);
+        show.player->player().service();
+    }
+    show.device->go();
+    clockShift = 0;
+    show.timer->start();
+    clockShift = std::int64_t(seconds * double(platform::counterFrequency()));
+}
+
+bool liveFrame(void* user)
+{
+    LiveShow& show = *static_cast<LiveShow*>(user);
+    if (!show.running) {
+        // One loading step a frame, so that each piece of the bar shows
+        // while the scene it stands for builds.
+        const bool stay = show.demo->loadingStep(show.step);
+        ++show.step;
+        platform::tellPage("loading", double(show.step) / app::Demo::loadingStepCount);
+        if (stay && show.step < app::Demo::loadingStepCount)
+            return true;
+        show.demo->beginRun();
+        startFrom(show, show.from);
+        show.running = true;
+        platform::tellPage("playing", show.from);
+    }
+
+    // The position the pass reads is the one refilled here, heard now.
+    show.player->player().service();
+    const double heard = heardSeconds(*show.device);
+    const int scene = show.demo->runPass();
+    const int order = show.player->currentOrder();
+    const int row = show.player->currentRow();
+    if (scene == app::endOfShow) {
+        const int code = show.demo->endRun();
+        show.demo->releaseDisplay();
+        std::printf("the show ends at %.3f s (order %d, row %d)\n", heard, order, row);
+        platform::tellPage("ended", code);
+        return false;
+    }
+    if (scene != show.scene) {
+        show.scene = scene;
+        std::printf("scene %d starts at %.3f s (order %d, row %d)\n", scene + 1, heard, order, row);
+        platform::tellPage("scene", scene + 1);
+    }
+    platform::tellPage("position", app::songPosition(order, row));
+    return true;
+}
+
+int playLive(double from)
+{
+    static LiveShow show;
+    show.from = from;
+    auto device = platform::createPageAudioDevice(&refill, &show, true);
+    show.device = device.get();
+    auto player = std::make_unique<show::MusicSongPlayer>(std::move(device));
+    show.player = player.get();
+    auto timer = std::make_unique<app::FrameTimer>(&shiftedCounter, platform::counterFrequency());
+    show.timer = timer.get();
+
+    app::DemoParts parts;
+    parts.display = platform::createWindowDisplay();
+    parts.player = std::move(player);
+    parts.songBlob = data::embeddedSongBlob;
+    parts.scenes = show::createShowScenes();
+    parts.timer = std::move(timer);
+    // Windowed: full screen is the page's to offer.
+    show.demo = std::make_unique<app::Demo>("Over the dunes", 640, 480, 32, false, std::move(parts));
+    if (show.demo->display() == nullptr) {
+        platform::tellPage("failed", 1);
+        return 1;
+    }
+    if (!app::hasMultitextureEntryPoints()) {
+        app::GLWindow::errorBox("This program needs OpenGL multitexturing (GL_ARB_multitexture), "
+                                "which the browser's WebGL does not offer.");
+        show.demo->releaseDisplay();
+        platform::tellPage("failed", 1);
+        return 1;
+    }
+    platform::runEveryDisplayFrame(&liveFrame, &show);
+    return 0;
+}
+
+struct Moment {
+    show::OfflineShow show;
+    show::MomentPlan plan;
+    double time = 0.0;
+    std::size_t next = 0;
+};
+
+bool momentFrame(void* user)
+{
+    Moment& moment = *static_cast<Moment*>(user);
+    const std::int64_t sliceEnd =
+        platform::counterNow() + std::int64_t(momentSliceSeconds * double(platform::counterFrequency()));
+    while (moment.next < moment.plan.frames.size() && platform::counterNow() < sliceEnd) {
+        const show::MomentFrame& frame = moment.plan.frames[moment.next++];
+        moment.show.drawFrameAt(frame.time, frame.order, frame.row);
+    }
+    if (moment.next < moment.plan.frames.size()) {
+        platform::tellPage("loading", double(moment.next) / double(moment.plan.frames.size()));
+        return true;
+    }
+    const show::MomentFrame& last = moment.plan.frames.back();
+    std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", moment.plan.scene + 1, last.order,
+                last.row, moment.time, moment.plan.firstTime);
+    platform::tellPage("moment", moment.plan.scene + 1);
+    return false;
+}
+
+int drawMoment(double time)
+{
+    static Moment moment;
+    moment.time = time;
+    std::string error;
+    if (!moment.show.open(error)) {
+        std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
+        platform::tellPage("failed", 1);
+        return 1;
+    }
+    show::MomentFrame ended{};
+    if (!show::planMoment(moment.show, time, momentFps, -1, 0, moment.plan, ended)) {
+        std::fprintf(stderr, "overthedunes: the show has ended by then (at %.3f s, order %d, row %d)\n", ended.time,
+                     ended.order, ended.row);
+        platform::tellPage("failed", 1);
+        return 1;
+    }
+    platform::runEveryDisplayFrame(&momentFrame, &moment);
+    return 0;
+}
+
+// Seconds from 0 to 3600, as the tools take them; false for anything else.
+bool parseSeconds(const char* text, double& seconds)
+{
+    char* end = nullptr;
+    seconds = std::strtod(text, &end);
+    return end != text && *end == '\0' && seconds >= 0.0 && seconds <= 3600.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = 0.0;
+    if (argc == 3 && (std::strcmp(argv[1], "--frame") == 0 || std::strcmp(argv[1], "--from") == 0)) {
+        if (!parseSeconds(argv[2], seconds)) {
+            std::fprintf(stderr, "overthedunes: %s wants seconds from 0 to 3600, not '%s'\n", argv[1], argv[2]);
+            platform::tellPage("failed", 2);
+            return 2;
+        }
+        if (std::strcmp(argv[1], "--frame") == 0)
+            return drawMoment(seconds);
+    } else if (argc != 1) {
+        std::fprintf(stderr, "overthedunes: the page passes --from T or --frame T, or nothing\n");
+        platform::tellPage("failed", 2);
+        return 2;
+    }
+    return playLive(seconds);
+}
