@@ -183,13 +183,16 @@ var DunesGlCompat = {
       GLImmediate.matricesModified = true;
     },
 
-    // The emulation's lighting takes every light as a direction; OpenGL
-    // lights from the light's position when its w is not 0.
+    // Two differences of the emulation's lighting from OpenGL's. It takes
+    // every light as a direction; OpenGL lights from the light's position
+    // when its w is not 0. It makes every normal unit length; OpenGL leaves
+    // them as the model-view matrix makes them unless GL_NORMALIZE is on
+    // (the show scales its lit bodies and never turns it on).
     patchShaderSource: function(source) {
       return source.replace(/normalize\((u_lightPosition\d+)\)\.xyz/g, function(match, light) {
         return '(' + light + '.w == 0.0 ? normalize(' + light + '.xyz) : normalize(' + light +
                '.xyz / ' + light + '.w - ecPosition.xyz / ecPosition.w))';
-      });
+      }).replace('vec3 ecNormal = normalize(u_normalMatrix * a_normal);', 'vec3 ecNormal = u_normalMatrix * a_normal;');
     },
 
     install: function() {
