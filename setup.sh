@@ -26,7 +26,14 @@ packages=(
   # checks with the archive's keyring) for the fresh Debian 12 it installs into.
   dpkg-dev file lintian desktop-file-utils man-db
   debootstrap wget debian-archive-keyring
+  # The browser build (emcc, with its own clang, lld and binaryen) and its
+  # tests in Debian's Chromium.
+  emscripten chromium
 )
+# Node.js and npm for emscripten and the browser tests, unless a Node.js of
+# another origin (with its own npm) is there already.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -35,12 +42,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  echo "setup: installing ${missing[*]}" >&2
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-echo "setup: installing ${missing[*]}" >&2
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The browser tests' Node packages (puppeteer-core, which drives the system's
+# Chromium and downloads no browser), as the lock file pins them; again only
+# when the lock file is newer than what is installed.
+web_tests=$(cd "$(dirname "$0")" && pwd)/tests/web
+if [ ! -f "$web_tests/node_modules/.package-lock.json" ] ||
+   [ "$web_tests/package-lock.json" -nt "$web_tests/node_modules/.package-lock.json" ]; then
+  echo "setup: installing the browser tests' Node packages" >&2
+  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error)
+fi

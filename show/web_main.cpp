@@ -92,11 +92,12 @@ bool liveFrame(void* user)
     }
 
     // The position the pass reads is the one refilled here, heard now.
-    show.player->player().service();
+    show.device->pump();
     const double heard = heardSeconds(*show.device);
-    const int scene = show.demo->runPass();
     const int order = show.player->currentOrder();
     const int row = show.player->currentRow();
+    platform::tellPage("position", app::songPosition(order, row));
+    const int scene = show.demo->runPass();
     if (scene == app::endOfShow) {
         const int code = show.demo->endRun();
         show.demo->releaseDisplay();
@@ -109,7 +110,6 @@ bool liveFrame(void* user)
         std::printf("scene %d starts at %.3f s (order %d, row %d)\n", scene + 1, heard, order, row);
         platform::tellPage("scene", scene + 1);
     }
-    platform::tellPage("position", app::songPosition(order, row));
     return true;
 }
 

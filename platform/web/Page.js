@@ -11,14 +11,14 @@
 // program's writer refills what has been played (the refill callback), so
 // only written frames are copied. The audible position is what the worklet
 // has played, carried forward with the context's clock since its last word
-// and less the output's latency.
+// and less the output's latency; the program sees it as of the last pump.
 //
 // Without an AudioContext (no sound, or ?frame=) the position runs with the
 // page's clock instead.
 
 var DunesPage = {
   $DunesAudio: {
-    leadFrames: 22000,     // sound handed to the worklet ahead of the audible position (0.5 s)
+    leadFrames: 44000,     // sound handed to the worklet ahead of the audible position (1 s of the 2 s ring)
     chunkFrames: 4400,     // frames a message
     rate: 0,
     context: null,
@@ -34,7 +34,9 @@ var DunesPage = {
     played: 0,             // frames the worklet had played by its last report
     reportTime: 0,         // the context's time of that report
     starved: 0,            // frames of silence the worklet played for want of sound
+    firstTime: -1,         // the context's time of the first frame the worklet played
     lastAudible: 0,
+    followed: 0,           // the position the writer has been shown, counted from startFrames
     clockStart: 0,
     pumping: false,
 
@@ -59,16 +61,31 @@ var DunesPage = {
       return frames;
     },
 
-    // Has the writer refill what was played, then hands the worklet what
-    // lies ahead, up to the lead.
+    // Brings the writer up to the audible position, then hands the worklet
+    // what lies ahead, up to the lead. The writer follows the position it
+    // is shown in steps of 10 ms: like the output thread, which looks every
+    // 5 ms, it expects the position to move on by less than two of its
+    // blocks between two looks, or it waits a lap at the ring's end (and
+    // the page would copy stale sound). The page's thread may have been
+    // away much longer, drawing a frame.
     pump: function() {
       var a = DunesAudio;
-      if (!a.live || !a.context || a.pumping) return;
+      if (!a.live || a.pumping) return;
       a.pumping = true;
-      if (a.refill) {{{ makeDynCall('vi', 'a.refill') }}}(a.user);
-      var target = a.audible() + a.leadFrames;
-      while (a.sentFrames < target) {
-        var frames = Math.min(a.chunkFrames, target - a.sentFrames);
+      var target = a.audible(), step = Math.floor(a.rate / 100);
+      do {
+        a.followed = Math.min(target, a.followed + step);
+        if (a.refill) {{{ makeDynCall('vi', 'a.refill') }}}(a.user);
+      } while (a.followed < target);
+      if (a.context) a.send(a.followed + a.leadFrames);
+      a.pumping = false;
+    },
+
+    // Copies the ring on from what was sent up to the frame until.
+    send: function(until) {
+      var a = DunesAudio;
+      while (a.sentFrames < until) {
+        var frames = Math.min(a.chunkFrames, until - a.sentFrames);
         var chunk = new Float32Array(frames * 2);
         var at = (a.startFrames + a.sentFrames) % a.ringFrames;
         for (var i = 0; i < frames; i++) {
@@ -80,13 +97,13 @@ var DunesPage = {
         a.node.port.postMessage(chunk, [chunk.buffer]);
         a.sentFrames += frames;
       }
-      a.pumping = false;
     },
 
     heard: function(event) {
       var a = DunesAudio, report = event.data;
       a.played = report.played;
       a.starved = report.starved;
+      a.firstTime = report.firstTime;
       a.reportTime = report.time;
       a.pump();
     }
@@ -124,7 +141,9 @@ var DunesPage = {
     a.sentFrames = 0;
     a.played = 0;
     a.starved = 0;
+    a.firstTime = -1;
     a.lastAudible = 0;
+    a.followed = 0;
     a.live = true;
     if (!a.context) {
       a.clockStart = performance.now();
@@ -136,17 +155,22 @@ var DunesPage = {
     a.pump();
     a.node.connect(a.context.destination);
     Module['audioStatus'] = function() {
-      return {played: a.played, starved: a.starved, sent: a.sentFrames, start: a.startFrames,
-              audible: a.audible(), contextTime: a.context.currentTime, latency: a.latency()};
+      return {played: a.played, starved: a.starved, sent: a.sentFrames, start: a.startFrames, firstTime: a.firstTime,
+              audible: a.audible(), contextTime: a.context.currentTime, latency: a.latency(), rate: a.rate,
+              state: a.context.state};
     };
   },
 
-  // Frames audible since play, with the held start counted in.
+  // The position the writer has been shown (the audible one as of the last
+  // pump), with the held start counted in.
   dunes_audioPlayedFrames__deps: ['$DunesAudio'],
   dunes_audioPlayedFrames: function() {
     var a = DunesAudio;
-    return a.live ? a.startFrames + a.audible() : a.heldFrames;
+    return a.live ? a.startFrames + a.followed : a.heldFrames;
   },
+
+  dunes_audioPump__deps: ['$DunesAudio'],
+  dunes_audioPump: function() { DunesAudio.pump(); },
 
   dunes_audioStop__deps: ['$DunesAudio'],
   dunes_audioStop: function() {

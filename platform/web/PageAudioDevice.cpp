@@ -6,6 +6,7 @@ void dunes_audioPlay(const std::int16_t* ring, int frames, void (*refill)(void*)
 void dunes_audioHold(double frames);
 void dunes_audioGo(void);
 double dunes_audioPlayedFrames(void);
+void dunes_audioPump(void);
 void dunes_audioStop(void);
 }
 
@@ -40,6 +41,8 @@ public:
         if (playing_)
             dunes_audioGo();
     }
+
+    void pump() override { dunes_audioPump(); }
 
     void reset() override
     {

@@ -1,7 +1,8 @@
 // The show's sound on the browser's audio thread: plays the chunks of
 // interleaved stereo the page sends (Float32Array, left and right), in
-// order, and reports every few blocks how many frames it has played and how
-// many it had to fill with silence for want of sound.
+// order, and reports every few blocks how many frames it has played, how
+// many it had to fill with silence for want of sound since the first, and
+// the context's time of that first frame.
 
 class DunesOutput extends AudioWorkletProcessor {
   constructor() {
@@ -11,6 +12,7 @@ class DunesOutput extends AudioWorkletProcessor {
     this.played = 0;
     this.starved = 0;
     this.blocks = 0;
+    this.firstTime = -1;
     this.port.onmessage = (event) => this.chunks.push(event.data);
   }
 
@@ -24,6 +26,7 @@ class DunesOutput extends AudioWorkletProcessor {
         if (this.played > 0) this.starved++;
         continue;
       }
+      if (this.firstTime < 0) this.firstTime = currentTime + i / sampleRate;
       left[i] = chunk[2 * this.offset];
       right[i] = chunk[2 * this.offset + 1];
       this.played++;
@@ -34,7 +37,8 @@ class DunesOutput extends AudioWorkletProcessor {
     }
     // About every 23 ms at 44000 Hz.
     if (++this.blocks % 8 == 0)
-      this.port.postMessage({played: this.played, starved: this.starved, time: currentTime + left.length / sampleRate});
+      this.port.postMessage({played: this.played, starved: this.starved, firstTime: this.firstTime,
+                             time: currentTime + left.length / sampleRate});
     return true;
   }
 }

@@ -1,0 +1,78 @@
+// Frames per second per scene of the browser build in headless Chromium
+// (software WebGL: SwiftShader), beside the native build on Mesa llvmpipe
+// (bench_capture_speed's captureScene: draw and read back one frame).
+//
+//   node bench/web_frame_rate.js WEB_DIR [BENCH_CAPTURE_SPEED] [SECONDS]
+//
+// WEB_DIR is the browser build's bin folder (build-web/bin). Each scene is
+// played live from a second after its start (?from=), with its sound, and
+// the frames the page draws in SECONDS (default 6) of it are counted. The
+// machine may be shared: the one-minute load average is printed beside.
+// Run it from the folder with tests/web/node_modules (the repository's).
+
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { serve, launch, openPage, fail } = require(path.join(__dirname, '..', 'tests', 'web', 'browser'));
+
+const sceneStarts = [0, 13.91, 27.82, 41.73, 69.55, 83.46, 97.37, 111.28];
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function webFrameRate(browser, url, scene, seconds) {
+  const { page } = await openPage(browser, `${url}?from=${sceneStarts[scene] + 1}`);
+  await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
+                             { timeout: 60000 });
+  await page.mouse.click(320, 240);
+  await page.waitForFunction(() => window.dunesState.playing, { timeout: 120000 });
+  await sleep(1000);
+  const first = await page.evaluate(() => ({ frames: window.dunesState.frames, at: performance.now() }));
+  await sleep(seconds * 1000);
+  const last = await page.evaluate(() => ({ frames: window.dunesState.frames, at: performance.now(),
+                                            scene: window.dunesState.scene }));
+  await page.close();
+  if (last.scene !== scene + 1) fail(`scene ${scene + 1} was over before the count ended`);
+  return (last.frames - first.frames) / ((last.at - first.at) / 1000);
+}
+
+function nativeFrameRates(benchmark) {
+  if (!benchmark || !fs.existsSync(benchmark)) return [];
+  const json = execFileSync(benchmark, ['--benchmark_filter=captureScene', '--benchmark_format=json'],
+                            { encoding: 'utf8', maxBuffer: 1 << 26 });
+  const rates = [];
+  for (const run of JSON.parse(json).benchmarks) {
+    const scene = Number(run.name.match(/scene:(\d+)/)[1]);
+    const seconds = run.real_time * { ns: 1e-9, us: 1e-6, ms: 1e-3, s: 1 }[run.time_unit];
+    rates[scene] = 1 / seconds;
+  }
+  return rates;
+}
+
+(async () => {
+  const [webDir, benchmark, secondsText] = process.argv.slice(2);
+  if (!webDir) fail('usage: node bench/web_frame_rate.js WEB_DIR [BENCH_CAPTURE_SPEED] [SECONDS]');
+  const seconds = Number(secondsText || 6);
+  const server = await serve(path.resolve(webDir));
+  const chrome = await launch();
+  const web = [];
+  try {
+    for (let scene = 0; scene < sceneStarts.length; scene++) {
+      web[scene] = await webFrameRate(chrome.browser, server.url, scene, seconds);
+      process.stderr.write(`scene ${scene + 1}: ${web[scene].toFixed(1)} frames/s in Chromium\n`);
+    }
+  } finally {
+    await chrome.close();
+    await server.close();
+  }
+  const webLoad = os.loadavg()[0];
+  const native = nativeFrameRates(benchmark);
+  const nativeLoad = os.loadavg()[0];
+  process.stdout.write('scene  Chromium+SwiftShader fps  native llvmpipe fps (draw + read back)\n');
+  for (let scene = 0; scene < sceneStarts.length; scene++) {
+    const n = native[scene] === undefined ? '-' : native[scene].toFixed(1);
+    process.stdout.write(`${String(scene + 1).padStart(5)}  ${web[scene].toFixed(1).padStart(24)}  ${n.padStart(20)}\n`);
+  }
+  process.stdout.write(`load average: ${webLoad.toFixed(1)} after the browser, ${nativeLoad.toFixed(1)} after the native run\n`);
+})().catch((error) => fail(String(error && error.stack || error)));

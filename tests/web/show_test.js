@@ -1,0 +1,132 @@
+// The whole show in the browser, as a visitor sees and hears it: the page
+// loads and offers a click, the click starts the loading bar and then the
+// show, whose scenes start in order, and the show ends by itself near
+// 116.5 s with the end screen, with no GL error in the console on the way.
+// Meanwhile the AudioContext runs and its clock advances with the show: the
+// song position the page reports stays within 100 ms of the audible one.
+//
+//   node show_test.js WEB_DIR TIMELINE_CSV OUT_DIR
+//
+// TIMELINE_CSV is `dunes song --timeline` of the embedded song: the order
+// and row each 20 ms block of the native player ends on. The audible time
+// comes from the audio thread's own account (the context time of the first
+// frame it played, the silence it had to fill) and the context's clock.
+// Screenshots are left in OUT_DIR.
+
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const { serve, launch, openPage, glErrors, fail } = require('./browser');
+
+const blockSeconds = 0.02;
+const showSeconds = 116.5;   // order 16, row 48
+const tolerance = 0.1;       // seconds between the reported and the audible position
+const rate = 44000;
+
+// Position (order * 256 + row) -> [first block, last block] of the timeline.
+function readTimeline(file) {
+  const spans = new Map();
+  const lines = fs.readFileSync(file, 'utf8').trim().split('\n').slice(1);
+  for (const line of lines) {
+    const [block, order, row] = line.split(',').map(Number);
+    const position = order * 256 + row;
+    const span = spans.get(position);
+    if (span) span[1] = block;
+    else spans.set(position, [block, block]);
+  }
+  return spans;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+(async () => {
+  const [webDir, timelineFile, outDir] = process.argv.slice(2);
+  fs.mkdirSync(outDir, { recursive: true });
+  const timeline = readTimeline(timelineFile);
+  const server = await serve(path.resolve(webDir));
+  const chrome = await launch();
+  try {
+    const { page, console } = await openPage(chrome.browser, server.url);
+    await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
+                               { timeout: 60000 });
+    await page.screenshot({ path: path.join(outDir, 'click.png') });
+    await page.mouse.click(320, 240);
+
+    await page.waitForFunction(() => window.dunesState.loading > 0.3, { timeout: 60000 });
+    await page.screenshot({ path: path.join(outDir, 'loading.png') });
+    await page.waitForFunction(() => window.dunesState.playing, { timeout: 120000 });
+    const playingAt = Date.now();
+
+    // Sample the reported position with the context's time it was heard at,
+    // and take a screenshot as each scene starts.
+    const samples = [];
+    let shot = 0;
+    let state;
+    for (;;) {
+      const sample = await page.evaluate(() => ({
+        state: window.dunesState,
+        audio: Module.audioStatus ? Module.audioStatus() : null,
+      }));
+      state = sample.state;
+      if (state.ended) break;
+      if (sample.audio && sample.audio.firstTime >= 0 && state.positionTime >= 0) samples.push(sample);
+      if (state.scenes.length > shot) {
+        shot = state.scenes.length;
+        await sleep(1500);
+        await page.screenshot({ path: path.join(outDir, `scene-${state.scenes[shot - 1]}.png`) });
+      }
+      if (Date.now() - playingAt > (showSeconds + 60) * 1000) fail(`the show has not ended after ${showSeconds + 60} s`);
+      await sleep(250);
+    }
+    const wallSeconds = (Date.now() - playingAt) / 1000;
+    const end = samples[samples.length - 1].audio;
+    process.stdout.write(`after ${wallSeconds.toFixed(1)} s: the context's clock at ${(end.contextTime - end.firstTime).toFixed(1)} s ` +
+                         `of sound, ${(end.played / rate).toFixed(1)} s played, ${(end.starved / rate).toFixed(1)} s starved, ` +
+                         `latency ${(end.latency * 1000).toFixed(0)} ms\n`);
+    await sleep(500);
+    await page.screenshot({ path: path.join(outDir, 'end.png') });
+
+    const scenes = state.scenes.join(' ');
+    if (scenes !== '1 2 3 4 5 6 7 8') fail(`the scenes started in the order ${scenes}`);
+    if (state.exitCode !== 0) fail(`the show ended with code ${state.exitCode}`);
+    // On the sound's own clock; a loaded machine may stretch the wall time.
+    const endHeard = end.contextTime - end.firstTime - end.starved / rate - end.latency;
+    if (Math.abs(endHeard - showSeconds) > 1) fail(`the show ended ${endHeard.toFixed(2)} s into its sound`);
+    if (wallSeconds > 2 * showSeconds) fail(`the show took ${wallSeconds.toFixed(1)} s`);
+    const ending = console.find((line) => /^the show ends at/.test(line.text));
+    if (!ending) fail('no console line for the show\'s end');
+    const sceneLines = console.filter((line) => /^scene \d starts at/.test(line.text)).map((line) => line.text);
+    if (sceneLines.length !== 8) fail(`console lines for scene starts: ${sceneLines.join(' | ')}`);
+    const errors = glErrors(console);
+    if (errors.length) fail(`the console shows errors:\n${errors.map((l) => l.text).join('\n')}`);
+
+    // The reported position against the audible time.
+    let worst = 0, worstAt = null;
+    for (const { state: s, audio: a } of samples) {
+      const heard = s.positionTime - a.firstTime - a.starved / rate - a.latency;
+      const span = timeline.get(s.position);
+      if (!span) fail(`position ${s.position} is not in the timeline`);
+      const early = span[0] * blockSeconds - heard;             // the position comes before it is heard
+      const late = heard - (span[1] + 1) * blockSeconds;        // the position is still shown after it passed
+      const off = Math.max(early, late, 0);
+      if (off > worst) {
+        worst = off;
+        worstAt = { position: s.position, heard, span };
+      }
+    }
+    const last = samples[samples.length - 1].audio;
+    process.stdout.write(`${samples.length} samples; the reported position is at most ${(worst * 1000).toFixed(0)} ms ` +
+                         `from the audible one; ${(last.starved / rate).toFixed(3)} s of the sound starved; ` +
+                         `the show ended ${wallSeconds.toFixed(1)} s after it started playing\n`);
+    process.stdout.write(sceneLines.join('\n') + '\n' + ending.text + '\n');
+    if (samples.length < 100) fail(`only ${samples.length} samples of the position`);
+    if (last.state !== 'running' && last.state !== 'closed') fail(`the AudioContext was ${last.state}`);
+    if (last.played < (showSeconds - 5) * rate) fail(`the worklet played only ${last.played} frames`);
+    if (worst > tolerance) fail(`position ${JSON.stringify(worstAt)} is ${(worst * 1000).toFixed(0)} ms off the audible time`);
+    process.stdout.write('the show played through in time\n');
+  } finally {
+    await chrome.close();
+    await server.close();
+  }
+})().catch((error) => fail(String(error && error.stack || error)));
