@@ -132,7 +132,8 @@ var DunesGlCompat = {
       // Across the line: full coverage within inner, falling to 0 at outer.
       var inner = smooth ? Math.max(width / 2 - 0.5, 0) : width / 2;
       var outer = smooth ? width / 2 + 0.5 : width / 2;
-      var extend = smooth ? 0.5 : 0;
+      // Mesa's smooth lines end square at their end points.
+      var extend = 0;
       var bands = smooth ? [[-outer, 0], [-inner, 1], [inner, 1], [outer, 0]] : [[-outer, 1], [outer, 1]];
       var segments = Math.floor(count / 2);
       var out = new Float32Array(segments * (bands.length - 1) * 6 * f), o = 0;
