@@ -130,13 +130,16 @@ var DunesGlCompat = {
       var smooth = DunesGl.lineSmooth;
       var width = Math.max(DunesGl.lineWidth, 1);
       // Across the line: full coverage within inner, falling to 0 at outer.
+      // Along it, for smooth lines, the same ramp over the pixel centred on
+      // each end point: where segments meet, their ends overlap, as Mesa's do.
       var inner = smooth ? Math.max(width / 2 - 0.5, 0) : width / 2;
       var outer = smooth ? width / 2 + 0.5 : width / 2;
-      // Mesa's smooth lines end square at their end points.
-      var extend = 0;
-      var bands = smooth ? [[-outer, 0], [-inner, 1], [inner, 1], [outer, 0]] : [[-outer, 1], [outer, 1]];
+      var across = smooth ? [[-outer, 0], [-inner, 1], [inner, 1], [outer, 0]] : [[-outer, 1], [outer, 1]];
+      // [end, pixels from that end towards the other, coverage]
+      var along = smooth ? [[0, -0.5, 0], [0, 0.5, 1], [1, 0.5, 1], [1, -0.5, 0]] : [[0, 0, 1], [1, 0, 1]];
       var segments = Math.floor(count / 2);
-      var out = new Float32Array(segments * (bands.length - 1) * 6 * f), o = 0;
+      var cells = (across.length - 1) * (along.length - 1);
+      var out = new Float32Array(segments * cells * 6 * f), o = 0;
       var eye = [[0, 0, 0, 0], [0, 0, 0, 0]], clip = [[0, 0, 0, 0], [0, 0, 0, 0]];
       var corner = new Float32Array(f);
       for (var s = 0; s < segments; s++) {
@@ -151,22 +154,25 @@ var DunesGlCompat = {
         if (length == 0) continue;
         dx /= length; dy /= length;
         var nx = -dy, ny = dx;
-        // One corner: end e, moved along the line by along and across it
-        // by across pixels, with the coverage in its alpha.
-        var put = function(e, along, across, coverage) {
-          var c = clip[e], w = c[3];
-          var moved = [c[0] + (dx * along + nx * across) / halfW * w, c[1] + (dy * along + ny * across) / halfH * w, c[2], w];
+        // One corner: a point along the line (from end e, towards the other
+        // end), moved across it by pixels, its coverage in the alpha.
+        var put = function(point, side) {
+          var e = point[0], c = clip[e], w = c[3];
+          var forward = e == 0 ? point[1] : -point[1];
+          var moved = [c[0] + (dx * forward + nx * side[0]) / halfW * w, c[1] + (dy * forward + ny * side[0]) / halfH * w, c[2], w];
           var back = mat4.multiplyVec4(inverse, moved, [0, 0, 0, 0]);
           corner.set(data.subarray((2 * s + e) * f, (2 * s + e + 1) * f));
           corner[0] = back[0]; corner[1] = back[1]; corner[2] = back[2]; corner[3] = back[3];
-          corner[10] *= coverage;
+          corner[10] *= point[2] * side[1];
           out.set(corner, o);
           o += f;
         };
-        for (var b = 0; b + 1 < bands.length; b++) {
-          var lo = bands[b], hi = bands[b + 1];
-          put(0, -extend, lo[0], lo[1]); put(1, extend, lo[0], lo[1]); put(1, extend, hi[0], hi[1]);
-          put(0, -extend, lo[0], lo[1]); put(1, extend, hi[0], hi[1]); put(0, -extend, hi[0], hi[1]);
+        for (var p = 0; p + 1 < along.length; p++) {
+          for (var b = 0; b + 1 < across.length; b++) {
+            var p0 = along[p], p1 = along[p + 1], lo = across[b], hi = across[b + 1];
+            put(p0, lo); put(p1, lo); put(p1, hi);
+            put(p0, lo); put(p1, hi); put(p0, hi);
+          }
         }
       }
       return out.subarray(0, o);

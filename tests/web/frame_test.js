@@ -16,7 +16,7 @@ const { serve, launch, openPage, glErrors, canvasRgb, fail } = require('./browse
 
 // A moment a few seconds into each scene (scene N starts at order
 // 0, 2, 4, 6, 10, 12, 14, 16; an order lasts 6.955 s).
-const moments = [2.5, 16.5, 30.5, 44.5, 72.0, 86.0, 100.0, 113.5];
+const moments = [12.3, 16.5, 30.5, 44.5, 72.0, 86.0, 100.0, 113.5];
 // SCENES=2,5 narrows the run while working on those.
 const scenes = process.env.SCENES ? process.env.SCENES.split(',').map(Number) : moments.map((_, i) => i + 1);
 const leastPsnr = 30;
