@@ -1,0 +1,56 @@
+// The page's keys and ?from=T: playing from 100 s in starts with scene 7 at
+// its own position; F shows the frame rate in the tab's title and shows it
+// no more on a second press; Esc ends the show with status 0 and brings the
+// end screen.
+//
+//   node keys_test.js WEB_DIR
+
+'use strict';
+
+const path = require('path');
+const { serve, launch, openPage, glErrors, fail } = require('./browser');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+(async () => {
+  const [webDir] = process.argv.slice(2);
+  const server = await serve(path.resolve(webDir));
+  const chrome = await launch();
+  try {
+    const { page, console } = await openPage(chrome.browser, `${server.url}?from=100`);
+    await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
+                               { timeout: 60000 });
+    await page.mouse.click(320, 240);
+    await page.waitForFunction(() => window.dunesState.scenes.length > 0, { timeout: 120000 });
+    let state = await page.evaluate(() => window.dunesState);
+    // Order 14 starts at 97.4 s: 100 s is order 14, row 24 or so.
+    if (state.scenes[0] !== 7) fail(`?from=100 started with scene ${state.scenes[0]}`);
+    const order = Math.floor(state.position / 256), row = state.position % 256;
+    if (order !== 14 || row < 20 || row > 30) fail(`?from=100 started at order ${order}, row ${row}`);
+
+    const base = await page.title();
+    await page.keyboard.press('KeyF');
+    await page.waitForFunction((base) => document.title !== base, { timeout: 20000 }, base);
+    const shown = await page.title();
+    if (!shown.startsWith('! Over the dunes')) fail(`the read-out's title is "${shown}"`);
+    // Every fourth second the title gets the mean frame rate.
+    await page.waitForFunction(() => /fps \d+/.test(document.title), { timeout: 20000 });
+    await page.keyboard.press('KeyF');
+    await page.waitForFunction((base) => document.title === base, { timeout: 20000 }, base);
+
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.dunesState.ended, { timeout: 20000 });
+    await sleep(300);
+    state = await page.evaluate(() => window.dunesState);
+    if (state.exitCode !== 0) fail(`Esc ended the show with status ${state.exitCode}`);
+    const endShown = await page.evaluate(() => !document.getElementById('end').classList.contains('hidden'));
+    if (!endShown) fail('no end screen after Esc');
+    if (!console.some((line) => /^the show ends at/.test(line.text))) fail('no console line for the end');
+    const errors = glErrors(console);
+    if (errors.length) fail(`the console shows errors:\n${errors.map((l) => l.text).join('\n')}`);
+    process.stdout.write(`from 100 s: scene 7 at order ${order}, row ${row}; the read-out "${shown}"; Esc ended it\n`);
+  } finally {
+    await chrome.close();
+    await server.close();
+  }
+})().catch((error) => fail(String(error && error.stack || error)));
