@@ -6,9 +6,10 @@
 // emulation as vertex arrays:
 //   - every vertex carries every attribute, whatever was set between
 //     glBegin and glEnd (the emulation needs them alike at every vertex);
-//   - quads and polygons become triangles, any number of them;
+//   - quads and polygons become triangles, any number of them, from
+//     glBegin or from vertex arrays (drawn with indices or without);
 //   - wide and smooth lines become triangles with a soft edge (WebGL draws
-//     lines one pixel wide and hard);
+//     lines one pixel wide and hard), from glBegin or from vertex arrays;
 //   - hints, line smoothing and the read buffer, which WebGL lacks, are
 //     kept or dropped rather than raising errors.
 // The native builds never see this file.
@@ -34,9 +35,12 @@ void dunes_glHint(unsigned int target, unsigned int mode);
 void dunes_glEnable(unsigned int cap);
 void dunes_glDisable(unsigned int cap);
 void dunes_glReadBuffer(unsigned int mode);
+void dunes_glDrawArrays(unsigned int mode, int first, int count);
+void dunes_glDrawElements(unsigned int mode, int count, unsigned int type, const void* indices);
 // The multitexture entry points the extension registry looks up.
 void dunes_glActiveTextureARB(unsigned int texture);
 void dunes_glMultiTexCoord2fARB(unsigned int texture, float s, float t);
+void dunes_glClientActiveTextureARB(unsigned int texture);
 
 #ifdef __cplusplus
 }
@@ -59,3 +63,5 @@ void dunes_glMultiTexCoord2fARB(unsigned int texture, float s, float t);
 #define glEnable dunes_glEnable
 #define glDisable dunes_glDisable
 #define glReadBuffer dunes_glReadBuffer
+#define glDrawArrays dunes_glDrawArrays
+#define glDrawElements dunes_glDrawElements

@@ -100,6 +100,76 @@ var DunesGlCompat = {
       GLImmediate.modifiedClientAttributes = true;
     },
 
+    // Quads, quad strips, polygons and wide or smooth lines, which the
+    // emulation cannot draw (quads beyond 16384 or through indices) or draws
+    // as WebGL does (lines one pixel wide and hard).
+    needsOwnDrawing: function(mode) {
+      if (mode == 0x0001) return DunesGl.lineSmooth || DunesGl.lineWidth != 1;
+      return mode >= 0x0007 && mode <= 0x0009;
+    },
+
+    // One primitive of glBegin's, in the vertex layout of this front.
+    drawPrimitive: function(mode, data, count) {
+      if (count == 0) return;
+      switch (mode) {
+      case 0x0001: // GL_LINES
+        if (DunesGl.lineSmooth || DunesGl.lineWidth != 1) DunesGl.drawLines(data, count);
+        else DunesGl.draw(mode, data, count);
+        break;
+      case 0x0007: // GL_QUADS
+        var triangles = DunesGl.quadsAsTriangles(data, count);
+        DunesGl.draw(0x0004, triangles, triangles.length / DunesGl.floatsPerVertex);
+        break;
+      case 0x0008: // GL_QUAD_STRIP: the same vertices make a triangle strip
+        DunesGl.draw(0x0005, data, count);
+        break;
+      case 0x0009: // GL_POLYGON: convex, so a fan
+        DunesGl.draw(0x0006, data, count);
+        break;
+      default:
+        DunesGl.draw(mode, data, count);
+      }
+    },
+
+    // The vertices index(0) .. index(count - 1) of the enabled client
+    // arrays, in the vertex layout of this front; an attribute without an
+    // array takes its current value.
+    gather: function(index, count) {
+      var f = DunesGl.floatsPerVertex;
+      var out = new Float32Array(count * f);
+      var enabled = GLImmediate.enabledClientAttributes, arrays = GLImmediate.clientAttributes;
+      // [attribute, first float in the layout, floats, current value]
+      var fields = [[GLImmediate.VERTEX, 0, 4, [0, 0, 0, 1]], [GLImmediate.NORMAL, 4, 3, DunesGl.normal],
+                    [GLImmediate.COLOR, 7, 4, DunesGl.colour], [GLImmediate.TEXTURE0, 11, 2, DunesGl.texCoords[0]],
+                    [GLImmediate.TEXTURE0 + 1, 13, 2, DunesGl.texCoords[1]]];
+      for (var n = 0; n < fields.length; n++) {
+        var attribute = fields[n][0], at = fields[n][1], floats = fields[n][2], current = fields[n][3];
+        var array = enabled[attribute] ? arrays[attribute] : null;
+        if (!array) {
+          for (var k = 0; k < count; k++) out.set(current.slice(0, floats), k * f + at);
+          continue;
+        }
+        var bytes = array.type == 0x1406 ? 4 : 1; // GL_FLOAT, else GL_UNSIGNED_BYTE colours
+        var stride = array.stride || array.size * bytes;
+        for (var k = 0; k < count; k++) {
+          var base = array.pointer + index(k) * stride, o = k * f + at;
+          for (var c = 0; c < floats; c++) {
+            var value;
+            if (c >= array.size) value = current[c];
+            else if (bytes == 4) value = HEAPF32[(base >> 2) + c];
+            else value = HEAPU8[base + c] / 255;
+            out[o + c] = value;
+          }
+          // A vertex of two or three coordinates has w = 1 (z = 0).
+          if (attribute == GLImmediate.VERTEX && array.size < 4) {
+            if (array.size < 3) out[o + 2] = 0;
+            out[o + 3] = 1;
+          }
+        }
+      }
+      return out;
+    },
+
     // Quads (0 1 2 3) as the triangles (0 1 3) and (1 2 3).
     quadsAsTriangles: function(data, count) {
       var f = DunesGl.floatsPerVertex, quads = Math.floor(count / 4);
@@ -228,31 +298,38 @@ var DunesGlCompat = {
 
   dunes_glEnd__deps: ['$DunesGl'],
   dunes_glEnd: function() {
-    var mode = DunesGl.mode, data = DunesGl.vertices, count = DunesGl.count;
+    var mode = DunesGl.mode, count = DunesGl.count;
     DunesGl.mode = -1;
     DunesGl.count = 0;
-    if (count == 0) return;
-    switch (mode) {
-    case 0x0001: // GL_LINES
-      if (DunesGl.lineSmooth || DunesGl.lineWidth != 1) DunesGl.drawLines(data, count);
-      else DunesGl.draw(mode, data, count);
-      break;
-    case 0x0007: // GL_QUADS
-      var triangles = DunesGl.quadsAsTriangles(data, count);
-      DunesGl.draw(0x0004, triangles, triangles.length / DunesGl.floatsPerVertex);
-      break;
-    case 0x0008: // GL_QUAD_STRIP: the same vertices make a triangle strip
-      DunesGl.draw(0x0005, data, count);
-      break;
-    case 0x0009: // GL_POLYGON: convex, so a fan
-      DunesGl.draw(0x0006, data, count);
-      break;
-    default:
-      DunesGl.draw(mode, data, count);
-    }
+    DunesGl.drawPrimitive(mode, DunesGl.vertices, count);
     // The colour last given stays current, as in OpenGL.
     var c = DunesGl.colour;
     _glColor4f(c[0], c[1], c[2], c[3]);
+  },
+
+  // Vertex arrays: what the emulation draws well goes straight to it; quads,
+  // quad strips, polygons and wide or smooth lines are gathered from the
+  // enabled arrays and drawn as a primitive of glBegin's.
+  dunes_glDrawArrays__deps: ['$DunesGl', 'glDrawArrays'],
+  dunes_glDrawArrays: function(mode, first, count) {
+    if (!DunesGl.needsOwnDrawing(mode)) {
+      _glDrawArrays(mode, first, count);
+      return;
+    }
+    DunesGl.drawPrimitive(mode, DunesGl.gather(function(k) { return first + k; }, count), count);
+  },
+
+  dunes_glDrawElements__deps: ['$DunesGl', 'glDrawElements'],
+  dunes_glDrawElements: function(mode, count, type, indices) {
+    if (!DunesGl.needsOwnDrawing(mode)) {
+      _glDrawElements(mode, count, type, indices);
+      return;
+    }
+    var index;
+    if (type == 0x1403) index = function(k) { return HEAPU16[(indices >> 1) + k]; };      // GL_UNSIGNED_SHORT
+    else if (type == 0x1405) index = function(k) { return HEAPU32[(indices >> 2) + k]; }; // GL_UNSIGNED_INT
+    else index = function(k) { return HEAPU8[indices + k]; };                             // GL_UNSIGNED_BYTE
+    DunesGl.drawPrimitive(mode, DunesGl.gather(index, count), count);
   },
 
   dunes_glVertex2f__deps: ['$DunesGl'],
@@ -297,6 +374,9 @@ var DunesGlCompat = {
 
   dunes_glActiveTextureARB__deps: ['$DunesGl', 'glActiveTexture'],
   dunes_glActiveTextureARB: function(texture) { _glActiveTexture(texture); },
+
+  dunes_glClientActiveTextureARB__deps: ['$DunesGl', 'glClientActiveTexture'],
+  dunes_glClientActiveTextureARB: function(texture) { _glClientActiveTexture(texture); },
 
   dunes_glLineWidth__deps: ['$DunesGl'],
   dunes_glLineWidth: function(width) { DunesGl.lineWidth = width; },

@@ -158,6 +158,8 @@ public:
             return reinterpret_cast<void*>(&dunes_glActiveTextureARB);
         if (std::strcmp(name, "glMultiTexCoord2fARB") == 0)
             return reinterpret_cast<void*>(&dunes_glMultiTexCoord2fARB);
+        if (std::strcmp(name, "glClientActiveTextureARB") == 0)
+            return reinterpret_cast<void*>(&dunes_glClientActiveTextureARB);
         return reinterpret_cast<void*>(eglGetProcAddress(name));
     }
 
