@@ -56,7 +56,11 @@ function psnr(a, b) {
 
       const started = Date.now();
       const { page, console } = await openPage(chrome.browser, `${server.url}?frame=${time}`);
-      await page.waitForFunction(() => window.dunesState.moment || window.dunesState.failed, { timeout: 300000 });
+      try {
+        await page.waitForFunction(() => window.dunesState.moment || window.dunesState.failed, { timeout: 300000 });
+      } catch (error) {
+        fail(`?frame=${time} drew nothing in 300 s; the console:\n${console.map((l) => l.text).join('\n')}`);
+      }
       const state = await page.evaluate(() => window.dunesState);
       if (state.failed) fail(`?frame=${time} failed: ${console.map((l) => l.text).join('\n')}`);
       if (state.moment !== scene) fail(`?frame=${time} drew scene ${state.moment}, not ${scene}`);
