@@ -25,10 +25,6 @@ namespace texgen {
 
 namespace {
 
-// A colour's red and blue as two 16-bit sums in one 32-bit lane, green in
-// another: p is at most 255, so a sum of p bytes stays below 2^16.
-constexpr std::uint32_t redBlueMask = 0x00FF00FF;
-
 void smearRowPlain(const RgbaBuffer& layer, const Channel& directions, int p, int y, RgbaBuffer& out)
 {
     const DirectionTables& tables = directionTables();
@@ -58,6 +54,9 @@ void smearRowPlain(const RgbaBuffer& layer, const Channel& directions, int p, in
 }
 
 #if DUNES_SMEAR_AVX
+// A colour's red and blue as two 16-bit sums in one 32-bit lane, green in
+// another: p is at most 255, so a sum of p bytes stays below 2^16.
+constexpr std::uint32_t redBlueMask = 0x00FF00FF;
 
 __attribute__((target("avx2"))) inline __m256d wrapAvx2(__m256d v)
 {
