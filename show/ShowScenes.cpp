@@ -1,5 +1,6 @@
 #include "show/ShowScenes.h"
 
+#include "platform/Threads.h"
 #include "scenes/Scene1Surface.h"
 #include "scenes/Scene2Crystal.h"
 #include "scenes/Scene3Blob.h"
@@ -16,7 +17,8 @@ std::array<std::unique_ptr<app::Scene>, app::sceneCount> createShowScenes()
 {
     // Their textures start building on the second core now, ahead of the
     // loading that asks for them one scene at a time.
-    scenes::startBuildingScenePrograms();
+    if (platform::threadsAvailable())
+        scenes::startBuildingScenePrograms();
     return {
         std::make_unique<scenes::Scene1Surface>(),
         std::make_unique<scenes::Scene2Crystal>(),
