@@ -100,4 +100,17 @@ function fail(message) {
   process.exit(1);
 }
 
-module.exports = { serve, launch, openPage, glErrors, canvasRgb, fail };
+// Waits until expression (the page's JavaScript) holds. A page that stops
+// short (the program's start failed or it aborted) or a timeout fails the
+// test at once, with the page's console to say why.
+async function waitUntil(page, console, expression, timeout) {
+  const said = () => console.map((line) => line.text).join('\n');
+  try {
+    await page.waitForFunction(`(${expression}) || window.dunesState.failed`, { timeout });
+  } catch (error) {
+    fail(`${expression}: not within ${timeout / 1000} s; the console:\n${said()}`);
+  }
+  if (await page.evaluate(() => window.dunesState.failed)) fail(`${expression}: the page stopped; the console:\n${said()}`);
+}
+
+module.exports = { serve, launch, openPage, waitUntil, glErrors, canvasRgb, fail };

@@ -12,7 +12,7 @@
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, openPage, glErrors, canvasRgb, fail } = require('./browser');
+const { serve, launch, openPage, waitUntil, glErrors, canvasRgb, fail } = require('./browser');
 
 // A moment a few seconds into each scene (scene N starts at order
 // 0, 2, 4, 6, 10, 12, 14, 16; an order lasts 6.955 s).
@@ -56,13 +56,8 @@ function psnr(a, b) {
 
       const started = Date.now();
       const { page, console } = await openPage(chrome.browser, `${server.url}?frame=${time}`);
-      try {
-        await page.waitForFunction(() => window.dunesState.moment || window.dunesState.failed, { timeout: 300000 });
-      } catch (error) {
-        fail(`?frame=${time} drew nothing in 300 s; the console:\n${console.map((l) => l.text).join('\n')}`);
-      }
+      await waitUntil(page, console, 'window.dunesState.moment', 300000);
       const state = await page.evaluate(() => window.dunesState);
-      if (state.failed) fail(`?frame=${time} failed: ${console.map((l) => l.text).join('\n')}`);
       if (state.moment !== scene) fail(`?frame=${time} drew scene ${state.moment}, not ${scene}`);
       const errors = glErrors(console);
       if (errors.length) fail(`?frame=${time}: ${errors.map((l) => l.text).join('\n')}`);

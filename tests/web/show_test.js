@@ -17,7 +17,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, openPage, glErrors, fail } = require('./browser');
+const { serve, launch, openPage, waitUntil, glErrors, fail } = require('./browser');
 
 const blockSeconds = 0.02;
 const showSeconds = 116.5;   // order 16, row 48
@@ -53,9 +53,9 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     await page.screenshot({ path: path.join(outDir, 'click.png') });
     await page.mouse.click(320, 240);
 
-    await page.waitForFunction(() => window.dunesState.loading > 0.3, { timeout: 60000 });
+    await waitUntil(page, console, 'window.dunesState.loading > 0.3', 60000);
     await page.screenshot({ path: path.join(outDir, 'loading.png') });
-    await page.waitForFunction(() => window.dunesState.playing, { timeout: 120000 });
+    await waitUntil(page, console, 'window.dunesState.playing', 120000);
     const playingAt = Date.now();
 
     // Sample the reported position with the context's time it was heard at,
