@@ -7,8 +7,6 @@
 set -euo pipefail
 source_dir=$1
 dir=$2
-# Debian's emcc finds its optimiser's modules there.
-export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 emcmake cmake -S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$dir" --target overthedunes -j2
 for file in index.html dunes-audio.js overthedunes.js overthedunes.wasm; do
