@@ -52,10 +52,15 @@ fi
 
 # The browser tests' Node packages (puppeteer-core, which drives the system's
 # Chromium and downloads no browser), as the lock file pins them; again only
-# when the lock file is newer than what is installed.
+# when the lock file is newer than what is installed. Without them (no
+# registry to be had) the build and the other tests go on: the browser tests
+# are left out.
 web_tests=$(cd "$(dirname "$0")" && pwd)/tests/web
 if [ ! -f "$web_tests/node_modules/.package-lock.json" ] ||
    [ "$web_tests/package-lock.json" -nt "$web_tests/node_modules/.package-lock.json" ]; then
   echo "setup: installing the browser tests' Node packages" >&2
-  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error)
+  if ! (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error); then
+    rm -rf "$web_tests/node_modules"
+    echo "setup: npm could not install the browser tests' Node packages; the tests labelled web are left out" >&2
+  fi
 fi
