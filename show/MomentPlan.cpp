@@ -5,36 +5,28 @@
 namespace show {
 
 bool planMoment(OfflineShow& show, double time, double fps, int fixedOrder, int fixedRow, MomentPlan& plan,
-                MomentFrame& ended)
+                app::ShowMoment& ended)
 {
-    // The frames leading up to the moment, then the moment itself.
-    std::vector<MomentFrame> all;
-    for (long k = 0; double(k) / fps < time; ++k)
-        all.push_back({double(k) / fps, 0, 0});
-    all.push_back({time, 0, 0});
-
-    // The show ends at the first frame that reaches its end, even though the
-    // song itself would wrap around and go on.
-    for (MomentFrame& frame : all) {
+    const std::vector<double> times = app::leadInTimes(time, fps);
+    std::vector<app::ShowMoment> moments(times.size());
+    for (std::size_t k = 0; k < times.size(); ++k) {
         if (fixedOrder >= 0) {
-            frame.order = fixedOrder;
-            frame.row = fixedRow;
+            moments[k] = {times[k], fixedOrder, fixedRow};
         } else {
-            show.seek(frame.time);
-            frame.order = show.order();
-            frame.row = show.row();
-        }
-        if (app::chooseScene(frame.order, frame.row) == app::endOfShow) {
-            ended = frame;
-            return false;
+            show.seek(times[k]);
+            moments[k] = {times[k], show.order(), show.row()};
         }
     }
-    const MomentFrame last = all.back();
+    // The show ends at the first frame that reaches its end, even though the
+    // song itself would wrap around and go on.
+    const std::size_t endedAt = app::firstEndedMoment(moments);
+    if (endedAt < moments.size()) {
+        ended = moments[endedAt];
+        return false;
+    }
+    const app::ShowMoment last = moments.back();
     plan.scene = app::chooseScene(last.order, last.row);
-    std::size_t first = all.size() - 1;
-    while (first > 0 && app::chooseScene(all[first - 1].order, all[first - 1].row) == plan.scene)
-        --first;
-    plan.frames.assign(all.begin() + std::ptrdiff_t(first), all.end());
+    plan.frames.assign(moments.begin() + std::ptrdiff_t(app::sceneStartMoment(moments)), moments.end());
     plan.firstTime = plan.frames.front().time;
     return true;
 }

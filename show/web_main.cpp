@@ -160,14 +160,14 @@ bool momentFrame(void* user)
     const std::int64_t sliceEnd =
         platform::counterNow() + std::int64_t(momentSliceSeconds * double(platform::counterFrequency()));
     while (moment.next < moment.plan.frames.size() && platform::counterNow() < sliceEnd) {
-        const show::MomentFrame& frame = moment.plan.frames[moment.next++];
+        const app::ShowMoment& frame = moment.plan.frames[moment.next++];
         moment.show.drawFrameAt(frame.time, frame.order, frame.row);
     }
     if (moment.next < moment.plan.frames.size()) {
         platform::tellPage("loading", double(moment.next) / double(moment.plan.frames.size()));
         return true;
     }
-    const show::MomentFrame& last = moment.plan.frames.back();
+    const app::ShowMoment& last = moment.plan.frames.back();
     std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", moment.plan.scene + 1, last.order,
                 last.row, moment.time, moment.plan.firstTime);
     platform::tellPage("moment", moment.plan.scene + 1);
@@ -184,7 +184,7 @@ int drawMoment(double time)
         platform::tellPage("failed", 1);
         return 1;
     }
-    show::MomentFrame ended{};
+    app::ShowMoment ended{};
     if (!show::planMoment(moment.show, time, momentFps, -1, 0, moment.plan, ended)) {
         std::fprintf(stderr, "overthedunes: the show has ended by then (at %.3f s, order %d, row %d)\n", ended.time,
                      ended.order, ended.row);

@@ -10,7 +10,7 @@
 #include "Numbers.h"
 #include "OutputFile.h"
 #include "Progress.h"
-#include "app/LeadIn.h"
+#include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
 
 #include <cstdio>
@@ -21,7 +21,6 @@
 namespace dunes {
 
 using app::ShowMoment;
-using app::chooseScene;
 using show::OfflineShow;
 
 namespace {
@@ -89,40 +88,24 @@ int run(std::span<char*> args)
         return 1;
     }
 
-    // The frames leading up to T, then T itself.
-    const std::vector<double> times = app::leadInTimes(time, fps);
-
     OfflineShow show;
     if (!show.open(error)) {
         std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
         return 1;
     }
 
-    // The show ends at the first frame that reaches its end, even though the
-    // song itself would wrap around and go on.
-    std::vector<ShowMoment> moments(times.size());
-    for (std::size_t k = 0; k < times.size(); ++k) {
-        if (fixedPosition) {
-            moments[k] = {times[k], int(order), int(row)};
-        } else {
-            show.seek(times[k]);
-            moments[k] = {times[k], show.order(), show.row()};
-        }
-    }
-    const std::size_t ended = app::firstEndedMoment(moments);
-    if (ended < moments.size()) {
-        std::fprintf(stderr, "dunes frame: the show has ended by then (at %.3f s, order %d, row %d)\n",
-                     moments[ended].time, moments[ended].order, moments[ended].row);
+    show::MomentPlan plan;
+    ShowMoment ended{};
+    if (!show::planMoment(show, time, fps, fixedPosition ? int(order) : -1, int(row), plan, ended)) {
+        std::fprintf(stderr, "dunes frame: the show has ended by then (at %.3f s, order %d, row %d)\n", ended.time,
+                     ended.order, ended.row);
         return 1;
     }
-    const ShowMoment last = moments.back();
-    const int scene = chooseScene(last.order, last.row);
-    const std::size_t first = app::sceneStartMoment(moments);
 
-    Progress progress(std::int64_t(times.size() - first), "frames");
-    for (std::size_t k = first; k < times.size(); ++k) {
-        show.drawFrameAt(moments[k].time, moments[k].order, moments[k].row);
-        progress.update(std::int64_t(k - first + 1));
+    Progress progress(std::int64_t(plan.frames.size()), "frames");
+    for (std::size_t k = 0; k < plan.frames.size(); ++k) {
+        show.drawFrameAt(plan.frames[k].time, plan.frames[k].order, plan.frames[k].row);
+        progress.update(std::int64_t(k + 1));
     }
 
     std::vector<std::uint8_t> rgb(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
@@ -134,7 +117,7 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
         return 1;
     }
-    const show::MomentFrame& last = plan.frames.back();
+    const ShowMoment& last = plan.frames.back();
     std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", plan.scene + 1, last.order, last.row, time,
                 plan.firstTime);
     return 0;
