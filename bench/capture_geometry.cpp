@@ -23,6 +23,7 @@
 // "load1" is the one-minute load average at the end of each run.
 
 #define GL_GLEXT_PROTOTYPES
+#include "Clocks.h"
 #include "app/SceneSchedule.h"
 #include "scenes/toolkit/VertexArrays.h"
 #include "show/OfflineShow.h"
@@ -43,28 +44,11 @@
 
 using namespace app;
 using namespace show;
+using namespace bench;
 
 namespace {
 
 constexpr double momentsPerSecond = 2.0;
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double loadAverage()
-{
-    double load[1] = {0.0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
-}
 
 struct Moment {
     double time;
@@ -105,11 +89,11 @@ struct Cost {
 
 class CostTimer {
 public:
-    CostTimer() : wall_(wallSeconds()), cpu_(threadCpuSeconds()) {}
+    CostTimer() : wall_(wallSeconds()), cpu_(cpuSeconds(CLOCK_THREAD_CPUTIME_ID)) {}
     void addTo(Cost& cost) const
     {
         cost.wall += wallSeconds() - wall_;
-        cost.cpu += threadCpuSeconds() - cpu_;
+        cost.cpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu_;
     }
 
 private:

@@ -12,6 +12,7 @@
 // per wall-clock second; "cpu_s" the process's processor seconds. The machine
 // may be shared: compare entries of one run, and read "load1" beside them.
 
+#include "Clocks.h"
 #include "app/SceneSchedule.h"
 #include "show/OfflineShow.h"
 #include "tools/dunes/FramePipeline.h"
@@ -45,13 +46,6 @@ struct Moment {
 
 enum class Writer { png, h264 };
 enum class Pipeline { serial, pipelined };
-
-double processSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // The moments the capture would record at sampleFps, up to the show's end.
 std::vector<Moment> showMoments(OfflineShow& show)
@@ -170,12 +164,12 @@ void captureShow(benchmark::State& state)
         }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = processSeconds();
+        const double cpuStart = bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const bool ok = pipeline == Pipeline::serial ? captureSerial(*show, moments, target)
                                                      : capturePipelined(*show, moments, target);
         target.finish();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu += processSeconds() - cpuStart;
+        cpu += bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
         if (!ok) {
             state.SkipWithError("a frame could not be read back or written");
             return;
@@ -185,9 +179,8 @@ void captureShow(benchmark::State& state)
     state.counters["fps"] = double(frames) / wall;
     state.counters["cpu_s"] = cpu / double(state.iterations());
     state.counters["frames"] = double(frames) / double(state.iterations());
-    double load[1] = {0};
-    if (::getloadavg(load, 1) == 1)
-        state.counters["load1"] = load[0];
+    if (const double load = bench::loadAverage(); load >= 0)
+        state.counters["load1"] = load;
     state.SetLabel(std::string(writer == Writer::png ? "png" : "h264") +
                    (pipeline == Pipeline::serial ? ", serial" : ", pipelined"));
 }

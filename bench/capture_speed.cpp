@@ -33,6 +33,7 @@
 // end of each run, to read the wall times against.
 
 #define GL_GLEXT_PROTOTYPES
+#include "Clocks.h"
 #include "app/SceneSchedule.h"
 #include "show/OfflineShow.h"
 
@@ -53,6 +54,7 @@
 
 using namespace app;
 using namespace show;
+using namespace bench;
 
 namespace {
 
@@ -66,24 +68,6 @@ constexpr long splitFrames = 20;
 // Whole-show sampling: every 29th frame of each scene from its first (29 is
 // no divisor of a row's 6.52 frames, so samples fall on every part of a row).
 constexpr long showStride = 29;
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double cpuSeconds(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double loadAverage()
-{
-    double load[1] = {0.0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
-}
 
 struct Position {
     int order;
