@@ -3,7 +3,8 @@
 // page (platform/web/page/index.html) starts it after a click, passing what
 // its address asked for:
 //   --from T    plays from T seconds into the show (the song is mixed up to
-//               there unheard)
+//               there unheard, and the scene of that moment first draws,
+//               unseen, the frames leading up to it, as on the desktop)
 //   --frame T   draws the moment T exactly as `dunes frame --time T` does
 //               (the scene from its own first frame at 30 frames per
 //               second) and holds it, without sound
@@ -19,13 +20,16 @@
 #include "show/MusicSongPlayer.h"
 #include "show/OfflineShow.h"
 #include "show/ShowScenes.h"
+#include "show/ShowStart.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,7 +54,8 @@ struct LiveShow {
     show::MusicSongPlayer* player = nullptr;
     platform::PageAudioDevice* device = nullptr;
     app::FrameTimer* timer = nullptr;
-    double from = 0.0;
+    show::ShowStart start; // where ?from=T begins; at 0 without it
+    std::size_t leadInNext = 0;
     int step = 0;
     bool running = false;
     int scene = -1;
@@ -78,17 +83,36 @@ bool liveFrame(void* user)
 {
     LiveShow& show = *static_cast<LiveShow*>(user);
     if (!show.running) {
-        // One loading step a frame, so that each piece of the bar shows
-        // while the scene it stands for builds.
-        const bool stay = show.demo->loadingStep(show.step);
-        ++show.step;
-        platform::tellPage("loading", double(show.step) / app::Demo::loadingStepCount);
-        if (stay && show.step < app::Demo::loadingStepCount)
+        if (show.step < app::Demo::loadingStepCount) {
+            // One loading step a frame, so that each piece of the bar shows
+            // while the scene it stands for builds.
+            const bool stay = show.demo->loadingStep(show.step);
+            ++show.step;
+            platform::tellPage("loading", double(show.step) / app::Demo::loadingStepCount);
+            if (!stay) { // left: no lead-in either; the pass below ends the show
+                show.step = app::Demo::loadingStepCount;
+                show.leadInNext = show.start.leadIn.size();
+            } else if (show.step < app::Demo::loadingStepCount) {
+                return true;
+            }
+        }
+        // The frames before ?from=T, unseen behind the loading bar, as the
+        // desktop's --from draws them: a slice of them per display frame.
+        const std::int64_t sliceEnd =
+            platform::counterNow() + std::int64_t(momentSliceSeconds * double(platform::counterFrequency()));
+        const std::vector<app::ShowMoment>& leadIn = show.start.leadIn;
+        while (show.leadInNext < leadIn.size() && platform::counterNow() < sliceEnd) {
+            if (!show.demo->leadIn(std::span(leadIn).subspan(show.leadInNext, 1)))
+                show.leadInNext = leadIn.size(); // left: the pass below ends the show
+            else
+                ++show.leadInNext;
+        }
+        if (show.leadInNext < leadIn.size())
             return true;
         show.demo->beginRun();
-        startFrom(show, show.from);
+        startFrom(show, show.start.time);
         show.running = true;
-        platform::tellPage("playing", show.from);
+        platform::tellPage("playing", show.start.time);
     }
 
     // The position the pass reads is the one refilled here, heard now.
@@ -116,7 +140,14 @@ bool liveFrame(void* user)
 int playLive(double from)
 {
     static LiveShow show;
-    show.from = from;
+    if (from > 0.0) {
+        std::string error;
+        if (!show::planShowStart(from, show.start, error)) {
+            std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
+            platform::tellPage("failed", 1);
+            return 1;
+        }
+    }
     auto device = platform::createPageAudioDevice(&refill, &show, true);
     show.device = device.get();
     auto player = std::make_unique<show::MusicSongPlayer>(std::move(device));

@@ -1,7 +1,7 @@
 // The page's keys and ?from=T: playing from 100 s in starts with scene 7 at
 // its own position; F shows the frame rate in the tab's title and shows it
 // no more on a second press; Esc ends the show with status 0 and brings the
-// end screen.
+// end screen. Playing from past the show's end is refused with its reason.
 //
 //   node keys_test.js WEB_DIR
 
@@ -48,7 +48,18 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     if (!console.some((line) => /^the show ends at/.test(line.text))) fail('no console line for the end');
     const errors = glErrors(console);
     if (errors.length) fail(`the console shows errors:\n${errors.map((l) => l.text).join('\n')}`);
-    process.stdout.write(`from 100 s: scene 7 at order ${order}, row ${row}; the read-out "${shown}"; Esc ended it\n`);
+    await page.close();
+
+    // A moment past the show's end is refused with its reason, as on the desktop.
+    const late = await openPage(chrome.browser, `${server.url}?from=200`);
+    await late.page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
+                                    { timeout: 60000 });
+    await late.page.mouse.click(320, 240);
+    await late.page.waitForFunction(() => window.dunesState.failed, { timeout: 60000 });
+    if (!late.console.some((line) => /the show has ended by then/.test(line.text)))
+      fail(`?from=200 failed without its reason:\n${late.console.map((l) => l.text).join('\n')}`);
+    process.stdout.write(`from 100 s: scene 7 at order ${order}, row ${row}; the read-out "${shown}"; Esc ended it; ` +
+                         'from 200 s refused\n');
   } finally {
     await chrome.close();
     await server.close();
