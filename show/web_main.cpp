@@ -22,7 +22,6 @@
 #include "show/ShowScenes.h"
 #include "show/ShowStart.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,22 +37,11 @@ constexpr double momentFps = 30.0; // dunes frame's default
 // A frame callback draws the moment's frames for about this long, so that
 // the page stays responsive meanwhile.
 constexpr double momentSliceSeconds = 0.05;
-// As OfflineShow::seek: steps within the ring's reach.
-constexpr std::uint64_t longestSeekFrames = audioRate / 2;
-
-// The show's clock, shifted on to the starting point of --from once the
-// timer has started.
-std::int64_t clockShift = 0;
-std::int64_t shiftedCounter() { return platform::counterNow() + clockShift; }
-
-// The audible position in seconds.
-double heardSeconds(platform::PageAudioDevice& device) { return double(device.playedBytes() / 4) / audioRate; }
 
 struct LiveShow {
     std::unique_ptr<app::Demo> demo;
     show::MusicSongPlayer* player = nullptr;
     platform::PageAudioDevice* device = nullptr;
-    app::FrameTimer* timer = nullptr;
     show::ShowStart start; // where ?from=T begins; at 0 without it
     std::size_t leadInNext = 0;
     int step = 0;
@@ -63,20 +51,10 @@ struct LiveShow {
 
 void refill(void* user) { static_cast<LiveShow*>(user)->player->player().service(); }
 
-// Mixes the song up to seconds unheard, then lets the page play on from
-// there, with the show's clock at seconds.
-void startFrom(LiveShow& show, double seconds)
+// The audible position in seconds into the show.
+double heardSeconds(const LiveShow& show)
 {
-    const std::uint64_t target = std::uint64_t(seconds * audioRate);
-    for (std::uint64_t frames = 0; frames < target;) {
-        frames = std::min(target, frames + longestSeekFrames);
-        show.device->setPlayedBytes(frames * 4);
-        show.player->player().service();
-    }
-    show.device->go();
-    clockShift = 0;
-    show.timer->start();
-    clockShift = std::int64_t(seconds * double(platform::counterFrequency()));
+    return show.start.time + double(show.device->playedBytes() / 4) / audioRate;
 }
 
 bool liveFrame(void* user)
@@ -109,15 +87,17 @@ bool liveFrame(void* user)
         }
         if (show.leadInNext < leadIn.size())
             return true;
-        show.demo->beginRun();
-        startFrom(show, show.start.time);
+        // The player mixes the song up to the starting moment unheard (as it
+        // was told in playLive); the page's sound starts once it has.
+        show.demo->beginRun(show.start.time);
+        show.device->go();
         show.running = true;
         platform::tellPage("playing", show.start.time);
     }
 
     // The position the pass reads is the one refilled here, heard now.
     show.device->pump();
-    const double heard = heardSeconds(*show.device);
+    const double heard = heardSeconds(show);
     const int order = show.player->currentOrder();
     const int row = show.player->currentRow();
     platform::tellPage("position", app::songPosition(order, row));
@@ -152,15 +132,13 @@ int playLive(double from)
     show.device = device.get();
     auto player = std::make_unique<show::MusicSongPlayer>(std::move(device));
     show.player = player.get();
-    auto timer = std::make_unique<app::FrameTimer>(&shiftedCounter, platform::counterFrequency());
-    show.timer = timer.get();
+    player->startFrom(show.start.songFrame);
 
     app::DemoParts parts;
     parts.display = platform::createWindowDisplay();
     parts.player = std::move(player);
     parts.songBlob = data::embeddedSongBlob;
     parts.scenes = show::createShowScenes();
-    parts.timer = std::move(timer);
     // Windowed: full screen is the page's to offer.
     show.demo = std::make_unique<app::Demo>("Over the dunes", 640, 480, 32, false, std::move(parts));
     if (show.demo->display() == nullptr) {
