@@ -59,19 +59,14 @@ std::unique_ptr<AudioDevice> createWaveOutAudioDevice();
 // steps the writer can follow, calling refill(user) at each (it must refill
 // the ring as the output thread would: the player's service step), then
 // hands the page the sound ahead. The page pumps whenever its audio thread
-// wants more; the program pumps before it reads the position. A held device
-// starts playing only on go(); until then its position is whatever the
-// caller sets, as with the offline device (to mix ahead unheard to a
-// starting point). Without an AudioContext on the page the position runs
-// with the page's clock.
+// wants more; the program pumps before it reads the position. Without an
+// AudioContext on the page the position runs with the page's clock.
 class PageAudioDevice : public AudioDevice {
 public:
-    virtual void setPlayedBytes(std::uint64_t bytes) = 0;
-    virtual void go() = 0;
     virtual void pump() = 0;
     bool drivenByCaller() const override { return true; }
 };
-std::unique_ptr<PageAudioDevice> createPageAudioDevice(void (*refill)(void* user), void* user, bool held = false);
+std::unique_ptr<PageAudioDevice> createPageAudioDevice(void (*refill)(void* user), void* user);
 #endif
 
 // Silence whose position runs with the clock from playLooping on.

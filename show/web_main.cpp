@@ -88,9 +88,8 @@ bool liveFrame(void* user)
         if (show.leadInNext < leadIn.size())
             return true;
         // The player mixes the song up to the starting moment unheard (as it
-        // was told in playLive); the page's sound starts once it has.
+        // was told in playLive) before the page's sound starts.
         show.demo->beginRun(show.start.time);
-        show.device->go();
         show.running = true;
         platform::tellPage("playing", show.start.time);
     }
@@ -128,7 +127,7 @@ int playLive(double from)
             return 1;
         }
     }
-    auto device = platform::createPageAudioDevice(&refill, &show, true);
+    auto device = platform::createPageAudioDevice(&refill, &show);
     show.device = device.get();
     auto player = std::make_unique<show::MusicSongPlayer>(std::move(device));
     show.player = player.get();

@@ -28,15 +28,13 @@ var DunesPage = {
     refill: 0,             // the program's writer: a function pointer, and its argument
     user: 0,
     live: false,           // playing (after go)
-    startFrames: 0,        // the position go() started from
-    heldFrames: 0,         // the position the program set before go()
-    sentFrames: 0,         // ring frames copied to the worklet, counted from startFrames
+    sentFrames: 0,         // ring frames copied to the worklet since go()
     played: 0,             // frames the worklet had played by its last report
     reportTime: 0,         // the context's time of that report
     starved: 0,            // frames of silence the worklet played for want of sound
     firstTime: -1,         // the context's time of the first frame the worklet played
     lastAudible: 0,
-    followed: 0,           // the position the writer has been shown, counted from startFrames
+    followed: 0,           // the position the writer has been shown, counted from go()
     clockStart: 0,
     pumping: false,
 
@@ -45,7 +43,7 @@ var DunesPage = {
       return (ctx.baseLatency || 0) + (ctx.outputLatency || 0);
     },
 
-    // Frames audible now, counted from startFrames.
+    // Frames audible now, counted from go().
     audible: function() {
       var a = DunesAudio;
       if (!a.live) return 0;
@@ -87,7 +85,7 @@ var DunesPage = {
       while (a.sentFrames < until) {
         var frames = Math.min(a.chunkFrames, until - a.sentFrames);
         var chunk = new Float32Array(frames * 2);
-        var at = (a.startFrames + a.sentFrames) % a.ringFrames;
+        var at = a.sentFrames % a.ringFrames;
         for (var i = 0; i < frames; i++) {
           var from = (a.ring >> 1) + 2 * at;
           chunk[2 * i] = HEAP16[from] / 32768;
@@ -127,17 +125,12 @@ var DunesPage = {
     a.refill = refill;
     a.user = user;
     a.live = false;
-    a.heldFrames = 0;
     a.lastAudible = 0;
   },
-
-  dunes_audioHold__deps: ['$DunesAudio'],
-  dunes_audioHold: function(frames) { DunesAudio.heldFrames = frames; },
 
   dunes_audioGo__deps: ['$DunesAudio'],
   dunes_audioGo: function() {
     var a = DunesAudio;
-    a.startFrames = a.heldFrames;
     a.sentFrames = 0;
     a.played = 0;
     a.starved = 0;
@@ -155,18 +148,18 @@ var DunesPage = {
     a.pump();
     a.node.connect(a.context.destination);
     Module['audioStatus'] = function() {
-      return {played: a.played, starved: a.starved, sent: a.sentFrames, start: a.startFrames, firstTime: a.firstTime,
+      return {played: a.played, starved: a.starved, sent: a.sentFrames, firstTime: a.firstTime,
               audible: a.audible(), contextTime: a.context.currentTime, latency: a.latency(), rate: a.rate,
               state: a.context.state};
     };
   },
 
   // The position the writer has been shown (the audible one as of the last
-  // pump), with the held start counted in.
+  // pump).
   dunes_audioPlayedFrames__deps: ['$DunesAudio'],
   dunes_audioPlayedFrames: function() {
     var a = DunesAudio;
-    return a.live ? a.startFrames + a.followed : a.heldFrames;
+    return a.live ? a.followed : 0;
   },
 
   dunes_audioPump__deps: ['$DunesAudio'],

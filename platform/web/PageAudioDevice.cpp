@@ -3,7 +3,6 @@
 extern "C" {
 int dunes_audioOpen(int rate);
 void dunes_audioPlay(const std::int16_t* ring, int frames, void (*refill)(void*), void* user);
-void dunes_audioHold(double frames);
 void dunes_audioGo(void);
 double dunes_audioPlayedFrames(void);
 void dunes_audioPump(void);
@@ -16,7 +15,7 @@ namespace {
 
 class WebAudioDevice final : public PageAudioDevice {
 public:
-    WebAudioDevice(void (*refill)(void*), void* user, bool held) : refill_(refill), user_(user), held_(held) {}
+    WebAudioDevice(void (*refill)(void*), void* user) : refill_(refill), user_(user) {}
     ~WebAudioDevice() override { close(); }
 
     bool open(int rate) override { return dunes_audioOpen(rate) != 0; }
@@ -27,20 +26,11 @@ public:
             return false;
         dunes_audioPlay(ring, int(frames), refill_, user_);
         playing_ = true;
-        if (!held_)
-            dunes_audioGo();
+        dunes_audioGo();
         return true;
     }
 
     std::uint64_t playedBytes() override { return playing_ ? std::uint64_t(dunes_audioPlayedFrames()) * 4 : 0; }
-
-    void setPlayedBytes(std::uint64_t bytes) override { dunes_audioHold(double(bytes / 4)); }
-
-    void go() override
-    {
-        if (playing_)
-            dunes_audioGo();
-    }
 
     void pump() override { dunes_audioPump(); }
 
@@ -55,15 +45,14 @@ public:
 private:
     void (*refill_)(void*);
     void* user_;
-    bool held_;
     bool playing_ = false;
 };
 
 } // namespace
 
-std::unique_ptr<PageAudioDevice> createPageAudioDevice(void (*refill)(void* user), void* user, bool held)
+std::unique_ptr<PageAudioDevice> createPageAudioDevice(void (*refill)(void* user), void* user)
 {
-    return std::make_unique<WebAudioDevice>(refill, user, held);
+    return std::make_unique<WebAudioDevice>(refill, user);
 }
 
 } // namespace platform
