@@ -9,9 +9,7 @@ set -u
 demo=$1
 shot=${2:-}
 when=${3:-playing}
-# Its own starting display number: several xvfb-run -a started at once would
-# all try :99 and fight over it.
-exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 640x480x24" bash -c '
+exec "$(dirname "$0")/../support/on_virtual_display.sh" 640x480 bash -c '
   demo=$1; shot=$2; when=$3
   "$demo" & pid=$!
   for i in $(seq 1 200); do

@@ -28,9 +28,7 @@ window | fullscreen-tall) screen=1280x1024 ;;
 fullscreen-wide) screen=1280x720 ;;
 esac
 
-# Its own starting display number: several xvfb-run -a started at once would
-# all try :99 and fight over it.
-exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 ${screen}x24" bash -c '
+exec "$(dirname "$0")/../support/on_virtual_display.sh" "$screen" bash -c '
 demo=$1; case_name=$2; out=$3; screen=$4
 fail() { echo "$case_name: $*" >&2; exit 1; }
 now() { date +%s.%N; }

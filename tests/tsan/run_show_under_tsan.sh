@@ -32,7 +32,7 @@ build() {
     [ -x "$dir/bin/overthedunes" ] || fail "no $dir/bin/overthedunes after the build"
 }
 
-# On the virtual display (DISPLAY set by xvfb-run). The card's output is
+# On the virtual display (DISPLAY set by on_virtual_display.sh). The card's output is
 # 16-bit stereo at 44000 Hz: 176000 bytes a second.
 run_on_display() {
     local exe=$1 seconds=$2 work=$3
@@ -104,10 +104,7 @@ run)
     [ $# -eq 4 ] || fail "usage: $0 run EXE SECONDS WORKDIR"
     [ -x "$2" ] || fail "no executable $2"
     mkdir -p "$4"
-    # -a alone starts every concurrent run at the same server number, and
-    # all but one then lose the race for it: start the search somewhere of
-    # this run's own.
-    xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 640x480x24" "$0" on-display "$2" "$3" "$(cd "$4" && pwd)"
+    "$(dirname "$0")/../support/on_virtual_display.sh" 640x480 "$0" on-display "$2" "$3" "$(cd "$4" && pwd)"
     ;;
 on-display)
     run_on_display "$2" "$3" "$4"

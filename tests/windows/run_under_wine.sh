@@ -61,7 +61,7 @@ now() { date +%s.%N; }
 # Sleeps until the given number of seconds after the moment $2.
 sleep_until() { sleep "$(awk -v t="$1" -v start="$2" -v now="$(now)" 'BEGIN { d = start + t - now; print (d > 0 ? d : 0) }')"; }
 
-# On the virtual display (DISPLAY set by xvfb-run).
+# On the virtual display (DISPLAY set by on_virtual_display.sh).
 run_on_display() {
     local exe=$1 shots=$2
     mkdir -p "$shots"
@@ -166,7 +166,7 @@ run_under_wine() {
     export WINEPREFIX=$prefix WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=d"
     local status=0
-    xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 640x480x24" "$0" on-display "$exe" "$shots" || status=$?
+    "$here/../support/on_virtual_display.sh" 640x480 "$0" on-display "$exe" "$shots" || status=$?
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
     return $status
