@@ -116,9 +116,10 @@ struct WaveGrid {
     // and the line grid's, half a unit in front of the first surface pass.
     std::array<TwoUnitVertex, pointCount> surface{};
     std::array<Point3, pointCount> lifted{};
-    // Four corners a cell; two lines a cell, along its top and down its left
-    // side.
+    // Four corners a cell, and the same cells as triangles; two lines a
+    // cell, along its top and down its left side.
     std::array<std::uint16_t, cells * 4> quadCorners{};
+    std::array<std::uint16_t, triangleCornersFor(cells * 4)> quadTriangles{};
     std::array<std::uint16_t, cells * 4> lineEnds{};
 
     static std::uint16_t index(int row, int column) { return std::uint16_t(row * waveGridSide + column); }
@@ -139,6 +140,7 @@ struct WaveGrid {
                 lineEnds[i + 3] = index(r + 1, c);
             }
         }
+        splitQuads(quadCorners, quadTriangles);
     }
 };
 
@@ -174,7 +176,7 @@ void layWaves(WaveGrid& grid, float time)
 // by the last bound texture only.
 void drawSurface(const WaveGrid& grid)
 {
-    drawElements(GL_QUADS, grid.surface, grid.quadCorners);
+    drawQuads(grid.surface, {grid.quadCorners, grid.quadTriangles});
     glDisable(GL_FOG);
     selectUnit(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);

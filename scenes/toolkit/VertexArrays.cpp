@@ -4,6 +4,10 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 namespace scenes {
 
 namespace {
@@ -182,13 +186,26 @@ void drawElements(GLenum mode, std::span<const TexturedVertex> vertices, std::sp
 {
     draw(mode, vertices, indices);
 }
-void drawElements(GLenum mode, std::span<const TwoUnitVertex> vertices, std::span<const std::uint16_t> indices)
-{
-    draw(mode, vertices, indices);
-}
 void drawElements(GLenum mode, std::span<const Point3> vertices, std::span<const std::uint16_t> indices)
 {
     draw(mode, vertices, indices);
+}
+
+void splitQuads(std::span<const std::uint16_t> corners, std::span<std::uint16_t> triangles)
+{
+    for (std::size_t q = 0; q < corners.size() / 4 && q * 6 + 5 < triangles.size(); ++q) {
+        const std::uint16_t* quad = &corners[q * 4];
+        const std::array<std::uint16_t, 6> split{quad[0], quad[1], quad[3], quad[1], quad[2], quad[3]};
+        std::copy(split.begin(), split.end(), triangles.begin() + std::ptrdiff_t(q * 6));
+    }
+}
+
+void drawQuads(std::span<const TwoUnitVertex> vertices, IndexedQuads quads)
+{
+    if (immediateModeBaseline)
+        draw(GL_QUADS, vertices, quads.corners);
+    else
+        draw(GL_TRIANGLES, vertices, quads.triangles);
 }
 
 void setImmediateModeBaselineForBenchmark(bool on) { immediateModeBaseline = on; }

@@ -12,6 +12,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -60,8 +61,23 @@ void drawArrays(GLenum mode, std::span<const Point3> vertices);
 void drawArrays(GLenum mode, std::span<const ColouredPoint> vertices);
 // The vertices in the order the indices give.
 void drawElements(GLenum mode, std::span<const TexturedVertex> vertices, std::span<const std::uint16_t> indices);
-void drawElements(GLenum mode, std::span<const TwoUnitVertex> vertices, std::span<const std::uint16_t> indices);
 void drawElements(GLenum mode, std::span<const Point3> vertices, std::span<const std::uint16_t> indices);
+
+// Quads drawn from indices: their corners, four a quad, and the same quads as
+// triangles, laid out once by splitQuads: each quad (a, b, c, d) as (a, b, d)
+// and (b, c, d), the split llvmpipe makes of a quad itself, so that a mesh
+// draws the same pixels down llvmpipe's shorter path for triangle lists. The
+// arrays send the triangles; the immediate-mode baseline sends the quads.
+// Not for every quad: the scenes' flat screen quads (fades, flashes, the
+// bulb) come out different in some pixels as triangles, and stay quads.
+struct IndexedQuads {
+    std::span<const std::uint16_t> corners;
+    std::span<const std::uint16_t> triangles;
+};
+constexpr std::size_t triangleCornersFor(std::size_t quadCorners) { return quadCorners / 4 * 6; }
+// triangles holds triangleCornersFor(corners.size()) indices.
+void splitQuads(std::span<const std::uint16_t> corners, std::span<std::uint16_t> triangles);
+void drawQuads(std::span<const TwoUnitVertex> vertices, IndexedQuads quads);
 
 // Benchmark only: while on, every draw above sends its vertices one by one
 // between glBegin and glEnd instead, as the scenes did before they had arrays,
