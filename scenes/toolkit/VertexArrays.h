@@ -68,8 +68,8 @@ void drawElements(GLenum mode, std::span<const Point3> vertices, std::span<const
 // and (b, c, d), the split llvmpipe makes of a quad itself, so that a mesh
 // draws the same pixels down llvmpipe's shorter path for triangle lists. The
 // arrays send the triangles; the immediate-mode baseline sends the quads.
-// Not for every quad: the scenes' flat screen quads (fades, flashes, the
-// bulb) come out different in some pixels as triangles, and stay quads.
+// Not for every quad: some of the scenes' flat quads, rectangles on screen,
+// come out different in a few pixels as triangles, and so stay quads.
 struct IndexedQuads {
     std::span<const std::uint16_t> corners;
     std::span<const std::uint16_t> triangles;

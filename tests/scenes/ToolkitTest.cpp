@@ -6,6 +6,8 @@
 #include "scenes/toolkit/RevolutionBody.h"
 #include "scenes/toolkit/SkyStage.h"
 #include "scenes/toolkit/Sphere.h"
+#include "scenes/toolkit/VertexArrays.h"
+#include "texgen/Texture.h"
 
 #include <GL/gl.h>
 
@@ -344,6 +346,82 @@ TEST_F(SkyStageBuild, BodyStageLaysTheBodyOutOnce)
     EXPECT_EQ(body.texcoords[std::size_t(1 + RevolutionBody::columns / 2) * 2], 2.0f * 0.5f);
     EXPECT_EQ(body.texcoords[std::size_t(1 + RevolutionBody::columns) * 2 + 1], 0.5f);
     EXPECT_FLOAT_EQ(float(body.cosTheta(RevolutionBody::rings - 1)), -1.0f);
+}
+
+TEST(SplitQuads, EachQuadBecomesItsTwoTrianglesAboutTheSecondDiagonal)
+{
+    const std::array<std::uint16_t, 8> corners{7, 8, 9, 10, 20, 21, 22, 23};
+    std::array<std::uint16_t, triangleCornersFor(corners.size())> triangles{};
+    splitQuads(corners, triangles);
+    EXPECT_EQ(triangles, (std::array<std::uint16_t, 12>{7, 8, 10, 8, 9, 10, 20, 21, 23, 21, 22, 23}));
+
+    // Too little room: only whole quads are written, and nothing past the end.
+    std::array<std::uint16_t, 9> short_{};
+    short_.fill(99);
+    splitQuads(corners, std::span(short_).first(8));
+    EXPECT_EQ(short_, (std::array<std::uint16_t, 9>{7, 8, 10, 8, 9, 10, 99, 99, 99}));
+}
+
+// A bent, textured grid seen in perspective: each quad is far from flat, so
+// the other diagonal, or its corners taken in another order, shows.
+class IndexedQuadsDrawing : public HeadlessContext {
+protected:
+    static constexpr int side = 9;
+    std::array<TwoUnitVertex, side * side> vertices{};
+    std::array<std::uint16_t, (side - 1) * (side - 1) * 4> corners{};
+    std::array<std::uint16_t, triangleCornersFor((side - 1) * (side - 1) * 4)> triangles{};
+    texgen::Texture texture;
+
+    void SetUp() override
+    {
+        HeadlessContext::SetUp();
+        for (int r = 0; r < side; ++r)
+            for (int c = 0; c < side; ++c)
+                vertices[std::size_t(r * side + c)] = {float(c) * 0.37f, float(r) * 0.29f, float(c - 4),
+                                                       float(r - 4), -14.0f + 2.5f * float(((r * 7 + c * 5) % 4) - 1)};
+        std::size_t i = 0;
+        for (int r = 0; r + 1 < side; ++r)
+            for (int c = 0; c + 1 < side; ++c, i += 4) {
+                corners[i + 0] = std::uint16_t(r * side + c);
+                corners[i + 1] = std::uint16_t(r * side + c + 1);
+                corners[i + 2] = std::uint16_t((r + 1) * side + c + 1);
+                corners[i + 3] = std::uint16_t((r + 1) * side + c);
+            }
+        splitQuads(corners, triangles);
+        std::array<std::uint8_t, 64 * 64> grey{};
+        for (std::size_t k = 0; k < grey.size(); ++k)
+            grey[k] = std::uint8_t((k * 37 + k / 64 * 11) & 0xff);
+        ASSERT_TRUE(texture.fillFromGrey(grey.data(), 64, 64));
+    }
+    void TearDown() override
+    {
+        setImmediateModeBaselineForBenchmark(false);
+        HeadlessContext::TearDown();
+    }
+
+    std::vector<std::uint8_t> drawGrid(bool asQuads)
+    {
+        setImmediateModeBaselineForBenchmark(asQuads);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        setPerspective(40.0, 0.1, 90.0);
+        glRotatef(23.0f, 0.3f, 0.2f, 1.0f);
+        texture.bind();
+        glEnable(GL_TEXTURE_2D);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        drawQuads(vertices, {corners, triangles});
+        glDisable(GL_TEXTURE_2D);
+        setImmediateModeBaselineForBenchmark(false);
+        return readFrame();
+    }
+};
+
+TEST_F(IndexedQuadsDrawing, TrianglesDrawTheQuadsOwnPixels)
+{
+    const std::vector<std::uint8_t> triangleFrame = drawGrid(false);
+    const std::vector<std::uint8_t> quadFrame = drawGrid(true);
+    EXPECT_GT(mean(triangleFrame, 0, 0, 640, 480, 0), 10.0);
+    EXPECT_TRUE(triangleFrame == quadFrame);
 }
 
 } // namespace
