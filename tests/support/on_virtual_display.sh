@@ -2,13 +2,13 @@
 # Runs a command on a virtual X server of its own and returns its status:
 #   on_virtual_display.sh WIDTHxHEIGHT COMMAND [ARGS...]
 #
-# Tests run side by side, each with a server of its own. xvfb-run picks a
-# number by looking for lock files, and leaves its server dying in the
-# background when it ends; a server starting on that number meanwhile can
-# come up without all of its sockets, and a show started on it then finds
-# no display. So the server picks a number it can fully listen on itself
-# (-displayfd), the display is asked to answer before the command starts,
-# and the server is waited for until it is gone.
+# An X server resets whenever its last client leaves, and turns away a
+# client that connects meanwhile. The tests poll for the show's window with
+# xdotool while the show is still starting, so the show's own connection
+# sometimes came during a reset and it found no display: this server never
+# resets. It also picks a number it can fully listen on itself (-displayfd)
+# rather than by lock files, answers before the command starts, and is gone
+# before this script ends, so that the next test never meets it dying.
 set -u
 if [ $# -lt 2 ]; then
     echo "usage: $0 WIDTHxHEIGHT COMMAND [ARGS...]" >&2
@@ -32,7 +32,7 @@ trap 'exit 143' TERM INT
 # start_server: sets display, or returns 1 when no server answered.
 start_server() {
     : >"$work/number"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/number" 2>"$work/server.log" &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/number" 2>"$work/server.log" &
     server=$!
     for _ in $(seq 1 200); do
         display=$(head -1 "$work/number")
