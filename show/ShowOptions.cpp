@@ -22,13 +22,23 @@ const char* const showUsage =
 
 namespace {
 
+// The reason, its parts appended one by one (GCC 12 at -O3 warns, wrongly,
+// about overlapping copies in a literal + std::string chain).
+bool refuse(std::string& error, std::string_view part, std::string_view quoted = {}, std::string_view rest = {})
+{
+    error.assign(part).append(quoted).append(rest).append(" (overthedunes --help lists the options)");
+    return false;
+}
+
+} // namespace
+
 // The longest --from that could name a moment of any song; the song itself
 // decides whether the show is still playing then.
 constexpr double longestFromSeconds = 3600.0;
 
 // Digits with at most one decimal point: "1e3", "0x10", "+5" or " 5" are
 // refused rather than read in some other notation.
-bool parseSeconds(std::string_view text, double& value)
+bool parseShowSeconds(std::string_view text, double& value)
 {
     int digits = 0;
     int points = 0;
@@ -46,16 +56,6 @@ bool parseSeconds(std::string_view text, double& value)
     value = std::strtod(std::string(text).c_str(), nullptr);
     return value <= longestFromSeconds;
 }
-
-// The reason, its parts appended one by one (GCC 12 at -O3 warns, wrongly,
-// about overlapping copies in a literal + std::string chain).
-bool refuse(std::string& error, std::string_view part, std::string_view quoted = {}, std::string_view rest = {})
-{
-    error.assign(part).append(quoted).append(rest).append(" (overthedunes --help lists the options)");
-    return false;
-}
-
-} // namespace
 
 bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::string& error)
 {
@@ -79,7 +79,7 @@ bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::st
             }
             if (fromGiven)
                 return refuse(error, "--from is given twice");
-            if (!parseSeconds(value, options.from))
+            if (!parseShowSeconds(value, options.from))
                 return refuse(error, "--from wants seconds from 0 to 3600, not '", value, "'");
             fromGiven = true;
             continue;

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace show {
 
@@ -29,5 +30,9 @@ extern const char* const showUsage;
 // for an unknown option, a missing or malformed value, or two options that
 // exclude each other.
 bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::string& error);
+
+// A moment of the show in seconds, as --from takes it: plain decimal from 0
+// to 3600. The browser's program reads its ?from and ?frame the same way.
+bool parseShowSeconds(std::string_view text, double& value);
 
 } // namespace show

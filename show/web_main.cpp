@@ -19,11 +19,11 @@
 #include "show/MomentPlan.h"
 #include "show/MusicSongPlayer.h"
 #include "show/OfflineShow.h"
+#include "show/ShowOptions.h"
 #include "show/ShowScenes.h"
 #include "show/ShowStart.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -37,6 +37,12 @@ constexpr double momentFps = 30.0; // dunes frame's default
 // A frame callback draws the moment's frames for about this long, so that
 // the page stays responsive meanwhile.
 constexpr double momentSliceSeconds = 0.05;
+
+// When the frames of this display frame's slice must stop.
+std::int64_t sliceEnd()
+{
+    return platform::counterNow() + std::int64_t(momentSliceSeconds * double(platform::counterFrequency()));
+}
 
 struct LiveShow {
     std::unique_ptr<app::Demo> demo;
@@ -76,10 +82,9 @@ bool liveFrame(void* user)
         }
         // The frames before ?from=T, unseen behind the loading bar, as the
         // desktop's --from draws them: a slice of them per display frame.
-        const std::int64_t sliceEnd =
-            platform::counterNow() + std::int64_t(momentSliceSeconds * double(platform::counterFrequency()));
+        const std::int64_t until = sliceEnd();
         const std::vector<app::ShowMoment>& leadIn = show.start.leadIn;
-        while (show.leadInNext < leadIn.size() && platform::counterNow() < sliceEnd) {
+        while (show.leadInNext < leadIn.size() && platform::counterNow() < until) {
             if (!show.demo->leadIn(std::span(leadIn).subspan(show.leadInNext, 1)))
                 show.leadInNext = leadIn.size(); // left: the pass below ends the show
             else
@@ -165,9 +170,8 @@ struct Moment {
 bool momentFrame(void* user)
 {
     Moment& moment = *static_cast<Moment*>(user);
-    const std::int64_t sliceEnd =
-        platform::counterNow() + std::int64_t(momentSliceSeconds * double(platform::counterFrequency()));
-    while (moment.next < moment.plan.frames.size() && platform::counterNow() < sliceEnd) {
+    const std::int64_t until = sliceEnd();
+    while (moment.next < moment.plan.frames.size() && platform::counterNow() < until) {
         const app::ShowMoment& frame = moment.plan.frames[moment.next++];
         moment.show.drawFrameAt(frame.time, frame.order, frame.row);
     }
@@ -203,21 +207,13 @@ int drawMoment(double time)
     return 0;
 }
 
-// Seconds from 0 to 3600, as the tools take them; false for anything else.
-bool parseSeconds(const char* text, double& seconds)
-{
-    char* end = nullptr;
-    seconds = std::strtod(text, &end);
-    return end != text && *end == '\0' && seconds >= 0.0 && seconds <= 3600.0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     double seconds = 0.0;
     if (argc == 3 && (std::strcmp(argv[1], "--frame") == 0 || std::strcmp(argv[1], "--from") == 0)) {
-        if (!parseSeconds(argv[2], seconds)) {
+        if (!show::parseShowSeconds(argv[2], seconds)) {
             std::fprintf(stderr, "overthedunes: %s wants seconds from 0 to 3600, not '%s'\n", argv[1], argv[2]);
             platform::tellPage("failed", 2);
             return 2;

@@ -181,7 +181,6 @@ void drawArrays(GLenum mode, std::span<const Point2> vertices) { draw(mode, vert
 void drawArrays(GLenum mode, std::span<const Point3> vertices) { draw(mode, vertices); }
 void drawArrays(GLenum mode, std::span<const ColouredPoint> vertices) { draw(mode, vertices); }
 
-
 void drawElements(GLenum mode, std::span<const TexturedVertex> vertices, std::span<const std::uint16_t> indices)
 {
     draw(mode, vertices, indices);
