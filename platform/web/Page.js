@@ -27,14 +27,14 @@ var DunesPage = {
     ringFrames: 0,
     refill: 0,             // the program's writer: a function pointer, and its argument
     user: 0,
-    live: false,           // playing (after go)
-    sentFrames: 0,         // ring frames copied to the worklet since go()
+    live: false,           // playing
+    sentFrames: 0,         // ring frames copied to the worklet since play
     played: 0,             // frames the worklet had played by its last report
     reportTime: 0,         // the context's time of that report
     starved: 0,            // frames of silence the worklet played for want of sound
     firstTime: -1,         // the context's time of the first frame the worklet played
     lastAudible: 0,
-    followed: 0,           // the position the writer has been shown, counted from go()
+    followed: 0,           // the position the writer has been shown, counted from play
     clockStart: 0,
     pumping: false,
 
@@ -43,7 +43,7 @@ var DunesPage = {
       return (ctx.baseLatency || 0) + (ctx.outputLatency || 0);
     },
 
-    // Frames audible now, counted from go().
+    // Frames audible now, counted from play.
     audible: function() {
       var a = DunesAudio;
       if (!a.live) return 0;
@@ -117,6 +117,7 @@ var DunesPage = {
     return 1;
   },
 
+  // Starts playing the ring from its first frame.
   dunes_audioPlay__deps: ['$DunesAudio'],
   dunes_audioPlay: function(ring, frames, refill, user) {
     var a = DunesAudio;
@@ -124,13 +125,6 @@ var DunesPage = {
     a.ringFrames = frames;
     a.refill = refill;
     a.user = user;
-    a.live = false;
-    a.lastAudible = 0;
-  },
-
-  dunes_audioGo__deps: ['$DunesAudio'],
-  dunes_audioGo: function() {
-    var a = DunesAudio;
     a.sentFrames = 0;
     a.played = 0;
     a.starved = 0;

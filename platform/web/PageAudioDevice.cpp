@@ -3,7 +3,6 @@
 extern "C" {
 int dunes_audioOpen(int rate);
 void dunes_audioPlay(const std::int16_t* ring, int frames, void (*refill)(void*), void* user);
-void dunes_audioGo(void);
 double dunes_audioPlayedFrames(void);
 void dunes_audioPump(void);
 void dunes_audioStop(void);
@@ -26,7 +25,6 @@ public:
             return false;
         dunes_audioPlay(ring, int(frames), refill_, user_);
         playing_ = true;
-        dunes_audioGo();
         return true;
     }
 
