@@ -346,9 +346,12 @@ std::optional<int> planFrames(OfflineShow& show, const CaptureRequest& request, 
         std::snprintf(end, sizeof end, "%.3f", ended.time);
         return usageError(command, "nothing to record: the show ends at " + std::string(end) + " s, before --from");
     }
-    if (plan.endFrame == plan.firstFrame)
-        return usageError(command, "nothing to record: no frame at " + std::to_string(request.fps) +
-                                       " fps falls between --from and --to");
+    if (plan.endFrame == plan.firstFrame) {
+        char none[96];
+        std::snprintf(none, sizeof none, "nothing to record: no frame at %g fps falls between --from and --to",
+                      request.fps);
+        return usageError(command, none);
+    }
     return std::nullopt;
 }
 
