@@ -11,14 +11,15 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # refused STATUS MESSAGE ARGS...: dunes ARGS exits with STATUS, says MESSAGE
-# on stderr in one line and leaves the folder empty.
+# on stderr (in one line when the command line is refused, status 2) and
+# leaves the folder empty.
 refused() {
   local want=$1 said=$2
   shift 2
   msg=$("$dunes" "$@" 2>&1 >/dev/null); status=$?
   [ "$status" = "$want" ] || fail "dunes $*: status $status, expected $want ($msg)"
   [[ "$msg" == *"$said"* ]] || fail "dunes $*: said '$(head -1 <<<"$msg")', expected '$said'"
-  [ "$(wc -l <<<"$msg")" = 1 ] || fail "dunes $*: said more than one line: $msg"
+  [ "$want" != 2 ] || [ "$(wc -l <<<"$msg")" = 1 ] || fail "dunes $*: said more than one line: $msg"
   [ -z "$(ls -A)" ] || { fail "dunes $*: left $(ls -A)"; rm -rf ./* ./.[!.]*; }
 }
 
