@@ -60,4 +60,21 @@ bool planRecording(OfflineShow& show, double fps, double from, double to, Record
     return true;
 }
 
+RecordingPlan partOfRecording(const RecordingPlan& whole, long first, long end)
+{
+    // whole.frames holds every frame from its lead-in's start on, one per
+    // k: the scene of any later frame started within it.
+    const long drawnFirst = whole.firstFrame - long(whole.leadIn);
+    const std::size_t at = std::size_t(first - drawnFirst);
+    const std::span<const app::ShowMoment> upTo(whole.frames.data(), at + 1);
+    const std::size_t start = app::sceneStartMoment(upTo);
+    RecordingPlan part;
+    part.frames.assign(whole.frames.begin() + std::ptrdiff_t(start),
+                       whole.frames.begin() + std::ptrdiff_t(end - drawnFirst));
+    part.leadIn = at - start;
+    part.firstFrame = first;
+    part.endFrame = end;
+    return part;
+}
+
 } // namespace show

@@ -42,4 +42,9 @@ struct RecordingPlan {
 bool planRecording(OfflineShow& show, double fps, double from, double to, RecordingPlan& plan,
                    app::ShowMoment& ended);
 
+// The frames first up to (not including) end of the recording whole, with
+// the lead-in their first frame needs: its scene from its own first frame.
+// The frames must lie within whole's recorded ones and be at least one.
+RecordingPlan partOfRecording(const RecordingPlan& whole, long first, long end);
+
 } // namespace show

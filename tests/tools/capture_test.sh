@@ -40,10 +40,50 @@ msg=$(PATH=/nonexistent "$dunes" capture -o "$work/x.mp4" --to 1 2>&1); status=$
 msg=$("$dunes" capture -o "$work/x.avi" 2>&1); status=$?
 [ $status = 2 ] || fail "unknown container: $status $msg"
 
-# With ffmpeg, a short video.
-if command -v ffmpeg >/dev/null; then
-  "$dunes" capture -o "$work/short.mp4" --fps 10 --to 1 >/dev/null 2>&1 || fail "mp4 capture"
-  [ -s "$work/short.mp4" ] || fail "empty mp4"
+# With ffmpeg, short videos: the .mp4 for watching (the index before the
+# data, BT.709 converted and tagged, AAC at 48 kHz), the .mkv a lossless
+# archive whose sound is the song tool's, sample for sample, at 44,000 Hz.
+if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
+  "$dunes" capture -o "$work/short.mp4" --fps 10 --from 14 --to 14.5 >/dev/null 2>&1 || fail "mp4 capture"
+  atoms=$(python3 -c '
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at, names = 0, []
+while at + 8 <= len(data):
+    size, name = struct.unpack(">I4s", data[at:at + 8])
+    names.append(name.decode("latin-1"))
+    at += size if size else len(data)
+print(" ".join(names))' "$work/short.mp4")
+  [[ "$atoms" == *moov*mdat* ]] || fail "mp4 atoms not moov before mdat: $atoms"
+  video=$(ffprobe -v error -select_streams v -show_entries stream=profile,pix_fmt,color_space,color_transfer,color_primaries,color_range -of compact=p=0 "$work/short.mp4")
+  [ "$video" = "profile=High|pix_fmt=yuv420p|color_range=tv|color_space=bt709|color_transfer=bt709|color_primaries=bt709" ] ||
+    fail "mp4 video: $video"
+  sound=$(ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate,channels -of compact=p=0 "$work/short.mp4")
+  [ "$sound" = "codec_name=aac|sample_rate=48000|channels=2" ] || fail "mp4 sound: $sound"
+  # Converted with the BT.709 matrix into limited range, as tagged: the luma
+  # of a colourful frame (scene 3 at 30 s) encoded without loss is the
+  # frame's, by BT.709's weights (BT.601's miss by several levels).
+  "$dunes" capture -o "$work/colour/" --fps 10 --from 30 --to 30.1 >/dev/null 2>&1 &&
+    "$dunes" capture -o "$work/colour.mp4" --crf 0 --fps 10 --from 30 --to 30.1 >/dev/null 2>&1 || fail "colour captures"
+  ffmpeg -v error -i "$work/colour/frame_000000.png" -f rawvideo -pix_fmt rgb24 "$work/colour.rgb" &&
+    ffmpeg -v error -i "$work/colour.mp4" -frames:v 1 -f rawvideo -pix_fmt yuv420p "$work/colour.yuv" || fail "decode"
+  python3 -c '
+import sys
+rgb, yuv = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+n = len(rgb) // 3
+def error(kr, kb):
+    return sum(abs(yuv[i] - (16 + 219 * (kr * rgb[3 * i] + (1 - kr - kb) * rgb[3 * i + 1] + kb * rgb[3 * i + 2]) / 255))
+               for i in range(n)) / n
+bt709, bt601 = error(0.2126, 0.0722), error(0.299, 0.114)
+print("luma error by BT.709 %.2f, by BT.601 %.2f" % (bt709, bt601))
+sys.exit(0 if bt709 < 0.6 and bt601 > 1.5 else 1)' "$work/colour.rgb" "$work/colour.yuv" >"$work/luma.txt" ||
+    fail "the mp4 is not converted by BT.709 into limited range: $(cat "$work/luma.txt")"
+
+  "$dunes" capture -o "$work/short.mkv" --fps 10 --from 14 --to 14.5 >/dev/null 2>&1 || fail "mkv capture"
+  sound=$(ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate -of compact=p=0 "$work/short.mkv")
+  [ "$sound" = "codec_name=flac|sample_rate=44000" ] || fail "mkv sound: $sound"
+  ffmpeg -v error -i "$work/short.mkv" -map 0:a -f s16le - | cmp -s - <(tail -c +45 "$work/a/soundtrack.wav") ||
+    fail "the mkv's sound is not the soundtrack sample for sample"
 fi
 
 if [ $failures -ne 0 ]; then exit 1; fi

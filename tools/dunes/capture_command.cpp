@@ -2,33 +2,37 @@
 // simulated clock. Frame k is drawn at t = k / fps with the song position a
 // listener hears at t; the soundtrack is the player's own output.
 //
-//   dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P]
+//   dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P] [--crf Q] [--part K/N]
+//   dunes capture --join PART... -o OUT
 //   OUT ending in '/': frame_000000.png ... and soundtrack.wav in that folder
 //   OUT ending in .mp4 (H.264 + AAC) or .mkv (FFV1 + FLAC): encoded by ffmpeg
+//
+// The capture is deterministic, so it splits into parts that other
+// processes or machines render (--part), each from the lead-in its first
+// frame needs; --join puts their videos together without encoding them
+// again. Scheduling the parts is left to a job runner (GNU parallel, Slurm,
+// Kubernetes: see the README).
 //
 // The stages overlap: a frame is read back one frame behind (through a
 // pixel-pack buffer where the GL has one) and written (PNG, or into ffmpeg's
 // pipe) on a second thread while the next frames are drawn.
 
+#include "CapturePart.h"
 #include "Command.h"
 #include "ExitStatus.h"
+#include "FfmpegProcess.h"
 #include "FramePipeline.h"
 #include "ImageFile.h"
 #include "Options.h"
 #include "OutputFile.h"
 #include "OutputFolder.h"
 #include "Progress.h"
+#include "VideoFormat.h"
 #include "WavFile.h"
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
-
-#include <signal.h>
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -41,8 +45,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-extern char** environ;
 
 namespace dunes {
 
@@ -58,6 +60,10 @@ constexpr std::string_view command = "capture";
 constexpr std::array<std::string_view, 10> presets = {"ultrafast", "superfast", "veryfast", "faster", "fast",
                                                       "medium",    "slow",      "slower",   "veryslow", "placebo"};
 constexpr std::string_view defaultPreset = "veryfast";
+constexpr double defaultFps = 60.0;
+constexpr long defaultCrf = 18;
+// x264's threads beside the renderer (see the README's measurements).
+constexpr int encoderThreads = 0;
 // Frames in flight between the drawing and the writing thread.
 constexpr int pipelineDepth = 3;
 
@@ -68,38 +74,31 @@ bool endsWith(std::string_view text, std::string_view tail)
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// The full path of program in PATH, or empty.
-std::string findInPath(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    if (path == nullptr)
-        return {};
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view dir = rest.substr(0, colon);
-        const std::string candidate = std::string(dir.empty() ? "." : dir) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (colon == std::string_view::npos)
-            break;
-        rest.remove_prefix(colon + 1);
-    }
-    return {};
-}
-
-// Collects the player's blocks into one buffer of 16-bit stereo frames.
+// Hands the player's blocks on to a WAV file as they come, keeping only the
+// frames from first to end: the soundtrack of a long capture is never held
+// whole in memory.
 class SoundtrackSink final : public music::BlockSink {
 public:
-    explicit SoundtrackSink(std::vector<std::int16_t>& samples) : samples_(samples) {}
+    SoundtrackSink(OutputFile& file, std::int64_t first, std::int64_t end) : file_(file), first_(first), end_(end) {}
     bool take(std::int64_t, const std::int16_t* frames, int frameCount, music::BlockPosition) override
     {
-        samples_.insert(samples_.end(), frames, frames + 2 * frameCount);
-        return true;
+        const std::int64_t from = std::max(at_, first_);
+        const std::int64_t to = std::min(at_ + frameCount, end_);
+        at_ += frameCount;
+        if (from >= to)
+            return true;
+        return writeWavFrames(file_, frames + 2 * (from - (at_ - frameCount)), std::size_t(to - from), bytes_,
+                              error_);
     }
+    const std::string& error() const { return error_; }
 
 private:
-    std::vector<std::int16_t>& samples_;
+    OutputFile& file_;
+    std::int64_t first_;
+    std::int64_t end_;
+    std::int64_t at_ = 0;
+    std::vector<std::uint8_t> bytes_;
+    std::string error_;
 };
 
 // The soundtrack from first to end (in frames at 44000 Hz) as the player
@@ -108,179 +107,43 @@ bool writeSoundtrack(OutputFile& file, std::int64_t first, std::int64_t end, std
 {
     const music::RingLayout layout = music::ringLayoutFor(OfflineShow::audioRate);
     const std::int64_t blocks = (end + layout.blockLength - 1) / layout.blockLength;
-    std::vector<std::int16_t> samples;
-    samples.reserve(std::size_t(blocks * layout.blockLength * 2));
-    SoundtrackSink sink(samples);
+    const std::vector<std::uint8_t> header = wavHeader(OfflineShow::audioRate, std::uint32_t((end - first) * 4));
+    if (!file.write(header.data(), header.size(), error))
+        return false;
+    SoundtrackSink sink(file, first, end);
     music::LoadError loadError;
     if (!music::renderSong(embeddedSongBlob, OfflineShow::audioRate, blocks, sink, &loadError)) {
-        error = "the embedded song could not be rendered";
+        error = sink.error().empty() ? "the embedded song could not be rendered" : sink.error();
         return false;
     }
-    return writeWav(file, OfflineShow::audioRate, samples.data() + first * 2, std::size_t(end - first), error) &&
-           file.flush(error);
+    return file.flush(error);
 }
 
-// ffmpeg reading raw RGB frames on its standard input. Its messages go to an
-// anonymous file, so that when it fails its last lines can be told.
-class Encoder {
-public:
-    bool start(const std::string& ffmpeg, Target target, double fps, std::string_view preset, const std::string& wav,
-               const std::string& out, std::string& error)
-    {
-        // An encoder that quits early must not take this process with it:
-        // the write then fails with EPIPE and the failure is reported.
-        ::signal(SIGPIPE, SIG_IGN);
-        messages_ = std::tmpfile();
-        int fds[2];
-        if (messages_ == nullptr || ::pipe2(fds, O_CLOEXEC) != 0) {
-            error = std::string("no pipe to ffmpeg: ") + std::strerror(errno);
-            return false;
-        }
-        const std::string rate = std::to_string(fps);
-        std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                         "-pixel_format", "rgb24", "-video_size", "640x480", "-framerate", rate,
-                                         "-i", "-", "-i", wav};
-        // The output is a temporary name without the extension ffmpeg would
-        // pick the container from, so the container is named.
-        if (target == Target::Mp4)
-            args.insert(args.end(), {"-c:v", "libx264", "-preset", std::string(preset), "-crf", "18", "-pix_fmt",
-                                     "yuv420p", "-c:a", "aac", "-b:a", "192k", "-f", "mp4"});
-        else
-            args.insert(args.end(), {"-c:v", "ffv1", "-c:a", "flac", "-f", "matroska"});
-        args.push_back(out);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        // Started by hand rather than by posix_spawn, for the one call the
-        // child makes before it becomes ffmpeg: should this process die, even
-        // by SIGKILL, the encoder dies with it instead of encoding on.
-        const int messages = ::fileno(messages_);
-        const pid_t parent = ::getpid();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(127);
-            if (::dup2(fds[0], STDIN_FILENO) < 0 || ::dup2(messages, STDERR_FILENO) < 0)
-                ::_exit(127);
-            ::close(fds[1]);
-            ::execve(ffmpeg.c_str(), argv.data(), environ);
-            ::_exit(127);
-        }
-        const int spawned = pid < 0 ? errno : 0;
-        ::close(fds[0]);
-        if (spawned != 0) {
-            ::close(fds[1]);
-            pid_ = 0;
-            error = "could not start ffmpeg: " + std::string(std::strerror(spawned));
-            return false;
-        }
-        pid_ = pid;
-        pipe_ = fds[1];
-        return true;
-    }
-
-    bool write(const std::uint8_t* bytes, std::size_t count)
-    {
-        while (count > 0) {
-            const ssize_t n = ::write(pipe_, bytes, count);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            bytes += n;
-            count -= std::size_t(n);
-        }
-        return true;
-    }
-
-    // Closes the pipe and waits. True when ffmpeg succeeded; else error says
-    // how it ended and what it said last.
-    bool finish(std::string& error)
-    {
-        if (pipe_ >= 0)
-            ::close(pipe_);
-        pipe_ = -1;
-        if (pid_ <= 0)
-            return false;
-        int status = 0;
-        pid_t waited = 0;
-        while ((waited = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-        }
-        pid_ = 0;
-        const std::string said = lastLines(5);
-        if (waited > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            if (!said.empty()) // warnings of a good run still reach the user
-                std::fprintf(stderr, "%s", said.c_str());
-            return true;
-        }
-        if (waited > 0 && WIFSIGNALED(status))
-            error = "ffmpeg failed: killed by signal " + std::to_string(WTERMSIG(status));
-        else if (waited > 0)
-            error = "ffmpeg failed with exit status " + std::to_string(WEXITSTATUS(status));
-        else
-            error = "ffmpeg failed: its end could not be seen";
-        error += said.empty() ? " and said nothing" : "; it said:\n" + said;
-        while (!error.empty() && error.back() == '\n')
-            error.pop_back();
-        return false;
-    }
-
-    ~Encoder()
-    {
-        std::string ignored;
-        if (pid_ > 0)
-            finish(ignored);
-        if (messages_ != nullptr)
-            std::fclose(messages_);
-    }
-
-private:
-    // The last count lines ffmpeg wrote, each ending in a newline.
-    std::string lastLines(int count)
-    {
-        if (messages_ == nullptr)
-            return {};
-        std::string text;
-        std::rewind(messages_);
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, messages_)) > 0) {
-            text.append(buffer, n);
-            if (text.size() > 65536) // the tail is what matters
-                text.erase(0, text.size() - 16384);
-        }
-        if (text.empty())
-            return text;
-        if (text.back() != '\n')
-            text.push_back('\n');
-        std::size_t start = text.size() - 1; // at the newline that ends the last line
-        for (int lines = 0; lines < count && start != std::string::npos && start > 0; ++lines)
-            start = text.rfind('\n', start - 1);
-        return start == std::string::npos ? text : text.substr(start + 1);
-    }
-
-    pid_t pid_ = 0;
-    int pipe_ = -1;
-    std::FILE* messages_ = nullptr;
-};
-
 struct CaptureRequest {
-    double fps = 60.0;
+    double fps = 0.0; // 0 until given
     double from = 0.0;
     double to = -1.0;
     std::string out;
     std::string_view preset;
+    long crf = -1; // -1 until given
+    const char* partText = nullptr;
+    CapturePart part;
+    bool join = false;
+    std::vector<const char*> parts; // what --join joins
     Target target = Target::Folder;
 };
+
+Target targetOf(std::string_view path)
+{
+    return endsWith(path, ".mp4") ? Target::Mp4 : endsWith(path, ".mkv") ? Target::Mkv : Target::Folder;
+}
 
 // The command line into request; empty when the capture is to run, else the
 // exit status.
 std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
 {
     const char* out = nullptr;
+    bool fromGiven = false, toGiven = false;
     const Option options[] = {
         {.name = "--output", .shortName = 'o', .valueName = "OUT",
          .help = "a folder (ending in '/') for numbered PNG frames and soundtrack.wav,\n"
@@ -289,46 +152,91 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
         {.name = "--fps", .valueName = "F", .help = "frames per second", .range = "1 to 240", .defaultText = "60",
          .take = decimalIn(1.0, 240.0, request.fps)},
         {.name = "--from", .valueName = "S", .help = "first second to record", .range = "seconds from 0 to 3600",
-         .defaultText = "0", .take = decimalIn(0.0, 3600.0, request.from)},
+         .defaultText = "0",
+         .take = [&](const char* value) { return (fromGiven = decimalIn(0.0, 3600.0, request.from)(value)); }},
         {.name = "--to", .valueName = "S", .help = "second to stop at", .range = "seconds from 0 to 3600",
-         .defaultText = "the show's end, order 16, row 48", .take = decimalIn(0.0, 3600.0, request.to)},
+         .defaultText = "the show's end, order 16, row 48",
+         .take = [&](const char* value) { return (toGiven = decimalIn(0.0, 3600.0, request.to)(value)); }},
         {.name = "--preset", .valueName = "P",
          .help = "the H.264 encoder's preset for OUT.mp4: slower presets make\n"
                  "smaller files and take longer; veryfast keeps pace with the drawing",
          .range = "one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow, placebo",
          .defaultText = defaultPreset, .take = oneOf(presets, request.preset)},
+        {.name = "--crf", .valueName = "Q",
+         .help = "the H.264 encoder's quality for OUT.mp4: lower is better and larger, 0 is lossless",
+         .range = "0 to 51", .defaultText = "18", .take = wholeIn(0, 51, request.crf)},
+        {.name = "--part", .valueName = "K/N",
+         .help = "renders only part K of N (K from 0) of the capture the other options\n"
+                 "describe: its frames, numbered as in the whole, into the folder OUT/\n"
+                 "(part 0 adds the soundtrack), or a video without sound for --join",
+         .range = "K/N with 0 <= K < N <= 100000",
+         .take = [&](const char* value) {
+             request.partText = value;
+             return parsePart(value, request.part);
+         }},
+        {.name = "--join",
+         .help = "joins the videos that --part made, given as arguments in any order,\n"
+                 "into OUT without encoding their pictures again, and adds the soundtrack",
+         .take = setFlag(request.join)},
     };
     const CommandSyntax syntax{.command = command,
-                               .synopsis = "dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P]",
+                               .synopsis = "dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P] "
+                                           "[--crf Q] [--part K/N]\n"
+                                           "dunes capture --join PART... -o OUT",
                                .description = "Plays the show headless with a steady clock and records it.",
-                               .options = options};
+                               .options = options,
+                               .argumentName = "PART",
+                               .maxArguments = std::size_t(maxPartCount)};
     std::vector<const char*> arguments;
     if (const std::optional<int> status = parseCommandLine(syntax, args, arguments))
         return status;
+    if (!request.join && !arguments.empty())
+        return usageError(command, "unexpected argument '" + std::string(arguments.front()) +
+                                       "' (only --join takes parts)");
     if (out == nullptr)
         return usageError(command, "-o is required");
     request.out = out;
+    request.target = targetOf(request.out);
+    if (request.target == Target::Folder && !endsWith(request.out, "/"))
+        return usageError(command, "OUT must be a folder ending in '/', or a .mp4 or .mkv file");
+    if (request.join) {
+        if (request.fps != 0.0 || fromGiven || toGiven || !request.preset.empty() || request.crf >= 0 ||
+            request.partText != nullptr)
+            return usageError(command, "--join takes only the parts and -o: the parts say what they hold");
+        if (arguments.empty())
+            return usageError(command, "--join needs the parts to join");
+        if (request.target == Target::Folder)
+            return usageError(command, "--join makes a video: OUT must be a .mp4 or .mkv file (the frames of "
+                                       "parts written to one folder need no joining)");
+        for (const char* part : arguments) {
+            if (targetOf(part) != request.target)
+                return usageError(command, "--join: '" + std::string(part) + "' is not a " +
+                                               (request.target == Target::Mp4 ? ".mp4" : ".mkv") + " like " +
+                                               request.out);
+        }
+        request.parts = std::move(arguments);
+        return std::nullopt;
+    }
     if (request.to >= 0.0 && request.to <= request.from)
         return usageError(command, "--to must come after --from");
-    if (endsWith(request.out, "/"))
-        request.target = Target::Folder;
-    else if (endsWith(request.out, ".mp4"))
-        request.target = Target::Mp4;
-    else if (endsWith(request.out, ".mkv"))
-        request.target = Target::Mkv;
-    else
-        return usageError(command, "OUT must be a folder ending in '/', or a .mp4 or .mkv file");
     if (!request.preset.empty() && request.target != Target::Mp4)
         return usageError(command, "--preset is for the H.264 encoder of a .mp4 (PNG frames and FFV1 have none)");
+    if (request.crf >= 0 && request.target != Target::Mp4)
+        return usageError(command, "--crf is for the H.264 encoder of a .mp4 (PNG frames and FFV1 are lossless)");
     if (request.preset.empty())
         request.preset = defaultPreset;
+    if (request.fps == 0.0)
+        request.fps = defaultFps;
+    if (request.crf < 0)
+        request.crf = defaultCrf;
     return std::nullopt;
 }
 
 // The frames worked out before anything is created, so a span outside the
 // show leaves nothing behind; empty when there is something to record, else
 // the exit status.
-std::optional<int> planFrames(OfflineShow& show, const CaptureRequest& request, show::RecordingPlan& plan)
+std::optional<int> planFrames(OfflineShow& show, const CaptureRequest& request, show::RecordingPlan& plan,
+                              FrameSpan& whole)
 {
     ShowMoment ended{};
     if (!show::planRecording(show, request.fps, request.from, request.to, plan, ended)) {
@@ -342,14 +250,24 @@ std::optional<int> planFrames(OfflineShow& show, const CaptureRequest& request, 
                       request.fps);
         return usageError(command, none);
     }
+    whole = {plan.firstFrame, plan.endFrame};
+    if (request.partText != nullptr) {
+        const long frames = plan.endFrame - plan.firstFrame;
+        if (request.part.count > frames)
+            return usageError(command, "--part " + std::string(request.partText) + ": the capture has " +
+                                           std::to_string(frames) + " frames, fewer than its parts");
+        const FrameSpan span = partFrames({plan.firstFrame, plan.endFrame}, request.part);
+        plan = show::partOfRecording(plan, span.first, span.end);
+    }
     return std::nullopt;
 }
 
 // Draws the plan's frames and hands the recorded ones, read back one frame
-// behind, to the writing thread: numbered PNG files, or the encoder's pipe.
-// error holds the reason of a failure.
-int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, const CaptureRequest& request,
-                 Encoder& encoder, const OutputFolder& folder, std::string& error)
+// behind, to the writing thread: numbered PNG files (numbered from the
+// whole capture's first frame, wholeFirst), or the encoder's pipe. error
+// holds the reason of a failure.
+int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, long wholeFirst, const CaptureRequest& request,
+                 FfmpegProcess& encoder, const OutputFolder& folder, std::string& error)
 {
     const bool toFolder = request.target == Target::Folder;
     const auto framePath = [&folder](long index) {
@@ -364,16 +282,16 @@ int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, const Captu
         return encoder.write(rgb, frameBytes); // ffmpeg tells why when it is finished
     });
     // Hands the oldest frame read back to the writing thread.
-    long nextOut = 0;
+    long nextOut = plan.firstFrame;
     const auto passOn = [&]() {
         std::uint8_t* rgb = writer.acquire();
         if (rgb == nullptr)
             return false; // a write failed: finish says why
         if (!show.takeFrame(rgb)) {
-            error = "could not read frame " + std::to_string(plan.firstFrame + nextOut) + " back";
+            error = "could not read frame " + std::to_string(nextOut) + " back";
             return false;
         }
-        writer.submit(nextOut++);
+        writer.submit(nextOut++ - wholeFirst);
         return true;
     };
     // Ends both threads' work after a failure, with the first reason: a
@@ -392,15 +310,18 @@ int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, const Captu
         return failure(command, error);
     };
 
+    // The lead-in leaves the scene's own state behind, not pixels: it is
+    // drawn unseen, as the show's --from draws it.
+    const std::span<const ShowMoment> frames(plan.frames);
+    if (!show.leadIn(frames.first(plan.leadIn))) {
+        error = "the lead-in to frame " + std::to_string(plan.firstFrame) + " was cut short";
+        return stop();
+    }
     const long frameCount = plan.endFrame - plan.firstFrame;
-    const long firstDrawn = plan.firstFrame - long(plan.leadIn);
     Progress progress(frameCount, "frames");
-    for (std::size_t i = 0; i < plan.frames.size(); ++i) {
-        const ShowMoment& moment = plan.frames[i];
+    for (long k = plan.firstFrame; k < plan.endFrame; ++k) {
+        const ShowMoment& moment = frames[plan.leadIn + std::size_t(k - plan.firstFrame)];
         show.drawFrameAt(moment.time, moment.order, moment.row);
-        if (i < plan.leadIn)
-            continue;
-        const long k = firstDrawn + long(i);
         if (!show.startReadFrame()) {
             error = "could not read frame " + std::to_string(k) + " back";
             return stop();
@@ -420,62 +341,195 @@ int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, const Captu
     return 0;
 }
 
+std::string ffmpegOrSay(const std::string& out, std::string& error)
+{
+    const std::string ffmpeg = findInPath("ffmpeg");
+    if (ffmpeg.empty())
+        error = "ffmpeg is not installed, and " + out +
+                " needs it: install it (apt-get install ffmpeg), or capture PNG frames to a folder (-o frames/)";
+    return ffmpeg;
+}
+
+// What ffprobe tells of a part: its label and its count of video frames.
+struct PartFacts {
+    std::string path;
+    PartLabel label;
+    long frames = 0;
+};
+
+// The parts read, checked to make one capture, in order; empty when the
+// join is to go on, else the exit status.
+std::optional<int> readParts(const std::string& ffprobe, const std::vector<const char*>& paths,
+                             std::vector<PartFacts>& parts)
+{
+    for (const char* path : paths) {
+        std::string said, error;
+        if (!runToEnd({ffprobe, "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+                       "stream=nb_read_packets:format_tags=comment", "-of", "default=noprint_wrappers=1", path},
+                      said, error))
+            return failure(command, "'" + std::string(path) + "' cannot be read as a video: " + error);
+        PartFacts facts;
+        facts.path = path;
+        bool labelled = false;
+        std::string_view rest = said;
+        while (!rest.empty()) {
+            const std::size_t newline = rest.find('\n');
+            const std::string_view line = rest.substr(0, newline);
+            rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+            if (line.starts_with("nb_read_packets="))
+                facts.frames = std::atol(std::string(line.substr(16)).c_str());
+            else if (const std::size_t equals = line.find('=');
+                     equals != std::string_view::npos && (line.starts_with("TAG:comment") || line.starts_with("TAG:COMMENT")))
+                labelled = readLabel(line.substr(equals + 1), facts.label);
+        }
+        if (!labelled)
+            return usageError(command, "'" + std::string(path) + "' is not a part made by --part");
+        parts.push_back(std::move(facts));
+    }
+    std::sort(parts.begin(), parts.end(),
+              [](const PartFacts& a, const PartFacts& b) { return a.label.part.index < b.label.part.index; });
+    const PartLabel& first = parts.front().label;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const PartLabel& label = parts[i].label;
+        if (label.part.count != first.part.count || label.whole.first != first.whole.first ||
+            label.whole.end != first.whole.end || label.fps != first.fps)
+            return usageError(command, "'" + parts[i].path + "' and '" + parts.front().path +
+                                           "' are parts of different captures");
+        if (i > 0 && label.part.index == parts[i - 1].label.part.index)
+            return usageError(command, "'" + parts[i].path + "' and '" + parts[i - 1].path + "' are both part " +
+                                           std::to_string(label.part.index) + "/" + std::to_string(label.part.count));
+    }
+    for (long k = 0; k < first.part.count; ++k) {
+        if (std::size_t(k) >= parts.size() || parts[std::size_t(k)].label.part.index != k)
+            return usageError(command, "part " + std::to_string(k) + "/" + std::to_string(first.part.count) +
+                                           " is missing");
+    }
+    for (const PartFacts& facts : parts) {
+        const FrameSpan span = partFrames(facts.label.whole, facts.label.part);
+        if (facts.frames != span.end - span.first)
+            return failure(command, "'" + facts.path + "' holds " + std::to_string(facts.frames) +
+                                        " frames, not the " + std::to_string(span.end - span.first) +
+                                        " of its part: it was cut short");
+    }
+    return std::nullopt;
+}
+
+// --join: the parts' pictures copied one after another, the soundtrack of
+// their span encoded once.
+int runJoin(const CaptureRequest& request)
+{
+    std::string error;
+    const std::string ffmpeg = ffmpegOrSay(request.out, error);
+    const std::string ffprobe = findInPath("ffprobe");
+    if (ffmpeg.empty() || ffprobe.empty())
+        return failure(command, ffmpeg.empty() ? error : "ffprobe (which comes with ffmpeg) is not installed");
+    std::vector<PartFacts> parts;
+    if (const std::optional<int> status = readParts(ffprobe, request.parts, parts))
+        return *status;
+    const PartLabel& label = parts.front().label;
+
+    OutputFile video;
+    OutputFile list; // ffmpeg's list of the parts; never committed
+    OutputFile soundtrack;
+    if (!video.open(request.out, error, OutputFile::Naming::named) ||
+        !list.open(request.out + ".parts", error, OutputFile::Naming::named) ||
+        !soundtrack.open(request.out + ".wav", error, OutputFile::Naming::named))
+        return failure(command, error);
+    std::string lines = "ffconcat version 1.0\n";
+    for (const PartFacts& facts : parts)
+        lines += concatLine(std::filesystem::absolute(facts.path).string());
+    if (!list.write(lines.data(), lines.size(), error) || !list.flush(error))
+        return failure(command, error);
+
+    const double firstTime = double(label.whole.first) / label.fps;
+    const double endTime = double(label.whole.end) / label.fps;
+    if (!writeSoundtrack(soundtrack, std::llround(firstTime * OfflineShow::audioRate),
+                         std::llround(endTime * OfflineShow::audioRate), error))
+        return failure(command, error);
+    const Container container = request.target == Target::Mp4 ? Container::mp4 : Container::mkv;
+    std::string said;
+    if (!runToEnd(joinArguments(ffmpeg, container, list.writtenPath(), soundtrack.writtenPath(), video.writtenPath()),
+                  said, error) ||
+        !video.commit(error))
+        return failure(command, error);
+    std::printf("%zu parts joined: %ld frames at %g fps (%.3f s to %.3f s) written to %s\n", parts.size(),
+                label.whole.end - label.whole.first, label.fps, firstTime, endTime, request.out.c_str());
+    return 0;
+}
+
 int runCapture(std::span<char*> args)
 {
     CaptureRequest request;
     if (const std::optional<int> status = readRequest(args, request))
         return *status;
+    if (request.join)
+        return runJoin(request);
     const Target target = request.target;
     const std::string& out = request.out;
+    const bool parted = request.partText != nullptr;
 
+    std::string error;
     std::string ffmpeg;
-    if (target != Target::Folder) {
-        ffmpeg = findInPath("ffmpeg");
-        if (ffmpeg.empty())
-            return failure(command, "ffmpeg is not installed, and " + out +
-                                        " needs it: install it (apt-get install ffmpeg), or capture PNG frames to a "
-                                        "folder (-o frames/)");
-    }
+    if (target != Target::Folder && (ffmpeg = ffmpegOrSay(out, error)).empty())
+        return failure(command, error);
 
     OfflineShow show;
-    std::string error;
     if (!show.open(error))
         return failure(command, error);
     show::RecordingPlan plan;
-    if (const std::optional<int> status = planFrames(show, request, plan))
+    FrameSpan whole;
+    if (const std::optional<int> status = planFrames(show, request, plan, whole))
         return *status;
 
     // Where the recording goes. A folder is built hidden and takes its name
     // at the end; a video and its soundtrack are written under hidden names
-    // beside it, the encoder's to open. Any failure removes them all.
+    // beside it, the encoder's to open. Any failure removes them all. A
+    // part's video has no sound (--join adds it once); of a part's frames,
+    // part 0 brings the soundtrack of the whole.
+    const bool withSound = parted ? target == Target::Folder && request.part.index == 0 : true;
     OutputFolder folder;
     OutputFile video;
     OutputFile soundtrack;
     if (target == Target::Folder) {
-        if (!folder.open(out, error) || !soundtrack.open(folder.pathOf("soundtrack.wav"), error))
+        if (!folder.open(out, error) || (withSound && !soundtrack.open(folder.pathOf("soundtrack.wav"), error)))
             return failure(command, error);
     } else if (!video.open(out, error, OutputFile::Naming::named) ||
-               !soundtrack.open(out + ".wav", error, OutputFile::Naming::named)) {
+               (withSound && !soundtrack.open(out + ".wav", error, OutputFile::Naming::named))) {
         return failure(command, error);
     }
 
-    const double firstTime = double(plan.firstFrame) / request.fps;
-    const double endTime = double(plan.endFrame) / request.fps;
-    const std::int64_t firstSample = std::llround(firstTime * OfflineShow::audioRate);
-    const std::int64_t endSample = std::llround(endTime * OfflineShow::audioRate);
-    if (!writeSoundtrack(soundtrack, firstSample, endSample, error))
+    const double firstTime = double(whole.first) / request.fps;
+    const double endTime = double(whole.end) / request.fps;
+    if (withSound && !writeSoundtrack(soundtrack, std::llround(firstTime * OfflineShow::audioRate),
+                                      std::llround(endTime * OfflineShow::audioRate), error))
         return failure(command, error);
 
-    Encoder encoder;
-    if (target != Target::Folder && !encoder.start(ffmpeg, target, request.fps, request.preset,
-                                                   soundtrack.writtenPath(), video.writtenPath(), error))
-        return failure(command, error);
-    if (const int status = recordFrames(show, plan, request, encoder, folder, error); status != 0)
+    FfmpegProcess encoder;
+    if (target != Target::Folder) {
+        const VideoFormat format{.container = target == Target::Mp4 ? Container::mp4 : Container::mkv,
+                                 .width = OfflineShow::width,
+                                 .height = OfflineShow::height,
+                                 .fps = request.fps,
+                                 .preset = request.preset,
+                                 .crf = int(request.crf),
+                                 .threads = encoderThreads};
+        const std::string label =
+            parted ? labelText({.part = request.part, .whole = whole, .fps = request.fps}) : std::string();
+        if (!encoder.start(encodeArguments(ffmpeg, format, withSound ? soundtrack.writtenPath() : std::string(),
+                                           label, video.writtenPath()),
+                           FfmpegProcess::Input::pipe, error))
+            return failure(command, error);
+    }
+    if (const int status = recordFrames(show, plan, whole.first, request, encoder, folder, error); status != 0)
         return status;
-    if (target == Target::Folder ? !soundtrack.commit(error) || !folder.commit(error) : !video.commit(error))
+    if (target == Target::Folder ? (withSound && !soundtrack.commit(error)) || !folder.commit(error)
+                                 : !video.commit(error))
         return failure(command, error);
+    if (parted)
+        std::printf("part %ld/%ld: ", request.part.index, request.part.count);
     std::printf("%ld frames at %g fps (%.3f s to %.3f s) written to %s\n", plan.endFrame - plan.firstFrame,
-                request.fps, firstTime, endTime, out.c_str());
+                request.fps, double(plan.firstFrame) / request.fps, double(plan.endFrame) / request.fps,
+                out.c_str());
     return 0;
 }
 

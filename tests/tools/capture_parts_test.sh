@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# dunes capture split into parts as a job runner runs them (GNU parallel,
+# two at a time): the parts' frames are the one-machine capture's, byte for
+# byte, and their videos join into one with the same frames, the pictures
+# copied, the soundtrack added once.
+set -u
+dunes=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+cd "$work" || exit 1
+
+# 3 s across the start of order 2 (13.9 s): one part begins inside a scene
+# that started in the part before, and must draw its lead-in itself.
+span=(--fps 10 --from 12.5 --to 15.5)
+
+"$dunes" capture -o one/ "${span[@]}" >/dev/null 2>&1 || fail "one-machine capture"
+parallel --will-cite -j2 "$dunes" capture -o parts/ "${span[@]}" --part {}/4 ::: 0 1 2 3 >/dev/null 2>&1 ||
+  fail "parts under parallel"
+[ "$(ls one | wc -l)" = 31 ] || fail "expected 30 frames and a soundtrack, got $(ls one | wc -l) files"
+[ "$(ls one)" = "$(ls parts)" ] || fail "the parts made other files than the one-machine capture"
+for f in one/*; do
+  cmp -s "$f" "parts/$(basename "$f")" || fail "$(basename "$f") differs between the parts and one machine"
+done
+
+# Packets of a video's stream (v or a), one MD5 a line, copied as they are.
+packets() { ffmpeg -v error -i "$1" -map "0:$2" -c copy -f framemd5 - | grep -v '^#' | awk -F, '{print $NF}'; }
+# nb_read_frames and duration of a stream, and the file's duration.
+facts() { ffprobe -v error -count_frames -select_streams "$2" -show_entries stream=nb_read_frames,duration,sample_rate:format=duration -of compact "$1"; }
+
+if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
+  "$dunes" capture -o one.mp4 "${span[@]}" >/dev/null 2>&1 || fail "one-machine mp4"
+  parallel --will-cite -j2 "$dunes" capture -o part{}.mp4 "${span[@]}" --part {}/4 ::: 0 1 2 3 >/dev/null 2>&1 ||
+    fail "mp4 parts under parallel"
+  [ -z "$(ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 part1.mp4)" ] ||
+    fail "a part carries sound"
+  # In any order: the parts say where they belong.
+  said=$("$dunes" capture --join part2.mp4 part0.mp4 part3.mp4 part1.mp4 -o joined.mp4 2>&1) || fail "join: $said"
+  [ "$(facts joined.mp4 v)" = "$(facts one.mp4 v)" ] ||
+    fail "joined video frames or duration differ: $(facts joined.mp4 v) vs $(facts one.mp4 v)"
+  [ "$(facts joined.mp4 a)" = "$(facts one.mp4 a)" ] || fail "joined sound differs in length or rate"
+  [[ "$(facts joined.mp4 a)" == *"sample_rate=48000"* ]] || fail "joined sound not at 48 kHz"
+  # The pictures copied, not encoded again: the parts' packets, in order.
+  for k in 0 1 2 3; do packets part$k.mp4 v; done >parts.md5
+  packets joined.mp4 v >joined.md5
+  cmp -s parts.md5 joined.md5 || fail "the joined pictures are not the parts' packets"
+  # The sound is the soundtrack, encoded as a one-machine capture encodes it.
+  [ "$(packets joined.mp4 a)" = "$(packets one.mp4 a)" ] || fail "joined sound differs from the one-machine capture's"
+
+  # Joins that cannot be made are refused, and leave nothing.
+  refused() { # expected message, then the command line
+    local expected=$1; shift
+    msg=$("$dunes" capture "$@" 2>&1); status=$?
+    [ $status = 2 ] && [[ "$msg" == *"$expected"* ]] || fail "$*: status $status, said: $msg"
+  }
+  refused "part 2/4 is missing" --join part0.mp4 part1.mp4 part3.mp4 -o gap.mp4
+  refused "are both part 1/4" --join part0.mp4 part1.mp4 part1.mp4 part2.mp4 part3.mp4 -o twice.mp4
+  refused "is not a part made by --part" --join one.mp4 -o notparts.mp4
+  "$dunes" capture -o other.mp4 --fps 10 --from 20 --to 21 --part 0/4 >/dev/null 2>&1 || fail "other part"
+  refused "parts of different captures" --join part0.mp4 other.mp4 -o mixed.mp4
+  refused "takes only the parts and -o" --join part0.mp4 --fps 10 -o x.mp4
+  refused "is not a .mp4" --join one/ -o x.mp4
+  [ ! -e gap.mp4 ] && [ ! -e twice.mp4 ] && [ ! -e mixed.mp4 ] || fail "a refused join left a file"
+  [ -z "$(ls -A | grep '^\.')" ] || fail "hidden leftovers: $(ls -A | grep '^\.')"
+fi
+
+msg=$("$dunes" capture -o x/ --fps 10 --to 0.3 --part 0/4 2>&1); status=$?
+[ $status = 2 ] && [[ "$msg" == *"has 3 frames, fewer than its parts"* ]] || fail "too many parts: $status $msg"
+msg=$("$dunes" capture -o x/ --part 4/4 2>&1); status=$?
+[ $status = 2 ] && [[ "$msg" == *"--part wants K/N"* ]] || fail "part 4/4: $status $msg"
+msg=$("$dunes" capture -o x/ --to 1 extra 2>&1); status=$?
+[ $status = 2 ] && [[ "$msg" == *"unexpected argument 'extra'"* ]] || fail "stray argument: $status $msg"
+
+if [ $failures -ne 0 ]; then exit 1; fi
+echo "capture parts: all checks passed"

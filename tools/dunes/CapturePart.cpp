@@ -1,0 +1,81 @@
+#include "dunes/CapturePart.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace dunes {
+
+namespace {
+
+// Leading decimal digits of text into value (at most 9 of them); the rest in text.
+bool takeWhole(std::string_view& text, long& value)
+{
+    std::size_t n = 0;
+    value = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9') {
+        if (n == 9)
+            return false;
+        value = value * 10 + (text[n] - '0');
+        ++n;
+    }
+    text.remove_prefix(n);
+    return n > 0;
+}
+
+bool takeWord(std::string_view& text, std::string_view word)
+{
+    if (!text.starts_with(word))
+        return false;
+    text.remove_prefix(word.size());
+    return true;
+}
+
+} // namespace
+
+bool parsePart(std::string_view text, CapturePart& part)
+{
+    CapturePart read;
+    if (!takeWhole(text, read.index) || !takeWord(text, "/") || !takeWhole(text, read.count) || !text.empty())
+        return false;
+    if (read.count < 1 || read.count > maxPartCount || read.index >= read.count)
+        return false;
+    part = read;
+    return true;
+}
+
+FrameSpan partFrames(FrameSpan whole, CapturePart part)
+{
+    const long frames = whole.end - whole.first;
+    return {whole.first + part.index * frames / part.count, whole.first + (part.index + 1) * frames / part.count};
+}
+
+std::string labelText(const PartLabel& label)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "dunes capture part %ld/%ld of frames %ld-%ld at %.17g fps", label.part.index,
+                  label.part.count, label.whole.first, label.whole.end, label.fps);
+    return text;
+}
+
+bool readLabel(std::string_view text, PartLabel& label)
+{
+    PartLabel read;
+    if (!takeWord(text, "dunes capture part ") || !takeWhole(text, read.part.index) || !takeWord(text, "/") ||
+        !takeWhole(text, read.part.count) || !takeWord(text, " of frames ") || !takeWhole(text, read.whole.first) ||
+        !takeWord(text, "-") || !takeWhole(text, read.whole.end) || !takeWord(text, " at ") ||
+        !text.ends_with(" fps"))
+        return false;
+    const std::string rate(text.substr(0, text.size() - 4));
+    char* end = nullptr;
+    read.fps = std::strtod(rate.c_str(), &end);
+    if (rate.empty() || end != rate.c_str() + rate.size() || !std::isfinite(read.fps) || read.fps <= 0.0)
+        return false;
+    if (read.part.count < 1 || read.part.index >= read.part.count || read.whole.end <= read.whole.first)
+        return false;
+    label = read;
+    return true;
+}
+
+} // namespace dunes

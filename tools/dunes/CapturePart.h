@@ -1,0 +1,46 @@
+#pragma once
+// A capture split into parts that separate processes (or machines) render:
+// part K of N holds frames first + floor(K * F / N) up to, not including,
+// first + floor((K + 1) * F / N) of the F frames from first to end. Each
+// part's video carries a label naming its place, so that joining them can
+// check they are all there, each once, from the same capture.
+
+#include <string>
+#include <string_view>
+
+namespace dunes {
+
+struct CapturePart {
+    long index = 0; // K, from 0
+    long count = 1; // N
+};
+
+// The most parts a capture splits into.
+constexpr long maxPartCount = 100000;
+
+// "K/N" with 0 <= K < N <= maxPartCount, plain decimal digits. False for
+// anything else.
+bool parsePart(std::string_view text, CapturePart& part);
+
+struct FrameSpan {
+    long first = 0; // frame index k of the first frame
+    long end = 0;   // just after the last
+};
+
+// The frames of part within whole.
+FrameSpan partFrames(FrameSpan whole, CapturePart part);
+
+// What a part's video says of itself.
+struct PartLabel {
+    CapturePart part;
+    FrameSpan whole;   // the frames of the whole capture
+    double fps = 0.0;
+};
+
+// "dunes capture part K/N of frames FIRST-END at FPS fps"; the rate is
+// written so that it reads back exactly.
+std::string labelText(const PartLabel& label);
+// The label back from labelText's words; false when text is not one.
+bool readLabel(std::string_view text, PartLabel& label);
+
+} // namespace dunes
