@@ -12,8 +12,9 @@ packages=(
   # the mixer benchmark's yardstick (bench/music_yardstick.cpp)
   libxmp-dev
   sox ffmpeg
-  # the capture's parts run side by side as a job runner runs them
-  parallel
+  # the capture's parts run side by side as a job runner runs them; its
+  # memory measured (bench/capture_memory.sh)
+  parallel time
   # The Windows build (cmake/mingw-w64.cmake) and its smoke test under Wine
   # (tests/windows): the compilers with std::thread, the 64-bit Wine, the X
   # libraries Wine loads for windows, mode changes and GL, and ImageMagick

@@ -63,7 +63,7 @@ TEST(CapturePart, PartsTileTheWholeCapture)
 TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
 {
     for (const double fps : {60.0, 29.97, 1.0 / 3.0, 240.0}) {
-        const PartLabel label{.part = {3, 8}, .whole = {12, 7000}, .fps = fps};
+        const PartLabel label{.part = {3, 8}, .whole = {12, 7000}, .fps = fps, .width = 2560, .height = 1440};
         PartLabel read;
         ASSERT_TRUE(readLabel(labelText(label), read)) << labelText(label);
         EXPECT_EQ(read.part.index, 3);
@@ -71,12 +71,17 @@ TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
         EXPECT_EQ(read.whole.first, 12);
         EXPECT_EQ(read.whole.end, 7000);
         EXPECT_EQ(read.fps, fps); // exactly: the join compares the parts' rates
+        EXPECT_EQ(read.width, 2560);
+        EXPECT_EQ(read.height, 1440);
     }
-    for (const char* text : {"", "Lavf59.27.100", "dunes capture part 4/4 of frames 0-30 at 10 fps",
-                             "dunes capture part 0/4 of frames 30-30 at 10 fps",
-                             "dunes capture part 0/4 of frames 0-30 at -10 fps",
-                             "dunes capture part 0/4 of frames 0-30 at 10fps",
-                             "dunes capture part 0/4 of frames 0-30 at nan fps"}) {
+    for (const char* text : {"", "Lavf59.27.100", "dunes capture part 4/4 of frames 0-30 at 10 fps, 640x480",
+                             "dunes capture part 0/4 of frames 30-30 at 10 fps, 640x480",
+                             "dunes capture part 0/4 of frames 0-30 at -10 fps, 640x480",
+                             "dunes capture part 0/4 of frames 0-30 at 10fps, 640x480",
+                             "dunes capture part 0/4 of frames 0-30 at nan fps, 640x480",
+                             "dunes capture part 0/4 of frames 0-30 at 10 fps",
+                             "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x0",
+                             "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480 "}) {
         PartLabel read;
         EXPECT_FALSE(readLabel(text, read)) << "'" << text << "'";
     }

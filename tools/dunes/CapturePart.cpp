@@ -54,8 +54,9 @@ FrameSpan partFrames(FrameSpan whole, CapturePart part)
 std::string labelText(const PartLabel& label)
 {
     char text[160];
-    std::snprintf(text, sizeof text, "dunes capture part %ld/%ld of frames %ld-%ld at %.17g fps", label.part.index,
-                  label.part.count, label.whole.first, label.whole.end, label.fps);
+    std::snprintf(text, sizeof text, "dunes capture part %ld/%ld of frames %ld-%ld at %.17g fps, %dx%d",
+                  label.part.index, label.part.count, label.whole.first, label.whole.end, label.fps, label.width,
+                  label.height);
     return text;
 }
 
@@ -64,10 +65,19 @@ bool readLabel(std::string_view text, PartLabel& label)
     PartLabel read;
     if (!takeWord(text, "dunes capture part ") || !takeWhole(text, read.part.index) || !takeWord(text, "/") ||
         !takeWhole(text, read.part.count) || !takeWord(text, " of frames ") || !takeWhole(text, read.whole.first) ||
-        !takeWord(text, "-") || !takeWhole(text, read.whole.end) || !takeWord(text, " at ") ||
-        !text.ends_with(" fps"))
+        !takeWord(text, "-") || !takeWhole(text, read.whole.end) || !takeWord(text, " at "))
         return false;
-    const std::string rate(text.substr(0, text.size() - 4));
+    const std::size_t fps = text.find(" fps, ");
+    if (fps == std::string_view::npos)
+        return false;
+    const std::string rate(text.substr(0, fps));
+    std::string_view size = text.substr(fps + 6);
+    long width = 0, height = 0;
+    if (!takeWhole(size, width) || !takeWord(size, "x") || !takeWhole(size, height) || !size.empty() || width < 1 ||
+        height < 1)
+        return false;
+    read.width = int(width);
+    read.height = int(height);
     char* end = nullptr;
     read.fps = std::strtod(rate.c_str(), &end);
     if (rate.empty() || end != rate.c_str() + rate.size() || !std::isfinite(read.fps) || read.fps <= 0.0)

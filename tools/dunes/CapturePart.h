@@ -35,9 +35,11 @@ struct PartLabel {
     CapturePart part;
     FrameSpan whole;   // the frames of the whole capture
     double fps = 0.0;
+    int width = 0;     // of the frames
+    int height = 0;
 };
 
-// "dunes capture part K/N of frames FIRST-END at FPS fps"; the rate is
+// "dunes capture part K/N of frames FIRST-END at FPS fps, WxH"; the rate is
 // written so that it reads back exactly.
 std::string labelText(const PartLabel& label);
 // The label back from labelText's words; false when text is not one.

@@ -392,7 +392,8 @@ std::optional<int> readParts(const std::string& ffprobe, const std::vector<const
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const PartLabel& label = parts[i].label;
         if (label.part.count != first.part.count || label.whole.first != first.whole.first ||
-            label.whole.end != first.whole.end || label.fps != first.fps)
+            label.whole.end != first.whole.end || label.fps != first.fps || label.width != first.width ||
+            label.height != first.height)
             return usageError(command, "'" + parts[i].path + "' and '" + parts.front().path +
                                            "' are parts of different captures");
         if (i > 0 && label.part.index == parts[i - 1].label.part.index)
@@ -514,7 +515,12 @@ int runCapture(std::span<char*> args)
                                  .crf = int(request.crf),
                                  .threads = encoderThreads};
         const std::string label =
-            parted ? labelText({.part = request.part, .whole = whole, .fps = request.fps}) : std::string();
+            parted ? labelText({.part = request.part,
+                                .whole = whole,
+                                .fps = request.fps,
+                                .width = format.width,
+                                .height = format.height})
+                   : std::string();
         if (!encoder.start(encodeArguments(ffmpeg, format, withSound ? soundtrack.writtenPath() : std::string(),
                                            label, video.writtenPath()),
                            FfmpegProcess::Input::pipe, error))
