@@ -74,16 +74,23 @@ public:
     {
         if (display_ == EGL_NO_DISPLAY || surface_ != EGL_NO_SURFACE)
             return false;
+        // Software rendering throughout: automatic multisampling means none.
+        const EGLint wantedSamples = requestedSamples_ > 0 ? requestedSamples_ : 0;
         const EGLint configAttributes[] = {
             EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
             EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16,
+            EGL_SAMPLE_BUFFERS, wantedSamples > 0 ? 1 : 0, EGL_SAMPLES, wantedSamples,
             EGL_NONE,
         };
         EGLint configCount = 0;
         if (!eglChooseConfig(display_, configAttributes, &config_, 1, &configCount) || configCount < 1) {
-            std::fprintf(stderr, "headless display: no RGB8 + depth16 pbuffer config\n");
+            std::fprintf(stderr, "headless display: no RGB8 + depth16 pbuffer config with %d samples\n",
+                         int(wantedSamples));
             return false;
         }
+        EGLint samples = 0;
+        eglGetConfigAttrib(display_, config_, EGL_SAMPLES, &samples);
+        samples_ = int(samples);
         const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
         surface_ = eglCreatePbufferSurface(display_, config_, surfaceAttributes);
         if (surface_ == EGL_NO_SURFACE) {
@@ -129,6 +136,18 @@ public:
         return deleted;
     }
 
+    bool drawableSize(int& width, int& height) override
+    {
+        if (surface_ == EGL_NO_SURFACE)
+            return false;
+        width = width_;
+        height = height_;
+        return true;
+    }
+
+    void requestSamples(int samples) override { requestedSamples_ = samples; }
+    int samples() const override { return samples_; }
+
     void show() override {}
 
     // A pbuffer has one buffer: what was drawn is what is read back.
@@ -164,6 +183,8 @@ private:
     EGLContext context_ = EGL_NO_CONTEXT;
     int width_;
     int height_;
+    int requestedSamples_ = 0;
+    int samples_ = 0;
     PostedEvents posted_;
 };
 

@@ -1,5 +1,6 @@
 #include "scenes/Scene1Surface.h"
 
+#include "app/Picture.h"
 #include "data/BulbImage.h"
 #include "glext/ExtensionRegistry.h"
 #include "scenes/programs/ScenePrograms.h"
@@ -186,7 +187,7 @@ void drawSurface(const WaveGrid& grid)
 
 void drawLineGrid(const WaveGrid& grid, float flash)
 {
-    glLineWidth(1.0f);
+    glLineWidth(app::devicePixels(1.0f));
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);

@@ -3,7 +3,7 @@
 // on, at a steady frame rate, so its first-frame time, hits and decays are
 // what the show would have.
 //
-//   dunes frame --time T [--fps F] [--order O --row R] -o OUT.png|OUT.ppm
+//   dunes frame --time T [--fps F] [--order O --row R] [--size WxH] [--msaa N] -o OUT.png|OUT.ppm
 
 #include "Command.h"
 #include "ImageFile.h"
@@ -12,6 +12,7 @@
 #include "Progress.h"
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
+#include "show/ShowOptions.h"
 
 #include <cstdio>
 #include <string>
@@ -26,12 +27,16 @@ using show::OfflineShow;
 namespace {
 
 constexpr const char* usage =
-    "usage: dunes frame --time T [--fps F] [--order O --row R] -o OUT.png|OUT.ppm\n"
+    "usage: dunes frame --time T [--fps F] [--order O --row R] [--size WxH] [--msaa N]\n"
+    "                   -o OUT.png|OUT.ppm\n"
     "\n"
     "Renders what the show displays T seconds after its music starts.\n"
     "  --time T         seconds, 0 or more\n"
     "  --fps F          frame rate of the frames leading up to T (1 to 1000; default 30)\n"
     "  --order O --row R  a fixed song position instead of the song's own\n"
+    "  --size WxH       the image's size (default 640x480); the show is drawn at that\n"
+    "                   resolution, its 4:3 picture centred between black bars\n"
+    "  --msaa N         anti-aliasing with N samples per pixel (0, 2, 4 or 8; default 0)\n"
     "  -o FILE          the image (.png or .ppm)\n";
 
 int usageError(const std::string& message)
@@ -44,6 +49,8 @@ int run(std::span<char*> args)
 {
     double time = -1.0, fps = app::leadInFrameRate;
     long order = -1, row = -1;
+    int width = OfflineShow::width, height = OfflineShow::height;
+    long samples = 0;
     const char* output = nullptr;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -51,7 +58,8 @@ int run(std::span<char*> args)
             std::fputs(usage, stdout);
             return 0;
         }
-        if (arg != "--time" && arg != "--fps" && arg != "--order" && arg != "--row" && arg != "-o")
+        if (arg != "--time" && arg != "--fps" && arg != "--order" && arg != "--row" && arg != "--size" &&
+            arg != "--msaa" && arg != "-o")
             return usageError("unknown option '" + std::string(arg) + "'");
         if (i + 1 >= args.size())
             return usageError("'" + std::string(arg) + "' needs a value");
@@ -68,6 +76,12 @@ int run(std::span<char*> args)
         } else if (arg == "--row") {
             if (!parseWholeNumber(value, 0, 255, row))
                 return usageError("--row wants a whole number from 0 to 255, not '" + std::string(value) + "'");
+        } else if (arg == "--size") {
+            if (!show::parsePixelSize(value, width, height))
+                return usageError("--size wants WxH, each from 1 to 16384 pixels, not '" + std::string(value) + "'");
+        } else if (arg == "--msaa") {
+            if (!parseWholeNumber(value, 0, 8, samples) || (samples & (samples - 1)) != 0 || samples == 1)
+                return usageError("--msaa wants 0, 2, 4 or 8 samples, not '" + std::string(value) + "'");
         } else {
             output = value;
         }
@@ -88,7 +102,7 @@ int run(std::span<char*> args)
         return 1;
     }
 
-    OfflineShow show;
+    OfflineShow show(width, height, int(samples));
     if (!show.open(error)) {
         std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
         return 1;
@@ -108,12 +122,12 @@ int run(std::span<char*> args)
         progress.update(std::int64_t(k + 1));
     }
 
-    std::vector<std::uint8_t> rgb(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
+    std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3);
     if (!show.readFrame(rgb.data())) {
         std::fprintf(stderr, "dunes frame: could not read the frame back\n");
         return 1;
     }
-    if (!writeImage(file, OfflineShow::width, OfflineShow::height, rgb.data(), error) || !file.commit(error)) {
+    if (!writeImage(file, width, height, rgb.data(), error) || !file.commit(error)) {
         std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
         return 1;
     }
