@@ -3,6 +3,7 @@
 // without a GPU: llvmpipe rasterises in software).
 
 #include "platform/Display.h"
+#include "platform/MultisampledFramebuffer.h"
 #include "platform/PostedEvents.h"
 #include "platform/ReadPixels.h"
 
@@ -33,6 +34,8 @@ EGLDisplay openEglDisplay()
         return display;
     return EGL_NO_DISPLAY;
 }
+
+void* eglProcAddress(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 class HeadlessDisplay final : public Display {
 public:
@@ -74,23 +77,16 @@ public:
     {
         if (display_ == EGL_NO_DISPLAY || surface_ != EGL_NO_SURFACE)
             return false;
-        // Software rendering throughout: automatic multisampling means none.
-        const EGLint wantedSamples = requestedSamples_ > 0 ? requestedSamples_ : 0;
         const EGLint configAttributes[] = {
             EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
             EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16,
-            EGL_SAMPLE_BUFFERS, wantedSamples > 0 ? 1 : 0, EGL_SAMPLES, wantedSamples,
             EGL_NONE,
         };
         EGLint configCount = 0;
         if (!eglChooseConfig(display_, configAttributes, &config_, 1, &configCount) || configCount < 1) {
-            std::fprintf(stderr, "headless display: no RGB8 + depth16 pbuffer config with %d samples\n",
-                         int(wantedSamples));
+            std::fprintf(stderr, "headless display: no RGB8 + depth16 pbuffer config\n");
             return false;
         }
-        EGLint samples = 0;
-        eglGetConfigAttrib(display_, config_, EGL_SAMPLES, &samples);
-        samples_ = int(samples);
         const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
         surface_ = eglCreatePbufferSurface(display_, config_, surfaceAttributes);
         if (surface_ == EGL_NO_SURFACE) {
@@ -123,13 +119,28 @@ public:
             std::fprintf(stderr, "headless display: no OpenGL context (error 0x%x)\n", unsigned(eglGetError()));
             return false;
         }
-        return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
+        if (eglMakeCurrent(display_, surface_, surface_, context_) != EGL_TRUE)
+            return false;
+        // Software rendering throughout: automatic multisampling means none.
+        // A multisampled pbuffer configuration draws single samples all the
+        // same, so the samples are a framebuffer of their own.
+        samples_ = 0;
+        if (requestedSamples_ > 0) {
+            if (!multisampled_.create(width_, height_, requestedSamples_, &eglProcAddress)) {
+                std::fprintf(stderr, "headless display: no framebuffer with %d samples per pixel\n",
+                             requestedSamples_);
+                return false;
+            }
+            samples_ = requestedSamples_;
+        }
+        return true;
     }
 
     bool destroyContext() override
     {
         if (context_ == EGL_NO_CONTEXT)
             return true;
+        multisampled_.destroy();
         const bool released = eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
         const bool deleted = released && eglDestroyContext(display_, context_) == EGL_TRUE;
         context_ = EGL_NO_CONTEXT;
@@ -153,8 +164,10 @@ public:
     // A pbuffer has one buffer: what was drawn is what is read back.
     void swap() override
     {
-        if (context_ != EGL_NO_CONTEXT)
-            glFlush();
+        if (context_ == EGL_NO_CONTEXT)
+            return;
+        multisampled_.resolve();
+        glFlush();
     }
 
     void setTitle(const char*) override {}
@@ -185,6 +198,7 @@ private:
     int height_;
     int requestedSamples_ = 0;
     int samples_ = 0;
+    MultisampledFramebuffer multisampled_;
     PostedEvents posted_;
 };
 
