@@ -257,12 +257,7 @@ int Demo::runPass()
     if (scene == endOfShow)
         return endOfShow;
     ++frameCount_;
-    if (stepDown_) {
-        const int native = display_->nativePicture().height;
-        const int height = stepDown_->frame(timer_->elapsed(), native);
-        if (height != (display_->renderHeight() > 0 ? display_->renderHeight() : native))
-            display_->setRenderHeight(height >= native ? 0 : height);
-    }
+    stepDownAfterFrame(timer_->elapsed());
     const Picture& picture = display_->picture();
     keyPass_->setPictureSize(picture.width, picture.height);
     return scene;
@@ -275,6 +270,16 @@ int Demo::endRun()
 }
 
 void Demo::enableStepDown(int floorHeight) { stepDown_ = std::make_unique<StepDown>(floorHeight); }
+
+void Demo::stepDownAfterFrame(double seconds)
+{
+    if (!stepDown_ || !display_)
+        return;
+    const int native = display_->nativePicture().height;
+    const int height = stepDown_->frame(seconds, native);
+    if (height != (display_->renderHeight() > 0 ? display_->renderHeight() : native))
+        display_->setRenderHeight(height >= native ? 0 : height);
+}
 
 void Demo::releaseDisplay()
 {

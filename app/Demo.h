@@ -83,6 +83,9 @@ public:
     // picture, never below floorHeight pixels high, and a rate that allows
     // it a larger one again (StepDown). Before run().
     void enableStepDown(int floorHeight);
+    // The step-down's look at a frame just drawn, seconds on a clock that
+    // runs forward (run() passes its timer's); nothing unless enabled.
+    void stepDownAfterFrame(double seconds);
 
     // Null when the display could not be created (the user has been told).
     GLWindow* display() { return display_.get(); }

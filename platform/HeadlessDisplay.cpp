@@ -3,6 +3,7 @@
 // without a GPU: llvmpipe rasterises in software).
 
 #include "platform/Display.h"
+#include "platform/Letterbox.h"
 #include "platform/MultisampledFramebuffer.h"
 #include "platform/PostedEvents.h"
 #include "platform/ReadPixels.h"
@@ -141,6 +142,7 @@ public:
         if (context_ == EGL_NO_CONTEXT)
             return true;
         multisampled_.destroy();
+        smaller_.destroy();
         const bool released = eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
         const bool deleted = released && eglDestroyContext(display_, context_) == EGL_TRUE;
         context_ = EGL_NO_CONTEXT;
@@ -167,7 +169,28 @@ public:
         if (context_ == EGL_NO_CONTEXT)
             return;
         multisampled_.resolve();
+        if (smaller_.active()) {
+            smaller_.present(width_, height_);
+            glFlush();
+            smaller_.rebind();
+            return;
+        }
         glFlush();
+    }
+
+    // The step-down's smaller picture, scaled into the surface at each swap
+    // (not with multisampling: its blit cannot draw into samples).
+    bool setRenderSize(int width, int height) override
+    {
+        if (context_ == EGL_NO_CONTEXT)
+            return false;
+        if (width <= 0 || height <= 0) {
+            smaller_.destroy();
+            return true;
+        }
+        if (multisampled_.active())
+            return false;
+        return smaller_.create(width, height, &eglProcAddress);
     }
 
     void setTitle(const char*) override {}
@@ -186,7 +209,10 @@ public:
     {
         if (context_ == EGL_NO_CONTEXT || width > width_ || height > height_)
             return false;
-        return readFramebufferRgb(rgb, width, height);
+        smaller_.bindWindowForReading();
+        const bool ok = readFramebufferRgb(rgb, width, height);
+        smaller_.rebind();
+        return ok;
     }
 
 private:
@@ -199,6 +225,7 @@ private:
     int requestedSamples_ = 0;
     int samples_ = 0;
     MultisampledFramebuffer multisampled_;
+    Letterbox smaller_;
     PostedEvents posted_;
 };
 

@@ -67,6 +67,13 @@ public:
     // Whether those transfers go through pixel-pack buffers.
     bool readsThroughPixelBuffers() const;
 
+    // The live show's step-down (app::StepDown) for what the caller draws
+    // from now on, fed with the caller's own clock after each frame; the
+    // size the picture is drawn at.
+    void enableStepDown(int floorHeight) { demo_->enableStepDown(floorHeight); }
+    void stepDownAfterFrame(double seconds) { demo_->stepDownAfterFrame(seconds); }
+    const app::Picture& picture() { return demo_->display()->picture(); }
+
     // The player's output: the ring of 16-bit stereo frames and its layout.
     MusicSongPlayer& player() { return *player_; }
 
