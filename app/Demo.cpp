@@ -258,8 +258,11 @@ int Demo::runPass()
         return endOfShow;
     ++frameCount_;
     stepDownAfterFrame(timer_->elapsed());
+    // The read-out names the size drawn at, unless the show is at its own
+    // size on its own size of screen.
     const Picture& picture = display_->picture();
-    keyPass_->setPictureSize(picture.width, picture.height);
+    const bool ownSize = picture == Picture{} && display_->nativePicture() == Picture{};
+    keyPass_->setPictureSize(ownSize ? 0 : picture.width, ownSize ? 0 : picture.height);
     return scene;
 }
 

@@ -18,7 +18,7 @@ int KeyPass::baseRoom() const { return 228 - int(std::strlen(size_.data())); }
 
 void KeyPass::setPictureSize(int width, int height)
 {
-    if (width == 640 && height == 480)
+    if (width <= 0 || height <= 0)
         size_[0] = '\0';
     else
         std::snprintf(size_.data(), size_.size(), " %dx%d", width, height);

@@ -27,7 +27,7 @@ public:
     KeyPassAction run(KeyState& keys, FrameTimer& timer, int frameCount);
 
     // The size the picture is drawn at, shown after the rate ("... ]:.
-    // 960x720") unless it is the show's own 640 x 480.
+    // 960x720"); 0 x 0 shows none (the show at its own 640 x 480).
     void setPictureSize(int width, int height);
 
     // The base title is cut to 228 bytes in the read-out so the formatted

@@ -29,8 +29,8 @@ const char* const showUsage =
     "  --help         this text\n"
     "  --version      the version\n"
     "\n"
-    "Esc ends the show; F12 shows the frame rate in the window title, and the size\n"
-    "the picture is drawn at when it is not 640 x 480.\n";
+    "Esc ends the show; F12 shows the frame rate in the window title, and beside it\n"
+    "the size the picture is drawn at.\n";
 
 namespace {
 

@@ -109,7 +109,7 @@ TEST_F(KeyPassTest, KeysAloneDoNotReadTheClock)
     EXPECT_EQ(ScriptedClock::reads, before);
 }
 
-TEST_F(KeyPassTest, TheReadoutShowsThePicturesSizeUnlessItIsTheShowsOwn)
+TEST_F(KeyPassTest, TheReadoutShowsThePicturesSizeWhenGivenOne)
 {
     keys.setKey(123, 1);
     pass.setPictureSize(960, 720);
@@ -118,7 +118,7 @@ TEST_F(KeyPassTest, TheReadoutShowsThePicturesSizeUnlessItIsTheShowsOwn)
     at(4.0);
     pass.run(keys, timer, 80);
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  20 ]:. 960x720");
-    pass.setPictureSize(640, 480);
+    pass.setPictureSize(0, 0);
     at(8.0);
     pass.run(keys, timer, 160);
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  20 ]:.");

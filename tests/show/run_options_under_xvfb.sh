@@ -5,7 +5,7 @@
 #             left at 1280x1024, no question about the mode
 # fullscreen-wide, fullscreen-tall
 #             --fullscreen on a 1280x720 / 1280x1024 screen: the window covers
-#             the screen, and the picture fills the largest 4:3 rectangle in
+#             the screen, and the picture, drawn at that size, fills the largest 4:3 rectangle in
 #             its middle, black bars beside or above and below it
 # from        --from 30: scene 3 (a pale blue blob on an orange sky) within a
 #             few seconds of the window opening, and never scene 1 before it
