@@ -2,7 +2,7 @@
 // simulated clock. Frame k is drawn at t = k / fps with the song position a
 // listener hears at t; the soundtrack is the player's own output.
 //
-//   dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P]
+//   dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P] [--size WxH]
 //   OUT ending in '/': frame_000000.png ... and soundtrack.wav in that folder
 //   OUT ending in .mp4 (H.264 + AAC) or .mkv (FFV1 + FLAC): encoded by ffmpeg
 //
@@ -21,6 +21,7 @@
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
 #include "show/OfflineShow.h"
+#include "show/ShowOptions.h"
 
 #include <signal.h>
 #include <fcntl.h>
@@ -51,7 +52,7 @@ using show::OfflineShow;
 namespace {
 
 constexpr const char* usage =
-    "usage: dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P]\n"
+    "usage: dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P] [--size WxH]\n"
     "\n"
     "Plays the show headless with a steady clock and records it.\n"
     "  -o OUT      a folder (ending in '/') for numbered PNG frames and soundtrack.wav,\n"
@@ -60,7 +61,10 @@ constexpr const char* usage =
     "  --from S    first second to record; default 0\n"
     "  --to S      second to stop at; default: where the show ends (order 16, row 48)\n"
     "  --preset P  the H.264 encoder's preset for OUT.mp4, ultrafast ... veryslow: slower presets make\n"
-    "              smaller files and take longer; default veryfast, which keeps pace with the drawing\n";
+    "              smaller files and take longer; default veryfast, which keeps pace with the drawing\n"
+    "  --size WxH  the frames' size (default 640x480); the show is drawn at that resolution, its 4:3\n"
+    "              picture centred between black bars (2560x1440: a 1920 x 1440 picture); even sides\n"
+    "              for OUT.mp4, whose H.264 halves the colour's resolution\n";
 
 // x264's presets, fastest first.
 constexpr std::array<std::string_view, 10> presets = {"ultrafast", "superfast", "veryfast", "faster", "fast",
@@ -145,7 +149,7 @@ bool writeSoundtrack(OutputFile& file, std::int64_t first, std::int64_t end, std
 class Encoder {
 public:
     bool start(const std::string& ffmpeg, Target target, double fps, std::string_view preset, const std::string& wav,
-               const std::string& out, std::string& error)
+               const std::string& out, const std::string& size, std::string& error)
     {
         // An encoder that quits early must not take this process with it:
         // the write then fails with EPIPE and the failure is reported.
@@ -158,7 +162,7 @@ public:
         }
         const std::string rate = std::to_string(fps);
         std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                         "-pixel_format", "rgb24", "-video_size", "640x480", "-framerate", rate,
+                                         "-pixel_format", "rgb24", "-video_size", size, "-framerate", rate,
                                          "-i", "-", "-i", wav};
         // The output is a temporary name without the extension ffmpeg would
         // pick the container from, so the container is named.
@@ -295,6 +299,7 @@ struct Position {
 int runCapture(std::span<char*> args)
 {
     double fps = 60.0, from = 0.0, to = -1.0;
+    int width = OfflineShow::width, height = OfflineShow::height;
     std::string out;
     std::string_view preset;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -303,7 +308,8 @@ int runCapture(std::span<char*> args)
             std::fputs(usage, stdout);
             return 0;
         }
-        if (arg != "-o" && arg != "--fps" && arg != "--from" && arg != "--to" && arg != "--preset")
+        if (arg != "-o" && arg != "--fps" && arg != "--from" && arg != "--to" && arg != "--preset" &&
+            arg != "--size")
             return usageError("unknown option '" + std::string(arg) + "'");
         if (i + 1 >= args.size())
             return usageError("'" + std::string(arg) + "' needs a value");
@@ -315,6 +321,9 @@ int runCapture(std::span<char*> args)
             if (std::find(presets.begin(), presets.end(), preset) == presets.end())
                 return usageError("--preset wants one of ultrafast, superfast, veryfast, faster, fast, medium, slow, "
                                   "slower, veryslow, placebo, not '" + std::string(value) + "'");
+        } else if (arg == "--size") {
+            if (!show::parsePixelSize(value, width, height))
+                return usageError("--size wants WxH, each from 1 to 16384 pixels, not '" + std::string(value) + "'");
         } else if (arg == "--fps") {
             if (!parseDecimal(value, 1.0, 240.0, fps))
                 return usageError("--fps wants 1 to 240, not '" + std::string(value) + "'");
@@ -344,6 +353,9 @@ int runCapture(std::span<char*> args)
         return usageError("--preset is for the H.264 encoder of a .mp4 (PNG frames and FFV1 have none)");
     if (preset.empty())
         preset = defaultPreset;
+    if (target == Target::Mp4 && (width % 2 != 0 || height % 2 != 0))
+        return usageError("--size for a .mp4 wants even sides (H.264 with its colour at half resolution), not " +
+                          std::to_string(width) + "x" + std::to_string(height));
 
     std::string ffmpeg;
     if (target != Target::Folder) {
@@ -353,7 +365,7 @@ int runCapture(std::span<char*> args)
                            " needs it: install it (apt-get install ffmpeg), or capture PNG frames to a folder (-o frames/)");
     }
 
-    OfflineShow show;
+    OfflineShow show(width, height);
     std::string error;
     if (!show.open(error))
         return failure(error);
@@ -414,7 +426,8 @@ int runCapture(std::span<char*> args)
 
     Encoder encoder;
     if (target != Target::Folder &&
-        !encoder.start(ffmpeg, target, fps, preset, soundtrack.writtenPath(), video.writtenPath(), error))
+        !encoder.start(ffmpeg, target, fps, preset, soundtrack.writtenPath(), video.writtenPath(),
+                       std::to_string(width) + "x" + std::to_string(height), error))
         return failure(error);
 
     // The writing thread: numbered PNG files, or the encoder's pipe.
@@ -423,10 +436,10 @@ int runCapture(std::span<char*> args)
         std::snprintf(name, sizeof name, "frame_%06ld.png", index);
         return folder.pathOf(name);
     };
-    const std::size_t frameBytes = std::size_t(OfflineShow::width) * OfflineShow::height * 3;
+    const std::size_t frameBytes = std::size_t(width) * std::size_t(height) * 3;
     FramePipeline writer(frameBytes, pipelineDepth, [&](long index, const std::uint8_t* rgb, std::string& reason) {
         if (target == Target::Folder)
-            return writeImage(framePath(index).c_str(), OfflineShow::width, OfflineShow::height, rgb, reason);
+            return writeImage(framePath(index).c_str(), width, height, rgb, reason);
         return encoder.write(rgb, frameBytes); // ffmpeg tells why when it is finished
     });
     // Hands the oldest frame read back to the writing thread.
