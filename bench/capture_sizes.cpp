@@ -133,11 +133,15 @@ void LiveShow(benchmark::State& state)
         std::array<double, sceneCount> first{};
         std::array<double, sceneCount> last{};
         const double start = wallSeconds();
+        int previous = 0;
         for (;;) {
             const double now = wallSeconds() - start;
             const int scene = show.drawFrame(now);
-            if (scene == endOfShow)
+            // A frame slower than the song's last rows can step past the
+            // end, where the song starts over: the show is over then too.
+            if (scene == endOfShow || scene < previous)
                 break;
+            previous = scene;
             glFinish();
             const double done = wallSeconds() - start;
             show.stepDownAfterFrame(done);
