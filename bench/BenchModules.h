@@ -66,8 +66,9 @@ inline xm::Instrument chipInstrument(int index, int frames, std::uint8_t loop = 
     sample.values = chipWave(index, frames);
     sample.type = loop;
     sample.loopLength = std::uint32_t(frames);
-    // Pitched so that one cycle sounds about the note: C-4 at 8363 frames a second.
-    sample.relativeNote = std::int8_t(frames >= 48 ? 12 : 0);
+    // An octave or two up, as chip tunes play their waves: at the notes of
+    // the patterns a loop pass lasts some 10 to 60 output frames.
+    sample.relativeNote = std::int8_t(frames >= 48 ? 24 : 12);
     instrument.samples.push_back(std::move(sample));
     holdingEnvelope(instrument);
     return instrument;

@@ -2,13 +2,13 @@
 // tool: whole renders of the same module for the same length (600 s unless
 // told otherwise, the song looping as the tool loops it), loading apart.
 //
-//   bench_music_yardstick [--seconds S] [--rounds N] [FILE.xm ...]
+//   bench_music_yardstick [--seconds S] [--rounds N] [--only NAME ...] [FILE.xm ...]
 //
 // Modules built here of every kind the player meets (4-channel chip loops of a
 // few dozen frames, ping-pong loops, nested pattern loops, many instruments,
 // 32 channels, long 16-bit samples, moving envelopes), the embedded song and
-// any XM files named. Every player renders 44000 Hz 16-bit stereo in blocks
-// of 880 frames: ours through its own block path (sequencer, mixer,
+// any XM files named; --only NAME, once or more, keeps those. Every player
+// renders 44000 Hz 16-bit stereo in blocks of 880 frames: ours through its own block path (sequencer, mixer,
 // conversion, as `dunes song` renders); libxmp and libopenmpt with linear
 // interpolation and no effects processing, looping for ever. Loading is the
 // rest of the work around a render: opening the player, loading the module,
@@ -182,7 +182,7 @@ std::string ratio(double peer, double ourTime)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: bench_music_yardstick [--seconds S] [--rounds N] [FILE.xm ...]\n");
+    std::fprintf(stderr, "usage: bench_music_yardstick [--seconds S] [--rounds N] [--only NAME ...] [FILE.xm ...]\n");
     return 2;
 }
 
@@ -192,6 +192,7 @@ int main(int argc, char** argv)
 {
     double seconds = 600;
     int rounds = 3;
+    std::vector<std::string> only; // modules to measure (all when empty)
     std::vector<NamedModule> modules;
     for (const bench::BenchModule& m : bench::benchModules())
         modules.push_back({m.name, xm::writeModule(m.module)});
@@ -211,6 +212,10 @@ int main(int argc, char** argv)
                 rounds = int(value);
             continue;
         }
+        if (a == "--only" && i + 1 < argc) {
+            only.push_back(argv[++i]);
+            continue;
+        }
         if (a.starts_with("-"))
             return usage();
         NamedModule file{argv[i], {}};
@@ -220,6 +225,10 @@ int main(int argc, char** argv)
         }
         modules.push_back(std::move(file));
     }
+    if (!only.empty())
+        std::erase_if(modules, [&](const NamedModule& m) {
+            return std::find(only.begin(), only.end(), m.name) == only.end();
+        });
     const auto blocks = std::int64_t(seconds * rate / blockFrames + 0.5);
     const double renderedSeconds = double(blocks * blockFrames) / rate;
 
