@@ -346,31 +346,36 @@ __attribute__((target("avx2"))) void steadyLoopedAvx2(MixRun& run, float left, f
 // taken k times in single precision, and l moved on to l_n. The additions
 // are a chain, four cycles each; but within a binade they all round to the
 // same increment, so the values are first guessed as l_0 + k x d, d being the
-// first increment, and the guess is kept only if each guessed value plus step
-// rounds to exactly (bit for bit) the next one: then, by induction from l_0,
-// the guess is the chain. A block where rounding changes (a binade boundary,
-// a tie) takes the chain one add at a time.
+// first increment, and each guessed value plus step is checked to round to
+// exactly (bit for bit) the next one: by induction from l_0, the guess is the
+// chain up to the first value that fails. That one is the value before it
+// plus step, and the values after it are guessed again from there with its
+// own increment (the rounding changed: a binade boundary, a tie). Each round
+// settles at least one more value.
 __attribute__((target("avx2"))) inline __m256 rampVolumes(float& l, float step, std::int64_t n)
 {
-    const float increment = (l + step) - l;
-    const __m256 guess = _mm256_add_ps(_mm256_set1_ps(l), _mm256_mul_ps(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7),
-                                                                        _mm256_set1_ps(increment)));
-    const __m256 stepped = _mm256_add_ps(guess, _mm256_set1_ps(step));
-    const __m256 following = _mm256_permutevar8x32_ps(guess, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-    const int agree = _mm256_movemask_ps(
-        _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(stepped), _mm256_castps_si256(following))));
+    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 steps = _mm256_set1_ps(step);
     const int frames = int(n < 8 ? n : 8);
     const int needed = (1 << (frames - 1)) - 1; // transitions 0 -> 1 ... frames - 2 -> frames - 1
-    if ((agree & needed) == needed) {
-        l = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(stepped, _mm256_set1_epi32(frames - 1)));
-        return guess;
+    __m256 guess = _mm256_add_ps(_mm256_set1_ps(l), _mm256_mul_ps(lanes, _mm256_set1_ps((l + step) - l)));
+    while (true) {
+        const __m256 stepped = _mm256_add_ps(guess, steps);
+        const __m256 following = _mm256_permutevar8x32_ps(guess, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+        const int agree = _mm256_movemask_ps(
+            _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(stepped), _mm256_castps_si256(following))));
+        const int failing = ~agree & needed;
+        if (failing == 0) {
+            l = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(stepped, _mm256_set1_epi32(frames - 1)));
+            return guess;
+        }
+        const int first = __builtin_ctz(unsigned(failing)) + 1; // the first value that is not the chain's
+        const float value = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(stepped, _mm256_set1_epi32(first - 1)));
+        const __m256 regrown =
+            _mm256_add_ps(_mm256_set1_ps(value), _mm256_mul_ps(_mm256_sub_ps(lanes, _mm256_set1_ps(float(first))),
+                                                               _mm256_set1_ps((value + step) - value)));
+        guess = _mm256_blendv_ps(guess, regrown, _mm256_cmp_ps(lanes, _mm256_set1_ps(float(first)), _CMP_GE_OQ));
     }
-    alignas(32) float chain[8] = {};
-    for (int j = 0; j < frames; ++j) {
-        chain[j] = l;
-        l += step;
-    }
-    return _mm256_load_ps(chain);
 }
 
 __attribute__((target("avx2"))) void rampedAvx2(MixRun& run, float& l, float& r, float leftStep, float rightStep)
