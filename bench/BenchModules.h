@@ -238,7 +238,8 @@ inline xm::Module envelopesModule()
         instrument.volumePoints.clear();
         instrument.panningPoints.clear();
         for (int p = 0; p < 12; ++p) {
-            instrument.volumePoints.push_back({std::uint16_t(p * 3), std::uint16_t(p % 2 == 0 ? 64 - 4 * p : 8 + 3 * p)});
+            const int volume = p % 2 == 0 ? 64 - 4 * p : 8 + 3 * p;
+            instrument.volumePoints.push_back({std::uint16_t(p * 3), std::uint16_t(volume)});
             instrument.panningPoints.push_back({std::uint16_t(p * 4), std::uint16_t(p % 2 == 0 ? 8 : 56)});
         }
         instrument.volumeFlags = xm::envelopeFlag::on | xm::envelopeFlag::loop;

@@ -128,8 +128,8 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
 
     // A steady voice in a forward loop goes round it within one run: the
     // loop steps between runs would do the same to each frame.
-    const bool roundForwardLoop = sample.loopKind == loopKind::forward && step > 0 &&
-                                  8 * step <= bounds.end - bounds.start;
+    const bool roundForwardLoop = sample.loopKind == loopKind::forward && voice.direction == VoiceDirection::forward &&
+                                  step > 0 && 8 * step <= bounds.end - bounds.start;
     const auto readable = std::int64_t(sample.data.size());
 
     while (true) {

@@ -256,7 +256,8 @@ TEST(MixRuns, RoundALoopGivesTheSumsOfARunPerPass)
             if (8 * step > forward.length)
                 continue;
             // Whole frames too: with a whole step, positions land on the loop's end.
-            for (const std::int64_t from : {(loop.startFrame << 32) + 0x9E3779B9, loop.startFrame << 32, forward.end - 1,
+            for (const std::int64_t from : {(loop.startFrame << 32) + 0x9E3779B9, loop.startFrame << 32,
+                                            forward.end - 1,
                                             loop.startFrame > 20 ? ((loop.startFrame - 20) << 32) + 77 : 0})
             for (const std::int64_t readable : {std::int64_t(0), std::int64_t(data.size())})
             for (const std::int64_t count : {1, 7, 8, 9, 31, 64, 200, 1001}) {
