@@ -159,12 +159,14 @@ native)
     [ "$(geometry)" = "$screen" ] || fail "the window is $(geometry), not the screen ($screen)"
     # The grey title of scene 8, "quorvel 2003", drawn 2.25 times as large
     # as the show from x = 240: the left edge of its "l" (x = 334 in the
-    # pixels of the show) on the row through its middle (y = 294).
+    # pixels of the show, 989 on the screen) on the row through its middle
+    # (y = 294), from 5 pixels before it: the panel behind turns, and a
+    # wider look would take its own shading for part of the edge.
     # Screenshots until one shows the caption (the show lasts 5 s more).
     rise=""
     for _ in $(seq 1 60); do
         import -window root "$out/native.png"
-        read -r rise step <<<"$(convert "$out/native.png" -crop 20x1+978+661 -colorspace gray -depth 8 txt:- |
+        read -r rise step <<<"$(convert "$out/native.png" -crop 10x1+984+661 -colorspace gray -depth 8 txt:- |
             awk -F"[(,)]" "NR > 1 { v[n++] = \$3 + 0 }
                 END { lo = 255; hi = 0; for (i = 0; i < n; i++) { if (v[i] < lo) lo = v[i]; if (v[i] > hi) hi = v[i] }
                       a = -1; b = -1
