@@ -138,8 +138,8 @@ const StepKit crashKit = {
 // --- Writing a pattern -------------------------------------------------------
 
 // The mix: each part's volumes as the score writes them, scaled here (percent).
-constexpr int leadLevel = 175;
-constexpr int padLevel = 120;
+constexpr int leadLevel = 182;
+constexpr int padLevel = 126;
 constexpr int arpLevel = 135;
 
 int scaled(int volume, int percent)
