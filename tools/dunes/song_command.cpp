@@ -3,14 +3,17 @@
 // song position of every block and the embedded module.
 //
 //   dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]
+//              [--stems DIR]
 //   dunes song [IN.xm] --measure [--seconds S] [--rate HZ]
 
 #include "Command.h"
 #include "Numbers.h"
 #include "OutputFile.h"
+#include "OutputFolder.h"
 #include "Progress.h"
 #include "WavFile.h"
 #include "data/SongBlob.h"
+#include "music/MemoryFile.h"
 #include "music/SongRenderer.h"
 
 #include <algorithm>
@@ -33,6 +36,7 @@ namespace {
 
 constexpr const char* usage =
     "usage: dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]\n"
+    "                  [--stems DIR]\n"
     "       dunes song [IN.xm] --measure [--seconds S] [--rate HZ]\n"
     "\n"
     "Renders the embedded song (or IN.xm) to 16-bit stereo WAV through the player's own mixing path.\n"
@@ -43,6 +47,8 @@ constexpr const char* usage =
     "  --seconds S        length to render; default: the song once through its order list (at most 20 minutes)\n"
     "  --rate HZ          output rate, 8000 to 192000; default 44000\n"
     "  --export-xm FILE   writes the module being rendered (the embedded one without IN.xm)\n"
+    "  --stems DIR        writes one WAV per channel into DIR (channel01.wav, ...): each channel alone,\n"
+    "                     as it sounds in the mix, which is their sum (to within a unit per channel)\n"
     "  --measure          writes nothing: renders the same length and tells the processor time it took\n";
 
 constexpr int defaultRate = 44000;
@@ -148,6 +154,17 @@ public:
     std::int16_t last = 0;
 };
 
+// The song's channel count (the blob loads: its length was measured first).
+int channelCountOf(const std::vector<std::uint8_t>& blob, music::LoadMode mode)
+{
+    music::setFileCallbacks(music::memoryFileCallbacks());
+    music::XmSong* song = music::loadSong(blob.data(), nullptr, nullptr, mode);
+    const int channels = song ? song->channelCount : 0;
+    if (song)
+        music::freeSong(song);
+    return channels;
+}
+
 double processorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 int measureSong(const std::vector<std::uint8_t>& blob, const char* name, int rate, std::int64_t blocks,
@@ -171,6 +188,7 @@ int runSong(std::span<char*> args)
     const char* wavPath = nullptr;
     const char* timelinePath = nullptr;
     const char* exportPath = nullptr;
+    const char* stemsPath = nullptr;
     double seconds = -1;
     int rate = defaultRate;
     bool measure = false;
@@ -182,7 +200,8 @@ int runSong(std::span<char*> args)
             return 0;
         } else if (a == "--measure") {
             measure = true;
-        } else if (a == "-o" || a == "--timeline" || a == "--export-xm" || a == "--seconds" || a == "--rate") {
+        } else if (a == "-o" || a == "--timeline" || a == "--export-xm" || a == "--seconds" || a == "--rate" ||
+                   a == "--stems") {
             if (!hasValue)
                 return usageError(std::string(a) + " needs a value");
             const char* value = args[++i];
@@ -192,6 +211,8 @@ int runSong(std::span<char*> args)
                 timelinePath = value;
             } else if (a == "--export-xm") {
                 exportPath = value;
+            } else if (a == "--stems") {
+                stemsPath = value;
             } else if (a == "--seconds") {
                 if (!parseDecimal(value, 0, maxSeconds, seconds) || seconds <= 0)
                     return usageError("--seconds: '" + std::string(value) + "' is not a length in (0, 14400]");
@@ -209,10 +230,10 @@ int runSong(std::span<char*> args)
             input = args[i];
         }
     }
-    if (measure && (wavPath || exportPath || timelinePath))
-        return usageError("--measure writes nothing: it takes no -o, --timeline or --export-xm");
-    if (!wavPath && !exportPath && !measure)
-        return usageError("nothing to write: give -o OUT.wav (or --export-xm OUT.xm, or --measure)");
+    if (measure && (wavPath || exportPath || timelinePath || stemsPath))
+        return usageError("--measure writes nothing: it takes no -o, --timeline, --export-xm or --stems");
+    if (!wavPath && !exportPath && !stemsPath && !measure)
+        return usageError("nothing to write: give -o OUT.wav (or --stems DIR, --export-xm OUT.xm, or --measure)");
     if (timelinePath && !wavPath)
         return usageError("--timeline needs -o OUT.wav");
 
@@ -236,13 +257,14 @@ int runSong(std::span<char*> args)
     OutputFile wav;
     OutputFile timeline;
     OutputFile exported;
+    OutputFolder stems;
     if ((wavPath && !wav.open(wavPath, error)) || (timelinePath && !timeline.open(timelinePath, error)) ||
-        (exportPath && !exported.open(exportPath, error)))
+        (exportPath && !exported.open(exportPath, error)) || (stemsPath && !stems.open(stemsPath, error)))
         return failure(error);
 
     if (exportPath && !exported.write(blob.data() + 4, blob.size() - 4, error))
         return failure(error);
-    if (wavPath || measure) {
+    if (wavPath || measure || stemsPath) {
         music::LoadError loadError;
         const music::RingLayout layout = music::ringLayoutFor(rate);
         std::int64_t frames = 0;
@@ -267,18 +289,37 @@ int runSong(std::span<char*> args)
 
         if (measure)
             return measureSong(blob, name, rate, blocks, layout.blockLength, mode);
-        constexpr std::string_view timelineHeader = "block,order,row\n";
-        if (timelinePath && !timeline.write(timelineHeader.data(), timelineHeader.size(), error))
-            return failure(error);
         const std::vector<std::uint8_t> header = wavHeader(rate, std::uint32_t(blocks * layout.blockLength * 4));
-        if (!wav.write(header.data(), header.size(), error))
-            return failure(error);
-        FileSink sink(wav, timelinePath ? &timeline : nullptr, rate,
-                      (blocks * layout.blockLength + rate - 1) / rate);
-        if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError, mode))
-            return failure(!sink.error.empty() ? sink.error
-                                               : std::string(name) + ": " +
-                                                     (loadError.reason[0] ? loadError.reason : "the rendering failed"));
+        const std::int64_t totalSeconds = (blocks * layout.blockLength + rate - 1) / rate;
+        const auto renderInto = [&](OutputFile& file, OutputFile* positions, int solo) {
+            if (!file.write(header.data(), header.size(), error))
+                return false;
+            FileSink sink(file, positions, rate, totalSeconds);
+            if (music::renderSong(blob.data(), rate, blocks, sink, &loadError, mode, solo))
+                return true;
+            error = !sink.error.empty() ? sink.error
+                                        : std::string(name) + ": " +
+                                              (loadError.reason[0] ? loadError.reason : "the rendering failed");
+            return false;
+        };
+        if (wavPath) {
+            constexpr std::string_view timelineHeader = "block,order,row\n";
+            if (timelinePath && !timeline.write(timelineHeader.data(), timelineHeader.size(), error))
+                return failure(error);
+            if (!renderInto(wav, timelinePath ? &timeline : nullptr, -1))
+                return failure(error);
+        }
+        if (stemsPath) {
+            const int channels = channelCountOf(blob, mode);
+            for (int channel = 0; channel < channels; ++channel) {
+                char stemName[32];
+                std::snprintf(stemName, sizeof stemName, "channel%02d.wav", channel + 1);
+                OutputFile stem;
+                if (!stem.open(stems.pathOf(stemName), error) || !renderInto(stem, nullptr, channel) ||
+                    !stem.commit(error))
+                    return failure(error);
+            }
+        }
     }
     // A late error (the last buffered bytes on a full disk) shows in the
     // flush, before any file takes its name.
@@ -289,6 +330,8 @@ int runSong(std::span<char*> args)
     for (OutputFile* output : outputs)
         if (!output->target().empty() && !output->commit(error))
             return failure(error);
+    if (stemsPath && !stems.commit(error))
+        return failure(error);
     return 0;
 }
 
