@@ -236,6 +236,10 @@ int runSong(std::span<char*> args)
         return usageError("nothing to write: give -o OUT.wav (or --stems DIR, --export-xm OUT.xm, or --measure)");
     if (timelinePath && !wavPath)
         return usageError("--timeline needs -o OUT.wav");
+    if (std::string outputsError;
+        !checkOutputs({{"-o", wavPath}, {"--timeline", timelinePath}, {"--export-xm", exportPath}, {"--stems", stemsPath}},
+                      outputsError))
+        return usageError(outputsError);
 
     // The blob: a 32-bit little-endian count, then the module.
     std::vector<std::uint8_t> blob;
