@@ -237,8 +237,9 @@ int runSong(std::span<char*> args)
     if (timelinePath && !wavPath)
         return usageError("--timeline needs -o OUT.wav");
     if (std::string outputsError;
-        !checkOutputs({{"-o", wavPath}, {"--timeline", timelinePath}, {"--export-xm", exportPath}, {"--stems", stemsPath}},
-                      outputsError))
+        !checkOutputs(
+            {{"-o", wavPath}, {"--timeline", timelinePath}, {"--export-xm", exportPath}, {"--stems", stemsPath}},
+            outputsError))
         return usageError(outputsError);
 
     // The blob: a 32-bit little-endian count, then the module.
