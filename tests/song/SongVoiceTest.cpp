@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -90,6 +91,44 @@ TEST(SongVoices, HeldVoicesChangeNoteWithoutAClick)
     }
     EXPECT_GT(notesChecked, 100);
     std::printf("[   INFO   ] %d held notes struck\n", notesChecked);
+}
+
+// The pads hold through every chord change: from the build to the calm
+// (orders 1 to 15) the 10 ms before each bar line, where a chord would be
+// cut to make room for the next, still sound (above -45 dBFS), and so do
+// the 10 ms after it.
+TEST(SongVoices, PadsHoldThroughEveryBarLine)
+{
+    xm::Module module;
+    std::string error;
+    ASSERT_TRUE(gensong::buildSong(module, error)) << error;
+    const std::vector<int> pads = {gensong::padChannel, gensong::padAlternateChannel, gensong::padRightChannel,
+                                   gensong::padAlternateRightChannel};
+    for (xm::Pattern& p : module.patterns)
+        for (int row = 0; row < p.rows; ++row)
+            for (int c = 0; c < p.channels; ++c)
+                if (std::find(pads.begin(), pads.end(), c) == pads.end())
+                    p.at(row, c) = xm::Cell{};
+    const std::vector<std::uint8_t> blob = xm::toBlob(xm::writeModule(module));
+    const songtest::Render render = songtest::renderOnce(blob.data());
+    constexpr std::int64_t window = songtest::outputRate / 100;
+    const auto levelDb = [&](std::int64_t from) {
+        double sum = 0;
+        for (std::int64_t f = from; f < from + window; ++f)
+            sum += double(render.left(f)) * render.left(f) + double(render.right(f)) * render.right(f);
+        return 10 * std::log10(sum / double(2 * window) / (32768.0 * 32768.0) + 1e-12);
+    };
+    double lowest = 0;
+    for (int order = 1; order <= 15; ++order) {
+        for (int bar = order == 1 ? 1 : 0; bar < 4; ++bar) {
+            const std::int64_t at = frameOfRow(order, bar * 16);
+            const double before = levelDb(at - window), after = levelDb(at);
+            EXPECT_GT(before, -45.0) << "order " << order << ", bar " << bar + 1 << ": the pads stop before it";
+            EXPECT_GT(after, -45.0) << "order " << order << ", bar " << bar + 1 << ": the pads start from nothing";
+            lowest = std::min({lowest, before, after});
+        }
+    }
+    std::printf("[   INFO   ] pads at bar lines: at least %.1f dBFS\n", lowest);
 }
 
 // The cymbal's ring, struck alone as the score strikes it (the crash of
