@@ -2,7 +2,8 @@
 // simulated clock. Frame k is drawn at t = k / fps with the song position a
 // listener hears at t; the soundtrack is the player's own output.
 //
-//   dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P] [--crf Q] [--part K/N]
+//   dunes capture -o OUT [--fps 60] [--from S] [--to S] [--size WxH] [--ssaa K] [--preset P] [--crf Q]
+//                 [--for-upload] [--part K/N]
 //   dunes capture --join PART... -o OUT
 //   OUT ending in '/': frame_000000.png ... and soundtrack.wav in that folder
 //   OUT ending in .mp4 (H.264 + AAC) or .mkv (FFV1 + FLAC): encoded by ffmpeg
@@ -17,6 +18,7 @@
 // pixel-pack buffer where the GL has one) and written (PNG, or into ffmpeg's
 // pipe) on a second thread while the next frames are drawn.
 
+#include "BoxFilter.h"
 #include "CapturePart.h"
 #include "Command.h"
 #include "ExitStatus.h"
@@ -33,6 +35,7 @@
 #include "music/SongRenderer.h"
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
+#include "show/ShowOptions.h"
 
 #include <algorithm>
 #include <array>
@@ -62,6 +65,12 @@ constexpr std::array<std::string_view, 10> presets = {"ultrafast", "superfast", 
 constexpr std::string_view defaultPreset = "veryfast";
 constexpr double defaultFps = 60.0;
 constexpr long defaultCrf = 18;
+// The upload preset's frame: 16:9, the 4:3 picture 1440 pixels tall, which
+// sites keep at their highest quality tier.
+constexpr int uploadWidth = 2560;
+constexpr int uploadHeight = 1440;
+// Each side of what is drawn, supersampled or not: the headless display's limit.
+constexpr long largestDrawnSide = 16384;
 // x264's threads beside the renderer (see the README's measurements).
 constexpr int encoderThreads = 0;
 // Frames in flight between the drawing and the writing thread.
@@ -126,6 +135,10 @@ struct CaptureRequest {
     std::string out;
     std::string_view preset;
     long crf = -1; // -1 until given
+    int width = 0; // 0 until given
+    int height = 0;
+    long ssaa = 1; // drawn at ssaa x the size, averaged down
+    bool forUpload = false;
     const char* partText = nullptr;
     CapturePart part;
     bool join = false;
@@ -157,6 +170,20 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
         {.name = "--to", .valueName = "S", .help = "second to stop at", .range = "seconds from 0 to 3600",
          .defaultText = "the show's end, order 16, row 48",
          .take = [&](const char* value) { return (toGiven = decimalIn(0.0, 3600.0, request.to)(value)); }},
+        {.name = "--size", .valueName = "WxH",
+         .help = "the frames' size; the show is drawn at that resolution, its 4:3 picture\n"
+                 "centred between black bars (2560x1440: a 1920 x 1440 picture); even sides\n"
+                 "for OUT.mp4, whose H.264 keeps its colour at half the resolution",
+         .range = "WxH, each from 1 to 16384 pixels", .defaultText = "640x480",
+         .take = [&request](const char* value) { return show::parsePixelSize(value, request.width, request.height); }},
+        {.name = "--ssaa", .valueName = "K",
+         .help = "supersampling: each frame drawn at K x the size and averaged down,\n"
+                 "for clean edges where multisampling is slow (a software renderer)",
+         .range = "1 to 4", .defaultText = "1", .take = wholeIn(1, 4, request.ssaa)},
+        {.name = "--for-upload",
+         .help = "a video for sites: 2560x1440 (the picture 1920 x 1440), 60 fps, H.264 High\n"
+                 "at CRF 18, BT.709, AAC at 48 kHz; --size, --fps and --crf override it",
+         .take = setFlag(request.forUpload)},
         {.name = "--preset", .valueName = "P",
          .help = "the H.264 encoder's preset for OUT.mp4: slower presets make\n"
                  "smaller files and take longer; veryfast keeps pace with the drawing",
@@ -180,8 +207,9 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
          .take = setFlag(request.join)},
     };
     const CommandSyntax syntax{.command = command,
-                               .synopsis = "dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P] "
-                                           "[--crf Q] [--part K/N]\n"
+                               .synopsis = "dunes capture -o OUT [--fps 60] [--from S] [--to S] [--size WxH] "
+                                           "[--ssaa K] [--preset P] [--crf Q]\n"
+                                           "              [--for-upload] [--part K/N]\n"
                                            "dunes capture --join PART... -o OUT",
                                .description = "Plays the show headless with a steady clock and records it.",
                                .options = options,
@@ -201,7 +229,7 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
         return usageError(command, "OUT must be a folder ending in '/', or a .mp4 or .mkv file");
     if (request.join) {
         if (request.fps != 0.0 || fromGiven || toGiven || !request.preset.empty() || request.crf >= 0 ||
-            request.partText != nullptr)
+            request.partText != nullptr || request.width != 0 || request.ssaa != 1 || request.forUpload)
             return usageError(command, "--join takes only the parts and -o: the parts say what they hold");
         if (arguments.empty())
             return usageError(command, "--join needs the parts to join");
@@ -223,6 +251,20 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
         return usageError(command, "--preset is for the H.264 encoder of a .mp4 (PNG frames and FFV1 have none)");
     if (request.crf >= 0 && request.target != Target::Mp4)
         return usageError(command, "--crf is for the H.264 encoder of a .mp4 (PNG frames and FFV1 are lossless)");
+    if (request.forUpload && request.target != Target::Mp4)
+        return usageError(command, "--for-upload makes a .mp4, not " + request.out);
+    if (request.width == 0) {
+        request.width = request.forUpload ? uploadWidth : OfflineShow::width;
+        request.height = request.forUpload ? uploadHeight : OfflineShow::height;
+    }
+    if (request.target == Target::Mp4 && (request.width % 2 != 0 || request.height % 2 != 0))
+        return usageError(command, "--size for a .mp4 wants even sides (H.264 keeps its colour at half the "
+                                   "resolution), not " +
+                                       std::to_string(request.width) + "x" + std::to_string(request.height));
+    if (request.width * request.ssaa > largestDrawnSide || request.height * request.ssaa > largestDrawnSide)
+        return usageError(command, "--ssaa " + std::to_string(request.ssaa) + " at " + std::to_string(request.width) +
+                                       "x" + std::to_string(request.height) + " would draw more than " +
+                                       std::to_string(largestDrawnSide) + " pixels a side");
     if (request.preset.empty())
         request.preset = defaultPreset;
     if (request.fps == 0.0)
@@ -275,12 +317,23 @@ int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, long wholeF
         std::snprintf(name, sizeof name, "frame_%06ld.png", index);
         return folder.pathOf(name);
     };
-    const std::size_t frameBytes = std::size_t(OfflineShow::width) * OfflineShow::height * 3;
-    FramePipeline writer(frameBytes, pipelineDepth, [&](long index, const std::uint8_t* rgb, std::string& reason) {
-        if (toFolder)
-            return writeImage(framePath(index).c_str(), OfflineShow::width, OfflineShow::height, rgb, reason);
-        return encoder.write(rgb, frameBytes); // ffmpeg tells why when it is finished
-    });
+    // Supersampled frames are read back large and averaged down on the
+    // writing thread, beside the drawing.
+    const int factor = int(request.ssaa);
+    const std::size_t frameBytes = std::size_t(request.width) * std::size_t(request.height) * 3;
+    std::vector<std::uint8_t> averaged(factor > 1 ? frameBytes : 0);
+    FramePipeline writer(frameBytes * std::size_t(factor * factor), pipelineDepth,
+                         [&](long index, const std::uint8_t* drawn, std::string& reason) {
+                             const std::uint8_t* rgb = drawn;
+                             if (factor > 1) {
+                                 boxFilterDown(drawn, request.width, request.height, factor, averaged.data());
+                                 rgb = averaged.data();
+                             }
+                             if (toFolder)
+                                 return writeImage(framePath(index).c_str(), request.width, request.height, rgb,
+                                                   reason);
+                             return encoder.write(rgb, frameBytes); // ffmpeg tells why when it is finished
+                         });
     // Hands the oldest frame read back to the writing thread.
     long nextOut = plan.firstFrame;
     const auto passOn = [&]() {
@@ -474,7 +527,7 @@ int runCapture(std::span<char*> args)
     if (target != Target::Folder && (ffmpeg = ffmpegOrSay(out, error)).empty())
         return failure(command, error);
 
-    OfflineShow show;
+    OfflineShow show(request.width * int(request.ssaa), request.height * int(request.ssaa));
     if (!show.open(error))
         return failure(command, error);
     show::RecordingPlan plan;
@@ -508,8 +561,8 @@ int runCapture(std::span<char*> args)
     FfmpegProcess encoder;
     if (target != Target::Folder) {
         const VideoFormat format{.container = target == Target::Mp4 ? Container::mp4 : Container::mkv,
-                                 .width = OfflineShow::width,
-                                 .height = OfflineShow::height,
+                                 .width = request.width,
+                                 .height = request.height,
                                  .fps = request.fps,
                                  .preset = request.preset,
                                  .crf = int(request.crf),
