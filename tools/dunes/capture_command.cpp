@@ -37,6 +37,8 @@
 #include "show/OfflineShow.h"
 #include "show/ShowOptions.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -71,8 +73,19 @@ constexpr int uploadWidth = 2560;
 constexpr int uploadHeight = 1440;
 // Each side of what is drawn, supersampled or not: the headless display's limit.
 constexpr long largestDrawnSide = 16384;
-// x264's threads beside the renderer (see the README's measurements).
-constexpr int encoderThreads = 0;
+// x264's threads beside the renderer, which rasterises on every core this
+// process may use: half of them, at least one. x264 by itself would take one
+// and a half per core, and at 640 x 480 that bought no frames (on two
+// cores: 4.6 to 6.4 fps with its own choice, 4.6 to 4.8 with one thread, in
+// the noise of a loaded machine) for 10 % more processor time; larger
+// frames still get more than one thread where there are cores for them.
+int encoderThreads()
+{
+    cpu_set_t cores;
+    const int count = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 2;
+    return std::max(1, count / 2);
+}
+
 // Frames in flight between the drawing and the writing thread.
 constexpr int pipelineDepth = 3;
 
@@ -566,7 +579,7 @@ int runCapture(std::span<char*> args)
                                  .fps = request.fps,
                                  .preset = request.preset,
                                  .crf = int(request.crf),
-                                 .threads = encoderThreads};
+                                 .threads = encoderThreads()};
         const std::string label =
             parted ? labelText({.part = request.part,
                                 .whole = whole,
