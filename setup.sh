@@ -27,8 +27,8 @@ packages=(
   dpkg-dev file lintian desktop-file-utils man-db
   debootstrap wget debian-archive-keyring
   # The browser build (emcc, with its own clang, lld and binaryen) and its
-  # tests in Debian's Chromium.
-  emscripten chromium
+  # tests in Debian's Chromium and Firefox.
+  emscripten chromium firefox-esr
 )
 # Node.js and npm for emscripten and the browser tests, unless a Node.js of
 # another origin (with its own npm) is there already.

@@ -1,9 +1,11 @@
 // overthedunes in the browser: the same show, driven by the page's frame
-// loop instead of a loop of its own, with its sound through Web Audio. The
+// loop instead of a loop of its own, with its sound through Web Audio: the
+// page's audio worklet mixes the song itself (show/web_sound.cpp, built as a
+// module of its own), and the picture follows the position it hears. The
 // page (platform/web/page/index.html) starts it after a click, passing what
 // its address asked for:
-//   --from T    plays from T seconds into the show (the song is mixed up to
-//               there unheard, and the scene of that moment first draws,
+//   --from T    plays from T seconds into the show (the worklet mixes the
+//               song up to there unheard, and the scene of that moment first draws,
 //               unseen, the frames leading up to it, as on the desktop)
 //   --frame T   draws the moment T exactly as `dunes frame --time T` does
 //               (the scene from its own first frame at 30 frames per
@@ -12,6 +14,7 @@
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
+#include "app/SongPlayer.h"
 #include "data/SongBlob.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
@@ -44,14 +47,58 @@ std::int64_t sliceEnd()
     return platform::counterNow() + std::int64_t(momentSliceSeconds * double(platform::counterFrequency()));
 }
 
+// The song as the page's worklet plays it: the position is the one it
+// reports for the block audible now.
+class WorkletSongPlayer final : public app::SongPlayer {
+public:
+    explicit WorkletSongPlayer(std::int64_t fromFrame) : fromFrame_(fromFrame) {}
+
+    bool open(int rate) override
+    {
+        rate_ = rate;
+        return true;
+    }
+    bool start(const std::uint8_t*) override
+    {
+        started_ = platform::startPageSong(rate_, fromFrame_);
+        return started_;
+    }
+    int currentOrder() override { return position() / 256; }
+    int currentRow() override { return position() % 256; }
+    void stop() override
+    {
+        if (started_)
+            platform::stopPageSong();
+        started_ = false;
+    }
+
+    // Whether the first block has started (or the worklet failed).
+    int state() const { return started_ ? platform::pageSongPosition() : platform::pageSongFailed; }
+
+private:
+    int position() const
+    {
+        const int at = started_ ? platform::pageSongPosition() : 0;
+        return at < 0 ? 0 : at;
+    }
+
+    std::int64_t fromFrame_;
+    int rate_ = 0;
+    bool started_ = false;
+};
+
 struct LiveShow {
     std::unique_ptr<app::Demo> demo;
+    // One of the two: the worklet's song where the page has sound, else
+    // the program's own player keeping time with the page's clock.
+    WorkletSongPlayer* worklet = nullptr;
     show::MusicSongPlayer* player = nullptr;
     platform::PageAudioDevice* device = nullptr;
     show::ShowStart start; // where ?from=T begins; at 0 without it
     std::size_t leadInNext = 0;
     int step = 0;
     bool running = false;
+    bool heard = false; // the song's first block has started
     int scene = -1;
 };
 
@@ -60,7 +107,8 @@ void refill(void* user) { static_cast<LiveShow*>(user)->player->player().service
 // The audible position in seconds into the show.
 double heardSeconds(const LiveShow& show)
 {
-    return show.start.time + double(show.device->playedBytes() / 4) / audioRate;
+    const double frames = show.worklet ? platform::pageSongFrames() : double(show.device->playedBytes() / 4);
+    return show.start.time + frames / audioRate;
 }
 
 bool liveFrame(void* user)
@@ -92,18 +140,36 @@ bool liveFrame(void* user)
         }
         if (show.leadInNext < leadIn.size())
             return true;
-        // The player mixes the song up to the starting moment unheard (as it
-        // was told in playLive) before the page's sound starts.
+        // The song starts, mixed up to the starting moment unheard (in the
+        // worklet, or by the program's own player without sound).
         show.demo->beginRun(show.start.time);
         show.running = true;
+    }
+    if (!show.heard) {
+        // The worklet mixes up to the starting moment before its first
+        // block (a few milliseconds): the passes wait for it.
+        if (show.worklet) {
+            const int state = show.worklet->state();
+            if (state == platform::pageSongFailed) {
+                show.demo->endRun();
+                show.demo->releaseDisplay();
+                platform::tellPage("failed", 1);
+                return false;
+            }
+            if (state == platform::pageSongNotYet)
+                return true;
+        }
+        show.heard = true;
         platform::tellPage("playing", show.start.time);
     }
 
     // The position the pass reads is the one refilled here, heard now.
-    show.device->pump();
+    if (show.device)
+        show.device->pump();
     const double heard = heardSeconds(show);
-    const int order = show.player->currentOrder();
-    const int row = show.player->currentRow();
+    app::SongPlayer& player = show.worklet ? static_cast<app::SongPlayer&>(*show.worklet) : *show.player;
+    const int order = player.currentOrder();
+    const int row = player.currentRow();
     platform::tellPage("position", app::songPosition(order, row));
     const int scene = show.demo->runPass();
     if (scene == app::endOfShow) {
@@ -132,15 +198,20 @@ int playLive(double from)
             return 1;
         }
     }
-    auto device = platform::createPageAudioDevice(&refill, &show);
-    show.device = device.get();
-    auto player = std::make_unique<show::MusicSongPlayer>(std::move(device));
-    show.player = player.get();
-    player->startFrom(show.start.songFrame);
-
     app::DemoParts parts;
+    if (platform::pageHasSound(audioRate)) {
+        auto player = std::make_unique<WorkletSongPlayer>(show.start.songFrame);
+        show.worklet = player.get();
+        parts.player = std::move(player);
+    } else {
+        auto device = platform::createPageAudioDevice(&refill, &show);
+        show.device = device.get();
+        auto player = std::make_unique<show::MusicSongPlayer>(std::move(device));
+        show.player = player.get();
+        player->startFrom(show.start.songFrame);
+        parts.player = std::move(player);
+    }
     parts.display = platform::createWindowDisplay();
-    parts.player = std::move(player);
     parts.songBlob = data::embeddedSongBlob;
     parts.scenes = show::createShowScenes();
     // Windowed: full screen is the page's to offer.
