@@ -18,6 +18,9 @@ void tellPage(const char* what, double value);
 // True when the page has sound: an AudioContext running at rate with the
 // worklet and the sound module loaded.
 bool pageHasSound(int rate);
+// Shows one line over the canvas: why the show cannot go on.
+void sayOnPage(const char* text);
+
 // The song through the page's audio worklet, which mixes it itself on the
 // browser's audio thread with its own build of the player (the sound
 // module), heard from fromFrame on. False when the page has no sound (no

@@ -87,6 +87,22 @@ private:
     bool started_ = false;
 };
 
+// Says why the show does not go on: on the page over the canvas, and in
+// the console; the page hears "failed" with code.
+int refuse(int code, const std::string& reason)
+{
+    std::fprintf(stderr, "overthedunes: %s\n", reason.c_str());
+    platform::sayOnPage(reason.c_str());
+    platform::tellPage("failed", code);
+    return code;
+}
+
+constexpr const char* noWebGl = "This browser offers no WebGL, which the show needs.";
+
+// The start ?from=T asked for, planned when the page checked its address.
+show::ShowStart checkedStart;
+bool startChecked = false;
+
 struct LiveShow {
     std::unique_ptr<app::Demo> demo;
     // One of the two: the worklet's song where the page has sound, else
@@ -190,13 +206,12 @@ bool liveFrame(void* user)
 int playLive(double from)
 {
     static LiveShow show;
-    if (from > 0.0) {
+    if (startChecked && checkedStart.time == from) {
+        show.start = checkedStart;
+    } else if (from > 0.0) {
         std::string error;
-        if (!show::planShowStart(from, show.start, error)) {
-            std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
-            platform::tellPage("failed", 1);
-            return 1;
-        }
+        if (!show::planShowStart(from, show.start, error))
+            return refuse(1, error);
     }
     app::DemoParts parts;
     if (platform::pageHasSound(audioRate)) {
@@ -216,16 +231,13 @@ int playLive(double from)
     parts.scenes = show::createShowScenes();
     // Windowed: full screen is the page's to offer.
     show.demo = std::make_unique<app::Demo>("Over the dunes", 640, 480, 32, false, std::move(parts));
-    if (show.demo->display() == nullptr) {
-        platform::tellPage("failed", 1);
-        return 1;
-    }
+    if (show.demo->display() == nullptr)
+        return refuse(3, noWebGl);
     if (!app::hasMultitextureEntryPoints()) {
         app::GLWindow::errorBox("This program needs OpenGL multitexturing (GL_ARB_multitexture), "
                                 "which the browser's WebGL does not offer.");
         show.demo->releaseDisplay();
-        platform::tellPage("failed", 1);
-        return 1;
+        return refuse(1, "This browser's WebGL lacks multitexturing, which the show needs.");
     }
     platform::runEveryDisplayFrame(&liveFrame, &show);
     return 0;
@@ -242,17 +254,22 @@ bool momentFrame(void* user)
 {
     Moment& moment = *static_cast<Moment*>(user);
     const std::int64_t until = sliceEnd();
-    while (moment.next < moment.plan.frames.size() && platform::counterNow() < until) {
-        const app::ShowMoment& frame = moment.plan.frames[moment.next++];
-        moment.show.drawFrameAt(frame.time, frame.order, frame.row);
+    // The frames before the moment only leave the scene's state behind:
+    // drawn unseen (behind the page's progress bar) and nearly without
+    // pixels, as the live show's lead-in is.
+    const std::size_t last = moment.plan.frames.size() - 1;
+    while (moment.next < last && platform::counterNow() < until) {
+        moment.show.leadIn(std::span(moment.plan.frames).subspan(moment.next, 1));
+        ++moment.next;
     }
-    if (moment.next < moment.plan.frames.size()) {
+    if (moment.next < last) {
         platform::tellPage("loading", double(moment.next) / double(moment.plan.frames.size()));
         return true;
     }
-    const app::ShowMoment& last = moment.plan.frames.back();
-    std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", moment.plan.scene + 1, last.order,
-                last.row, moment.time, moment.plan.firstTime);
+    const app::ShowMoment& frame = moment.plan.frames[last];
+    moment.show.drawFrameAt(frame.time, frame.order, frame.row);
+    std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", moment.plan.scene + 1, frame.order,
+                frame.row, moment.time, moment.plan.firstTime);
     platform::tellPage("moment", moment.plan.scene + 1);
     return false;
 }
@@ -262,39 +279,70 @@ int drawMoment(double time)
     static Moment moment;
     moment.time = time;
     std::string error;
-    if (!moment.show.open(error)) {
-        std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
-        platform::tellPage("failed", 1);
-        return 1;
-    }
+    // The page's display is its canvas: it fails to open only without WebGL.
+    if (!moment.show.open(error))
+        return refuse(3, noWebGl);
     app::ShowMoment ended{};
     if (!show::planMoment(moment.show, time, momentFps, -1, 0, moment.plan, ended)) {
-        std::fprintf(stderr, "overthedunes: the show has ended by then (at %.3f s, order %d, row %d)\n", ended.time,
-                     ended.order, ended.row);
-        platform::tellPage("failed", 1);
-        return 1;
+        char text[96];
+        std::snprintf(text, sizeof text, "the show has ended by then (at %.3f s, order %d, row %d)", ended.time,
+                      ended.order, ended.row);
+        return refuse(1, text);
     }
     platform::runEveryDisplayFrame(&momentFrame, &moment);
     return 0;
 }
 
+// Why the page's address cannot start the show (?frame=T, ?from=T: null
+// when not given), in the desktop's --from's words; empty when it can. A
+// ?from=T that can is planned here once, for the start that follows.
+const char* checkStart(const char* frame, const char* from)
+{
+    static std::string reason;
+    reason.clear();
+    startChecked = false;
+    if (frame != nullptr && from != nullptr) {
+        reason = "?frame and ?from exclude each other: ?frame draws one moment and holds it, ?from plays from one";
+        return reason.c_str();
+    }
+    if (frame == nullptr && from == nullptr)
+        return reason.c_str();
+    const char* name = frame != nullptr ? "?frame" : "?from";
+    const char* value = frame != nullptr ? frame : from;
+    double seconds = 0.0;
+    if (!show::parseShowSeconds(value, seconds)) {
+        reason.assign(name).append(" wants seconds from 0 to 3600, not '").append(value).append("'");
+        return reason.c_str();
+    }
+    show::ShowStart start;
+    if (!show::planShowStart(seconds, start, reason))
+        return reason.c_str();
+    if (from != nullptr) {
+        checkedStart = std::move(start);
+        startChecked = true;
+    }
+    return reason.c_str();
+}
+
 } // namespace
+
+// The page asks before it offers the click (platform/web/page/index.html).
+extern "C" __attribute__((used)) const char* dunes_checkStart(const char* frame, const char* from)
+{
+    return checkStart(frame, from);
+}
 
 int main(int argc, char** argv)
 {
-    double seconds = 0.0;
     if (argc == 3 && (std::strcmp(argv[1], "--frame") == 0 || std::strcmp(argv[1], "--from") == 0)) {
-        if (!show::parseShowSeconds(argv[2], seconds)) {
-            std::fprintf(stderr, "overthedunes: %s wants seconds from 0 to 3600, not '%s'\n", argv[1], argv[2]);
-            platform::tellPage("failed", 2);
-            return 2;
-        }
-        if (std::strcmp(argv[1], "--frame") == 0)
-            return drawMoment(seconds);
-    } else if (argc != 1) {
-        std::fprintf(stderr, "overthedunes: the page passes --from T or --frame T, or nothing\n");
-        platform::tellPage("failed", 2);
-        return 2;
+        const bool frame = std::strcmp(argv[1], "--frame") == 0;
+        const std::string name = frame ? "?frame" : "?from";
+        double seconds = 0.0;
+        if (!show::parseShowSeconds(argv[2], seconds))
+            return refuse(2, name + " wants seconds from 0 to 3600, not '" + argv[2] + "'");
+        return frame ? drawMoment(seconds) : playLive(seconds);
     }
-    return playLive(seconds);
+    if (argc != 1)
+        return refuse(2, "the page passes --from T or --frame T, or nothing");
+    return playLive(0.0);
 }

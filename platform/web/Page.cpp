@@ -4,6 +4,7 @@
 
 extern "C" {
 void dunes_tellPage(const char* what, double value);
+void dunes_sayOnPage(const char* text);
 int dunes_pageHasSound(int rate);
 int dunes_songStart(int rate, double fromFrame);
 int dunes_songPosition(void);
@@ -39,6 +40,7 @@ void runEveryDisplayFrame(bool (*frame)(void* user), void* user)
 
 void tellPage(const char* what, double value) { dunes_tellPage(what, value); }
 
+void sayOnPage(const char* text) { dunes_sayOnPage(text); }
 bool pageHasSound(int rate) { return dunes_pageHasSound(rate) != 0; }
 bool startPageSong(int rate, std::int64_t fromFrame) { return dunes_songStart(rate, double(fromFrame)) != 0; }
 int pageSongPosition() { return dunes_songPosition(); }

@@ -198,6 +198,11 @@ var DunesPage = {
     if (Module['onShowEvent']) Module['onShowEvent'](text, value);
   },
 
+  dunes_sayOnPage: function(text) {
+    var t = UTF8ToString(text);
+    if (Module['onRefused']) Module['onRefused'](t);
+  },
+
   dunes_showMessage: function(title, text) {
     var t = UTF8ToString(title), m = UTF8ToString(text);
     console.error(t + ': ' + m);

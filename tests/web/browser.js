@@ -39,18 +39,50 @@ const chromiumFlags = [
   '--disable-backgrounding-occluded-windows', '--window-size=640,480',
 ];
 
-// Chromium in a profile of its own, removed by close().
-async function launch() {
+// The browser the tests drive: BROWSER=firefox for Debian's firefox-esr,
+// Chromium otherwise.
+const browserName = process.env.BROWSER === 'firefox' ? 'firefox' : 'chromium';
+
+// Firefox's preferences: WebGL on a software renderer (Mesa's llvmpipe
+// under the tests' virtual display), sound without a gesture's wait, no
+// first-run pages.
+const firefoxPrefs = {
+  'webgl.disable-fail-if-major-performance-caveat': true,
+  'webgl.force-enabled': true,
+  'media.autoplay.default': 0,
+  'media.autoplay.block-webaudio': false,
+  'browser.shell.checkDefaultBrowser': false,
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'toolkit.telemetry.reportingpolicy.firstRun': false,
+};
+
+// The browser in a profile of its own, removed by close(). Chromium runs
+// headless with SwiftShader's WebGL. Firefox headless offers no WebGL
+// here: it runs headed, on the display the test was started under
+// (tests/support/on_virtual_display.sh), unless headless is asked for.
+async function launch(options = {}) {
+  if (browserName === 'firefox') {
+    const browser = await puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+      headless: !!options.headless,
+      extraPrefsFirefox: firefoxPrefs,
+      defaultViewport: { width: 640, height: 480 },
+      protocolTimeout: 600000,
+    });
+    return { browser, name: browserName, close: () => browser.close() };
+  }
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dunes-chromium-'));
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: [...chromiumFlags, `--user-data-dir=${profile}`],
+    args: [...chromiumFlags, `--user-data-dir=${profile}`, ...(options.args || [])],
     defaultViewport: { width: 640, height: 480 },
     protocolTimeout: 600000,
   });
   return {
     browser,
+    name: browserName,
     close: async () => {
       await browser.close();
       fs.rmSync(profile, { recursive: true, force: true });
