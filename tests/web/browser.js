@@ -263,5 +263,5 @@ async function waitUntil(page, console, expression, timeout) {
   if (await page.evaluate(() => window.dunesState.failed)) fail(`${expression}: the page stopped; the console:\n${said()}`);
 }
 
-module.exports = { serve, launch, openPage, waitUntil, glErrors, canvasRgb, recordSound, recordedSong, wavSamples,
+module.exports = { browserName, serve, launch, openPage, waitUntil, glErrors, canvasRgb, recordSound, recordedSong, wavSamples,
                    firstDifference, fail };

@@ -9,17 +9,19 @@
 //
 //   node show_test.js WEB_DIR TIMELINE_CSV SONG_WAV OUT_DIR
 //
+// WEB_DIR may instead name the single-file page (overthedunes.html), which
+// is then opened from disk (file://) rather than served.
 // TIMELINE_CSV and SONG_WAV are `dunes song --timeline` and `dunes song` of
 // the embedded song: the order and row each 20 ms block of the native
 // player ends on, and its samples. The audible time comes from the
 // context's clock since the song's first frame, less the output latency.
-// Screenshots are left in OUT_DIR.
+// Screenshots are left in OUT_DIR/BROWSER.
 
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, openPage, waitUntil, glErrors, recordSound, recordedSong, wavSamples, firstDifference,
+const { browserName, serve, launch, openPage, waitUntil, glErrors, recordSound, recordedSong, wavSamples, firstDifference,
         fail } = require('./browser');
 
 const blockSeconds = 0.02;
@@ -44,13 +46,15 @@ function readTimeline(file) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 (async () => {
-  const [webDir, timelineFile, songFile, outDir] = process.argv.slice(2);
+  const [webDir, timelineFile, songFile, outFolder] = process.argv.slice(2);
+  const outDir = path.join(outFolder, browserName);
   fs.mkdirSync(outDir, { recursive: true });
   const timeline = readTimeline(timelineFile);
-  const server = await serve(path.resolve(webDir));
+  const server = await serve(path.resolve(webDir.endsWith('.html') ? path.dirname(webDir) : webDir));
   const chrome = await launch();
   try {
-    const { page, console } = await openPage(chrome.browser, server.url, recordSound);
+    const url = webDir.endsWith('.html') ? `file://${path.resolve(webDir)}` : server.url;
+    const { page, console } = await openPage(chrome.browser, url, recordSound);
     await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
                                { timeout: 60000 });
     await page.screenshot({ path: path.join(outDir, 'click.png') });
