@@ -10,6 +10,8 @@
 //   --frame T   draws the moment T exactly as `dunes frame --time T` does
 //               (the scene from its own first frame at 30 frames per
 //               second) and holds it, without sound
+//   --scale-fixed   (after either, or alone) keeps the canvas at its full
+//               size: no step-down on a slow renderer
 // One console line tells when each scene starts, and one when the show ends.
 
 #include "app/Demo.h"
@@ -98,6 +100,8 @@ int refuse(int code, const std::string& reason)
 }
 
 constexpr const char* noWebGl = "This browser offers no WebGL, which the show needs.";
+
+bool fixedScale = false;
 
 // The start ?from=T asked for, planned when the page checked its address.
 show::ShowStart checkedStart;
@@ -334,6 +338,11 @@ extern "C" __attribute__((used)) const char* dunes_checkStart(const char* frame,
 
 int main(int argc, char** argv)
 {
+    // ?scale=fixed: the canvas keeps its full size, however slowly it draws.
+    if (argc > 1 && std::strcmp(argv[argc - 1], "--scale-fixed") == 0) {
+        fixedScale = true;
+        --argc;
+    }
     if (argc == 3 && (std::strcmp(argv[1], "--frame") == 0 || std::strcmp(argv[1], "--from") == 0)) {
         const bool frame = std::strcmp(argv[1], "--frame") == 0;
         const std::string name = frame ? "?frame" : "?from";

@@ -192,6 +192,64 @@ var DunesPage = {
     a.ring = 0;
   },
 
+  // The canvas's backing store: its CSS box times the pixel ratio, at most
+  // 2560 x 1920 (page/index.html works it out), once the program asks what
+  // it draws into; a smaller size while the program steps down.
+  $DunesCanvas: {
+    sized: false,          // the program draws at the canvas's own size
+    renderWidth: 0,        // the step-down's size; 0: the full size
+    renderHeight: 0,
+    reported: '',          // the size the program was last told of
+
+    // The size the backing store is to have now.
+    target: function() {
+      var c = DunesCanvas;
+      if (c.renderWidth > 0) return [c.renderWidth, c.renderHeight];
+      return Module['canvasSize'] ? Module['canvasSize']() : [Module['canvas'].width, Module['canvas'].height];
+    },
+
+    apply: function() {
+      var canvas = Module['canvas'], size = DunesCanvas.target();
+      if (canvas.width != size[0]) canvas.width = size[0];
+      if (canvas.height != size[1]) canvas.height = size[1];
+      return size;
+    }
+  },
+
+  dunes_canvasSize__deps: ['$DunesCanvas'],
+  dunes_canvasSize: function(width, height) {
+    var c = DunesCanvas;
+    c.sized = true;
+    var size = c.apply();
+    c.reported = size[0] + 'x' + size[1];
+    {{{ makeSetValue('width', '0', 'size[0]', 'i32') }}};
+    {{{ makeSetValue('height', '0', 'size[1]', 'i32') }}};
+  },
+
+  // 1, with the new size, when the backing store's size has changed since
+  // the program last asked (the window or the pixel ratio changed).
+  dunes_canvasResized__deps: ['$DunesCanvas'],
+  dunes_canvasResized: function(width, height) {
+    var c = DunesCanvas;
+    if (!c.sized) return 0;
+    var size = c.apply();
+    if (size[0] + 'x' + size[1] == c.reported) return 0;
+    c.reported = size[0] + 'x' + size[1];
+    {{{ makeSetValue('width', '0', 'size[0]', 'i32') }}};
+    {{{ makeSetValue('height', '0', 'size[1]', 'i32') }}};
+    return 1;
+  },
+
+  dunes_canvasRenderSize__deps: ['$DunesCanvas'],
+  dunes_canvasRenderSize: function(width, height) {
+    var c = DunesCanvas;
+    c.renderWidth = width;
+    c.renderHeight = height;
+    var size = c.apply();
+    c.reported = size[0] + 'x' + size[1];
+    if (Module['onShowEvent']) Module['onShowEvent']('renderSize', width > 0 ? size[0] * 10000 + size[1] : 0);
+  },
+
   // The page's notices: what it shows and logs (page/index.html).
   dunes_tellPage: function(what, value) {
     var text = UTF8ToString(what);

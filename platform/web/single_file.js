@@ -3,7 +3,7 @@
 // WebAssembly, the sound module and the audio worklet inside it, each
 // gzip-compressed and in base64. The page unpacks them as it opens
 // (DecompressionStream) and hands them over as window.dunesFiles: the
-// scripts as blob URLs, the modules as their bytes. Nothing is fetched, so
+// scripts as data: URLs, the modules as their bytes. Nothing is fetched, so
 // file:// does as well as a server.
 //
 //   node single_file.js BIN_DIR OUT.html
@@ -37,7 +37,13 @@ ${files.map(([name, kind]) => `    ${JSON.stringify(name)}: [${JSON.stringify(ki
     const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
     const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
     const buffer = await new Response(stream).arrayBuffer();
-    return kind === 'script' ? URL.createObjectURL(new Blob([buffer], { type: 'text/javascript' })) : buffer;
+    if (kind === 'bytes') return buffer;
+    // A data: URL rather than a blob: one, which a page opened from disk
+    // (an opaque origin) may not load into its audio worklet.
+    const text = new Uint8Array(buffer);
+    let binary = '';
+    for (let i = 0; i < text.length; i += 32768) binary += String.fromCharCode.apply(null, text.subarray(i, i + 32768));
+    return 'data:text/javascript;base64,' + btoa(binary);
   };
   const names = Object.keys(packed);
   const unpacked = await Promise.all(names.map((name) => unpack(packed[name])));

@@ -167,7 +167,8 @@ async function recordSound(page) {
         }
       }
       registerProcessor('dunes-recorder', DunesRecorder);`;
-    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    // A data: URL: a page opened from disk may not load a blob: one.
+    const url = 'data:text/javascript;base64,' + btoa(source);
     const recording = window.dunesRecording = { chunks: [], first: -1, songTime: -1, samples: 0 };
     const addModule = AudioWorklet.prototype.addModule;
     AudioWorklet.prototype.addModule = async function (moduleUrl, options) {
