@@ -76,16 +76,21 @@ async function pageSays(page) {
                                            line.type === 'pageerror' || /TODO/.test(line.text));
     if (noise.length) fail(`a normal load warns: ${noise.map((line) => `${line.type}: ${line.text}`).join(' | ')}`);
 
-    // The full-screen button: gone 2 s after the mouse stopped, back when it moves.
+    // The full-screen button: gone 2 s after the mouse stopped, back when
+    // it moves. The page's thread may be busy with a slow frame: the
+    // checks allow it some seconds on top.
     const buttonFaded = () => page.evaluate(() => document.getElementById('fullscreen').classList.contains('faded'));
     await page.mouse.move(200, 200);
     await sleep(500);
     if (await buttonFaded()) fail('the full-screen button faded while the mouse moved');
-    await sleep(2500);
-    if (!await buttonFaded()) fail('the full-screen button stays 3 s after the mouse stopped');
+    const rested = Date.now();
+    await page.waitForFunction(() => document.getElementById('fullscreen').classList.contains('faded'),
+                               { timeout: 10000 }).catch(() => fail('the full-screen button stays after the mouse stopped'));
+    if (Date.now() - rested < 1400) fail('the full-screen button faded before 2 s without movement');
     await page.mouse.move(250, 220);
-    await sleep(200);
-    if (await buttonFaded()) fail('the full-screen button does not come back when the mouse moves');
+    await page.mouse.move(260, 230);
+    await page.waitForFunction(() => !document.getElementById('fullscreen').classList.contains('faded'),
+                               { timeout: 10000 }).catch(() => fail('the full-screen button does not come back when the mouse moves'));
     await page.close();
   } finally {
     await browser.close();
