@@ -59,14 +59,16 @@ const firefoxPrefs = {
 // The browser in a profile of its own, removed by close(). Chromium runs
 // headless with SwiftShader's WebGL. Firefox headless offers no WebGL
 // here: it runs headed, on the display the test was started under
-// (tests/support/on_virtual_display.sh), unless headless is asked for.
+// (tests/support/on_virtual_display.sh). options.noWebGl switches WebGL
+// off (Firefox then runs headless).
 async function launch(options = {}) {
   if (browserName === 'firefox') {
     const browser = await puppeteer.launch({
       browser: 'firefox',
       executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
-      headless: !!options.headless,
-      extraPrefsFirefox: firefoxPrefs,
+      headless: !!options.noWebGl,
+      extraPrefsFirefox: options.noWebGl ? { ...firefoxPrefs, 'webgl.force-enabled': false, 'webgl.disabled': true }
+        : firefoxPrefs,
       defaultViewport: { width: 640, height: 480 },
       protocolTimeout: 600000,
     });
@@ -76,7 +78,7 @@ async function launch(options = {}) {
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: [...chromiumFlags, `--user-data-dir=${profile}`, ...(options.args || [])],
+    args: [...chromiumFlags, `--user-data-dir=${profile}`, ...(options.noWebGl ? ['--disable-webgl'] : [])],
     defaultViewport: { width: 640, height: 480 },
     protocolTimeout: 600000,
   });
@@ -137,6 +139,8 @@ async function canvasRgb(page) {
 // the first, and the context time of the song's first frame.
 async function recordSound(page) {
   await page.evaluateOnNewDocument(() => {
+    // Only a page that can have an audio worklet (not the blank first one).
+    if (typeof AudioWorklet === 'undefined') return;
     const source = `
       class DunesRecorder extends AudioWorkletProcessor {
         constructor() {

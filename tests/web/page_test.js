@@ -6,8 +6,7 @@
 //
 //   node page_test.js WEB_DIR
 //
-// BROWSER=firefox drives Firefox: its WebGL-less case is Firefox headless,
-// Chromium's is Chromium with WebGL switched off.
+// BROWSER=firefox drives Firefox. The case without WebGL switches it off.
 
 'use strict';
 
@@ -96,8 +95,8 @@ async function pageSays(page) {
     await browser.close();
   }
 
-  // Without WebGL: Firefox headless offers none here; Chromium is told not to.
-  const bare = await launch(browser.name === 'firefox' ? { headless: true } : { args: ['--disable-webgl'] });
+  // Without WebGL: the browser is told to offer none.
+  const bare = await launch({ noWebGl: true });
   try {
     const { page, console } = await openPage(bare.browser, server.url);
     const said = await pageSays(page);
