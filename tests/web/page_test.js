@@ -79,13 +79,13 @@ async function pageSays(page) {
     // it moves. The page's thread may be busy with a slow frame: the
     // checks allow it some seconds on top.
     const buttonFaded = () => page.evaluate(() => document.getElementById('fullscreen').classList.contains('faded'));
+    const rested = Date.now();
     await page.mouse.move(200, 200);
     await sleep(500);
     if (await buttonFaded()) fail('the full-screen button faded while the mouse moved');
-    const rested = Date.now();
     await page.waitForFunction(() => document.getElementById('fullscreen').classList.contains('faded'),
                                { timeout: 10000 }).catch(() => fail('the full-screen button stays after the mouse stopped'));
-    if (Date.now() - rested < 1400) fail('the full-screen button faded before 2 s without movement');
+    if (Date.now() - rested < 1900) fail('the full-screen button faded before 2 s without movement');
     await page.mouse.move(250, 220);
     await page.mouse.move(260, 230);
     await page.waitForFunction(() => !document.getElementById('fullscreen').classList.contains('faded'),
