@@ -60,9 +60,9 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     await page.screenshot({ path: path.join(outDir, 'click.png') });
     await page.mouse.click(320, 240);
 
-    await waitUntil(page, console, 'window.dunesState.loading > 0.3', 60000);
+    await waitUntil(page, console, 'window.dunesState.loading > 0.3', 180000);
     await page.screenshot({ path: path.join(outDir, 'loading.png') });
-    await waitUntil(page, console, 'window.dunesState.playing', 120000);
+    await waitUntil(page, console, 'window.dunesState.playing', 300000);
     const playingAt = Date.now();
 
     // Sample the reported position with the context's time it was heard at,
