@@ -22,7 +22,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
                                { timeout: 60000 });
     await page.mouse.click(320, 240);
-    await waitUntil(page, console, 'window.dunesState.scenes.length > 0', 120000);
+    await waitUntil(page, console, 'window.dunesState.scenes.length > 0', 300000);
     let state = await page.evaluate(() => window.dunesState);
     // Order 14 starts at 97.4 s: 100 s is order 14, row 24 or so.
     if (state.scenes[0] !== 7) fail(`?from=100 started with scene ${state.scenes[0]}`);

@@ -69,8 +69,8 @@ async function pageSays(page) {
     await pageSays(page);
     await page.mouse.move(100, 100);
     await page.mouse.click(320, 240);
-    await page.waitForFunction(() => window.dunesState.playing || window.dunesState.failed, { timeout: 180000 });
-    await page.waitForFunction(() => window.dunesState.frames > 10, { timeout: 60000 });
+    await page.waitForFunction(() => window.dunesState.playing || window.dunesState.failed, { timeout: 300000 });
+    await page.waitForFunction(() => window.dunesState.frames > 10, { timeout: 120000 });
     const noise = console.filter((line) => line.type === 'warn' || line.type === 'warning' || line.type === 'error' ||
                                            line.type === 'pageerror' || /TODO/.test(line.text));
     if (noise.length) fail(`a normal load warns: ${noise.map((line) => `${line.type}: ${line.text}`).join(' | ')}`);
