@@ -83,7 +83,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
         await sleep(1500);
         await page.screenshot({ path: path.join(outDir, `scene-${state.scenes[shot - 1]}.png`) });
       }
-      if (Date.now() - playingAt > (showSeconds + 60) * 1000) fail(`the show has not ended after ${showSeconds + 60} s`);
+      if (Date.now() - playingAt > 2 * showSeconds * 1000) fail(`the show has not ended after ${2 * showSeconds} s`);
       await sleep(250);
     }
     const wallSeconds = (Date.now() - playingAt) / 1000;
