@@ -243,6 +243,10 @@ int playLive(double from)
         show.demo->releaseDisplay();
         return refuse(1, "This browser's WebGL lacks multitexturing, which the show needs.");
     }
+    // A slow renderer draws a smaller canvas, down to 320 x 240, unless
+    // ?scale=fixed holds it at full size.
+    if (!fixedScale)
+        show.demo->enableStepDown(240);
     platform::runEveryDisplayFrame(&liveFrame, &show);
     return 0;
 }

@@ -164,7 +164,7 @@ public:
     // The canvas's backing store is its CSS box times the pixel ratio (at
     // most 2560 x 1920); the page sizes it from the first time this is
     // asked, and a change of either comes as a Size event.
-    bool drawableSize(int& width, int& height)
+    bool drawableSize(int& width, int& height) override
     {
         dunes_canvasSize(&width, &height);
         return true;
@@ -172,7 +172,7 @@ public:
 
     // The step-down draws at a smaller backing store, which the browser
     // scales to the canvas's box.
-    bool setRenderSize(int width, int height)
+    bool setRenderSize(int width, int height) override
     {
         dunes_canvasRenderSize(width, height);
         return true;
