@@ -27,8 +27,9 @@ packages=(
   dpkg-dev file lintian desktop-file-utils man-db
   debootstrap wget debian-archive-keyring
   # The browser build (emcc, with its own clang, lld and binaryen) and its
-  # tests in Debian's Chromium.
-  emscripten chromium
+  # tests in Debian's Chromium and Firefox; Firefox plays Web Audio only
+  # through a sound server, which the tests start (PulseAudio, null sink).
+  emscripten chromium firefox-esr pulseaudio
 )
 # Node.js and npm for emscripten and the browser tests, unless a Node.js of
 # another origin (with its own npm) is there already.
