@@ -13,3 +13,9 @@ file(READ ${OUT} header LIMIT 24 HEX)
 if(NOT header MATCHES "^89504e470d0a1a0a0000000d4948445200000280000001e0")
   message(FATAL_ERROR "not a 640x480 PNG: ${header}")
 endif()
+# Compressed: under the 921,600 bytes of its pixels, which the PNG of stored
+# blocks exceeded (the show's frames take about a third of them).
+file(SIZE ${OUT} bytes)
+if(NOT bytes LESS 921600)
+  message(FATAL_ERROR "the frame's PNG takes ${bytes} bytes: not compressed")
+endif()
