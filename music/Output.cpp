@@ -19,6 +19,9 @@ constexpr int blockMilliseconds = 20;
 constexpr int ringMilliseconds = 1000; // the ring holds twice this
 constexpr auto pollInterval = std::chrono::milliseconds(5);
 constexpr auto exitPollInterval = std::chrono::milliseconds(50);
+// A block the device will start reading within this share of a block is
+// given up for lost rather than mixed in a race with the device.
+constexpr std::uint64_t readGuardPercent = 25;
 
 struct AlignedFloatsDeleter {
     void operator()(float* p) const { ::operator delete[](p, std::align_val_t(16)); }
@@ -53,10 +56,13 @@ struct PlayerState {
 
     MixVoices voices{};
     XmSong* song = nullptr;
-    int writeBlock = 0;
+    // Blocks are counted from the prefill's first on, across laps, as the
+    // device counts what it has played: block n lies in slot n % blockCount.
+    std::int64_t writtenBlocks = 0; // the next block to mix
+    std::uint16_t lastMixed = 0;    // position record of the block mixed last
 
     // Shared between the threads.
-    std::atomic<int> reportedBlock{0};
+    std::atomic<std::uint16_t> reported{0}; // position record of the block audible now
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> busy{false};
     std::atomic<bool> exited{true};
@@ -81,19 +87,31 @@ PlayerState& player()
     return state;
 }
 
-// Refills every block the device has finished with. Blocks are written in
-// order behind the play position; after falling behind across the ring's
-// end the writer waits until the position wraps.
+// Refills every block the device has finished with, by absolute counts: the
+// device plays block `playing` now, so blocks up to playing + blockCount - 1
+// may be mixed, each into a slot the device has left. A writer held up until
+// the device started reading blocks not yet mixed has lost those blocks'
+// slots: the device plays them cleared (silence), and the music goes on,
+// unskipped, from the first block the device cannot reach while it is mixed.
 void refillPlayedBlocks(PlayerState& p)
 {
-    const std::uint64_t playedFrames = p.device->playedBytes() / 4;
-    const int playing = int((playedFrames % std::uint64_t(p.layout.ringLength)) / std::uint64_t(p.layout.blockLength));
-    while (p.writeBlock != playing && (p.writeBlock < playing || playing == 0 || playing == 1)) {
-        p.busy = true;
-        fillBlock();
-        p.reportedBlock = (p.reportedBlock + 1) % p.layout.blockCount;
-        p.busy = false;
+    const std::uint64_t blockLength = std::uint64_t(p.layout.blockLength);
+    const std::int64_t playing = std::int64_t(p.device->playedBytes() / 4 / blockLength);
+    const std::int64_t firstUnread =
+        std::int64_t((p.device->readBytes() / 4 + blockLength * readGuardPercent / 100 + blockLength - 1) /
+                     blockLength);
+    if (p.writtenBlocks < firstUnread) {
+        // What is audible there is the silence after the last music mixed.
+        for (std::int64_t lost = std::max(p.writtenBlocks, firstUnread - p.layout.blockCount); lost < firstUnread;
+             ++lost)
+            p.positions[std::size_t(lost % p.layout.blockCount)] = p.lastMixed;
+        p.writtenBlocks = firstUnread;
     }
+    p.busy = true;
+    while (p.writtenBlocks < playing + p.layout.blockCount)
+        fillBlock();
+    p.busy = false;
+    p.reported = p.positions[std::size_t(playing % p.layout.blockCount)].load();
 }
 
 void outputThread()
@@ -174,17 +192,17 @@ bool startPlayback(XmSong* song, std::int64_t skipBlocks)
     std::fill(p.outputRing.begin(), p.outputRing.end(), std::int16_t(0));
     for (int i = 0; i < p.layout.blockCount; ++i)
         p.positions[std::size_t(i)] = 0;
-    p.writeBlock = 0;
-    p.reportedBlock = 0;
+    p.writtenBlocks = 0;
+    p.lastMixed = 0;
     // The device is not playing yet: the skipped blocks all go through the
     // ring's first block, which the prefill then mixes again.
     for (std::int64_t i = 0; i < skipBlocks; ++i) {
         fillBlock();
-        p.writeBlock = 0;
+        p.writtenBlocks = 0;
     }
-    do {
+    while (p.writtenBlocks < p.layout.blockCount)
         fillBlock();
-    } while (p.writeBlock != 0);
+    p.reported = p.positions[0].load();
     p.device->playLooping(p.outputRing.data(), std::size_t(p.layout.ringLength));
     p.stopRequested = false;
     p.playing = true;
@@ -227,7 +245,8 @@ void fillBlock()
     PlayerState& p = player();
     XmSong& song = *p.song;
     const int blockLength = p.layout.blockLength;
-    float* mix = p.mixRing.get() + std::size_t(p.writeBlock) * std::size_t(blockLength) * 2;
+    const std::size_t slot = std::size_t(p.writtenBlocks % p.layout.blockCount);
+    float* mix = p.mixRing.get() + slot * std::size_t(blockLength) * 2;
     std::fill(mix, mix + 2 * blockLength, 0.0f);
     std::int32_t remaining = song.play.samplesLeftInTick;
     int position = 0;
@@ -242,10 +261,11 @@ void fillBlock()
         remaining -= chunk;
     }
     song.play.samplesLeftInTick = remaining;
-    p.positions[std::size_t(p.writeBlock)] = packPosition(song.play.order, song.play.row);
-    convertBlock(mix, p.outputRing.data() + std::size_t(p.writeBlock) * std::size_t(blockLength) * 2, blockLength);
+    p.lastMixed = packPosition(song.play.order, song.play.row);
+    p.positions[slot] = p.lastMixed;
+    convertBlock(mix, p.outputRing.data() + slot * std::size_t(blockLength) * 2, blockLength);
     p.device->handOver();
-    p.writeBlock = (p.writeBlock + 1) % p.layout.blockCount;
+    ++p.writtenBlocks;
 }
 
 BlockPosition reportedPosition()
@@ -253,7 +273,7 @@ BlockPosition reportedPosition()
     PlayerState& p = player();
     if (!p.playing || !p.positions)
         return BlockPosition{};
-    return unpackPosition(p.positions[std::size_t(p.reportedBlock)]);
+    return unpackPosition(p.reported);
 }
 
 RingLayout currentRingLayout() { return player().layout; }

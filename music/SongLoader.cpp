@@ -362,16 +362,18 @@ bool ModuleReader::readHeader()
     in_.read(b, 4);
     const std::uint32_t headerSize = readLe32(b);
     in_.read(b, 6);
-    song.songLength = std::int16_t(readLe16(b));
-    song.restartPosition = std::int16_t(readLe16(b + 2));
-    song.channelCount = std::int16_t(readLe16(b + 4));
+    // Unsigned in the file: checked as such, and said as the file has them,
+    // before they go into the song's signed fields.
+    const unsigned songLength = readLe16(b);
+    const unsigned restartPosition = readLe16(b + 2);
+    const unsigned channelCount = readLe16(b + 4);
     in_.read(b, 2);
     patternCount_ = readLe16(b);
     in_.read(b, 8);
     const std::uint16_t instrumentCount = readLe16(b);
     song.flags = readLe16(b + 2);
-    song.defaultSpeed = std::int16_t(readLe16(b + 4));
-    song.defaultBpm = std::int16_t(readLe16(b + 6));
+    const unsigned defaultSpeed = readLe16(b + 4);
+    const unsigned defaultBpm = readLe16(b + 6);
     // The order table is as long as the header leaves room for.
     const std::uint32_t orderRoom =
         headerSize > songHeaderFieldBytes ? std::min<std::uint32_t>(256, headerSize - songHeaderFieldBytes) : 0;
@@ -381,20 +383,23 @@ bool ModuleReader::readHeader()
     if (olderLayout_ && !tolerant())
         return refuse("an XM %d.%02x module (instruments before the patterns), a layout a strict load refuses",
                       version >> 8, version & 0xFF);
-    if (song.channelCount <= 0 || song.channelCount > maxChannels)
-        return refuse("the song has %d channels; the player mixes 1 to %d", song.channelCount, maxChannels);
-    if (song.songLength <= 0 || song.songLength > 256)
-        return refuse("the order list has %d entries; a song plays 1 to 256", song.songLength);
-    if (std::uint32_t(song.songLength) > orderRoom)
-        return refuse("the order list has %d entries but the song header holds %u", song.songLength, orderRoom);
+    if (channelCount == 0 || channelCount > unsigned(maxChannels))
+        return refuse("the song has %u channels; the player mixes 1 to %d", channelCount, maxChannels);
+    if (songLength == 0 || songLength > 256)
+        return refuse("the order list has %u entries; a song plays 1 to 256", songLength);
+    if (songLength > orderRoom)
+        return refuse("the order list has %u entries but the song header holds %u", songLength, orderRoom);
     if (patternCount_ > 256)
         return refuse("the file holds %d patterns; an order list can name at most 256", int(patternCount_));
-    if (song.defaultBpm < 1)
-        return refuse("the song's tempo of %d BPM is not playable", song.defaultBpm);
-    if (song.defaultSpeed < 0)
-        return refuse("the song's speed of %d ticks per row is not playable", song.defaultSpeed);
-    if (song.restartPosition < 0 || song.restartPosition >= song.songLength)
-        song.restartPosition = 0;
+    if (defaultBpm < 1 || defaultBpm > 0x7FFF)
+        return refuse("the song's tempo of %u BPM is not playable", defaultBpm);
+    if (defaultSpeed > 0x7FFF)
+        return refuse("the song's speed of %u ticks per row is not playable", defaultSpeed);
+    song.songLength = std::int16_t(songLength);
+    song.channelCount = std::int16_t(channelCount);
+    song.defaultSpeed = std::int16_t(defaultSpeed);
+    song.defaultBpm = std::int16_t(defaultBpm);
+    song.restartPosition = restartPosition < songLength ? std::int16_t(restartPosition) : std::int16_t(0);
     declaredInstruments_ = instrumentCount;
     song.instrumentCount = std::int16_t(std::min<int>(instrumentCount, maxInstruments));
 

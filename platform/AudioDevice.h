@@ -23,12 +23,19 @@ public:
     // 16-bit stereo at rate frames per second; false when no device opens.
     virtual bool open(int rate) = 0;
     // Plays ring (frames x left/right) from its start, looping for ever. The
-    // ring stays the caller's and must live until reset or close.
-    virtual bool playLooping(const std::int16_t* ring, std::size_t frames) = 0;
+    // ring stays the caller's and must live until reset or close. What has
+    // been played is cleared where the device can (the card and the offline
+    // device do): a part the writer could not refill in time comes round
+    // again as silence, never as the music of the lap before.
+    virtual bool playLooping(std::int16_t* ring, std::size_t frames) = 0;
     // Bytes audible since playLooping, counting on across laps. The ring's
     // bytes before this position have been read for good: the caller may
     // write them again.
     virtual std::uint64_t playedBytes() = 0;
+    // Bytes taken from the ring so far: what is audible and what the device
+    // holds to play next. Ring bytes behind this are read for this lap:
+    // writing them now comes too late to be heard.
+    virtual std::uint64_t readBytes() { return playedBytes(); }
     // The caller has written more of the ring (a block behind the play
     // position, or the whole ring before playLooping): the device plays what
     // was written before this call. A device whose own thread reads the ring
@@ -76,22 +83,25 @@ std::unique_ptr<AudioDevice> createClockAudioDevice();
 class OfflineAudioDevice : public AudioDevice {
 public:
     bool open(int rate) override;
-    bool playLooping(const std::int16_t* ring, std::size_t frames) override;
+    bool playLooping(std::int16_t* ring, std::size_t frames) override;
     std::uint64_t playedBytes() override;
     void reset() override;
     void close() override;
     bool drivenByCaller() const override { return true; }
 
+    // Moves the position on (or back), clearing the ring behind it as the
+    // card would have played it.
     void setPlayedBytes(std::uint64_t bytes);
     const std::int16_t* ring() const { return ring_; }
 
 private:
     std::atomic<std::uint64_t> playedBytes_{0};
-    const std::int16_t* ring_ = nullptr;
+    std::int16_t* ring_ = nullptr;
+    std::size_t ringFrames_ = 0;
 };
 
 // Asks for the highest scheduling priority the system grants the calling
-// thread; a refusal is ignored.
+// thread; a refusal is ignored. On Linux the thread is named "dunes-output".
 void raiseAudioThreadPriority();
 
 } // namespace platform

@@ -14,7 +14,7 @@ public:
         playing_ = false;
         return rate > 0;
     }
-    bool playLooping(const std::int16_t*, std::size_t) override
+    bool playLooping(std::int16_t*, std::size_t) override
     {
         start_ = counterNow();
         playing_ = true;

@@ -67,7 +67,7 @@ public:
         return true;
     }
 
-    bool playLooping(const std::int16_t* ring, std::size_t frames) override
+    bool playLooping(std::int16_t* ring, std::size_t frames) override
     {
         if (device_ == 0 || frames == 0)
             return false;
@@ -86,6 +86,8 @@ public:
         const std::uint64_t consumed = consumedFrames_.load(std::memory_order_acquire);
         return (consumed > heldFrames_ ? consumed - heldFrames_ : 0) * 4;
     }
+
+    std::uint64_t readBytes() override { return consumedFrames_.load(std::memory_order_acquire) * 4; }
 
     void handOver() override { handOvers_.fetch_add(1, std::memory_order_release); }
 
@@ -131,6 +133,9 @@ private:
         while (frames > 0) {
             const std::size_t run = std::min(frames, self->ringFrames_ - self->cursor_);
             std::memcpy(out, self->ring_ + 2 * self->cursor_, run * 4);
+            // Played: should the writer fall a lap behind, this part comes
+            // round again as silence rather than as music already heard.
+            std::memset(self->ring_ + 2 * self->cursor_, 0, run * 4);
             out += 2 * run;
             frames -= run;
             self->cursor_ = (self->cursor_ + run) % self->ringFrames_;
@@ -144,7 +149,7 @@ private:
     bool subsystemStarted_ = false;
     std::uint64_t heldFrames_ = 0;
     // Touched by the callback under SDL's device lock.
-    const std::int16_t* ring_ = nullptr;
+    std::int16_t* ring_ = nullptr;
     std::size_t ringFrames_ = 0;
     std::size_t cursor_ = 0;
     // The two sides of the hand-over with the ring's writer: what the

@@ -19,7 +19,7 @@ public:
 
     bool open(int rate) override { return dunes_audioOpen(rate) != 0; }
 
-    bool playLooping(const std::int16_t* ring, std::size_t frames) override
+    bool playLooping(std::int16_t* ring, std::size_t frames) override
     {
         if (ring == nullptr || frames == 0)
             return false;

@@ -37,14 +37,16 @@ public:
         return true;
     }
 
-    bool playLooping(const std::int16_t* ring, std::size_t frames) override
+    bool playLooping(std::int16_t* ring, std::size_t frames) override
     {
         if (device_ == nullptr || ring == nullptr || frames == 0 || frames > maxRingFrames)
             return false;
         reset();
         header_ = WAVEHDR{};
-        // The device only reads the ring; the header's field is not const.
-        header_.lpData = reinterpret_cast<LPSTR>(const_cast<std::int16_t*>(ring));
+        // One looping header: the driver reads the ring itself, and nothing
+        // of ours runs behind it to clear what it has played. A writer held
+        // up for a whole lap lets the lap before be heard again.
+        header_.lpData = reinterpret_cast<LPSTR>(ring);
         header_.dwBufferLength = DWORD(frames * 4);
         header_.dwFlags = WHDR_BEGINLOOP | WHDR_ENDLOOP;
         header_.dwLoops = 0xFFFFFFFF;

@@ -346,7 +346,11 @@ TEST(Loader, RefusesWhatCannotPlayRight)
         {"257 rows", [](Module& s) { s.patterns[0] = Pattern(257, 1); }, "257 rows"},
         {"17 samples", [](Module& s) { s.instruments[0].sampleCountOverride = 17; }, "17 samples"},
         {"tempo 0", [](Module& s) { s.bpm = 0; }, "0 BPM"},
-        {"negative speed", [](Module& s) { s.speed = 0xFFFF; }, "speed of -1"},
+        // The header's counts are unsigned, and said as the file holds them.
+        {"speed 65535", [](Module& s) { s.speed = 0xFFFF; }, "speed of 65535 ticks"},
+        {"tempo 65535", [](Module& s) { s.bpm = 0xFFFF; }, "tempo of 65535 BPM"},
+        {"65535 channels", [](Module& s) { s.channelCountOverride = 0xFFFF; }, "has 65535 channels"},
+        {"65535 orders", [](Module& s) { s.songLengthOverride = 0xFFFF; }, "has 65535 entries"},
         // Sizes that cannot hold what follows them: following them would read
         // one thing as another.
         {"orders past the song header",

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -276,4 +277,133 @@ TEST(SongRenderer, SongLengthIsOnceThroughTheOrderList)
     music::LoadError error;
     EXPECT_EQ(music::songLengthFrames(bad.data(), 44000, 1000, &error), -1);
     EXPECT_NE(std::string(error.reason).find("not an XM module"), std::string::npos);
+}
+
+namespace {
+
+// Two channels of looping noise whose volumes change every row: no block of
+// its first thousand is silent or equal to another, so a block heard twice
+// or out of its turn cannot pass for the right one.
+Module neverRepeatingSong()
+{
+    Module s;
+    s.speed = 1;
+    s.bpm = 125;
+    s.orders = {0, 1, 2, 3};
+    for (int p = 0; p < 4; ++p) {
+        Pattern pattern(64, 2);
+        for (int row = 0; row < 64; ++row) {
+            pattern.at(row, 0).volume = std::uint8_t(0x10 + 8 + (row * 7 + p * 13) % 57);
+            pattern.at(row, 1).volume = std::uint8_t(0x10 + 8 + (row * 11 + p * 5) % 57);
+        }
+        pattern.at(0, 0).note = std::uint8_t(40 + p);
+        pattern.at(0, 0).instrument = 1;
+        pattern.at(0, 1).note = std::uint8_t(47 + p);
+        pattern.at(0, 1).instrument = 1;
+        s.patterns.push_back(pattern);
+    }
+    std::vector<std::int16_t> noise(4093);
+    std::uint32_t seed = 12345;
+    for (std::int16_t& v : noise) {
+        seed = seed * 1103515245u + 12345u;
+        v = std::int16_t(int(seed >> 16) % 20000 - 10000);
+    }
+    s.instruments = {simpleInstrument(noise, 1, 0, 4093)};
+    return s;
+}
+
+struct Block {
+    std::vector<std::int16_t> frames;
+    music::BlockPosition position;
+};
+
+bool silent(const std::vector<std::int16_t>& frames)
+{
+    return std::all_of(frames.begin(), frames.end(), [](std::int16_t v) { return v == 0; });
+}
+
+} // namespace
+
+// The ring is refilled by the count of blocks played, never by comparing
+// slots: a writer held up for any number of blocks, anywhere in the ring and
+// across its end, catches up. Every block of music is heard exactly once and
+// in order; what the device played in the meantime is silence, and the
+// position reported is that of the music last heard.
+TEST(MusicOutput, ALateWriterInsertsSilenceNeverRepeatsOrSkipsMusic)
+{
+    const std::vector<std::uint8_t> blob = toBlob(writeModule(neverRepeatingSong()));
+    constexpr int heardBlocks = 560;
+    struct Rendered : music::BlockSink {
+        std::vector<Block> blocks;
+        bool take(std::int64_t, const std::int16_t* frames, int frameCount, music::BlockPosition position) override
+        {
+            blocks.push_back({std::vector<std::int16_t>(frames, frames + 2 * frameCount), position});
+            return true;
+        }
+    } reference;
+    ASSERT_TRUE(music::renderSong(blob.data(), 44000, heardBlocks, reference));
+    for (std::size_t i = 0; i < reference.blocks.size(); ++i) {
+        ASSERT_FALSE(silent(reference.blocks[i].frames)) << "block " << i;
+        for (std::size_t j = i + 1; j < std::min(reference.blocks.size(), i + 210); ++j)
+            ASSERT_NE(reference.blocks[i].frames, reference.blocks[j].frames) << i << " and " << j;
+    }
+
+    constexpr int ring = 100; // blocks
+    struct Case {
+        int firstMissed; // block whose playing the writer does not see
+        int missed;      // refill calls left out from there on
+    };
+    std::vector<Case> cases;
+    for (const int missed : {1, 2, 3, 50, ring - 1, ring + 5})
+        for (const int first : {0, 137, 2 * ring - 2, 3 * ring - 3})
+            cases.push_back({first, missed});
+
+    // One case a call: its first fault ends it, the others still run.
+    const auto play = [&](const Case& c) {
+        auto device = std::make_unique<platform::OfflineAudioDevice>();
+        platform::OfflineAudioDevice& offline = *device;
+        music::MusicPlayer player;
+        ASSERT_TRUE(player.open(44000, std::move(device)));
+        ASSERT_TRUE(player.start(blob.data()));
+        std::size_t next = 0; // the next music block due
+        int silences = 0;
+        bool reportedIsFresh = true;
+        for (int block = 0; block < heardBlocks && next < reference.blocks.size(); ++block) {
+            const int slot = block % ring;
+            const std::vector<std::int16_t> heard(music::outputBlock(slot), music::outputBlock(slot) + 2 * 880);
+            const music::BlockPosition reported{std::uint8_t(player.currentOrder()),
+                                                std::uint8_t(player.currentRow())};
+            if (heard == reference.blocks[next].frames) {
+                if (reportedIsFresh) {
+                    ASSERT_EQ(reported.order, reference.blocks[next].position.order) << "block " << block;
+                    ASSERT_EQ(reported.row, reference.blocks[next].position.row) << "block " << block;
+                }
+                ++next;
+            } else {
+                ASSERT_TRUE(silent(heard)) << "block " << block << " is neither music block " << next
+                                           << " nor silence";
+                ASSERT_GT(next, 0u);
+                if (reportedIsFresh) {
+                    ASSERT_EQ(reported.order, reference.blocks[next - 1].position.order) << "block " << block;
+                    ASSERT_EQ(reported.row, reference.blocks[next - 1].position.row) << "block " << block;
+                }
+                ++silences;
+            }
+            offline.setPlayedBytes(std::uint64_t(block + 1) * 880 * 4);
+            reportedIsFresh = block < c.firstMissed || block >= c.firstMissed + c.missed;
+            if (reportedIsFresh)
+                player.service();
+        }
+        // The ring held the blocks up to 99 ahead of the one playing at the
+        // last refill; the device ran on past them, and the refill that
+        // comes at last finds it already playing one more: silence there
+        // too, and nowhere else.
+        EXPECT_EQ(silences, std::max(0, c.missed - (ring - 2)));
+        EXPECT_EQ(next, std::size_t(heardBlocks - silences));
+        player.stop();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.missed << " refills missed from block " << c.firstMissed);
+        play(c);
+    }
 }

@@ -1,30 +1,42 @@
 #pragma once
-// A file the tools write, whole or not at all. The bytes go to a temporary
-// file beside the target (".NAME.XXXXXX" in the same folder, so the final
-// rename cannot cross file systems) and are renamed over the target only by
-// commit. A failure on the
-// way (a full disk, a file-size limit, a refused program, Ctrl-C) removes the
-// temporary file and leaves the target as it was.
+// A file the tools write, whole or not at all. The bytes go to an unnamed
+// file in the target's folder (O_TMPFILE), linked in under the target's name
+// only by commit, so that nothing is left however the process ends. Where
+// the file system has no unnamed files, and for a file another program
+// writes or reads by name (the video encoder), they go to a hidden file
+// beside the target (".NAME.XXXXXX"), removed again on any failure, on
+// Ctrl-C and, through a watcher process, even on SIGKILL. Either way the
+// final rename cannot cross file systems, and a failure (a full disk, a
+// file-size limit, a refused program) leaves the target as it was.
 //
-// A target that exists and is not a regular file (/dev/stdout, /dev/null,
-// a pipe) cannot be renamed over; it is written in place and never removed.
+// A symbolic link is written through, to the file it names (created if
+// missing, as a shell's '>' does), and is never replaced. A target that
+// exists and is not a regular file (/dev/stdout, /dev/null, a pipe) cannot
+// be renamed over: it is written in place and never removed.
 
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace dunes {
 
 class OutputFile {
 public:
+    enum class Naming {
+        any,   // unnamed where the file system allows it
+        named, // always under a name another program can open
+    };
+
     OutputFile() = default;
     ~OutputFile(); // discards unless committed
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Creates the temporary file. False, with error naming the target and the
-    // system's reason, when the folder cannot take it.
-    bool open(const std::string& target, std::string& error);
+    // system's reason, when the folder cannot take it or the path is empty.
+    bool open(const std::string& target, std::string& error, Naming naming = Naming::any);
 
     // Appends bytes. False, with error naming the target and the system's
     // reason, when they could not be written (now or by an earlier write).
@@ -35,26 +47,43 @@ public:
     // read under writtenPath(). False with error as write.
     bool flush(std::string& error);
 
-    // Flushes, closes and renames over the target. False, with error, when
-    // any write failed; then nothing is left behind.
+    // Flushes, closes and puts the file in the target's place. False, with
+    // error, when any write failed; then nothing is left behind.
     bool commit(std::string& error);
     // Removes what was written (in place: leaves the target alone).
     void discard();
 
     const std::string& target() const { return target_; }
-    // Where the bytes go until commit: for a program that writes the file
-    // itself under that name (the video encoder).
+    // Where the bytes go until commit, for a program that writes or reads
+    // the file itself under that name: open with Naming::named.
     const std::string& writtenPath() const { return written_; }
 
 private:
     bool fail(const char* what, int error, std::string& message);
+    bool openNamed(const std::string& folder, const std::string& name, std::string& error);
+    bool linkUnnamed(std::string& error);
 
     std::string target_;
     std::string written_;
-    std::string renameTo_; // the target, through a symbolic link
+    std::string renameTo_; // the file the target names, through links
     std::FILE* file_ = nullptr;
     bool inPlace_ = false;
-    int slot_ = -1; // in the table of temporaries removed on a fatal signal
+    bool unnamed_ = false;
+    int slot_ = -1; // in the table of temporaries removed when the process dies
 };
+
+// The file a path names for writing: through symbolic links (a missing end
+// of the chain is where the file will be made), in absolute form, so that
+// two spellings of one file compare equal. Empty when the links loop.
+std::string writtenFileOf(const std::string& path);
+
+// Output paths of one command, checked before any work: none empty, no two
+// naming the same file (a device such as /dev/null may take several).
+// False, with error naming the options, otherwise.
+struct NamedOutput {
+    std::string_view option; // as the user wrote it: "-o", "--timeline"
+    const char* path;        // null when the option was not given
+};
+bool checkOutputs(std::initializer_list<NamedOutput> outputs, std::string& error);
 
 } // namespace dunes

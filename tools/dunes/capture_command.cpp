@@ -15,6 +15,7 @@
 #include "ImageFile.h"
 #include "Numbers.h"
 #include "OutputFile.h"
+#include "OutputFolder.h"
 #include "Progress.h"
 #include "WavFile.h"
 #include "data/SongBlob.h"
@@ -22,7 +23,8 @@
 #include "show/OfflineShow.h"
 
 #include <signal.h>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,7 +152,7 @@ public:
         ::signal(SIGPIPE, SIG_IGN);
         messages_ = std::tmpfile();
         int fds[2];
-        if (messages_ == nullptr || ::pipe(fds) != 0) {
+        if (messages_ == nullptr || ::pipe2(fds, O_CLOEXEC) != 0) {
             error = std::string("no pipe to ffmpeg: ") + std::strerror(errno);
             return false;
         }
@@ -171,13 +173,23 @@ public:
             argv.push_back(a.data());
         argv.push_back(nullptr);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, ::fileno(messages_), STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        const int spawned = posix_spawn(&pid_, ffmpeg.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        // Started by hand rather than by posix_spawn, for the one call the
+        // child makes before it becomes ffmpeg: should this process die, even
+        // by SIGKILL, the encoder dies with it instead of encoding on.
+        const int messages = ::fileno(messages_);
+        const pid_t parent = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(127);
+            if (::dup2(fds[0], STDIN_FILENO) < 0 || ::dup2(messages, STDERR_FILENO) < 0)
+                ::_exit(127);
+            ::close(fds[1]);
+            ::execve(ffmpeg.c_str(), argv.data(), environ);
+            ::_exit(127);
+        }
+        const int spawned = pid < 0 ? errno : 0;
         ::close(fds[0]);
         if (spawned != 0) {
             ::close(fds[1]);
@@ -185,6 +197,7 @@ public:
             error = "could not start ffmpeg: " + std::string(std::strerror(spawned));
             return false;
         }
+        pid_ = pid;
         pipe_ = fds[1];
         return true;
     }
@@ -272,29 +285,6 @@ private:
     pid_t pid_ = 0;
     int pipe_ = -1;
     std::FILE* messages_ = nullptr;
-};
-
-// What a folder capture has written, removed again if the capture fails: the
-// frames, and the folder itself when this capture made it.
-class FolderCleanup {
-public:
-    ~FolderCleanup()
-    {
-        if (kept_)
-            return;
-        for (const std::string& file : written_)
-            std::remove(file.c_str());
-        if (!createdFolder_.empty())
-            ::rmdir(createdFolder_.c_str()); // only if nothing else went in
-    }
-    void created(const std::string& folder) { createdFolder_ = folder; }
-    void wrote(const std::string& file) { written_.push_back(file); }
-    void keep() { kept_ = true; }
-
-private:
-    std::string createdFolder_;
-    std::vector<std::string> written_;
-    bool kept_ = false;
 };
 
 struct Position {
@@ -402,22 +392,17 @@ int runCapture(std::span<char*> args)
                firstScene)
         --firstDrawn;
 
-    // Where the recording goes. A video and its soundtrack are written under
-    // temporary names beside it; a folder's files are removed again if the
-    // capture fails, and the folder too when it was made here.
-    FolderCleanup cleanup;
+    // Where the recording goes. A folder is built hidden and takes its name
+    // at the end; a video and its soundtrack are written under hidden names
+    // beside it, the encoder's to open. Any failure removes them all.
+    OutputFolder folder;
     OutputFile video;
     OutputFile soundtrack;
     if (target == Target::Folder) {
-        std::error_code ec;
-        const bool existed = std::filesystem::is_directory(out, ec);
-        if (!existed && (!std::filesystem::create_directories(out, ec) || ec))
-            return failure("cannot create the folder '" + out + "': " + ec.message());
-        if (!existed)
-            cleanup.created(out);
-        if (!soundtrack.open(out + "soundtrack.wav", error))
+        if (!folder.open(out, error) || !soundtrack.open(folder.pathOf("soundtrack.wav"), error))
             return failure(error);
-    } else if (!video.open(out, error) || !soundtrack.open(out + ".wav", error)) {
+    } else if (!video.open(out, error, OutputFile::Naming::named) ||
+               !soundtrack.open(out + ".wav", error, OutputFile::Naming::named)) {
         return failure(error);
     }
 
@@ -433,10 +418,10 @@ int runCapture(std::span<char*> args)
         return failure(error);
 
     // The writing thread: numbered PNG files, or the encoder's pipe.
-    const auto framePath = [&out](long index) {
+    const auto framePath = [&folder](long index) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06ld.png", index);
-        return out + name;
+        return folder.pathOf(name);
     };
     const std::size_t frameBytes = std::size_t(OfflineShow::width) * OfflineShow::height * 3;
     FramePipeline writer(frameBytes, pipelineDepth, [&](long index, const std::uint8_t* rgb, std::string& reason) {
@@ -454,8 +439,6 @@ int runCapture(std::span<char*> args)
             error = "could not read frame " + std::to_string(firstOut + nextOut) + " back";
             return false;
         }
-        if (target == Target::Folder)
-            cleanup.wrote(framePath(nextOut)); // removed again should the capture fail
         writer.submit(nextOut++);
         return true;
     };
@@ -497,9 +480,8 @@ int runCapture(std::span<char*> args)
         return stop();
     if (target != Target::Folder && !encoder.finish(error))
         return failure(error);
-    if (target == Target::Folder ? !soundtrack.commit(error) : !video.commit(error))
+    if (target == Target::Folder ? !soundtrack.commit(error) || !folder.commit(error) : !video.commit(error))
         return failure(error);
-    cleanup.keep();
     std::printf("%ld frames at %g fps (%.3f s to %.3f s) written to %s\n", frameCount, fps, times[std::size_t(firstOut)],
                 endTime, out.c_str());
     return 0;

@@ -1,0 +1,223 @@
+#include "dunes/Temporaries.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+namespace dunes {
+
+namespace {
+
+// Fixed storage, because the signal handler and the watcher may only read
+// memory and make system calls.
+constexpr int temporarySlots = 16;
+struct TemporarySlot {
+    std::atomic<bool> used{false};
+    TemporaryKind kind = TemporaryKind::file;
+    char path[PATH_MAX]{};
+};
+std::array<TemporarySlot, temporarySlots> temporaries;
+
+constexpr std::array<int, 3> fatalSignals = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeTemporariesAndDie(int signal)
+{
+    for (TemporarySlot& slot : temporaries)
+        if (slot.used.load())
+            removeTemporary(slot.path, slot.kind);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void installSignalHandling()
+{
+    // A file-size limit then fails the write with EFBIG, which is reported,
+    // instead of killing the process mid-file.
+    ::signal(SIGXFSZ, SIG_IGN);
+    for (int signal : fatalSignals) {
+        struct sigaction old {};
+        ::sigaction(signal, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) // e.g. started with nohup
+            continue;
+        struct sigaction action {};
+        action.sa_handler = removeTemporariesAndDie;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+// The watcher: a child that reads notes from a pipe ("+SLOT KIND PATH\n",
+// "-SLOT\n") and, when the pipe ends without its slots forgotten, because
+// this process died, removes what they name. Between fork and its end it
+// uses only system calls and its own fixed memory: the parent may have had
+// other threads, whose locks the child would inherit held.
+struct Watcher {
+    std::mutex lock;
+    int pipe = -1; // write end; -1 before the start or when it failed
+    bool started = false;
+};
+Watcher watcher;
+
+[[noreturn]] void watch(int notes)
+{
+    for (int signal : fatalSignals)
+        ::signal(signal, SIG_IGN); // Ctrl-C reaches the whole group: the watcher stays to clean up
+    ::signal(SIGPIPE, SIG_IGN);
+    // Nothing of the parent's stays open here: a pipe to an encoder kept
+    // open by the watcher would never tell the encoder it has ended.
+    if (::dup2(notes, 0) < 0)
+        ::_exit(1);
+    if (::syscall(SYS_close_range, 1u, ~0u, 0u) != 0)
+        for (int fd = 1; fd < 4096; ++fd)
+            ::close(fd);
+    static TemporarySlot slots[temporarySlots];
+    static char buffer[2 * (PATH_MAX + 16)];
+    std::size_t held = 0;
+    for (;;) {
+        const ssize_t n = ::read(0, buffer + held, sizeof buffer - held);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        held += std::size_t(n);
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < held; ++i) {
+            if (buffer[i] != '\n')
+                continue;
+            buffer[i] = '\0';
+            const char* line = buffer + start;
+            start = i + 1;
+            int slot = 0;
+            const char* p = line + 1;
+            while (*p >= '0' && *p <= '9')
+                slot = slot * 10 + (*p++ - '0');
+            if (slot >= temporarySlots)
+                continue;
+            if (line[0] == '-') {
+                slots[slot].used = false;
+            } else if (line[0] == '+' && p[0] == ' ' && p[1] != '\0' && p[2] == ' ') {
+                slots[slot].kind = TemporaryKind(p[1]);
+                std::size_t length = 0;
+                while (p[3 + length] != '\0' && length + 1 < sizeof slots[slot].path) {
+                    slots[slot].path[length] = p[3 + length];
+                    ++length;
+                }
+                slots[slot].path[length] = '\0';
+                slots[slot].used = true;
+            }
+        }
+        std::memmove(buffer, buffer + start, held - start);
+        held -= start;
+        if (held == sizeof buffer) // a line longer than any note: drop it
+            held = 0;
+    }
+    for (TemporarySlot& slot : slots)
+        if (slot.used)
+            removeTemporary(slot.path, slot.kind);
+    ::_exit(0);
+}
+
+void startWatcher()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[1]);
+        watch(fds[0]);
+    }
+    ::close(fds[0]);
+    if (pid < 0) {
+        ::close(fds[1]);
+        return;
+    }
+    watcher.pipe = fds[1];
+}
+
+void tellWatcher(const std::string& note)
+{
+    if (watcher.pipe < 0)
+        return;
+    std::size_t done = 0;
+    while (done < note.size()) {
+        const ssize_t n = ::write(watcher.pipe, note.data() + done, note.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += std::size_t(n);
+    }
+}
+
+} // namespace
+
+void removeTemporary(const char* path, TemporaryKind kind)
+{
+    if (kind == TemporaryKind::file) {
+        ::unlink(path);
+        return;
+    }
+    const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        alignas(8) char entries[8192];
+        for (;;) {
+            const long n = ::syscall(SYS_getdents64, folder, entries, sizeof entries);
+            if (n <= 0)
+                break;
+            for (long at = 0; at < n;) {
+                // struct linux_dirent64: inode, offset, record length, type, name.
+                unsigned short length = 0;
+                std::memcpy(&length, entries + at + 16, sizeof length);
+                const char* name = entries + at + 19;
+                if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+                    ::unlinkat(folder, name, 0);
+                at += length;
+            }
+        }
+        ::close(folder);
+    }
+    ::rmdir(path);
+}
+
+int rememberTemporary(const std::string& path, TemporaryKind kind)
+{
+    if (path.size() >= PATH_MAX || path.find('\n') != std::string::npos)
+        return -1;
+    const std::lock_guard<std::mutex> guard(watcher.lock);
+    if (!watcher.started) {
+        watcher.started = true;
+        installSignalHandling();
+        startWatcher();
+    }
+    for (int i = 0; i < temporarySlots; ++i) {
+        TemporarySlot& slot = temporaries[std::size_t(i)];
+        if (slot.used.load())
+            continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.kind = kind;
+        slot.used.store(true);
+        tellWatcher("+" + std::to_string(i) + " " + char(kind) + " " + path + "\n");
+        return i;
+    }
+    return -1;
+}
+
+void forgetTemporary(int slot)
+{
+    if (slot < 0 || slot >= temporarySlots)
+        return;
+    const std::lock_guard<std::mutex> guard(watcher.lock);
+    temporaries[std::size_t(slot)].used.store(false);
+    tellWatcher("-" + std::to_string(slot) + "\n");
+}
+
+} // namespace dunes
