@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,6 +147,48 @@ TEST_F(OutputFileTest, DevicesAreWrittenInPlaceAndNeverReplaced)
         ASSERT_EQ(::stat(c.device, &info), 0);
         EXPECT_TRUE(S_ISCHR(info.st_mode)) << c.device << " was replaced";
     }
+}
+
+// "-" is standard output, written in place: a pipe or a terminal cannot be
+// renamed over, and a file the shell opened keeps its inode. Its errors say
+// "standard output"; a second output there is refused before any work.
+TEST_F(OutputFileTest, DashIsStandardOutputWrittenInPlace)
+{
+    struct Case {
+        const char* standardOutput; // what fd 1 is during the write
+        bool fits;
+        const char* error;
+    };
+    const std::string captured = folder + "captured";
+    const Case cases[] = {
+        {captured.c_str(), true, ""},
+        {"/dev/full", false, "cannot write standard output: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        const int redirected = ::open(c.standardOutput, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(redirected, 0) << c.standardOutput;
+        ::dup2(redirected, STDOUT_FILENO);
+        ::close(redirected);
+        OutputFile file;
+        std::string error;
+        const bool opened = file.open("-", error);
+        const std::vector<char> bytes(100000, 'x');
+        const bool written = opened && file.write(bytes.data(), bytes.size(), error) && file.commit(error);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        ASSERT_TRUE(opened) << error;
+        EXPECT_EQ(written, c.fits) << c.standardOutput;
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(contents("captured"), std::string(100000, 'x'));
+    EXPECT_EQ(names(), std::vector<std::string>{"captured"}) << "nothing named '-' is made";
+
+    std::string error;
+    EXPECT_TRUE(checkOutputs({{"-o", "-"}, {"--timeline", "t.csv"}}, error)) << error;
+    EXPECT_FALSE(checkOutputs({{"-o", "-"}, {"--timeline", "-"}}, error));
+    EXPECT_EQ(error, "-o and --timeline both name standard output ('-'): one of them at most can write there");
 }
 
 TEST_F(OutputFileTest, WritesThroughASymbolicLink)

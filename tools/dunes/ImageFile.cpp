@@ -110,9 +110,9 @@ std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* p
 
 bool checkImageName(const std::string& path, std::string& error)
 {
-    if (endsWith(path, ".png") || endsWith(path, ".ppm"))
+    if (path == OutputFile::standardOutputName || endsWith(path, ".png") || endsWith(path, ".ppm"))
         return true;
-    error = "'" + path + "': unknown image format (use a .png or .ppm file name)";
+    error = "'" + path + "': unknown image format (use a .png or .ppm file name, or - for PNG on standard output)";
     return false;
 }
 
@@ -121,7 +121,7 @@ bool writeImage(OutputFile& file, int width, int height, const std::uint8_t* rgb
     const std::string& name = file.target();
     if (!checkImageName(name, error) || !checkSize(name, width, height, rgb, error))
         return false;
-    if (!endsWith(name, ".png")) {
+    if (endsWith(name, ".ppm")) {
         const std::vector<std::uint8_t> bytes = encodePpm(width, height, rgb);
         return file.write(bytes.data(), bytes.size(), error);
     }

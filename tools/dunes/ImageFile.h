@@ -1,7 +1,7 @@
 #pragma once
 // Writes 8-bit images in two formats a viewer can open, picked by the file
 // name's extension: ".png" (through libpng, deflate-compressed) and ".ppm"
-// (binary P6).
+// (binary P6); "-", standard output, takes PNG.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,8 @@ constexpr int smallestPngLevel = 9;
 std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* pixels, int channels, int level,
                                     std::string& reason);
 
-// True when path names an image this writer makes (.png or .ppm, any case);
+// True when path names an image this writer makes (.png or .ppm, any case,
+// or "-");
 // else false with error saying so. Lets a caller refuse a name before its work.
 bool checkImageName(const std::string& path, std::string& error);
 
