@@ -1,4 +1,5 @@
 #include "dunes/OutputFile.h"
+#include "dunes/OutputFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,24 +62,35 @@ protected:
 
 TEST_F(OutputFileTest, AppearsWholeUnderItsNameOnlyAtCommit)
 {
-    OutputFile file;
-    std::string error;
-    ASSERT_TRUE(file.open(folder + "song.wav", error)) << error;
-    ASSERT_TRUE(file.write("RIFF", 4, error)) << error;
-    std::fputs(" and more", file.stream());
-    // Until the commit the bytes sit in one hidden file beside the target.
-    ASSERT_EQ(names().size(), 1u);
-    EXPECT_EQ(names()[0].rfind(".song.wav.", 0), 0u) << names()[0];
-    EXPECT_EQ(folder + names()[0], file.writtenPath());
+    // Unnamed until the commit: nothing at all shows in the folder. Named
+    // for another program to open: one hidden file beside the target.
+    for (const OutputFile::Naming naming : {OutputFile::Naming::any, OutputFile::Naming::named}) {
+        const bool named = naming == OutputFile::Naming::named;
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        OutputFile file;
+        std::string error;
+        ASSERT_TRUE(file.open(folder + "song.wav", error, naming)) << error;
+        ASSERT_TRUE(file.write("RIFF", 4, error)) << error;
+        std::fputs(" and more", file.stream());
+        ASSERT_TRUE(file.flush(error)) << error;
+        ASSERT_EQ(names().size(), named ? 1u : 0u);
+        if (named) {
+            EXPECT_EQ(names()[0].rfind(".song.wav.", 0), 0u) << names()[0];
+            EXPECT_EQ(folder + names()[0], file.writtenPath());
+        }
+        std::ifstream whileWritten(file.writtenPath(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(whileWritten), {}), "RIFF and more");
 
-    ASSERT_TRUE(file.commit(error)) << error;
-    EXPECT_EQ(names(), std::vector<std::string>{"song.wav"});
-    EXPECT_EQ(contents("song.wav"), "RIFF and more");
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat info {};
-    ASSERT_EQ(::stat((folder + "song.wav").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+        ASSERT_TRUE(file.commit(error)) << error;
+        EXPECT_EQ(names(), std::vector<std::string>{"song.wav"});
+        EXPECT_EQ(contents("song.wav"), "RIFF and more");
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat info {};
+        ASSERT_EQ(::stat((folder + "song.wav").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+        fs::remove(folder + "song.wav");
+    }
 }
 
 TEST_F(OutputFileTest, AFailureLeavesTheTargetAsItWasAndNothingBeside)
@@ -191,17 +204,86 @@ TEST_F(OutputFileTest, DashIsStandardOutputWrittenInPlace)
     EXPECT_EQ(error, "-o and --timeline both name standard output ('-'): one of them at most can write there");
 }
 
-TEST_F(OutputFileTest, WritesThroughASymbolicLink)
+// As a shell's '>' does: through the link to the file it names, made if
+// missing; the link itself is never replaced, nor is a device or a link into
+// /proc that names nothing (/dev/stdout with standard output closed).
+TEST_F(OutputFileTest, WritesThroughSymbolicLinksAndNeverReplacesThem)
 {
+    struct Case {
+        const char* what;
+        std::string link;   // in the folder, pointing at target
+        std::string target; // relative to the link's folder, or absolute
+        std::string writes; // the file that gets the bytes; empty: refused
+        std::string error;  // the start of the refusal
+    };
+    const Case cases[] = {
+        {"to a file", "link.csv", "real.csv", "real.csv", ""},
+        {"dangling", "l.wav", "nowhere.wav", "nowhere.wav", ""},
+        {"dangling, into a folder", "deep.wav", "sub/inner.wav", "sub/inner.wav", ""},
+        {"a chain", "first.wav", "second.wav", "real.csv", ""},
+        {"to a closed descriptor", "stdout.wav", "/proc/self/fd/987",  "", "cannot open '"},
+        {"a loop", "loop.wav", "loop.wav", "", "cannot open '"},
+    };
     put("real.csv", "old", 0644);
-    fs::create_symlink(folder + "real.csv", folder + "link.csv");
-    OutputFile file;
-    std::string error;
-    ASSERT_TRUE(file.open(folder + "link.csv", error)) << error;
-    ASSERT_TRUE(file.write("new", 3, error));
-    ASSERT_TRUE(file.commit(error)) << error;
-    EXPECT_TRUE(fs::is_symlink(folder + "link.csv"));
-    EXPECT_EQ(contents("real.csv"), "new");
+    fs::create_directory(folder + "sub");
+    fs::create_symlink("real.csv", folder + "second.wav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_symlink(c.target, folder + c.link);
+        for (const OutputFile::Naming naming : {OutputFile::Naming::any, OutputFile::Naming::named}) {
+            OutputFile file;
+            std::string error;
+            const bool opened = file.open(folder + c.link, error, naming);
+            ASSERT_EQ(opened, !c.writes.empty()) << error;
+            if (opened) {
+                ASSERT_TRUE(file.write("new", 3, error));
+                ASSERT_TRUE(file.commit(error)) << error;
+                EXPECT_EQ(contents(c.writes), "new");
+                fs::remove(folder + c.writes);
+                if (c.writes == "real.csv")
+                    put("real.csv", "old", 0644);
+            } else {
+                EXPECT_EQ(error.rfind(c.error + folder + c.link, 0), 0u) << error;
+            }
+            EXPECT_TRUE(fs::is_symlink(folder + c.link));
+            EXPECT_EQ(fs::read_symlink(folder + c.link), c.target);
+        }
+    }
+    for (const std::string& name : names())
+        EXPECT_NE(name[0], '.') << name << " left behind";
+}
+
+TEST_F(OutputFileTest, OutputsOfOneCommandMustNameDistinctFiles)
+{
+    put("a.wav", "", 0644);
+    fs::create_symlink("a.wav", folder + "alias.wav");
+    const std::string a = folder + "a.wav";
+    const std::string sameA = folder + "./a.wav";
+    const std::string alias = folder + "alias.wav";
+    const std::string b = folder + "b.csv";
+    struct Case {
+        const char* o;
+        const char* timeline;
+        const char* xm;
+        std::string error; // empty: accepted
+    };
+    const Case cases[] = {
+        {a.c_str(), b.c_str(), nullptr, ""},
+        {a.c_str(), nullptr, nullptr, ""},
+        {"/dev/null", "/dev/null", "/dev/null", ""},
+        {"", nullptr, nullptr, "-o names no file: the path is empty"},
+        {a.c_str(), nullptr, "", "--export-xm names no file: the path is empty"},
+        {a.c_str(), a.c_str(), nullptr, "--timeline names the same file as -o ('" + a + "'): each output needs its own"},
+        {a.c_str(), nullptr, sameA.c_str(), "--export-xm names the same file as -o ('" + sameA + "')"},
+        {alias.c_str(), b.c_str(), a.c_str(), "--export-xm names the same file as -o ('" + a + "')"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(checkOutputs({{"-o", c.o}, {"--timeline", c.timeline}, {"--export-xm", c.xm}}, error),
+                  c.error.empty())
+            << error;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
 }
 
 TEST_F(OutputFileTest, RefusesWhatCannotBeCreatedWithTheReason)
@@ -225,23 +307,82 @@ TEST_F(OutputFileTest, RefusesWhatCannotBeCreatedWithTheReason)
     EXPECT_EQ(names(), std::vector<std::string>{"sub"});
 }
 
-// Ctrl-C in a long render: the process dies of it, as it should, but takes
-// its temporary file with it.
-TEST_F(OutputFileTest, AnInterruptRemovesTheTemporaryFile)
+// However a long render ends (Ctrl-C, a kill, SIGKILL that no handler sees),
+// the process dies of it as it should, and what it was writing goes too: a
+// hidden file, a hidden folder of frames, an unnamed file.
+TEST_F(OutputFileTest, NothingIsLeftBehindWhateverSignalEndsTheWriter)
 {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        OutputFile file;
-        std::string error;
-        if (!file.open(folder + "song.wav", error) || !file.write("RIFF", 4, error) || !file.flush(error))
-            ::_exit(3);
-        ::raise(SIGINT);
-        ::_exit(4);
+    for (const int signal : {SIGINT, SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(::strsignal(signal));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OutputFile unnamed, named, frame;
+            OutputFolder frames;
+            std::string error;
+            if (!unnamed.open(folder + "song.wav", error) || !unnamed.write("RIFF", 4, error) ||
+                !named.open(folder + "video.mp4", error, OutputFile::Naming::named) ||
+                !named.write("ftyp", 4, error) || !named.flush(error) || !frames.open(folder + "frames/", error) ||
+                !frame.open(frames.pathOf("frame_000000.png"), error) || !frame.write("PNG", 3, error) ||
+                !frame.commit(error))
+                ::_exit(3);
+            ::write(ready[1], "!", 1);
+            ::pause();
+            ::_exit(4);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the writer did not get going";
+        ::close(ready[0]);
+        EXPECT_FALSE(names().empty()) << "the named file and the hidden folder show while written";
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        // After SIGKILL the watcher cleans up, a moment after the death.
+        for (int wait = 0; wait < 200 && !names().empty(); ++wait)
+            ::usleep(10000);
+        EXPECT_EQ(names(), std::vector<std::string>{});
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(OutputFileTest, AFolderTakesItsNameWholeAtCommit)
+{
+    std::string error;
+    const auto write = [&](OutputFolder& frames, const std::string& name, const char* text) {
+        OutputFile file;
+        return file.open(frames.pathOf(name), error) && file.write(text, std::strlen(text), error) &&
+               file.commit(error);
+    };
+    {
+        OutputFolder frames;
+        ASSERT_TRUE(frames.open(folder + "frames/", error)) << error;
+        ASSERT_TRUE(write(frames, "frame_000000.png", "first"));
+        ASSERT_EQ(names().size(), 1u);
+        EXPECT_EQ(names()[0].rfind(".frames.", 0), 0u) << names()[0];
+    } // abandoned
+    EXPECT_EQ(names(), std::vector<std::string>{});
+
+    OutputFolder frames;
+    ASSERT_TRUE(frames.open(folder + "frames/", error)) << error;
+    ASSERT_TRUE(write(frames, "frame_000000.png", "first"));
+    ASSERT_TRUE(frames.commit(error)) << error;
+    EXPECT_EQ(names(), std::vector<std::string>{"frames"});
+    EXPECT_EQ(contents("frames/frame_000000.png"), "first");
+
+    // Into a folder that holds files: the new replace their namesakes only.
+    put("frames/notes.txt", "mine", 0644);
+    ASSERT_TRUE(frames.open(folder + "frames", error)) << error;
+    ASSERT_TRUE(write(frames, "frame_000000.png", "again"));
+    ASSERT_TRUE(frames.commit(error)) << error;
+    EXPECT_EQ(names(), std::vector<std::string>{"frames"});
+    EXPECT_EQ(contents("frames/frame_000000.png"), "again");
+    EXPECT_EQ(contents("frames/notes.txt"), "mine");
+
+    put("plain", "", 0644);
+    EXPECT_FALSE(frames.open(folder + "plain/", error));
+    EXPECT_EQ(error, "cannot create the folder '" + folder + "plain/': Not a directory");
 }

@@ -54,8 +54,9 @@ std::string writtenFileOf(const std::string& path)
     for (int hops = 0; hops < 40; ++hops) {
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             std::error_code ec;
-            const std::filesystem::path made = std::filesystem::weakly_canonical(current, ec);
-            return ec ? std::filesystem::absolute(current, ec).lexically_normal().string() : made.string();
+            const std::filesystem::path absolute = std::filesystem::absolute(current, ec).lexically_normal();
+            const std::filesystem::path made = std::filesystem::weakly_canonical(absolute, ec);
+            return ec ? absolute.string() : made.string();
         }
         std::vector<char> link(PATH_MAX);
         const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());

@@ -19,7 +19,7 @@ OutputFolder::~OutputFolder()
 
 bool OutputFolder::fail(const std::string& reason, std::string& error)
 {
-    error = "cannot write the folder '" + target_ + "': " + reason;
+    error = std::string(hidden_.empty() ? "cannot create" : "cannot write") + " the folder '" + target_ + "': " + reason;
     discard();
     return false;
 }

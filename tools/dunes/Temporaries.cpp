@@ -62,7 +62,7 @@ void installSignalHandling()
 struct Watcher {
     std::mutex lock;
     int pipe = -1; // write end; -1 before the start or when it failed
-    bool started = false;
+    pid_t owner = 0; // the process it watches: a forked child needs its own
 };
 Watcher watcher;
 
@@ -193,9 +193,13 @@ int rememberTemporary(const std::string& path, TemporaryKind kind)
     if (path.size() >= PATH_MAX || path.find('\n') != std::string::npos)
         return -1;
     const std::lock_guard<std::mutex> guard(watcher.lock);
-    if (!watcher.started) {
-        watcher.started = true;
-        installSignalHandling();
+    if (watcher.owner != ::getpid()) {
+        if (watcher.owner == 0)
+            installSignalHandling();
+        else if (watcher.pipe >= 0)
+            ::close(watcher.pipe); // the parent's watcher, which watches the parent
+        watcher.pipe = -1;
+        watcher.owner = ::getpid();
         startWatcher();
     }
     for (int i = 0; i < temporarySlots; ++i) {

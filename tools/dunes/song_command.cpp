@@ -215,6 +215,9 @@ int runSong(std::span<char*> args)
         return usageError("nothing to write: give -o OUT.wav (or --export-xm OUT.xm, or --measure)");
     if (timelinePath && !wavPath)
         return usageError("--timeline needs -o OUT.wav");
+    if (std::string outputsError;
+        !checkOutputs({{"-o", wavPath}, {"--timeline", timelinePath}, {"--export-xm", exportPath}}, outputsError))
+        return usageError(outputsError);
 
     // The blob: a 32-bit little-endian count, then the module.
     std::vector<std::uint8_t> blob;
