@@ -35,6 +35,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include "Clocks.h"
 #include "app/SceneSchedule.h"
+#include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
 
 #include <GL/gl.h>
@@ -69,27 +70,19 @@ constexpr long splitFrames = 20;
 // no divisor of a row's 6.52 frames, so samples fall on every part of a row).
 constexpr long showStride = 29;
 
-struct Position {
-    int order;
-    int row;
-};
-
 // The song position of every capture frame up to the show's end, found once
 // as the capture finds them, and each scene's stretch of frames.
 struct ShowFrames {
-    std::vector<Position> positions;
+    std::vector<ShowMoment> positions;
     std::array<long, sceneCount> first{};
     std::array<long, sceneCount> end{};
 
     void find(OfflineShow& show)
     {
-        for (long k = 0;; ++k) {
-            show.seek(double(k) / captureFps);
-            const Position p{show.order(), show.row()};
-            if (chooseScene(p.order, p.row) == endOfShow)
-                break;
-            positions.push_back(p);
-        }
+        RecordingPlan plan;
+        ShowMoment ended;
+        if (planRecording(show, captureFps, 0.0, -1.0, plan, ended))
+            positions = std::move(plan.frames);
         first.fill(-1);
         for (long k = 0; k < long(positions.size()); ++k) {
             const std::size_t scene = std::size_t(sceneOf(k));
@@ -156,7 +149,7 @@ public:
 
     void draw(long k)
     {
-        const Position p = frames_.positions[std::size_t(k)];
+        const ShowMoment& p = frames_.positions[std::size_t(k)];
         show_->drawFrameAt(ShowFrames::time(k), p.order, p.row);
         lastDrawn_[std::size_t(frames_.sceneOf(k))] = k;
     }

@@ -31,4 +31,33 @@ bool planMoment(OfflineShow& show, double time, double fps, int fixedOrder, int 
     return true;
 }
 
+bool planRecording(OfflineShow& show, double fps, double from, double to, RecordingPlan& plan,
+                   app::ShowMoment& ended)
+{
+    // The lead-in times are k / fps for every k / fps < from: the first
+    // recorded frame is the next k.
+    const long first = long(app::leadInTimes(from, fps).size()) - 1;
+    MomentPlan start;
+    if (!planMoment(show, double(first) / fps, fps, -1, 0, start, ended))
+        return false;
+    plan.frames = std::move(start.frames);
+    plan.leadIn = plan.frames.size() - 1;
+    plan.firstFrame = first;
+    plan.endFrame = first + 1;
+    if (to >= 0.0 && double(first) / fps >= to) {
+        plan.endFrame = first; // nothing to record before to
+        return true;
+    }
+    // As in planMoment, the show ends at the first frame that reaches its end.
+    for (; to < 0.0 || double(plan.endFrame) / fps < to; ++plan.endFrame) {
+        const double time = double(plan.endFrame) / fps;
+        show.seek(time);
+        const app::ShowMoment moment{time, show.order(), show.row()};
+        if (app::chooseScene(moment.order, moment.row) == app::endOfShow)
+            break;
+        plan.frames.push_back(moment);
+    }
+    return true;
+}
+
 } // namespace show

@@ -25,4 +25,21 @@ struct MomentPlan {
 bool planMoment(OfflineShow& show, double time, double fps, int fixedOrder, int fixedRow, MomentPlan& plan,
                 app::ShowMoment& ended);
 
+// The frames of a recording at fps frames per second: frame k at k / fps
+// with the song position heard then, from the first frame at from seconds or
+// later up to (not including) to seconds, or the show's end when to is
+// negative. The scene playing at the first recorded frame is drawn from its
+// own first frame, unrecorded, so its animation state is the show's.
+struct RecordingPlan {
+    std::vector<app::ShowMoment> frames; // every frame to draw, in order
+    std::size_t leadIn = 0;              // how many of them come before the first recorded one
+    long firstFrame = 0;                 // k of the first recorded frame
+    long endFrame = 0;                   // k just after the last; endFrame - firstFrame frames are recorded
+};
+
+// False when the show has ended by the first recorded frame; ended then
+// holds that frame. A recording cut short by to may hold no frame at all.
+bool planRecording(OfflineShow& show, double fps, double from, double to, RecordingPlan& plan,
+                   app::ShowMoment& ended);
+
 } // namespace show

@@ -77,7 +77,7 @@ expect "frame beyond a file-size limit" 1 "cannot write 'f.ppm': File too large"
 # --- dunes capture -----------------------------------------------------------
 fresh
 msg=$("$dunes" capture -o frames/ --from 200 2>&1); status=$?
-expect "capture after the end" 1 "nothing to record" ""
+expect "capture after the end" 2 "nothing to record" ""
 fresh
 msg=$( (ulimit -f 300; "$dunes" capture -o frames/ --fps 10 --from 14 --to 15) 2>&1); status=$?
 expect "capture to a new folder beyond a limit" 1 "File too large" ""

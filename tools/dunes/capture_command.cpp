@@ -11,15 +11,17 @@
 // pipe) on a second thread while the next frames are drawn.
 
 #include "Command.h"
+#include "ExitStatus.h"
 #include "FramePipeline.h"
 #include "ImageFile.h"
-#include "Numbers.h"
+#include "Options.h"
 #include "OutputFile.h"
 #include "OutputFolder.h"
 #include "Progress.h"
 #include "WavFile.h"
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
+#include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
 
 #include <signal.h>
@@ -35,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,24 +46,13 @@ extern char** environ;
 
 namespace dunes {
 
-using app::chooseScene;
-using app::endOfShow;
+using app::ShowMoment;
 using data::embeddedSongBlob;
 using show::OfflineShow;
 
 namespace {
 
-constexpr const char* usage =
-    "usage: dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P]\n"
-    "\n"
-    "Plays the show headless with a steady clock and records it.\n"
-    "  -o OUT      a folder (ending in '/') for numbered PNG frames and soundtrack.wav,\n"
-    "              or a video: OUT.mp4 (H.264 and AAC) or OUT.mkv (FFV1 and FLAC), made by ffmpeg\n"
-    "  --fps F     frames per second, 1 to 240; default 60\n"
-    "  --from S    first second to record; default 0\n"
-    "  --to S      second to stop at; default: where the show ends (order 16, row 48)\n"
-    "  --preset P  the H.264 encoder's preset for OUT.mp4, ultrafast ... veryslow: slower presets make\n"
-    "              smaller files and take longer; default veryfast, which keeps pace with the drawing\n";
+constexpr std::string_view command = "capture";
 
 // x264's presets, fastest first.
 constexpr std::array<std::string_view, 10> presets = {"ultrafast", "superfast", "veryfast", "faster", "fast",
@@ -70,18 +62,6 @@ constexpr std::string_view defaultPreset = "veryfast";
 constexpr int pipelineDepth = 3;
 
 enum class Target { Folder, Mp4, Mkv };
-
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "dunes capture: %s\n\n%s", message.c_str(), usage);
-    return 2;
-}
-
-int failure(const std::string& message)
-{
-    std::fprintf(stderr, "dunes capture: %s\n", message.c_str());
-    return 1;
-}
 
 bool endsWith(std::string_view text, std::string_view tail)
 {
@@ -287,137 +267,91 @@ private:
     std::FILE* messages_ = nullptr;
 };
 
-struct Position {
-    int order;
-    int row;
-};
-
-int runCapture(std::span<char*> args)
-{
-    double fps = 60.0, from = 0.0, to = -1.0;
+struct CaptureRequest {
+    double fps = 60.0;
+    double from = 0.0;
+    double to = -1.0;
     std::string out;
     std::string_view preset;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (arg != "-o" && arg != "--fps" && arg != "--from" && arg != "--to" && arg != "--preset")
-            return usageError("unknown option '" + std::string(arg) + "'");
-        if (i + 1 >= args.size())
-            return usageError("'" + std::string(arg) + "' needs a value");
-        const char* value = args[++i];
-        if (arg == "-o") {
-            out = value;
-        } else if (arg == "--preset") {
-            preset = value;
-            if (std::find(presets.begin(), presets.end(), preset) == presets.end())
-                return usageError("--preset wants one of ultrafast, superfast, veryfast, faster, fast, medium, slow, "
-                                  "slower, veryslow, placebo, not '" + std::string(value) + "'");
-        } else if (arg == "--fps") {
-            if (!parseDecimal(value, 1.0, 240.0, fps))
-                return usageError("--fps wants 1 to 240, not '" + std::string(value) + "'");
-        } else if (arg == "--from") {
-            if (!parseDecimal(value, 0.0, 3600.0, from))
-                return usageError("--from wants seconds from 0 to 3600, not '" + std::string(value) + "'");
-        } else {
-            if (!parseDecimal(value, 0.0, 3600.0, to))
-                return usageError("--to wants seconds from 0 to 3600, not '" + std::string(value) + "'");
-        }
-    }
-    if (out.empty())
-        return usageError("-o is required");
-    if (to >= 0.0 && to <= from)
-        return usageError("--to must come after --from");
+    Target target = Target::Folder;
+};
 
-    Target target;
-    if (endsWith(out, "/"))
-        target = Target::Folder;
-    else if (endsWith(out, ".mp4"))
-        target = Target::Mp4;
-    else if (endsWith(out, ".mkv"))
-        target = Target::Mkv;
+// The command line into request; empty when the capture is to run, else the
+// exit status.
+std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
+{
+    const char* out = nullptr;
+    const Option options[] = {
+        {.name = "--output", .shortName = 'o', .valueName = "OUT",
+         .help = "a folder (ending in '/') for numbered PNG frames and soundtrack.wav,\n"
+                 "or a video: OUT.mp4 (H.264 and AAC) or OUT.mkv (FFV1 and FLAC), made by ffmpeg",
+         .take = keepText(out)},
+        {.name = "--fps", .valueName = "F", .help = "frames per second", .range = "1 to 240", .defaultText = "60",
+         .take = decimalIn(1.0, 240.0, request.fps)},
+        {.name = "--from", .valueName = "S", .help = "first second to record", .range = "seconds from 0 to 3600",
+         .defaultText = "0", .take = decimalIn(0.0, 3600.0, request.from)},
+        {.name = "--to", .valueName = "S", .help = "second to stop at", .range = "seconds from 0 to 3600",
+         .defaultText = "the show's end, order 16, row 48", .take = decimalIn(0.0, 3600.0, request.to)},
+        {.name = "--preset", .valueName = "P",
+         .help = "the H.264 encoder's preset for OUT.mp4: slower presets make\n"
+                 "smaller files and take longer; veryfast keeps pace with the drawing",
+         .range = "one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow, placebo",
+         .defaultText = defaultPreset, .take = oneOf(presets, request.preset)},
+    };
+    const CommandSyntax syntax{.command = command,
+                               .synopsis = "dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P]",
+                               .description = "Plays the show headless with a steady clock and records it.",
+                               .options = options};
+    std::vector<const char*> arguments;
+    if (const std::optional<int> status = parseCommandLine(syntax, args, arguments))
+        return status;
+    if (out == nullptr)
+        return usageError(command, "-o is required");
+    request.out = out;
+    if (request.to >= 0.0 && request.to <= request.from)
+        return usageError(command, "--to must come after --from");
+    if (endsWith(request.out, "/"))
+        request.target = Target::Folder;
+    else if (endsWith(request.out, ".mp4"))
+        request.target = Target::Mp4;
+    else if (endsWith(request.out, ".mkv"))
+        request.target = Target::Mkv;
     else
-        return usageError("OUT must be a folder ending in '/', or a .mp4 or .mkv file");
-    if (!preset.empty() && target != Target::Mp4)
-        return usageError("--preset is for the H.264 encoder of a .mp4 (PNG frames and FFV1 have none)");
-    if (preset.empty())
-        preset = defaultPreset;
+        return usageError(command, "OUT must be a folder ending in '/', or a .mp4 or .mkv file");
+    if (!request.preset.empty() && request.target != Target::Mp4)
+        return usageError(command, "--preset is for the H.264 encoder of a .mp4 (PNG frames and FFV1 have none)");
+    if (request.preset.empty())
+        request.preset = defaultPreset;
+    return std::nullopt;
+}
 
-    std::string ffmpeg;
-    if (target != Target::Folder) {
-        ffmpeg = findInPath("ffmpeg");
-        if (ffmpeg.empty())
-            return failure("ffmpeg is not installed, and " + out +
-                           " needs it: install it (apt-get install ffmpeg), or capture PNG frames to a folder (-o frames/)");
-    }
-
-    OfflineShow show;
-    std::string error;
-    if (!show.open(error))
-        return failure(error);
-
-    // Positions of every frame up to the end of the show (or --to); the song
-    // itself would wrap around and go on. Worked out before anything is
-    // created, so a span outside the show leaves nothing behind.
-    std::vector<Position> positions;
-    std::vector<double> times;
-    for (long k = 0;; ++k) {
-        const double t = double(k) / fps;
-        if (to >= 0.0 && t >= to)
-            break;
-        show.seek(t);
-        const Position p{show.order(), show.row()};
-        if (chooseScene(p.order, p.row) == endOfShow)
-            break;
-        positions.push_back(p);
-        times.push_back(t);
-    }
-    long firstOut = 0;
-    while (firstOut < long(times.size()) && times[std::size_t(firstOut)] < from)
-        ++firstOut;
-    const long frameCount = long(times.size()) - firstOut;
-    if (frameCount <= 0) {
+// The frames worked out before anything is created, so a span outside the
+// show leaves nothing behind; empty when there is something to record, else
+// the exit status.
+std::optional<int> planFrames(OfflineShow& show, const CaptureRequest& request, show::RecordingPlan& plan)
+{
+    ShowMoment ended{};
+    if (!show::planRecording(show, request.fps, request.from, request.to, plan, ended)) {
         char end[32];
-        std::snprintf(end, sizeof end, "%.3f", double(times.size()) / fps);
-        return failure("nothing to record: the show ends at " + std::string(end) + " s, before --from");
+        std::snprintf(end, sizeof end, "%.3f", ended.time);
+        return usageError(command, "nothing to record: the show ends at " + std::string(end) + " s, before --from");
     }
-    // The scene playing at the first recorded frame is drawn from its own
-    // first frame, unrecorded, so its animation state is the show's.
-    long firstDrawn = firstOut;
-    const int firstScene = chooseScene(positions[std::size_t(firstOut)].order, positions[std::size_t(firstOut)].row);
-    while (firstDrawn > 0 &&
-           chooseScene(positions[std::size_t(firstDrawn - 1)].order, positions[std::size_t(firstDrawn - 1)].row) ==
-               firstScene)
-        --firstDrawn;
-
-    // Where the recording goes. A folder is built hidden and takes its name
-    // at the end; a video and its soundtrack are written under hidden names
-    // beside it, the encoder's to open. Any failure removes them all.
-    OutputFolder folder;
-    OutputFile video;
-    OutputFile soundtrack;
-    if (target == Target::Folder) {
-        if (!folder.open(out, error) || !soundtrack.open(folder.pathOf("soundtrack.wav"), error))
-            return failure(error);
-    } else if (!video.open(out, error, OutputFile::Naming::named) ||
-               !soundtrack.open(out + ".wav", error, OutputFile::Naming::named)) {
-        return failure(error);
+    if (plan.endFrame == plan.firstFrame) {
+        char none[96];
+        std::snprintf(none, sizeof none, "nothing to record: no frame at %g fps falls between --from and --to",
+                      request.fps);
+        return usageError(command, none);
     }
+    return std::nullopt;
+}
 
-    const double endTime = double(times.size()) / fps;
-    const std::int64_t firstSample = std::llround(times[std::size_t(firstOut)] * OfflineShow::audioRate);
-    const std::int64_t endSample = std::llround(endTime * OfflineShow::audioRate);
-    if (!writeSoundtrack(soundtrack, firstSample, endSample, error))
-        return failure(error);
-
-    Encoder encoder;
-    if (target != Target::Folder &&
-        !encoder.start(ffmpeg, target, fps, preset, soundtrack.writtenPath(), video.writtenPath(), error))
-        return failure(error);
-
-    // The writing thread: numbered PNG files, or the encoder's pipe.
+// Draws the plan's frames and hands the recorded ones, read back one frame
+// behind, to the writing thread: numbered PNG files, or the encoder's pipe.
+// error holds the reason of a failure.
+int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, const CaptureRequest& request,
+                 Encoder& encoder, const OutputFolder& folder, std::string& error)
+{
+    const bool toFolder = request.target == Target::Folder;
     const auto framePath = [&folder](long index) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06ld.png", index);
@@ -425,7 +359,7 @@ int runCapture(std::span<char*> args)
     };
     const std::size_t frameBytes = std::size_t(OfflineShow::width) * OfflineShow::height * 3;
     FramePipeline writer(frameBytes, pipelineDepth, [&](long index, const std::uint8_t* rgb, std::string& reason) {
-        if (target == Target::Folder)
+        if (toFolder)
             return writeImage(framePath(index).c_str(), OfflineShow::width, OfflineShow::height, rgb, reason);
         return encoder.write(rgb, frameBytes); // ffmpeg tells why when it is finished
     });
@@ -436,7 +370,7 @@ int runCapture(std::span<char*> args)
         if (rgb == nullptr)
             return false; // a write failed: finish says why
         if (!show.takeFrame(rgb)) {
-            error = "could not read frame " + std::to_string(firstOut + nextOut) + " back";
+            error = "could not read frame " + std::to_string(plan.firstFrame + nextOut) + " back";
             return false;
         }
         writer.submit(nextOut++);
@@ -447,7 +381,7 @@ int runCapture(std::span<char*> args)
     const auto stop = [&]() {
         std::string writeError;
         writer.finish(writeError);
-        if (target != Target::Folder) {
+        if (!toFolder) {
             std::string encoderError;
             const bool encoded = encoder.finish(encoderError);
             if (error.empty())
@@ -455,35 +389,93 @@ int runCapture(std::span<char*> args)
         } else if (error.empty()) {
             error = writeError;
         }
-        return failure(error);
+        return failure(command, error);
     };
 
+    const long frameCount = plan.endFrame - plan.firstFrame;
+    const long firstDrawn = plan.firstFrame - long(plan.leadIn);
     Progress progress(frameCount, "frames");
-    for (long k = firstDrawn; k < long(times.size()); ++k) {
-        const Position p = positions[std::size_t(k)];
-        show.drawFrameAt(times[std::size_t(k)], p.order, p.row);
-        if (k < firstOut)
+    for (std::size_t i = 0; i < plan.frames.size(); ++i) {
+        const ShowMoment& moment = plan.frames[i];
+        show.drawFrameAt(moment.time, moment.order, moment.row);
+        if (i < plan.leadIn)
             continue;
+        const long k = firstDrawn + long(i);
         if (!show.startReadFrame()) {
             error = "could not read frame " + std::to_string(k) + " back";
             return stop();
         }
         // One frame behind: the frame before this one is taken now.
-        if (k > firstOut && !passOn())
+        if (k > plan.firstFrame && !passOn())
             return stop();
-        progress.update(k - firstOut);
+        progress.update(k - plan.firstFrame);
     }
     if (!passOn())
         return stop();
     progress.update(frameCount);
     if (!writer.finish(error))
         return stop();
-    if (target != Target::Folder && !encoder.finish(error))
-        return failure(error);
+    if (!toFolder && !encoder.finish(error))
+        return failure(command, error);
+    return 0;
+}
+
+int runCapture(std::span<char*> args)
+{
+    CaptureRequest request;
+    if (const std::optional<int> status = readRequest(args, request))
+        return *status;
+    const Target target = request.target;
+    const std::string& out = request.out;
+
+    std::string ffmpeg;
+    if (target != Target::Folder) {
+        ffmpeg = findInPath("ffmpeg");
+        if (ffmpeg.empty())
+            return failure(command, "ffmpeg is not installed, and " + out +
+                                        " needs it: install it (apt-get install ffmpeg), or capture PNG frames to a "
+                                        "folder (-o frames/)");
+    }
+
+    OfflineShow show;
+    std::string error;
+    if (!show.open(error))
+        return failure(command, error);
+    show::RecordingPlan plan;
+    if (const std::optional<int> status = planFrames(show, request, plan))
+        return *status;
+
+    // Where the recording goes. A folder is built hidden and takes its name
+    // at the end; a video and its soundtrack are written under hidden names
+    // beside it, the encoder's to open. Any failure removes them all.
+    OutputFolder folder;
+    OutputFile video;
+    OutputFile soundtrack;
+    if (target == Target::Folder) {
+        if (!folder.open(out, error) || !soundtrack.open(folder.pathOf("soundtrack.wav"), error))
+            return failure(command, error);
+    } else if (!video.open(out, error, OutputFile::Naming::named) ||
+               !soundtrack.open(out + ".wav", error, OutputFile::Naming::named)) {
+        return failure(command, error);
+    }
+
+    const double firstTime = double(plan.firstFrame) / request.fps;
+    const double endTime = double(plan.endFrame) / request.fps;
+    const std::int64_t firstSample = std::llround(firstTime * OfflineShow::audioRate);
+    const std::int64_t endSample = std::llround(endTime * OfflineShow::audioRate);
+    if (!writeSoundtrack(soundtrack, firstSample, endSample, error))
+        return failure(command, error);
+
+    Encoder encoder;
+    if (target != Target::Folder && !encoder.start(ffmpeg, target, request.fps, request.preset,
+                                                   soundtrack.writtenPath(), video.writtenPath(), error))
+        return failure(command, error);
+    if (const int status = recordFrames(show, plan, request, encoder, folder, error); status != 0)
+        return status;
     if (target == Target::Folder ? !soundtrack.commit(error) || !folder.commit(error) : !video.commit(error))
-        return failure(error);
-    std::printf("%ld frames at %g fps (%.3f s to %.3f s) written to %s\n", frameCount, fps, times[std::size_t(firstOut)],
-                endTime, out.c_str());
+        return failure(command, error);
+    std::printf("%ld frames at %g fps (%.3f s to %.3f s) written to %s\n", plan.endFrame - plan.firstFrame,
+                request.fps, firstTime, endTime, out.c_str());
     return 0;
 }
 

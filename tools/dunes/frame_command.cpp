@@ -6,14 +6,16 @@
 //   dunes frame --time T [--fps F] [--order O --row R] -o OUT.png|OUT.ppm
 
 #include "Command.h"
+#include "ExitStatus.h"
 #include "ImageFile.h"
-#include "Numbers.h"
+#include "Options.h"
 #include "OutputFile.h"
 #include "Progress.h"
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,101 +27,100 @@ using show::OfflineShow;
 
 namespace {
 
-constexpr const char* usage =
-    "usage: dunes frame --time T [--fps F] [--order O --row R] -o OUT.png|OUT.ppm\n"
-    "\n"
-    "Renders what the show displays T seconds after its music starts.\n"
-    "  --time T         seconds, 0 or more\n"
-    "  --fps F          frame rate of the frames leading up to T (1 to 1000; default 30)\n"
-    "  --order O --row R  a fixed song position instead of the song's own\n"
-    "  -o FILE          the image (.png or .ppm)\n";
+constexpr std::string_view command = "frame";
 
-int usageError(const std::string& message)
+struct FrameRequest {
+    double time = -1.0;
+    double fps = app::leadInFrameRate;
+    long order = -1;
+    long row = -1;
+    const char* output = nullptr;
+};
+
+// The command line into request; empty when the frame is to be drawn, else
+// the exit status.
+std::optional<int> readRequest(std::span<char*> args, FrameRequest& request)
 {
-    std::fprintf(stderr, "dunes frame: %s\n\n%s", message.c_str(), usage);
-    return 2;
+    const Option options[] = {
+        {.name = "--time", .valueName = "T", .help = "the moment, in seconds after the music starts",
+         .range = "seconds from 0 to 3600", .take = decimalIn(0.0, 3600.0, request.time)},
+        {.name = "--fps", .valueName = "F", .help = "frame rate of the frames leading up to T", .range = "1 to 1000",
+         .defaultText = "30", .take = decimalIn(1.0, 1000.0, request.fps)},
+        {.name = "--order", .valueName = "O", .help = "with --row: a fixed song position instead of the song's own",
+         .range = "a whole number from 0 to 255", .take = wholeIn(0, 255, request.order)},
+        {.name = "--row", .valueName = "R", .help = "the row of that position", .range = "a whole number from 0 to 255",
+         .take = wholeIn(0, 255, request.row)},
+        {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the image (.png or .ppm)",
+         .take = keepText(request.output)},
+    };
+    const CommandSyntax syntax{.command = command,
+                               .synopsis = "dunes frame --time T [--fps F] [--order O --row R] -o OUT.png|OUT.ppm",
+                               .description = "Renders what the show displays T seconds after its music starts.",
+                               .options = options};
+    std::vector<const char*> arguments;
+    if (const std::optional<int> status = parseCommandLine(syntax, args, arguments))
+        return status;
+    if (request.time < 0.0)
+        return usageError(command, "--time is required");
+    if (request.output == nullptr)
+        return usageError(command, "-o is required");
+    if ((request.order < 0) != (request.row < 0))
+        return usageError(command, "--order and --row go together");
+    // The image's name is checked before seconds of rendering.
+    std::string error;
+    if (!checkImageName(request.output, error))
+        return usageError(command, error);
+    return std::nullopt;
 }
 
-int run(std::span<char*> args)
+// Draws the plan and writes its last frame to file.
+int drawAndWrite(OfflineShow& show, const show::MomentPlan& plan, OutputFile& file)
 {
-    double time = -1.0, fps = app::leadInFrameRate;
-    long order = -1, row = -1;
-    const char* output = nullptr;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (arg != "--time" && arg != "--fps" && arg != "--order" && arg != "--row" && arg != "-o")
-            return usageError("unknown option '" + std::string(arg) + "'");
-        if (i + 1 >= args.size())
-            return usageError("'" + std::string(arg) + "' needs a value");
-        const char* value = args[++i];
-        if (arg == "--time") {
-            if (!parseDecimal(value, 0.0, 3600.0, time))
-                return usageError("--time wants seconds from 0 to 3600, not '" + std::string(value) + "'");
-        } else if (arg == "--fps") {
-            if (!parseDecimal(value, 1.0, 1000.0, fps))
-                return usageError("--fps wants 1 to 1000, not '" + std::string(value) + "'");
-        } else if (arg == "--order") {
-            if (!parseWholeNumber(value, 0, 255, order))
-                return usageError("--order wants a whole number from 0 to 255, not '" + std::string(value) + "'");
-        } else if (arg == "--row") {
-            if (!parseWholeNumber(value, 0, 255, row))
-                return usageError("--row wants a whole number from 0 to 255, not '" + std::string(value) + "'");
-        } else {
-            output = value;
-        }
-    }
-    if (time < 0.0)
-        return usageError("--time is required");
-    if (output == nullptr)
-        return usageError("-o is required");
-    if ((order < 0) != (row < 0))
-        return usageError("--order and --row go together");
-    const bool fixedPosition = order >= 0;
-
-    // The image's name and folder are checked before seconds of rendering.
-    std::string error;
-    OutputFile file;
-    if (!checkImageName(output, error) || !file.open(output, error)) {
-        std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
-        return 1;
-    }
-
-    OfflineShow show;
-    if (!show.open(error)) {
-        std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
-        return 1;
-    }
-
-    show::MomentPlan plan;
-    ShowMoment ended{};
-    if (!show::planMoment(show, time, fps, fixedPosition ? int(order) : -1, int(row), plan, ended)) {
-        std::fprintf(stderr, "dunes frame: the show has ended by then (at %.3f s, order %d, row %d)\n", ended.time,
-                     ended.order, ended.row);
-        return 1;
-    }
-
     Progress progress(std::int64_t(plan.frames.size()), "frames");
     for (std::size_t k = 0; k < plan.frames.size(); ++k) {
         show.drawFrameAt(plan.frames[k].time, plan.frames[k].order, plan.frames[k].row);
         progress.update(std::int64_t(k + 1));
     }
-
     std::vector<std::uint8_t> rgb(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
-    if (!show.readFrame(rgb.data())) {
-        std::fprintf(stderr, "dunes frame: could not read the frame back\n");
-        return 1;
+    if (!show.readFrame(rgb.data()))
+        return failure(command, "could not read the frame back");
+    std::string error;
+    if (!writeImage(file, OfflineShow::width, OfflineShow::height, rgb.data(), error) || !file.commit(error))
+        return failure(command, error);
+    return 0;
+}
+
+int run(std::span<char*> args)
+{
+    FrameRequest request;
+    if (const std::optional<int> status = readRequest(args, request))
+        return *status;
+    const bool fixedPosition = request.order >= 0;
+
+    // The image's folder is checked before seconds of rendering.
+    std::string error;
+    OutputFile file;
+    if (!file.open(request.output, error))
+        return failure(command, error);
+
+    OfflineShow show;
+    if (!show.open(error))
+        return failure(command, error);
+
+    show::MomentPlan plan;
+    ShowMoment ended{};
+    if (!show::planMoment(show, request.time, request.fps, fixedPosition ? int(request.order) : -1, int(request.row),
+                          plan, ended)) {
+        char when[96];
+        std::snprintf(when, sizeof when, "the show has ended by then (at %.3f s, order %d, row %d)", ended.time,
+                      ended.order, ended.row);
+        return usageError(command, when);
     }
-    if (!writeImage(file, OfflineShow::width, OfflineShow::height, rgb.data(), error) || !file.commit(error)) {
-        std::fprintf(stderr, "dunes frame: %s\n", error.c_str());
-        return 1;
-    }
+    if (const int status = drawAndWrite(show, plan, file); status != 0)
+        return status;
     const ShowMoment& last = plan.frames.back();
-    std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", plan.scene + 1, last.order, last.row, time,
-                plan.firstTime);
+    std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", plan.scene + 1, last.order, last.row,
+                request.time, plan.firstTime);
     return 0;
 }
 

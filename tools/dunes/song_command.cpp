@@ -6,7 +6,8 @@
 //   dunes song [IN.xm] --measure [--seconds S] [--rate HZ]
 
 #include "Command.h"
-#include "Numbers.h"
+#include "ExitStatus.h"
+#include "Options.h"
 #include "OutputFile.h"
 #include "Progress.h"
 #include "WavFile.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,19 +33,7 @@ using data::embeddedSongBlobSize;
 
 namespace {
 
-constexpr const char* usage =
-    "usage: dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]\n"
-    "       dunes song [IN.xm] --measure [--seconds S] [--rate HZ]\n"
-    "\n"
-    "Renders the embedded song (or IN.xm) to 16-bit stereo WAV through the player's own mixing path.\n"
-    "IN.xm may use the XM 1.04 layout or the older 1.02/1.03 one and ADPCM-packed samples; of an instrument\n"
-    "with more than 16 samples the first 16 play, and a warning names the ones skipped.\n"
-    "  -o FILE            the WAV file\n"
-    "  --timeline FILE    the song position at the end of every 20 ms block, as CSV block,order,row\n"
-    "  --seconds S        length to render; default: the song once through its order list (at most 20 minutes)\n"
-    "  --rate HZ          output rate, 8000 to 192000; default 44000\n"
-    "  --export-xm FILE   writes the module being rendered (the embedded one without IN.xm)\n"
-    "  --measure          writes nothing: renders the same length and tells the processor time it took\n";
+constexpr std::string_view command = "song";
 
 constexpr int defaultRate = 44000;
 constexpr double maxDefaultSeconds = 20 * 60;
@@ -52,18 +42,6 @@ constexpr double maxSeconds = 4 * 60 * 60;
 // 2 GiB, but no tracker module comes near this): reading stops here, so a
 // device or a huge file is refused in a moment, not after gigabytes.
 constexpr std::size_t maxModuleBytes = std::size_t(64) << 20;
-
-int usageError(const std::string& message)
-{
-    std::fprintf(stderr, "dunes song: %s\n\n%s", message.c_str(), usage);
-    return 2;
-}
-
-int failure(const std::string& message)
-{
-    std::fprintf(stderr, "dunes song: %s\n", message.c_str());
-    return 1;
-}
 
 // The loader's warnings, one a line, each named after the module.
 void warnAbout(const char* name, std::string_view warnings)
@@ -157,7 +135,7 @@ int measureSong(const std::vector<std::uint8_t>& blob, const char* name, int rat
     music::LoadError loadError;
     const double start = processorSeconds();
     if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError, mode))
-        return failure(std::string(name) + ": " + (loadError.reason[0] ? loadError.reason : "the rendering failed"));
+        return failure(command, std::string(name) + ": " + (loadError.reason[0] ? loadError.reason : "the rendering failed"));
     const double ours = processorSeconds() - start;
     const double audio = double(blocks * blockLength) / rate;
     std::printf("%s: %.1f s of audio at %d Hz\n", name, audio, rate);
@@ -165,133 +143,181 @@ int measureSong(const std::vector<std::uint8_t>& blob, const char* name, int rat
     return 0;
 }
 
-int runSong(std::span<char*> args)
-{
+struct SongRequest {
     const char* input = nullptr;
     const char* wavPath = nullptr;
     const char* timelinePath = nullptr;
     const char* exportPath = nullptr;
     double seconds = -1;
-    int rate = defaultRate;
+    long rate = defaultRate;
     bool measure = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == "--help" || a == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (a == "--measure") {
-            measure = true;
-        } else if (a == "-o" || a == "--timeline" || a == "--export-xm" || a == "--seconds" || a == "--rate") {
-            if (!hasValue)
-                return usageError(std::string(a) + " needs a value");
-            const char* value = args[++i];
-            if (a == "-o") {
-                wavPath = value;
-            } else if (a == "--timeline") {
-                timelinePath = value;
-            } else if (a == "--export-xm") {
-                exportPath = value;
-            } else if (a == "--seconds") {
-                if (!parseDecimal(value, 0, maxSeconds, seconds) || seconds <= 0)
-                    return usageError("--seconds: '" + std::string(value) + "' is not a length in (0, 14400]");
-            } else {
-                long number = 0;
-                if (!parseWholeNumber(value, 8000, 192000, number))
-                    return usageError("--rate: '" + std::string(value) + "' is not a rate from 8000 to 192000");
-                rate = int(number);
-            }
-        } else if (!a.empty() && a[0] == '-') {
-            return usageError("unknown option '" + std::string(a) + "'");
-        } else if (input) {
-            return usageError("more than one input file");
-        } else {
-            input = args[i];
-        }
-    }
-    if (measure && (wavPath || exportPath || timelinePath))
-        return usageError("--measure writes nothing: it takes no -o, --timeline or --export-xm");
-    if (!wavPath && !exportPath && !measure)
-        return usageError("nothing to write: give -o OUT.wav (or --export-xm OUT.xm, or --measure)");
-    if (timelinePath && !wavPath)
-        return usageError("--timeline needs -o OUT.wav");
-    if (std::string outputsError;
-        !checkOutputs({{"-o", wavPath}, {"--timeline", timelinePath}, {"--export-xm", exportPath}}, outputsError))
-        return usageError(outputsError);
+};
 
-    // The blob: a 32-bit little-endian count, then the module.
+// The command line into request; empty when the song is to be rendered,
+// else the exit status.
+std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
+{
+    const Option options[] = {
+        {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the WAV file",
+         .take = keepText(request.wavPath)},
+        {.name = "--timeline", .valueName = "FILE",
+         .help = "the song position at the end of every 20 ms block, as CSV block,order,row",
+         .take = keepText(request.timelinePath)},
+        {.name = "--seconds", .valueName = "S", .help = "length to render",
+         .range = "seconds, more than 0 and at most 14400",
+         .defaultText = "once through the order list, at most 20 minutes",
+         .take = decimalIn(0, maxSeconds, request.seconds, true)},
+        {.name = "--rate", .valueName = "HZ", .help = "output rate", .range = "8000 to 192000 Hz",
+         .defaultText = "44000", .take = wholeIn(8000, 192000, request.rate)},
+        {.name = "--export-xm", .valueName = "FILE",
+         .help = "writes the module being rendered (the embedded one without IN.xm)",
+         .take = keepText(request.exportPath)},
+        {.name = "--measure", .help = "writes nothing: renders the same length and tells the processor time it took",
+         .take = setFlag(request.measure)},
+    };
+    const CommandSyntax syntax{
+        .command = command,
+        .synopsis = "dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]\n"
+                    "dunes song [IN.xm] --measure [--seconds S] [--rate HZ]",
+        .description =
+            "Renders the embedded song (or IN.xm) to 16-bit stereo WAV through the player's own mixing path.\n"
+            "IN.xm may use the XM 1.04 layout or the older 1.02/1.03 one and ADPCM-packed samples; of an instrument\n"
+            "with more than 16 samples the first 16 play, and a warning names the ones skipped.",
+        .options = options,
+        .argumentName = "IN.xm",
+        .maxArguments = 1};
+    std::vector<const char*> arguments;
+    if (const std::optional<int> status = parseCommandLine(syntax, args, arguments))
+        return status;
+    request.input = arguments.empty() ? nullptr : arguments[0];
+    if (request.measure && (request.wavPath || request.exportPath || request.timelinePath))
+        return usageError(command, "--measure writes nothing: it takes no -o, --timeline or --export-xm");
+    if (!request.wavPath && !request.exportPath && !request.measure)
+        return usageError(command, "nothing to write: give -o OUT.wav (or --export-xm OUT.xm, or --measure)");
+    if (request.timelinePath && !request.wavPath)
+        return usageError(command, "--timeline needs -o OUT.wav");
+    if (std::string error; !checkOutputs({{"-o", request.wavPath},
+                                          {"--timeline", request.timelinePath},
+                                          {"--export-xm", request.exportPath}},
+                                         error))
+        return usageError(command, error);
+    return std::nullopt;
+}
+
+// The blob the player reads, of IN.xm or the embedded song: a 32-bit
+// little-endian count, then the module.
+bool loadBlob(const char* input, std::vector<std::uint8_t>& blob, std::string& error)
+{
+    if (input == nullptr) {
+        blob.assign(embeddedSongBlob, embeddedSongBlob + embeddedSongBlobSize);
+        return true;
+    }
+    std::vector<std::uint8_t> module;
+    if (!readModule(input, module, error))
+        return false;
+    const std::uint32_t n = std::uint32_t(module.size());
+    blob = {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)};
+    blob.insert(blob.end(), module.begin(), module.end());
+    return true;
+}
+
+// The blocks to render, from --seconds or the song's own length (the
+// module is loaded on the way, and its warnings told); -1 when the module
+// is refused, with the reason in error.
+std::int64_t blocksToRender(const std::vector<std::uint8_t>& blob, const char* name, const SongRequest& request,
+                            music::LoadMode mode, std::string& error)
+{
+    const int rate = int(request.rate);
+    const music::RingLayout layout = music::ringLayoutFor(rate);
+    music::LoadError loadError;
+    std::int64_t frames = 0;
+    if (request.seconds > 0) {
+        frames = std::int64_t(std::ceil(request.seconds * rate));
+        if (music::songLengthFrames(blob.data(), rate, 1, &loadError, mode) < 0)
+            frames = -1;
+    } else {
+        frames = music::songLengthFrames(blob.data(), rate, std::int64_t(maxDefaultSeconds * rate), &loadError, mode);
+    }
+    if (frames < 0) {
+        error = std::string(name) + ": " + loadError.reason;
+        return -1;
+    }
+    warnAbout(name, loadError.warnings);
+    return std::max<std::int64_t>(1, (frames + layout.blockLength - 1) / layout.blockLength);
+}
+
+// Renders blocks into the WAV (header first) and the timeline, both open.
+int renderToFiles(const std::vector<std::uint8_t>& blob, const char* name, int rate, std::int64_t blocks,
+                  music::LoadMode mode, OutputFile& wav, OutputFile* timeline)
+{
+    const std::int64_t blockLength = music::ringLayoutFor(rate).blockLength;
+    std::string error;
+    constexpr std::string_view timelineHeader = "block,order,row\n";
+    if (timeline != nullptr && !timeline->write(timelineHeader.data(), timelineHeader.size(), error))
+        return failure(command, error);
+    const std::vector<std::uint8_t> header = wavHeader(rate, std::uint32_t(blocks * blockLength * 4));
+    if (!wav.write(header.data(), header.size(), error))
+        return failure(command, error);
+    FileSink sink(wav, timeline, rate, (blocks * blockLength + rate - 1) / rate);
+    music::LoadError loadError;
+    if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError, mode))
+        return failure(command, !sink.error.empty() ? sink.error
+                                                    : std::string(name) + ": " +
+                                                          (loadError.reason[0] ? loadError.reason
+                                                                               : "the rendering failed"));
+    return 0;
+}
+
+int runSong(std::span<char*> args)
+{
+    SongRequest request;
+    if (const std::optional<int> status = readRequest(args, request))
+        return *status;
     std::vector<std::uint8_t> blob;
     std::string error;
-    const char* name = input ? input : "the embedded song";
-    if (input) {
-        std::vector<std::uint8_t> module;
-        if (!readModule(input, module, error))
-            return failure(error);
-        const std::uint32_t n = std::uint32_t(module.size());
-        blob = {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)};
-        blob.insert(blob.end(), module.begin(), module.end());
-    } else {
-        blob.assign(embeddedSongBlob, embeddedSongBlob + embeddedSongBlobSize);
-    }
+    const char* name = request.input ? request.input : "the embedded song";
+    if (!loadBlob(request.input, blob, error))
+        return failure(command, error);
 
     // Every output is opened before any work, and each is left in place only
     // if all of them were written: a failure anywhere leaves none behind.
     OutputFile wav;
     OutputFile timeline;
     OutputFile exported;
-    if ((wavPath && !wav.open(wavPath, error)) || (timelinePath && !timeline.open(timelinePath, error)) ||
-        (exportPath && !exported.open(exportPath, error)))
-        return failure(error);
+    if ((request.wavPath && !wav.open(request.wavPath, error)) ||
+        (request.timelinePath && !timeline.open(request.timelinePath, error)) ||
+        (request.exportPath && !exported.open(request.exportPath, error)))
+        return failure(command, error);
 
-    if (exportPath && !exported.write(blob.data() + 4, blob.size() - 4, error))
-        return failure(error);
-    if (wavPath || measure) {
-        music::LoadError loadError;
-        const music::RingLayout layout = music::ringLayoutFor(rate);
-        std::int64_t frames = 0;
+    if (request.exportPath && !exported.write(blob.data() + 4, blob.size() - 4, error))
+        return failure(command, error);
+    if (request.wavPath || request.measure) {
+        const int rate = int(request.rate);
         // Modules from elsewhere load tolerantly: older layouts, packed
         // samples, more samples than the player holds (the rest skipped, with a warning).
         constexpr music::LoadMode mode = music::LoadMode::tolerant;
-        if (seconds > 0) {
-            frames = std::int64_t(std::ceil(seconds * rate));
-            if (songLengthFrames(blob.data(), rate, 1, &loadError, mode) < 0)
-                return failure(std::string(name) + ": " + loadError.reason);
-        } else {
-            frames = music::songLengthFrames(blob.data(), rate, std::int64_t(maxDefaultSeconds * rate), &loadError,
-                                             mode);
-            if (frames < 0)
-                return failure(std::string(name) + ": " + loadError.reason);
-        }
-        warnAbout(name, loadError.warnings);
-        const std::int64_t blocks =
-            std::max<std::int64_t>(1, (frames + layout.blockLength - 1) / layout.blockLength);
-        if (blocks * layout.blockLength * 4 > std::int64_t(0xFFFFFFFF) - 36)
-            return failure("too long for a WAV file at this rate");
-
-        if (measure)
-            return measureSong(blob, name, rate, blocks, layout.blockLength, mode);
-        constexpr std::string_view timelineHeader = "block,order,row\n";
-        if (timelinePath && !timeline.write(timelineHeader.data(), timelineHeader.size(), error))
-            return failure(error);
-        const std::vector<std::uint8_t> header = wavHeader(rate, std::uint32_t(blocks * layout.blockLength * 4));
-        if (!wav.write(header.data(), header.size(), error))
-            return failure(error);
-        FileSink sink(wav, timelinePath ? &timeline : nullptr, rate,
-                      (blocks * layout.blockLength + rate - 1) / rate);
-        if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError, mode))
-            return failure(!sink.error.empty() ? sink.error
-                                               : std::string(name) + ": " +
-                                                     (loadError.reason[0] ? loadError.reason : "the rendering failed"));
+        const std::int64_t blocks = blocksToRender(blob, name, request, mode, error);
+        if (blocks < 0)
+            return failure(command, error);
+        const std::int64_t blockLength = music::ringLayoutFor(rate).blockLength;
+        if (blocks * blockLength * 4 > std::int64_t(0xFFFFFFFF) - 36)
+            return failure(command, "too long for a WAV file at this rate");
+        if (request.measure)
+            return measureSong(blob, name, rate, blocks, blockLength, mode);
+        if (const int status = renderToFiles(blob, name, rate, blocks, mode, wav,
+                                             request.timelinePath ? &timeline : nullptr);
+            status != 0)
+            return status;
     }
     // A late error (the last buffered bytes on a full disk) shows in the
     // flush, before any file takes its name.
     OutputFile* const outputs[] = {&exported, &wav, &timeline};
     for (OutputFile* output : outputs)
         if (!output->target().empty() && !output->flush(error))
-            return failure(error);
+            return failure(command, error);
     for (OutputFile* output : outputs)
         if (!output->target().empty() && !output->commit(error))
-            return failure(error);
+            return failure(command, error);
     return 0;
 }
 

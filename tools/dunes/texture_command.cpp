@@ -4,8 +4,9 @@
 //   dunes texture --list
 
 #include "Command.h"
+#include "dunes/ExitStatus.h"
 #include "dunes/ImageFile.h"
-#include "dunes/Numbers.h"
+#include "dunes/Options.h"
 #include "dunes/OutputFile.h"
 #include "dunes/Progress.h"
 #include "scenes/programs/ScenePrograms.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,17 +36,7 @@ using texgen::layerStage;
 
 namespace {
 
-constexpr const char* usage =
-    "usage: dunes texture (--hex HEX | --name NAME) [--layer N] [--time-limit S] -o OUT.png|OUT.ppm\n"
-    "       dunes texture --list\n"
-    "\n"
-    "Builds a texture program and writes its 256 x 256 image as RGB.\n"
-    "  --hex HEX       the program as hexadecimal digits (spaces allowed)\n"
-    "  --name NAME     one of the scenes' programs (see --list)\n"
-    "  --layer N       write layer N (0-5) as the layer stage leaves it, not the final image\n"
-    "  --time-limit S  refuse a program estimated to take longer than S seconds (default 5, at most 3600)\n"
-    "  -o FILE         output; the format follows the extension, .png or .ppm\n"
-    "  --list          print the names of the scenes' programs\n";
+constexpr std::string_view command = "texture";
 
 // A valid program can ask for hours of work (255 steps of 255 rounds, on six
 // layers). The heaviest scene program is estimated at a tenth of a second.
@@ -60,12 +52,6 @@ public:
 private:
     Progress progress_;
 };
-
-int usageError(const char* message)
-{
-    std::fprintf(stderr, "dunes texture: %s\n\n%s", message, usage);
-    return 2;
-}
 
 // The bytes of the UTF-8 character that starts at text[at]: its whole
 // sequence when well formed, else that one byte.
@@ -125,120 +111,135 @@ bool parseHex(std::string_view text, std::vector<std::uint8_t>& bytes, std::stri
     return true;
 }
 
-int run(std::span<char*> args)
-{
+struct TextureRequest {
     const char* hex = nullptr;
     const char* name = nullptr;
     const char* output = nullptr;
-    int layer = -1;
+    long layer = -1;
     double timeLimitSeconds = defaultTimeLimitSeconds;
     bool list = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string_view option = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (option == "--help" || option == "-h") {
-            std::fputs(usage, stdout);
-            return 0;
-        } else if (option == "--list") {
-            list = true;
-        } else if (option == "--hex" && hasValue) {
-            hex = args[++i];
-        } else if (option == "--name" && hasValue) {
-            name = args[++i];
-        } else if (option == "-o" && hasValue) {
-            output = args[++i];
-        } else if (option == "--layer" && hasValue) {
-            const std::string_view value = args[++i];
-            if (value.size() != 1 || value[0] < '0' || value[0] > '5')
-                return usageError("--layer takes a layer number from 0 to 5");
-            layer = value[0] - '0';
-        } else if (option == "--time-limit" && hasValue) {
-            const char* value = args[++i];
-            if (!parseDecimal(value, 0.0, maxTimeLimitSeconds, timeLimitSeconds) || timeLimitSeconds <= 0.0)
-                return usageError(("--time-limit wants seconds, more than 0 and at most 3600, not '" +
-                                   std::string(value) + "'")
-                                      .c_str());
-        } else if (option == "--hex" || option == "--name" || option == "-o" || option == "--layer" ||
-                   option == "--time-limit") {
-            return usageError((std::string(option) + " needs a value").c_str());
-        } else {
-            return usageError(("unknown option '" + std::string(option) + "'").c_str());
-        }
-    }
+};
 
-    if (list) {
-        if (hex != nullptr || name != nullptr || output != nullptr || layer >= 0 ||
-            timeLimitSeconds != defaultTimeLimitSeconds)
-            return usageError("--list takes no other option");
-        for (const SceneProgram& program : scenePrograms)
-            std::printf("%.*s\n", int(program.name.size()), program.name.data());
-        return 0;
+// The command line into request; empty when the texture is to be built (or
+// the list printed), else the exit status.
+std::optional<int> readRequest(std::span<char*> args, TextureRequest& request)
+{
+    const Option options[] = {
+        {.name = "--hex", .valueName = "HEX", .help = "the program as hexadecimal digits (spaces allowed)",
+         .take = keepText(request.hex)},
+        {.name = "--name", .valueName = "NAME", .help = "one of the scenes' programs (see --list)",
+         .take = keepText(request.name)},
+        {.name = "--layer", .valueName = "N", .help = "write layer N as the layer stage leaves it, not the final image",
+         .range = "a layer number from 0 to 5", .take = wholeIn(0, 5, request.layer)},
+        {.name = "--time-limit", .valueName = "S", .help = "refuse a program estimated to take longer than S seconds",
+         .range = "seconds, more than 0 and at most 3600", .defaultText = "5",
+         .take = decimalIn(0.0, maxTimeLimitSeconds, request.timeLimitSeconds, true)},
+        {.name = "--output", .shortName = 'o', .valueName = "FILE",
+         .help = "output; the format follows the extension, .png or .ppm", .take = keepText(request.output)},
+        {.name = "--list", .help = "print the names of the scenes' programs", .take = setFlag(request.list)},
+    };
+    const CommandSyntax syntax{
+        .command = command,
+        .synopsis = "dunes texture (--hex HEX | --name NAME) [--layer N] [--time-limit S] -o OUT.png|OUT.ppm\n"
+                    "dunes texture --list",
+        .description = "Builds a texture program and writes its 256 x 256 image as RGB.",
+        .options = options};
+    std::vector<const char*> arguments;
+    if (const std::optional<int> status = parseCommandLine(syntax, args, arguments))
+        return status;
+    if (request.list) {
+        if (request.hex != nullptr || request.name != nullptr || request.output != nullptr || request.layer >= 0 ||
+            request.timeLimitSeconds != defaultTimeLimitSeconds)
+            return usageError(command, "--list takes no other option");
+        return std::nullopt;
     }
-    if ((hex == nullptr) == (name == nullptr))
-        return usageError("give exactly one of --hex and --name");
-    if (output == nullptr)
-        return usageError("-o OUT.png or -o OUT.ppm is required");
+    if ((request.hex == nullptr) == (request.name == nullptr))
+        return usageError(command, "give exactly one of --hex and --name");
+    if (request.output == nullptr)
+        return usageError(command, "-o OUT.png or -o OUT.ppm is required");
     std::string error;
-    if (!checkImageName(output, error)) {
-        std::fprintf(stderr, "dunes texture: %s\n", error.c_str());
-        return 1;
-    }
+    if (!checkImageName(request.output, error))
+        return usageError(command, error);
+    return std::nullopt;
+}
 
-    std::vector<std::uint8_t> program;
-    if (name != nullptr) {
-        const SceneProgram* found = findSceneProgram(name);
-        if (found == nullptr) {
-            std::fprintf(stderr, "dunes texture: no scene program called '%s' (see dunes texture --list)\n", name);
-            return 1;
-        }
+// The program's bytes, from --name or --hex; empty when they are there, else
+// the exit status.
+std::optional<int> programBytes(const TextureRequest& request, std::vector<std::uint8_t>& program)
+{
+    if (request.name != nullptr) {
+        const SceneProgram* found = findSceneProgram(request.name);
+        if (found == nullptr)
+            return usageError(command, "no scene program called '" + std::string(request.name) +
+                                           "' (see dunes texture --list)");
         program.assign(found->bytes.begin(), found->bytes.end());
-    } else {
-        if (!parseHex(hex, program, error)) {
-            std::fprintf(stderr, "dunes texture: %s\n", error.c_str());
-            return 1;
-        }
+        return std::nullopt;
     }
+    std::string error;
+    if (!parseHex(request.hex, program, error))
+        return usageError(command, error);
+    return std::nullopt;
+}
 
-    const auto generator = std::make_unique<TextureGenerator>();
-    ProgramFault fault;
-    const std::size_t length = generator->loadProgram(program, fault);
-    if (length == 0) {
-        std::fprintf(stderr, "dunes texture: program refused at byte %zu: %s\n", fault.offset, fault.message.c_str());
-        return 1;
-    }
-    // Estimated from what each step costs, so the limit bounds time whatever
-    // the program is made of.
-    const std::uint64_t estimate = estimateBuildMicroseconds(generator->recipe());
-    if (double(estimate) > timeLimitSeconds * 1e6) {
-        std::fprintf(stderr,
-                     "dunes texture: program refused: building it would take about %.1f s, more than the limit of "
-                     "%g s (raise it with --time-limit SECONDS)\n",
-                     double(estimate) / 1e6, timeLimitSeconds);
-        return 1;
-    }
-    if (hex != nullptr && length < program.size())
-        std::fprintf(stderr, "dunes texture: note: the program ends at byte %zu; the %zu bytes after it are not read\n",
-                     length, program.size() - length);
-
-    OutputFile file;
-    if (!file.open(output, error)) {
-        std::fprintf(stderr, "dunes texture: %s\n", error.c_str());
-        return 1;
-    }
+// Builds the loaded program and writes the image (or the layer) to file.
+int buildAndWrite(TextureGenerator& generator, std::uint64_t estimate, long layer, OutputFile& file)
+{
     ShownProgress progress(estimate);
-    generator->generate(layer >= 0 ? layerStage : allStages, &progress);
-    const RgbaBuffer& pixels = layer >= 0 ? generator->layerPixels(layer) : generator->pixels();
+    generator.generate(layer >= 0 ? layerStage : allStages, &progress);
+    const RgbaBuffer& pixels = layer >= 0 ? generator.layerPixels(int(layer)) : generator.pixels();
     std::vector<std::uint8_t> rgb(pixels.size() * 3);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         rgb[3 * i] = std::uint8_t(pixels[i] >> 16);
         rgb[3 * i + 1] = std::uint8_t(pixels[i] >> 8);
         rgb[3 * i + 2] = std::uint8_t(pixels[i]);
     }
-    if (!writeImage(file, imageSide, imageSide, rgb.data(), error) || !file.commit(error)) {
-        std::fprintf(stderr, "dunes texture: %s\n", error.c_str());
-        return 1;
-    }
+    std::string error;
+    if (!writeImage(file, imageSide, imageSide, rgb.data(), error) || !file.commit(error))
+        return failure(command, error);
     return 0;
+}
+
+int run(std::span<char*> args)
+{
+    TextureRequest request;
+    if (const std::optional<int> status = readRequest(args, request))
+        return *status;
+    if (request.list) {
+        for (const SceneProgram& program : scenePrograms)
+            std::printf("%.*s\n", int(program.name.size()), program.name.data());
+        return 0;
+    }
+    std::vector<std::uint8_t> program;
+    if (const std::optional<int> status = programBytes(request, program))
+        return *status;
+
+    // A program that does not load, or would take too long, is refused
+    // before its image is opened: like a bad value, it is the command line's.
+    const auto generator = std::make_unique<TextureGenerator>();
+    ProgramFault fault;
+    const std::size_t length = generator->loadProgram(program, fault);
+    if (length == 0)
+        return usageError(command, "program refused at byte " + std::to_string(fault.offset) + ": " + fault.message);
+    // Estimated from what each step costs, so the limit bounds time whatever
+    // the program is made of.
+    const std::uint64_t estimate = estimateBuildMicroseconds(generator->recipe());
+    if (double(estimate) > request.timeLimitSeconds * 1e6) {
+        char refusal[160];
+        std::snprintf(refusal, sizeof refusal,
+                      "program refused: building it would take about %.1f s, more than the limit of %g s (raise it "
+                      "with --time-limit SECONDS)",
+                      double(estimate) / 1e6, request.timeLimitSeconds);
+        return usageError(command, refusal);
+    }
+    if (request.hex != nullptr && length < program.size())
+        std::fprintf(stderr, "dunes texture: note: the program ends at byte %zu; the %zu bytes after it are not read\n",
+                     length, program.size() - length);
+
+    OutputFile file;
+    std::string error;
+    if (!file.open(request.output, error))
+        return failure(command, error);
+    return buildAndWrite(*generator, estimate, request.layer, file);
 }
 
 const bool registered = registerDunesCommand(

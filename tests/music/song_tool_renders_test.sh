@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# dunes song on a small module that jumps back and breaks off a pattern: it
+# says nothing, and the WAV and the timeline agree with each other and with
+# the module's playing order.
+set -u
+dunes=$1
+module=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+said=$("$dunes" song "$module" -o "$work/out.wav" --timeline "$work/out.csv" 2>&1); status=$?
+[ "$status" = 0 ] || fail "status $status ($said)"
+[ -z "$said" ] || fail "said '$said', expected nothing"
+
+# The timeline: its header, then one row per 20 ms block, numbered from 0.
+[ "$(head -1 "$work/out.csv")" = "block,order,row" ] || fail "timeline header: $(head -1 "$work/out.csv")"
+blocks=$(($(wc -l <"$work/out.csv") - 1))
+[ "$blocks" = 42 ] || fail "$blocks blocks, expected 42 (the module once through)"
+[ "$(tail -n +2 "$work/out.csv" | cut -d, -f1 | tr '\n' ' ')" = "$(seq -s ' ' 0 $((blocks - 1))) " ] ||
+  fail "blocks not numbered 0 to $((blocks - 1))"
+# Rows 0-3 twice, then on to row 7, from which order 1 starts at row 2.
+positions=$(tail -n +2 "$work/out.csv" | cut -d, -f2,3 | uniq | tr '\n' ' ')
+[ "$positions" = "0,0 0,1 0,2 0,3 0,0 0,1 0,2 0,3 0,4 0,5 0,6 0,7 1,2 1,3 " ] || fail "positions: $positions"
+
+# The WAV: 44000 Hz, stereo, 16 bits, 880 frames per block, not silence.
+header=$(od -A n -t x1 -N 44 "$work/out.wav" | tr -d ' \n')
+expected="52494646$(printf '%08x' $((36 + blocks * 880 * 4)) | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')"
+expected+="57415645666d74201000000001000200e0ab000080af0200040010006461746"
+[[ "$header" == "$expected"* ]] || fail "WAV header $header"
+[ "$(stat -c %s "$work/out.wav")" = $((44 + blocks * 880 * 4)) ] || fail "WAV size $(stat -c %s "$work/out.wav")"
+[ "$(tail -c +45 "$work/out.wav" | tr -d '\0' | wc -c)" -gt 1000 ] || fail "silence"
+
+[ "$failures" = 0 ] && echo "the module renders as expected"

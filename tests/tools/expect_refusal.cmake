@@ -1,0 +1,17 @@
+# Runs ${DUNES} with ARGS (a ;-list) and expects exit status EXIT and a
+# standard error of one line matching STDERR_MATCH (LINES=any: of any length).
+execute_process(COMMAND ${DUNES} ${ARGS} RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_QUIET)
+if(NOT status EQUAL EXIT)
+  message(FATAL_ERROR "exit status ${status}, expected ${EXIT}; stderr: ${errors}")
+endif()
+if(NOT errors MATCHES "${STDERR_MATCH}")
+  message(FATAL_ERROR "stderr does not match '${STDERR_MATCH}': ${errors}")
+endif()
+string(REGEX MATCHALL "\n" newlines "${errors}")
+list(LENGTH newlines lines)
+if(NOT LINES)
+  set(LINES 1)
+endif()
+if(NOT LINES STREQUAL "any" AND NOT lines EQUAL LINES)
+  message(FATAL_ERROR "${lines} lines on stderr, expected ${LINES}: ${errors}")
+endif()
