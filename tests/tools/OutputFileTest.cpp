@@ -328,7 +328,8 @@ TEST_F(OutputFileTest, NothingIsLeftBehindWhateverSignalEndsTheWriter)
                 !frame.open(frames.pathOf("frame_000000.png"), error) || !frame.write("PNG", 3, error) ||
                 !frame.commit(error))
                 ::_exit(3);
-            ::write(ready[1], "!", 1);
+            if (::write(ready[1], "!", 1) != 1)
+                ::_exit(5);
             ::pause();
             ::_exit(4);
         }

@@ -1,12 +1,18 @@
 # Renders the moment 30 s into the show and checks it is a 640 x 480 PNG of
 # scene 3 (order 4 starts at 27.8 s).
 file(REMOVE ${OUT})
-execute_process(COMMAND ${DUNES} frame --time 30 -o ${OUT} RESULT_VARIABLE status OUTPUT_VARIABLE said)
+execute_process(COMMAND ${DUNES} frame --time 30 -o ${OUT} RESULT_VARIABLE status OUTPUT_VARIABLE printed
+                ERROR_VARIABLE said)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "dunes frame failed: ${status}")
 endif()
-if(NOT said MATCHES "scene 3 at order 4")
+# The status line goes to standard error, which leaves standard output to
+# a frame written there (-o -).
+if(NOT said MATCHES "^dunes frame: scene 3 at order 4")
   message(FATAL_ERROR "unexpected scene: ${said}")
+endif()
+if(NOT printed STREQUAL "")
+  message(FATAL_ERROR "dunes frame wrote to standard output: ${printed}")
 endif()
 file(READ ${OUT} header LIMIT 24 HEX)
 # PNG signature, IHDR, width 640 (0x280), height 480 (0x1e0).

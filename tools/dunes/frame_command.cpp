@@ -50,7 +50,7 @@ std::optional<int> readRequest(std::span<char*> args, FrameRequest& request)
          .range = "a whole number from 0 to 255", .take = wholeIn(0, 255, request.order)},
         {.name = "--row", .valueName = "R", .help = "the row of that position", .range = "a whole number from 0 to 255",
          .take = wholeIn(0, 255, request.row)},
-        {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the image (.png or .ppm)",
+        {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the image (.png or .ppm; - for PNG on standard output)",
          .take = keepText(request.output)},
     };
     const CommandSyntax syntax{.command = command,
@@ -119,8 +119,8 @@ int run(std::span<char*> args)
     if (const int status = drawAndWrite(show, plan, file); status != 0)
         return status;
     const ShowMoment& last = plan.frames.back();
-    std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", plan.scene + 1, last.order, last.row,
-                request.time, plan.firstTime);
+    sayStatus("dunes frame: scene %d at order %d, row %d, %.3f s (drawn from %.3f s)", plan.scene + 1, last.order,
+              last.row, request.time, plan.firstTime);
     return 0;
 }
 
