@@ -204,11 +204,13 @@ RampSettings rampSettingsFor(int rate)
     return ramp;
 }
 
-void mixChunk(MixVoices& voices, float* destination, int frames, const RampSettings& ramp)
+void mixChunk(MixVoices& voices, float* destination, int frames, const RampSettings& ramp, int soloVoice,
+              float* elsewhere)
 {
-    for (MixVoice& voice : voices) {
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+        MixVoice& voice = voices[i];
         if (voice.sample != nullptr)
-            mixVoice(voice, destination, frames, ramp);
+            mixVoice(voice, soloVoice < 0 || int(i) == soloVoice ? destination : elsewhere, frames, ramp);
     }
 }
 

@@ -52,6 +52,8 @@ struct PlayerState {
     RampSettings ramp;
     std::vector<std::int16_t> outputRing; // ringLength x 2, played by the device
     AlignedFloats mixRing;                // ringLength x 2, 16-byte aligned
+    int soloVoice = -1;                   // the one voice heard, or -1: all
+    AlignedFloats unheard;                // blockLength x 2: the other voices, with a solo
     std::unique_ptr<std::atomic<std::uint16_t>[]> positions; // per block: order | row << 8
 
     MixVoices voices{};
@@ -171,6 +173,8 @@ void closeOutput()
     }
     p.outputRing = {};
     p.mixRing.reset();
+    p.unheard.reset();
+    p.soloVoice = -1;
     p.positions.reset();
     p.layout = RingLayout{};
 }
@@ -256,7 +260,9 @@ void fillBlock()
             remaining = song.play.samplesPerTick;
         }
         const int chunk = std::min(remaining, blockLength - position);
-        mixChunk(p.voices, mix + 2 * position, chunk, p.ramp);
+        if (p.soloVoice >= 0)
+            std::fill(p.unheard.get(), p.unheard.get() + 2 * chunk, 0.0f);
+        mixChunk(p.voices, mix + 2 * position, chunk, p.ramp, p.soloVoice, p.unheard.get());
         position += chunk;
         remaining -= chunk;
     }
@@ -274,6 +280,17 @@ BlockPosition reportedPosition()
     if (!p.playing || !p.positions)
         return BlockPosition{};
     return unpackPosition(p.reported);
+}
+
+bool soloChannel(int channel)
+{
+    PlayerState& p = player();
+    if (!p.device || channel < -1 || channel >= voiceCount)
+        return false;
+    if (channel >= 0 && !p.unheard)
+        p.unheard = allocateAlignedFloats(std::size_t(p.layout.blockLength) * 2);
+    p.soloVoice = channel;
+    return true;
 }
 
 RingLayout currentRingLayout() { return player().layout; }

@@ -56,6 +56,12 @@ void fillBlock();
 // The record of the block now audible; zeros when no song plays.
 BlockPosition reportedPosition();
 
+// For tools: only song channel `channel` is heard from the next block on
+// (its stem); -1 for all of them. The others play on unheard, so the stem
+// is exactly that channel's share of the mix. False when no output is open
+// or the channel is beyond the mixer's voices.
+bool soloChannel(int channel);
+
 // For tools and tests: the ring as the device sees it.
 RingLayout currentRingLayout();
 const std::int16_t* outputBlock(int block);
