@@ -37,6 +37,8 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
     fail "a part carries sound"
   # In any order: the parts say where they belong.
   said=$("$dunes" capture --join part2.mp4 part0.mp4 part3.mp4 part1.mp4 -o joined.mp4 2>&1) || fail "join: $said"
+  [[ "$said" == "dunes capture: 4 parts joined: 30 frames at 10 fps (12.500 s to 15.500 s)"* ]] ||
+    fail "join said: $said"
   [ "$(facts joined.mp4 v)" = "$(facts one.mp4 v)" ] ||
     fail "joined video frames or duration differ: $(facts joined.mp4 v) vs $(facts one.mp4 v)"
   [ "$(facts joined.mp4 a)" = "$(facts one.mp4 a)" ] || fail "joined sound differs in length or rate"

@@ -237,6 +237,8 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
     if (out == nullptr)
         return usageError(command, "-o is required");
     request.out = out;
+    if (request.out == OutputFile::standardOutputName)
+        return usageError(command, "a capture is a folder or a video file, not standard output ('-')");
     request.target = targetOf(request.out);
     if (request.target == Target::Folder && !endsWith(request.out, "/"))
         return usageError(command, "OUT must be a folder ending in '/', or a .mp4 or .mkv file");
@@ -519,8 +521,8 @@ int runJoin(const CaptureRequest& request)
                   said, error) ||
         !video.commit(error))
         return failure(command, error);
-    std::printf("%zu parts joined: %ld frames at %g fps (%.3f s to %.3f s) written to %s\n", parts.size(),
-                label.whole.end - label.whole.first, label.fps, firstTime, endTime, request.out.c_str());
+    sayStatus("dunes capture: %zu parts joined: %ld frames at %g fps (%.3f s to %.3f s) written to %s", parts.size(),
+              label.whole.end - label.whole.first, label.fps, firstTime, endTime, request.out.c_str());
     return 0;
 }
 
@@ -597,11 +599,12 @@ int runCapture(std::span<char*> args)
     if (target == Target::Folder ? (withSound && !soundtrack.commit(error)) || !folder.commit(error)
                                  : !video.commit(error))
         return failure(command, error);
-    if (parted)
-        std::printf("part %ld/%ld: ", request.part.index, request.part.count);
-    std::printf("%ld frames at %g fps (%.3f s to %.3f s) written to %s\n", plan.endFrame - plan.firstFrame,
-                request.fps, double(plan.firstFrame) / request.fps, double(plan.endFrame) / request.fps,
-                out.c_str());
+    const std::string partSaid = parted ? "part " + std::to_string(request.part.index) + "/" +
+                                              std::to_string(request.part.count) + ": "
+                                        : std::string();
+    sayStatus("dunes capture: %s%ld frames at %g fps (%.3f s to %.3f s) written to %s", partSaid.c_str(),
+              plan.endFrame - plan.firstFrame, request.fps, double(plan.firstFrame) / request.fps,
+              double(plan.endFrame) / request.fps, out.c_str());
     return 0;
 }
 
