@@ -4,9 +4,11 @@
 file(REMOVE ${OUT})
 set(size_args)
 set(expected_size "00000280000001e0") # 640 x 480
+set(pixel_bytes 921600)
 if(DEFINED SIZE)
   set(size_args --size ${SIZE} --fps 2)
   string(REGEX MATCH "^([0-9]+)x([0-9]+)$" parsed ${SIZE})
+  math(EXPR pixel_bytes "${CMAKE_MATCH_1} * ${CMAKE_MATCH_2} * 3")
   math(EXPR w "${CMAKE_MATCH_1}" OUTPUT_FORMAT HEXADECIMAL)
   math(EXPR h "${CMAKE_MATCH_2}" OUTPUT_FORMAT HEXADECIMAL)
   string(SUBSTRING ${w} 2 -1 w)
@@ -39,9 +41,9 @@ file(READ ${OUT} header LIMIT 24 HEX)
 if(NOT header MATCHES "^89504e470d0a1a0a0000000d49484452${expected_size}")
   message(FATAL_ERROR "not a PNG of the size asked for: ${header}")
 endif()
-# Compressed: under the 921,600 bytes of its pixels, which the PNG of stored
-# blocks exceeded (the show's frames take about a third of them).
+# Compressed: under the bytes of its pixels (921,600 at 640 x 480), which the
+# PNG of stored blocks exceeded (the show's frames take about a third of them).
 file(SIZE ${OUT} bytes)
-if(NOT bytes LESS 921600)
+if(NOT bytes LESS pixel_bytes)
   message(FATAL_ERROR "the frame's PNG takes ${bytes} bytes: not compressed")
 endif()
