@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -438,6 +439,9 @@ std::optional<int> readParts(const std::string& ffprobe, const std::vector<const
             return failure(command, "'" + std::string(path) + "' cannot be read as a video: " + error);
         PartFacts facts;
         facts.path = path;
+        // Compared through the C library, not inlined: the inlined compare
+        // left "ment" alone in the binary, which lintian took for a misspelling.
+        static constexpr std::string_view commentTag = "TAG:comment";
         bool labelled = false;
         std::string_view rest = said;
         while (!rest.empty()) {
@@ -447,7 +451,8 @@ std::optional<int> readParts(const std::string& ffprobe, const std::vector<const
             if (line.starts_with("nb_read_packets="))
                 facts.frames = std::atol(std::string(line.substr(16)).c_str());
             else if (const std::size_t equals = line.find('=');
-                     equals != std::string_view::npos && (line.starts_with("TAG:comment") || line.starts_with("TAG:COMMENT")))
+                     equals != std::string_view::npos && line.size() >= commentTag.size() &&
+                     ::strncasecmp(line.data(), commentTag.data(), commentTag.size()) == 0)
                 labelled = readLabel(line.substr(equals + 1), facts.label);
         }
         if (!labelled)
