@@ -26,15 +26,10 @@ void MusicPlayer::releaseSong()
 
 bool MusicPlayer::open(int rate)
 {
-#if defined(_WIN32)
-    if (open(rate, platform::createWaveOutAudioDevice()))
-#elif defined(__EMSCRIPTEN__)
-    // The page has no thread for the output: it asks the player to refill.
+    // Where the output has no thread of its own (the page), the player is
+    // asked to refill as that thread would.
     auto refill = [](void* player) { static_cast<MusicPlayer*>(player)->service(); };
-    if (open(rate, platform::createPageAudioDevice(refill, this)))
-#else
-    if (open(rate, platform::createSdlAudioDevice()))
-#endif
+    if (open(rate, platform::createSystemAudioDevice(refill, this)))
         return true;
     const bool opened = open(rate, platform::createClockAudioDevice());
     silent_ = opened;

@@ -4,7 +4,7 @@
 // events as virtual-key codes.
 
 #include "platform/Display.h"
-#include "platform/KeyMap.h"
+#include "platform/sdl/KeyMap.h"
 #include "platform/Letterbox.h"
 #include "platform/PostedEvents.h"
 #include "platform/ReadPixels.h"
