@@ -22,23 +22,24 @@ constexpr int rate = 44000;
 void BM_MixEmbeddedSong(benchmark::State& state)
 {
     music::setFileCallbacks(music::memoryFileCallbacks());
-    music::openOutput(rate, std::make_unique<platform::OfflineAudioDevice>());
+    music::Output output;
+    output.open(rate, std::make_unique<platform::OfflineAudioDevice>());
     music::XmSong* song = music::loadSong(embeddedSongBlob);
     if (!song || song->channelCount != 8) {
         state.SkipWithError("the embedded song did not load as 8 channels");
         return;
     }
-    music::startPlayback(song); // the prefill, then one block per iteration
-    const int blockLength = music::currentRingLayout().blockLength;
+    output.startPlayback(song); // the prefill, then one block per iteration
+    const int blockLength = output.layout().blockLength;
     std::int64_t frames = 0;
     for (auto _ : state) {
-        music::fillBlock();
+        output.fillBlock();
         frames += blockLength;
     }
     state.counters["realtime"] = benchmark::Counter(double(frames) / rate, benchmark::Counter::kIsRate);
-    music::stopPlayback(song);
+    output.stopPlayback(song);
     music::freeSong(song);
-    music::closeOutput();
+    output.close();
 }
 BENCHMARK(BM_MixEmbeddedSong)->Unit(benchmark::kMicrosecond);
 

@@ -47,22 +47,23 @@ std::map<std::string, double> yardstickSeconds;
 void renderOurs(const std::vector<std::uint8_t>& blob, std::int64_t frames, benchmark::State& state)
 {
     music::setFileCallbacks(music::memoryFileCallbacks());
-    music::openOutput(rate, std::make_unique<platform::OfflineAudioDevice>());
+    music::Output output;
+    output.open(rate, std::make_unique<platform::OfflineAudioDevice>());
     music::XmSong* song = music::loadSong(blob.data());
     if (!song) {
         state.SkipWithError("the player refused the module");
-        music::closeOutput();
+        output.close();
         return;
     }
     // The prefill mixes the first ring; then block after block to the length.
-    music::startPlayback(song);
-    const music::RingLayout layout = music::currentRingLayout();
+    output.startPlayback(song);
+    const music::RingLayout layout = output.layout();
     for (std::int64_t done = layout.ringLength; done < frames; done += layout.blockLength)
-        music::fillBlock();
-    benchmark::DoNotOptimize(music::outputBlock(0));
-    music::stopPlayback(song);
+        output.fillBlock();
+    benchmark::DoNotOptimize(output.outputBlock(0));
+    output.stopPlayback(song);
     music::freeSong(song);
-    music::closeOutput();
+    output.close();
 }
 
 void renderLibxmp(xmp_context context, const std::vector<std::uint8_t>& module, std::int64_t frames,

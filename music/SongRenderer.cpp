@@ -47,12 +47,13 @@ bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& 
         player.stop();
         return false;
     }
-    const RingLayout layout = currentRingLayout();
+    const Output& output = player.output();
+    const RingLayout layout = output.layout();
     bool completed = true;
     for (std::int64_t block = 0; block < blockCount; ++block) {
         // The ring slot of this block was mixed one lap ago (or by the prefill).
         const int slot = int(block % layout.blockCount);
-        if (!sink.take(block, outputBlock(slot), layout.blockLength, blockPosition(slot))) {
+        if (!sink.take(block, output.outputBlock(slot), layout.blockLength, output.blockPosition(slot))) {
             completed = false;
             break;
         }
