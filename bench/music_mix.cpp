@@ -2,6 +2,7 @@
 // 16-bit conversion) on the embedded 8-channel song, in multiples of real
 // time: the "realtime" counter is seconds of music per second of work.
 
+#include "app/OutputRate.h"
 #include "data/SongBlob.h"
 #include "music/MemoryFile.h"
 #include "music/Output.h"
@@ -17,7 +18,7 @@ using data::embeddedSongBlob;
 
 namespace {
 
-constexpr int rate = 44000;
+constexpr int rate = app::outputRate;
 
 void BM_MixEmbeddedSong(benchmark::State& state)
 {

@@ -13,6 +13,7 @@
 // counter of a module's "ours" entry is libxmp's time over ours. Times are
 // processor time, which a machine busy with other work disturbs least.
 
+#include "app/OutputRate.h"
 #include "bench/BenchModules.h"
 #include "data/SongBlob.h"
 #include "music/MemoryFile.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int rate = 44000;
+constexpr int rate = app::outputRate;
 constexpr double renderSeconds = 20;
 
 struct NamedModule {

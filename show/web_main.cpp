@@ -12,6 +12,7 @@
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
+#include "app/OutputRate.h"
 #include "data/SongBlob.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int audioRate = 44000;
+constexpr int audioRate = app::outputRate;
 constexpr double momentFps = 30.0; // dunes frame's default
 // A frame callback draws the moment's frames for about this long, so that
 // the page stays responsive meanwhile.
