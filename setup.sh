@@ -9,8 +9,8 @@ packages=(
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool x11-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # the mixer benchmark's yardstick (bench/music_yardstick.cpp)
-  libxmp-dev
+  # the player benchmark's yardsticks (bench/music_yardstick.cpp)
+  libxmp-dev libopenmpt-dev
   sox ffmpeg
   # The Windows build (cmake/mingw-w64.cmake) and its smoke test under Wine
   # (tests/windows): the compilers with std::thread, the 64-bit Wine, the X

@@ -37,9 +37,7 @@ constexpr int loadingBarLeft = 64;
 } // namespace
 
 Demo::Demo(const char* title, int width, int height, int bits, bool fullscreen, DemoParts parts)
-    : width_(width),
-      height_(height),
-      display_(std::make_unique<GLWindow>(std::move(parts.display))),
+    : display_(std::make_unique<GLWindow>(std::move(parts.display))),
       player_(std::move(parts.player)),
       songBlob_(parts.songBlob),
       timer_(parts.timer ? std::move(parts.timer) : std::make_unique<FrameTimer>()),
@@ -67,10 +65,13 @@ bool Demo::loadingStep(int step)
     if (step == 0) {
         display_->show();
 
-        glViewport(0, 0, width_, height_);
+        // The bar stands in the show's 640 x 480 coordinates on the picture;
+        // the clears below black the bars beside it too.
+        const Picture& picture = display_->picture();
+        glViewport(picture.x, picture.y, picture.width, picture.height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrtho(0, width_, height_, 0, -100, 100);
+        glOrtho(0, showWidth, showHeight, 0, -100, 100);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
 
@@ -166,7 +167,26 @@ int Demo::renderFrame(float time, int order, int row, int choiceRow)
 
 int Demo::drawFrame(float time, int order, int row, int choiceRow)
 {
+    if (!display_->barsAround()) {
+        const int scene = renderFrame(time, order, row, choiceRow);
+        if (scene != endOfShow)
+            display_->swap();
+        return scene;
+    }
+    // The scenes clear what they draw into: the scissor keeps their clears
+    // (and anything else) inside the picture, and the bars are blacked
+    // beforehand, in every buffer the swaps go through.
+    std::array<GLfloat, 4> clear{};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear.data());
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    const Picture& picture = display_->picture();
+    glScissor(picture.x, picture.y, picture.width, picture.height);
+    glEnable(GL_SCISSOR_TEST);
     const int scene = renderFrame(time, order, row, choiceRow);
+    glDisable(GL_SCISSOR_TEST);
     if (scene != endOfShow)
         display_->swap();
     return scene;
@@ -241,6 +261,12 @@ int Demo::runPass()
     if (scene == endOfShow)
         return endOfShow;
     ++frameCount_;
+    stepDownAfterFrame(timer_->elapsed());
+    // The read-out names the size drawn at, unless the show is at its own
+    // size on its own size of screen.
+    const Picture& picture = display_->picture();
+    const bool ownSize = picture == Picture{} && display_->nativePicture() == Picture{};
+    keyPass_->setPictureSize(ownSize ? 0 : picture.width, ownSize ? 0 : picture.height);
     return scene;
 }
 
@@ -248,6 +274,18 @@ int Demo::endRun()
 {
     player_->stop();
     return quitCode_;
+}
+
+void Demo::enableStepDown(int floorHeight) { stepDown_ = std::make_unique<StepDown>(floorHeight); }
+
+void Demo::stepDownAfterFrame(double seconds)
+{
+    if (!stepDown_ || !display_)
+        return;
+    const int native = display_->nativePicture().height;
+    const int height = stepDown_->frame(seconds, native);
+    if (height != (display_->renderHeight() > 0 ? display_->renderHeight() : native))
+        display_->setRenderHeight(height >= native ? 0 : height);
 }
 
 void Demo::releaseDisplay()

@@ -10,6 +10,7 @@
 #include "app/Scene.h"
 #include "app/SceneSchedule.h"
 #include "app/SongPlayer.h"
+#include "app/StepDown.h"
 
 #include <array>
 #include <cstdint>
@@ -79,6 +80,14 @@ public:
     bool startMusic();
     int drawFrame(float time, int order, int row, int choiceRow);
 
+    // From now on a frame rate under 24 for two seconds draws a smaller
+    // picture, never below floorHeight pixels high, and a rate that allows
+    // it a larger one again (StepDown). Before run().
+    void enableStepDown(int floorHeight);
+    // The step-down's look at a frame just drawn, seconds on a clock that
+    // runs forward (run() passes its timer's); nothing unless enabled.
+    void stepDownAfterFrame(double seconds);
+
     // Null when the display could not be created (the user has been told).
     GLWindow* display() { return display_.get(); }
     SongPlayer& player() { return *player_; }
@@ -96,8 +105,7 @@ private:
     double startTime_ = 0.0; // from beginRun on
     int quitCode_ = 0;
     std::array<char, 256> title_{};
-    int width_;
-    int height_;
+    std::unique_ptr<StepDown> stepDown_;
     std::unique_ptr<GLWindow> display_;
     std::unique_ptr<SongPlayer> player_;
     const std::uint8_t* songBlob_;

@@ -43,8 +43,18 @@ bool GLWindow::create(const char* title, int width, int height, int bits, bool f
     }
 
     if (fullscreen_ && !display_->changeMode(width, height, bits)) {
-        if (!platform::askYesNo("Fullscreen mode not supported\nGo windowed?", "ERROR"))
+        switch (display_->ask("Fullscreen mode not supported\nGo windowed?", "ERROR")) {
+        case platform::Display::Answer::Yes:
+            break;
+        case platform::Display::Answer::No:
             return false;
+        case platform::Display::Answer::NoBox:
+            // Nobody declined: a show that ends unseen helps no one.
+            std::fprintf(stderr, "overthedunes: the screen has no %d x %d mode and no box can ask about it; "
+                                 "the show plays in a window\n",
+                         width, height);
+            break;
+        }
         fullscreen_ = false;
     }
 
@@ -65,6 +75,7 @@ bool GLWindow::create(const char* title, int width, int height, int bits, bool f
     if (ok) {
         std::strncpy(title_.data(), title, title_.size() - 1);
         initializeExtensions(*display_);
+        updatePicture();
         return true;
     }
     kill();
@@ -114,6 +125,37 @@ void GLWindow::perspectiveView()
 
 void GLWindow::swap() { display_->swap(); }
 
+void GLWindow::setRenderHeight(int height)
+{
+    renderHeight_ = height;
+    updatePicture();
+}
+
+void GLWindow::updatePicture()
+{
+    if (!display_->drawableSize(drawableWidth_, drawableHeight_)) {
+        drawableWidth_ = width_;
+        drawableHeight_ = height_;
+    }
+    nativePicture_ = pictureIn(drawableWidth_, drawableHeight_);
+    Picture picture = nativePicture_;
+    if (renderHeight_ > 0 && renderHeight_ < nativePicture_.height) {
+        const Picture smaller = pictureIn(renderHeight_ * showWidth / showHeight, renderHeight_);
+        if (display_->setRenderSize(smaller.width, smaller.height))
+            picture = smaller;
+    } else {
+        display_->setRenderSize(0, 0);
+    }
+    picture_ = picture;
+    setCurrentPicture(picture_);
+}
+
+bool GLWindow::barsAround() const
+{
+    return picture_.x != 0 || picture_.y != 0 || picture_.width != drawableWidth_ ||
+           picture_.height != drawableHeight_;
+}
+
 bool GLWindow::initState()
 {
     glShadeModel(GL_SMOOTH);
@@ -148,6 +190,7 @@ void GLWindow::handleEvent(const platform::DisplayEvent& event)
         width_ = event.width & 0xFFFF;
         height_ = event.height & 0xFFFF;
         perspectiveView();
+        updatePicture();
         break;
     case Kind::KeyDown:
         keys_.setKey(event.key, 1);

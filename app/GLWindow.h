@@ -6,6 +6,7 @@
 // to the user in a message box.
 
 #include "app/KeyState.h"
+#include "app/Picture.h"
 #include "platform/Display.h"
 
 #include <array>
@@ -40,6 +41,22 @@ public:
     bool fullscreen() const { return fullscreen_; }
     void setCloseAction(CloseAction action) { closeAction_ = action; }
 
+    // The picture the scenes draw into (also app::currentPicture()): the
+    // largest 4:3 rectangle of the drawable, or the smaller size the
+    // step-down asked for, drawn off-screen and scaled up at each swap.
+    const Picture& picture() const { return picture_; }
+    // The picture the drawable itself holds, whatever the step-down does.
+    const Picture& nativePicture() const { return nativePicture_; }
+    // True when the picture leaves black bars in what is drawn into.
+    bool barsAround() const;
+    // The picture's height for the step-down; 0 (or the native height or
+    // more) draws natively.
+    void setRenderHeight(int height);
+    int renderHeight() const { return renderHeight_; }
+    // Asks the display for its drawable's size again and places the
+    // picture in it (after creation and every resize).
+    void updatePicture();
+
 private:
     void perspectiveView();
     bool initState();
@@ -52,6 +69,11 @@ private:
     bool hasContext_ = false;
     int width_ = 0;
     int height_ = 0;
+    int drawableWidth_ = 0;
+    int drawableHeight_ = 0;
+    int renderHeight_ = 0;
+    Picture picture_;
+    Picture nativePicture_;
     CloseAction closeAction_;
 };
 

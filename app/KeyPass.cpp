@@ -13,6 +13,17 @@ KeyPass::KeyPass(const char* baseTitle)
     baseTitle_[255] = '\0';
 }
 
+// The base title gives way to the picture's size, so the read-out still fits.
+int KeyPass::baseRoom() const { return 228 - int(std::strlen(size_.data())); }
+
+void KeyPass::setPictureSize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        size_[0] = '\0';
+    else
+        std::snprintf(size_.data(), size_.size(), " %dx%d", width, height);
+}
+
 KeyPassAction KeyPass::run(KeyState& keys, FrameTimer& timer, int frameCount)
 {
     const KeyPassAction action = look(keys, timer, frameCount);
@@ -29,7 +40,8 @@ KeyPassAction KeyPass::look(KeyState& keys, FrameTimer& timer, int frameCount)
         keys.setKey(platform::VK_F12, 0);
         fpsShown_ = !fpsShown_;
         if (fpsShown_)
-            std::snprintf(title_.data(), title_.size(), "! %.228s %s", baseTitle_.data(), " .:[fps ...]:.");
+            std::snprintf(title_.data(), title_.size(), "! %.*s %s%s", baseRoom(), baseTitle_.data(), " .:[fps ...]:.",
+                          size_.data());
         else
             std::memcpy(title_.data(), baseTitle_.data(), baseTitle_.size());
         return KeyPassAction::SetTitle;
@@ -38,8 +50,9 @@ KeyPassAction KeyPass::look(KeyState& keys, FrameTimer& timer, int frameCount)
     // Whole seconds, truncated toward zero; no division before second 4.
     const int seconds = static_cast<int>(timer.elapsed());
     if (fpsShown_ && seconds > 0 && seconds % 4 == 0) {
-        std::snprintf(title_.data(), title_.size(), "! %.228s %s %d %s", baseTitle_.data(), " .:[fps ", frameCount / seconds,
-                      "]:.");
+        std::snprintf(title_.data(), title_.size(), "! %.*s %s %d %s%s", baseRoom(),
+                      baseTitle_.data(), " .:[fps ",
+                      frameCount / seconds, "]:.", size_.data());
         return KeyPassAction::SetTitle;
     }
     return KeyPassAction::None;

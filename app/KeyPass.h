@@ -26,6 +26,10 @@ public:
     // read only in that last case.
     KeyPassAction run(KeyState& keys, FrameTimer& timer, int frameCount);
 
+    // The size the picture is drawn at, shown after the rate ("... ]:.
+    // 960x720"); 0 x 0 shows none (the show at its own 640 x 480).
+    void setPictureSize(int width, int height);
+
     // The base title is cut to 228 bytes in the read-out so the formatted
     // text always fits its 256-byte buffer.
     const char* title() const { return title_.data(); }
@@ -37,6 +41,9 @@ private:
 
     std::array<char, 256> baseTitle_{};
     std::array<char, 256> title_{};
+    int baseRoom() const;
+
+    std::array<char, 16> size_{};
     bool fpsShown_ = false;
 };
 

@@ -1,32 +1,40 @@
-// The player's mixing speed beside libxmp's, on the same modules for the same
-// length, in one run: modules built here of every kind the mixer meets (4 to
-// 32 channels; long samples with forward and ping-pong loops; chip-style loops
-// of 16 to 64 frames, where a run ends every few dozen frames), the embedded
-// song, and any XM files named on the command line:
+// The player beside libxmp and libopenmpt, measured as a user runs the song
+// tool: whole renders of the same module for the same length (600 s unless
+// told otherwise, the song looping as the tool loops it), loading apart.
 //
-//   bench_music_yardstick [benchmark options] [FILE.xm ...]
+//   bench_music_yardstick [--seconds S] [--rounds N] [--only NAME ...] [FILE.xm ...]
 //
-// Both render 44000 Hz 16-bit stereo, whole process of a song tool (load,
-// play, free): ours through the player's own block path (sequencer, mixer,
-// conversion); libxmp with linear interpolation and no DSP effects. The
-// "realtime" counter is seconds of music per second of work; the "ratio"
-// counter of a module's "ours" entry is libxmp's time over ours. Times are
-// processor time, which a machine busy with other work disturbs least.
+// Modules built here of every kind the player meets (4-channel chip loops of a
+// few dozen frames, ping-pong loops, nested pattern loops, many instruments,
+// 32 channels, long 16-bit samples, moving envelopes), the embedded song and
+// any XM files named; --only NAME, once or more, keeps those. Every player
+// renders 44000 Hz 16-bit stereo in blocks of 880 frames: ours through its
+// own block path (sequencer, mixer, conversion, as `dunes song` renders);
+// libxmp and libopenmpt with linear interpolation and no effects processing,
+// looping for ever. Loading is the rest of the work around a render:
+// opening the player, loading the module, freeing it. Times are processor
+// time of the process, the best of N rounds (3 by default) that take the
+// players in turn, so that a machine busy with other work disturbs them
+// alike and least. The table's ratios are a peer's time over ours: loading
+// alone, render alone, then both together.
 
-#include "app/OutputRate.h"
 #include "bench/BenchModules.h"
+#include "bench/Clocks.h"
+#include "app/OutputRate.h"
 #include "data/SongBlob.h"
 #include "music/MemoryFile.h"
 #include "music/Output.h"
 #include "music/SongLoader.h"
 #include "platform/AudioDevice.h"
 
-#include <benchmark/benchmark.h>
+#include <libopenmpt/libopenmpt.h>
 #include <xmp.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <map>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,90 +42,124 @@
 namespace {
 
 constexpr int rate = app::outputRate;
-constexpr double renderSeconds = 20;
+constexpr int blockFrames = 880; // every player renders in blocks of 20 ms
 
 struct NamedModule {
     std::string name;
-    std::vector<std::uint8_t> bytes; // the module file, without the blob's count
+    std::vector<std::uint8_t> bytes; // the module file
 };
 
-// Processor seconds one rendering of each module took in libxmp, for the ratio of the
-// entry after it.
-std::map<std::string, double> yardstickSeconds;
+struct Timing {
+    double load = std::numeric_limits<double>::infinity();   // processor seconds
+    double render = std::numeric_limits<double>::infinity(); // processor seconds
+    bool failed = false;
+    int peak = 0; // over the last two seconds: a player that fell silent says so
+    void keepBest(double loadSeconds, double renderSeconds)
+    {
+        load = std::min(load, loadSeconds);
+        render = std::min(render, renderSeconds);
+    }
+};
 
-void renderOurs(const std::vector<std::uint8_t>& blob, std::int64_t frames, benchmark::State& state)
+enum Player { ours, libxmp, libopenmpt, playerCount };
+const char* const playerNames[playerCount] = {"ours", "libxmp", "libopenmpt"};
+
+double cpuNow() { return bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+int blockPeak(const std::int16_t* values, int count)
 {
+    int peak = 0;
+    for (int i = 0; i < count; ++i)
+        peak = std::max(peak, std::abs(int(values[i])));
+    return peak;
+}
+
+void renderOurs(const std::vector<std::uint8_t>& blob, std::int64_t blocks, Timing& timing)
+{
+    const double start = cpuNow();
     music::setFileCallbacks(music::memoryFileCallbacks());
     music::Output output;
     output.open(rate, std::make_unique<platform::OfflineAudioDevice>());
     music::XmSong* song = music::loadSong(blob.data());
     if (!song) {
-        state.SkipWithError("the player refused the module");
+        timing.failed = true;
         output.close();
         return;
     }
-    // The prefill mixes the first ring; then block after block to the length.
+    const double loaded = cpuNow();
+    // The prefill mixes the first ring; then block after block, as the song
+    // tool refills the ring behind its play position.
     output.startPlayback(song);
     const music::RingLayout layout = output.layout();
-    for (std::int64_t done = layout.ringLength; done < frames; done += layout.blockLength)
+    for (std::int64_t done = layout.blockCount; done < blocks; ++done)
         output.fillBlock();
-    benchmark::DoNotOptimize(output.outputBlock(0));
+    const double rendered = cpuNow();
+    int peak = 0;
+    for (int b = 0; b < layout.blockCount; ++b)
+        peak = std::max(peak, blockPeak(output.outputBlock(b), 2 * layout.blockLength));
+    const double measured = cpuNow();
     output.stopPlayback(song);
     music::freeSong(song);
     output.close();
+    timing.keepBest((loaded - start) + (cpuNow() - measured), rendered - loaded);
+    timing.peak = peak;
 }
 
-void renderLibxmp(xmp_context context, const std::vector<std::uint8_t>& module, std::int64_t frames,
-                  std::vector<std::int16_t>& buffer, benchmark::State& state)
+void renderLibxmp(const std::vector<std::uint8_t>& module, std::int64_t blocks, Timing& timing)
 {
+    std::vector<std::int16_t> buffer(2 * blockFrames);
+    const double start = cpuNow();
+    xmp_context context = xmp_create_context();
     if (xmp_load_module_from_memory(context, module.data(), long(module.size())) != 0) {
-        state.SkipWithError("libxmp refused the module");
+        timing.failed = true;
+        xmp_free_context(context);
         return;
     }
     xmp_start_player(context, rate, 0);
     xmp_set_player(context, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
     xmp_set_player(context, XMP_PLAYER_DSP, 0);
-    const int blockFrames = int(buffer.size() / 2);
-    for (std::int64_t done = 0; done < frames; done += blockFrames)
-        xmp_play_buffer(context, buffer.data(), blockFrames * 4, 0); // loops for ever, as ours does
-    benchmark::DoNotOptimize(buffer.data());
+    const double loaded = cpuNow();
+    int peak = 0;
+    for (std::int64_t b = 0; b < blocks; ++b) {
+        xmp_play_buffer(context, buffer.data(), int(buffer.size() * 2), 0); // 0: loops for ever
+        if (b >= blocks - 100)
+            peak = std::max(peak, blockPeak(buffer.data(), int(buffer.size())));
+    }
+    const double rendered = cpuNow();
     xmp_end_player(context);
     xmp_release_module(context);
-}
-
-void mixOurs(benchmark::State& state, const NamedModule& module)
-{
-    const std::vector<std::uint8_t> blob = xm::toBlob(module.bytes);
-    const auto frames = std::int64_t(renderSeconds * rate);
-    double spent = 0;
-    for (auto _ : state) {
-        const std::clock_t start = std::clock();
-        renderOurs(blob, frames, state);
-        spent += double(std::clock() - start) / CLOCKS_PER_SEC;
-    }
-    const double seconds = renderSeconds * double(state.iterations());
-    state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
-    const auto yardstick = yardstickSeconds.find(module.name);
-    if (yardstick != yardstickSeconds.end() && spent > 0)
-        state.counters["ratio"] = yardstick->second / (spent / double(state.iterations()));
-}
-
-void mixLibxmp(benchmark::State& state, const NamedModule& module)
-{
-    xmp_context context = xmp_create_context();
-    std::vector<std::int16_t> buffer(880 * 2);
-    const auto frames = std::int64_t(renderSeconds * rate);
-    double spent = 0;
-    for (auto _ : state) {
-        const std::clock_t start = std::clock();
-        renderLibxmp(context, module.bytes, frames, buffer, state);
-        spent += double(std::clock() - start) / CLOCKS_PER_SEC;
-    }
     xmp_free_context(context);
-    const double seconds = renderSeconds * double(state.iterations());
-    state.counters["realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
-    // Seconds of work per rendering, for the ratio shown beside ours.
-    yardstickSeconds[module.name] = spent / double(state.iterations());
+    timing.keepBest((loaded - start) + (cpuNow() - rendered), rendered - loaded);
+    timing.peak = peak;
+}
+
+void renderLibopenmpt(const std::vector<std::uint8_t>& module, std::int64_t blocks, Timing& timing)
+{
+    std::vector<std::int16_t> buffer(2 * blockFrames);
+    const double start = cpuNow();
+    openmpt_module* player = openmpt_module_create_from_memory2(module.data(), module.size(), openmpt_log_func_silent,
+                                                                nullptr, openmpt_error_func_ignore, nullptr, nullptr,
+                                                                nullptr, nullptr);
+    if (!player) {
+        timing.failed = true;
+        return;
+    }
+    openmpt_module_set_repeat_count(player, -1); // loops for ever
+    openmpt_module_set_render_param(player, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 2); // linear
+    const double loaded = cpuNow();
+    int peak = 0;
+    for (std::int64_t b = 0; b < blocks; ++b) {
+        if (openmpt_module_read_interleaved_stereo(player, rate, blockFrames, buffer.data()) == 0) {
+            timing.failed = true; // it ended after all
+            break;
+        }
+        if (b >= blocks - 100)
+            peak = std::max(peak, blockPeak(buffer.data(), int(buffer.size())));
+    }
+    const double rendered = cpuNow();
+    openmpt_module_destroy(player);
+    timing.keepBest((loaded - start) + (cpuNow() - rendered), rendered - loaded);
+    timing.peak = peak;
 }
 
 bool readFile(const char* path, std::vector<std::uint8_t>& bytes)
@@ -134,43 +176,107 @@ bool readFile(const char* path, std::vector<std::uint8_t>& bytes)
     return ok;
 }
 
-std::vector<NamedModule> modulesToMeasure(int argc, char** argv)
+std::string ratio(double peer, double ourTime)
 {
-    std::vector<NamedModule> modules;
-    for (const bench::ModuleKind kind : bench::moduleKinds)
-        for (const int channels : {4, 8, 16, 32})
-            modules.push_back({bench::moduleName(kind, channels), xm::writeModule(bench::buildModule(kind, channels))});
-    // The blob carries a count before the module.
-    modules.push_back({"embedded",
-                       std::vector<std::uint8_t>(data::embeddedSongBlob + 4,
-                                                 data::embeddedSongBlob + data::embeddedSongBlobSize)});
-    for (int i = 1; i < argc; ++i) {
-        NamedModule file{argv[i], {}};
-        if (!readFile(argv[i], file.bytes)) {
-            std::fprintf(stderr, "bench_music_yardstick: cannot read %s\n", argv[i]);
-            continue;
-        }
-        modules.push_back(std::move(file));
-    }
-    return modules;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", peer / ourTime);
+    return text;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: bench_music_yardstick [--seconds S] [--rounds N] [--only NAME ...] [FILE.xm ...]\n");
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv); // leaves what it does not know: the module files
-    static const std::vector<NamedModule> modules = modulesToMeasure(argc, argv);
-    for (const NamedModule& module : modules) {
-        // libxmp first: the entry of ours reads its time for the ratio.
-        benchmark::RegisterBenchmark(("libxmp/" + module.name).c_str(), mixLibxmp, module)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
-        benchmark::RegisterBenchmark(("ours/" + module.name).c_str(), mixOurs, module)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
+    double seconds = 600;
+    int rounds = 3;
+    std::vector<std::string> only; // modules to measure (all when empty)
+    std::vector<NamedModule> modules;
+    for (const bench::BenchModule& m : bench::benchModules())
+        modules.push_back({m.name, xm::writeModule(m.module)});
+    // The blob carries a count before the module.
+    modules.push_back({"embedded-song", std::vector<std::uint8_t>(data::embeddedSongBlob + 4,
+                                                                 data::embeddedSongBlob + data::embeddedSongBlobSize)});
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--seconds" || a == "--rounds") && i + 1 < argc) {
+            char* end = nullptr;
+            const double value = std::strtod(argv[++i], &end);
+            if (*end != '\0' || !(value >= 1) || value > 1e6)
+                return usage();
+            if (a == "--seconds")
+                seconds = value;
+            else
+                rounds = int(value);
+            continue;
+        }
+        if (a == "--only" && i + 1 < argc) {
+            only.push_back(argv[++i]);
+            continue;
+        }
+        if (a.starts_with("-"))
+            return usage();
+        NamedModule file{argv[i], {}};
+        if (!readFile(argv[i], file.bytes)) {
+            std::fprintf(stderr, "bench_music_yardstick: cannot read %s\n", argv[i]);
+            return 1;
+        }
+        modules.push_back(std::move(file));
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!only.empty())
+        std::erase_if(modules, [&](const NamedModule& m) {
+            return std::find(only.begin(), only.end(), m.name) == only.end();
+        });
+    const auto blocks = std::int64_t(seconds * rate / blockFrames + 0.5);
+    const double renderedSeconds = double(blocks * blockFrames) / rate;
+
+    std::vector<std::vector<Timing>> timings(modules.size(), std::vector<Timing>(playerCount));
+    std::vector<std::vector<std::uint8_t>> blobs;
+    for (const NamedModule& m : modules)
+        blobs.push_back(xm::toBlob(m.bytes));
+    std::fprintf(stderr, "load %.2f at the start; %zu modules, %.0f s each, %d rounds\n", bench::loadAverage(),
+                 modules.size(), renderedSeconds, rounds);
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t m = 0; m < modules.size(); ++m) {
+            renderLibxmp(modules[m].bytes, blocks, timings[m][libxmp]);
+            renderLibopenmpt(modules[m].bytes, blocks, timings[m][libopenmpt]);
+            renderOurs(blobs[m], blocks, timings[m][ours]);
+            std::fprintf(stderr, "round %d: %s\n", round + 1, modules[m].name.c_str());
+        }
+    }
+
+    std::printf("Whole renders of %.0f s at %d Hz, processor time, best of %d rounds; load average %.2f at the end\n",
+                renderedSeconds, rate, rounds, bench::loadAverage());
+    std::printf("%-18s %9s %9s %8s | %-23s | %-23s\n", "", "ours", "ours", "ours", "libxmp / ours",
+                "libopenmpt / ours");
+    std::printf("%-18s %9s %9s %8s | %7s %7s %7s | %7s %7s %7s\n", "module", "load ms", "render s", "x real",
+                "load", "render", "whole", "load", "render", "whole");
+    for (std::size_t m = 0; m < modules.size(); ++m) {
+        const std::vector<Timing>& t = timings[m];
+        std::printf("%-18s", modules[m].name.c_str());
+        if (t[ours].failed) {
+            std::printf(" (refused by ours)\n");
+            continue;
+        }
+        std::printf(" %9.2f %9.3f %8.0f", t[ours].load * 1000, t[ours].render, renderedSeconds / t[ours].render);
+        for (const Player peer : {libxmp, libopenmpt}) {
+            if (t[peer].failed) {
+                std::printf(" | %-23s", "(refused or ended)");
+                continue;
+            }
+            std::printf(" | %7s %7s %7s", ratio(t[peer].load, t[ours].load).c_str(),
+                        ratio(t[peer].render, t[ours].render).c_str(),
+                        ratio(t[peer].load + t[peer].render, t[ours].load + t[ours].render).c_str());
+        }
+        std::printf("\n");
+        for (int p = 0; p < playerCount; ++p)
+            if (!t[p].failed && t[p].peak == 0)
+                std::printf("  (%s was silent over its last 2 s)\n", playerNames[p]);
+    }
     return 0;
 }

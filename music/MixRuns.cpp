@@ -39,6 +39,21 @@ void steadyPlain(MixRun& run, float left, float right)
     }
 }
 
+void steadyLoopedPlain(MixRun& run, float left, float right, ForwardLoop loop)
+{
+    float* out = run.out;
+    std::int64_t position = run.position;
+    for (std::int64_t k = 0; k < run.count; ++k) {
+        const float v = interpolate(run.data, position);
+        out[2 * k] += v * left;
+        out[2 * k + 1] += v * right;
+        position += run.step;
+        if (position >= loop.end)
+            position -= loop.length;
+    }
+    run.position = position;
+}
+
 void rampedPlain(MixRun& run, float& l, float& r, float leftStep, float rightStep)
 {
     float* out = run.out;
@@ -73,29 +88,60 @@ inline __m128 interpolateSse2(__m128i pairs, __m128i halfFractions)
     return _mm_add_ps(_mm_cvtepi32_ps(a), _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(b, a)), f));
 }
 
+// The values of four frames at the positions p.
+inline __m128 fourFramesSse2(const std::int16_t* data, const std::int64_t (&p)[4])
+{
+    const __m128i pairs =
+        _mm_setr_epi32(samplePair(data, p[0]), samplePair(data, p[1]), samplePair(data, p[2]), samplePair(data, p[3]));
+    const __m128i fractions =
+        _mm_setr_epi32(halfFraction(p[0]), halfFraction(p[1]), halfFraction(p[2]), halfFraction(p[3]));
+    return interpolateSse2(pairs, fractions);
+}
+
 // The values of the four frames from position on.
 inline __m128 fourFramesSse2(const std::int16_t* data, std::int64_t& position, std::int64_t step)
 {
-    const std::int64_t p0 = position, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
-    position = p3 + step;
-    const __m128i pairs =
-        _mm_setr_epi32(samplePair(data, p0), samplePair(data, p1), samplePair(data, p2), samplePair(data, p3));
-    const __m128i fractions = _mm_setr_epi32(halfFraction(p0), halfFraction(p1), halfFraction(p2), halfFraction(p3));
-    return interpolateSse2(pairs, fractions);
+    const std::int64_t p[4] = {position, position + step, position + 2 * step, position + 3 * step};
+    position = p[3] + step;
+    return fourFramesSse2(data, p);
+}
+
+inline void addFourFramesSse2(float* o, __m128 v, __m128 volumes)
+{
+    _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_unpacklo_ps(v, v), volumes)));
+    _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_unpackhi_ps(v, v), volumes)));
 }
 
 void steadySse2(MixRun& run, float left, float right)
 {
     const __m128 volumes = _mm_setr_ps(left, right, left, right);
     std::int64_t k = 0;
-    for (; k + 4 <= run.count; k += 4) {
-        const __m128 v = fourFramesSse2(run.data, run.position, run.step);
-        float* o = run.out + 2 * k;
-        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_unpacklo_ps(v, v), volumes)));
-        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_unpackhi_ps(v, v), volumes)));
-    }
+    for (; k + 4 <= run.count; k += 4)
+        addFourFramesSse2(run.out + 2 * k, fourFramesSse2(run.data, run.position, run.step), volumes);
     MixRun rest{run.data, run.position, run.step, run.out + 2 * k, run.count - k};
     steadyPlain(rest, left, right);
+    run.position = rest.position;
+}
+
+void steadyLoopedSse2(MixRun& run, float left, float right, ForwardLoop loop)
+{
+    const __m128 volumes = _mm_setr_ps(left, right, left, right);
+    const auto next = [&](std::int64_t position) {
+        position += run.step;
+        return position >= loop.end ? position - loop.length : position;
+    };
+    std::int64_t k = 0;
+    for (; k + 4 <= run.count; k += 4) {
+        std::int64_t p[4];
+        p[0] = run.position;
+        p[1] = next(p[0]);
+        p[2] = next(p[1]);
+        p[3] = next(p[2]);
+        run.position = next(p[3]);
+        addFourFramesSse2(run.out + 2 * k, fourFramesSse2(run.data, p), volumes);
+    }
+    MixRun rest{run.data, run.position, run.step, run.out + 2 * k, run.count - k};
+    steadyLoopedPlain(rest, left, right, loop);
     run.position = rest.position;
 }
 
@@ -126,50 +172,103 @@ void rampedSse2(MixRun& run, float& l, float& r, float leftStep, float rightStep
 
 #if DUNES_MIX_AVX
 
-// Eight frames at a time: the positions in 64-bit lanes, the sample pairs
-// gathered in one instruction. A run's last few frames go through the same
-// loop with the lanes past its end masked: they neither read nor write.
-struct Avx2Frames {
-    __m256i positionsLow;  // frames 0 to 3 of the next eight, 32.32
-    __m256i positionsHigh; // frames 4 to 7
-    __m256i stepEight;
-
-    __attribute__((target("avx2"))) Avx2Frames(std::int64_t position, std::int64_t step)
-    {
-        positionsLow = _mm256_add_epi64(_mm256_set1_epi64x(position),
-                                        _mm256_setr_epi64x(0, step, 2 * step, 3 * step));
-        positionsHigh = _mm256_add_epi64(positionsLow, _mm256_set1_epi64x(4 * step));
-        stepEight = _mm256_set1_epi64x(8 * step);
-    }
-
-    // The next eight values (those of lanes outside mask are zero), then on by eight frames.
-    __attribute__((target("avx2"))) __m256 next(const std::int16_t* data, __m256i mask)
-    {
-        const __m256 low = _mm256_castsi256_ps(positionsLow);
-        const __m256 high = _mm256_castsi256_ps(positionsHigh);
-        // The 32-bit halves of the eight positions, back in frame order.
-        const __m256i index = _mm256_permute4x64_epi64(
-            _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0));
-        const __m256i fraction = _mm256_permute4x64_epi64(
-            _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0));
-        const __m256i pairs = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(data),
-                                                          index, mask, 2);
-        positionsLow = _mm256_add_epi64(positionsLow, stepEight);
-        positionsHigh = _mm256_add_epi64(positionsHigh, stepEight);
-        const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
-        const __m256i b = _mm256_srai_epi32(pairs, 16);
-        const __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 1)),
-                                       _mm256_set1_ps(fractionScale));
-        return _mm256_add_ps(_mm256_cvtepi32_ps(a), _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(b, a)), f));
-    }
-};
-
 // Lanes 0 ... n - 1 of eight set (n may be more than eight).
 __attribute__((target("avx2"))) inline __m256i firstLanes(std::int64_t n)
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(int(n < 8 ? n : 8)), lane);
 }
+
+// Eight frames at a time: the positions in 64-bit lanes, the sample pairs
+// gathered in one instruction, or, where the eight frames lie within 16
+// values of the sample and there is room to read them, taken from two loads
+// by permutes (a gather is slow on some processors). A run's last few frames
+// go through the same loop with the lanes past its end masked: they neither
+// write nor (in a gather) read.
+
+// The 32-bit halves of eight 32.32 positions, in frame order.
+__attribute__((target("avx2"))) inline void splitPositions(__m256i positionsLow, __m256i positionsHigh,
+                                                           __m256i& index, __m256i& fraction)
+{
+    const __m256 low = _mm256_castsi256_ps(positionsLow);
+    const __m256 high = _mm256_castsi256_ps(positionsHigh);
+    index = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))),
+                                     _MM_SHUFFLE(3, 1, 2, 0));
+    fraction = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))),
+                                        _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// The pairs of frames i and i + 1 for eight indices, gathered (lanes outside mask: zero).
+__attribute__((target("avx2"))) inline __m256i gatherPairs(const std::int16_t* data, __m256i index, __m256i mask)
+{
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(data), index, mask, 2);
+}
+
+// The same for indices base ... base + 15 from the values data[base ... base + 16]:
+// the pairs at even offsets are the 32-bit words of a load from base, those
+// at odd ones the words of a load from base + 1.
+__attribute__((target("avx2"))) inline __m256i windowPairs(const std::int16_t* data, std::int64_t base,
+                                                           __m256i index)
+{
+    const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(std::int32_t(base)));
+    const __m256i word = _mm256_srli_epi32(offset, 1);
+    const __m256i even = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + base)), word);
+    const __m256i odd = _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + base + 1)), word);
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd),
+                                                _mm256_castsi256_ps(_mm256_slli_epi32(offset, 31))));
+}
+
+// Where frames first ... last (indices, either order) can come from one
+// window: its base, or -1.
+inline std::int64_t windowBase(std::int64_t first, std::int64_t last, std::int64_t readable)
+{
+    const std::int64_t low = first < last ? first : last;
+    const std::int64_t high = first < last ? last : first;
+    return high - low <= 15 && low >= 0 && low + 17 <= readable ? low : -1;
+}
+
+// Eight values from the pairs and the fractions.
+__attribute__((target("avx2"))) inline __m256 interpolateAvx2(__m256i pairs, __m256i fraction)
+{
+    const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
+    const __m256i b = _mm256_srai_epi32(pairs, 16);
+    const __m256 f =
+        _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 1)), _mm256_set1_ps(fractionScale));
+    return _mm256_add_ps(_mm256_cvtepi32_ps(a), _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(b, a)), f));
+}
+
+struct Avx2Frames {
+    __m256i positionsLow;  // frames 0 to 3 of the next eight, 32.32
+    __m256i positionsHigh; // frames 4 to 7
+    __m256i stepEight;
+    std::int64_t position; // frame 0's
+    std::int64_t step;
+
+    __attribute__((target("avx2"))) Avx2Frames(std::int64_t start, std::int64_t stepBy)
+        : position(start), step(stepBy)
+    {
+        positionsLow = _mm256_add_epi64(_mm256_set1_epi64x(start), _mm256_setr_epi64x(0, step, 2 * step, 3 * step));
+        positionsHigh = _mm256_add_epi64(positionsLow, _mm256_set1_epi64x(4 * step));
+        stepEight = _mm256_set1_epi64x(8 * step);
+    }
+
+    // The next n values (1 to 8; those of lanes past n are zero or any), then
+    // on by eight frames.
+    __attribute__((target("avx2"))) __m256 next(const std::int16_t* data, std::int64_t n, std::int64_t readable)
+    {
+        __m256i index, fraction;
+        splitPositions(positionsLow, positionsHigh, index, fraction);
+        const std::int64_t last = position + (n < 8 ? n - 1 : 7) * step;
+        const std::int64_t base = windowBase(position >> 32, last >> 32, readable);
+        const __m256i pairs = base >= 0 ? windowPairs(data, base, index) : gatherPairs(data, index, firstLanes(n));
+        positionsLow = _mm256_add_epi64(positionsLow, stepEight);
+        positionsHigh = _mm256_add_epi64(positionsHigh, stepEight);
+        position += 8 * step;
+        return interpolateAvx2(pairs, fraction);
+    }
+};
 
 // out[0 ... 15] += each value twice (left, right) times volumes, in frame order.
 __attribute__((target("avx2"))) inline void addFrames(float* out, __m256 v, __m256 volumesLow, __m256 volumesHigh,
@@ -193,44 +292,90 @@ __attribute__((target("avx2"))) inline void addFrames(float* out, __m256 v, __m2
 __attribute__((target("avx2"))) void steadyAvx2(MixRun& run, float left, float right)
 {
     const __m256 volumes = _mm256_setr_ps(left, right, left, right, left, right, left, right);
+    const std::int16_t* data = run.data;
+    float* out = run.out;
+    const std::int64_t count = run.count, readable = run.readable;
     Avx2Frames frames(run.position, run.step);
-    for (std::int64_t k = 0; k < run.count; k += 8) {
-        const std::int64_t n = run.count - k;
-        const __m256 v = frames.next(run.data, firstLanes(n));
-        addFrames(run.out + 2 * k, v, volumes, volumes, n);
+    for (std::int64_t k = 0; k < count; k += 8) {
+        const std::int64_t n = count - k;
+        addFrames(out + 2 * k, frames.next(data, n, readable), volumes, volumes, n);
     }
-    run.position += run.count * run.step;
+    run.position += count * run.step;
+}
+
+// Through a forward loop: eight positions from the first one, those at or
+// past the loop's end taken back by its length (once is enough for 8 x step
+// <= length), and the first one of the next eight likewise.
+__attribute__((target("avx2"))) void steadyLoopedAvx2(MixRun& run, float left, float right, ForwardLoop loop)
+{
+    const __m256 volumes = _mm256_setr_ps(left, right, left, right, left, right, left, right);
+    const std::int16_t* data = run.data;
+    float* out = run.out;
+    const std::int64_t count = run.count, readable = run.readable, step = run.step;
+    const __m256i lanesLow = _mm256_setr_epi64x(0, step, 2 * step, 3 * step);
+    const __m256i lanesHigh = _mm256_add_epi64(lanesLow, _mm256_set1_epi64x(4 * step));
+    const __m256i lastInside = _mm256_set1_epi64x(loop.end - 1);
+    const __m256i length = _mm256_set1_epi64x(loop.length);
+    std::int64_t position = run.position;
+    for (std::int64_t k = 0; k < count; k += 8) {
+        const std::int64_t n = count - k < 8 ? count - k : 8;
+        const std::int64_t last = position + (n - 1) * step;
+        __m256i positionsLow = _mm256_add_epi64(_mm256_set1_epi64x(position), lanesLow);
+        __m256i positionsHigh = _mm256_add_epi64(_mm256_set1_epi64x(position), lanesHigh);
+        std::int64_t base = -1;
+        if (last < loop.end) {
+            base = windowBase(position >> 32, last >> 32, readable);
+        } else {
+            positionsLow = _mm256_sub_epi64(positionsLow,
+                                            _mm256_and_si256(_mm256_cmpgt_epi64(positionsLow, lastInside), length));
+            positionsHigh = _mm256_sub_epi64(
+                positionsHigh, _mm256_and_si256(_mm256_cmpgt_epi64(positionsHigh, lastInside), length));
+        }
+        __m256i index, fraction;
+        splitPositions(positionsLow, positionsHigh, index, fraction);
+        const __m256i pairs = base >= 0 ? windowPairs(data, base, index) : gatherPairs(data, index, firstLanes(n));
+        addFrames(out + 2 * k, interpolateAvx2(pairs, fraction), volumes, volumes, n);
+        position += n * step;
+        if (position >= loop.end)
+            position -= loop.length;
+    }
+    run.position = position;
 }
 
 // The volumes of the next n frames (1 to 8) of a ramp, l_k = l_0 + step
 // taken k times in single precision, and l moved on to l_n. The additions
 // are a chain, four cycles each; but within a binade they all round to the
 // same increment, so the values are first guessed as l_0 + k x d, d being the
-// first increment, and the guess is kept only if each guessed value plus step
-// rounds to exactly (bit for bit) the next one: then, by induction from l_0,
-// the guess is the chain. A block where rounding changes (a binade boundary,
-// a tie) takes the chain one add at a time.
+// first increment, and each guessed value plus step is checked to round to
+// exactly (bit for bit) the next one: by induction from l_0, the guess is the
+// chain up to the first value that fails. That one is the value before it
+// plus step, and the values after it are guessed again from there with its
+// own increment (the rounding changed: a binade boundary, a tie). Each round
+// settles at least one more value.
 __attribute__((target("avx2"))) inline __m256 rampVolumes(float& l, float step, std::int64_t n)
 {
-    const float increment = (l + step) - l;
-    const __m256 guess = _mm256_add_ps(_mm256_set1_ps(l), _mm256_mul_ps(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7),
-                                                                        _mm256_set1_ps(increment)));
-    const __m256 stepped = _mm256_add_ps(guess, _mm256_set1_ps(step));
-    const __m256 following = _mm256_permutevar8x32_ps(guess, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-    const int agree = _mm256_movemask_ps(
-        _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(stepped), _mm256_castps_si256(following))));
+    const __m256 lanes = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 steps = _mm256_set1_ps(step);
     const int frames = int(n < 8 ? n : 8);
     const int needed = (1 << (frames - 1)) - 1; // transitions 0 -> 1 ... frames - 2 -> frames - 1
-    if ((agree & needed) == needed) {
-        l = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(stepped, _mm256_set1_epi32(frames - 1)));
-        return guess;
+    __m256 guess = _mm256_add_ps(_mm256_set1_ps(l), _mm256_mul_ps(lanes, _mm256_set1_ps((l + step) - l)));
+    while (true) {
+        const __m256 stepped = _mm256_add_ps(guess, steps);
+        const __m256 following = _mm256_permutevar8x32_ps(guess, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+        const int agree = _mm256_movemask_ps(
+            _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_castps_si256(stepped), _mm256_castps_si256(following))));
+        const int failing = ~agree & needed;
+        if (failing == 0) {
+            l = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(stepped, _mm256_set1_epi32(frames - 1)));
+            return guess;
+        }
+        const int first = __builtin_ctz(unsigned(failing)) + 1; // the first value that is not the chain's
+        const float value = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(stepped, _mm256_set1_epi32(first - 1)));
+        const __m256 regrown =
+            _mm256_add_ps(_mm256_set1_ps(value), _mm256_mul_ps(_mm256_sub_ps(lanes, _mm256_set1_ps(float(first))),
+                                                               _mm256_set1_ps((value + step) - value)));
+        guess = _mm256_blendv_ps(guess, regrown, _mm256_cmp_ps(lanes, _mm256_set1_ps(float(first)), _CMP_GE_OQ));
     }
-    alignas(32) float chain[8] = {};
-    for (int j = 0; j < frames; ++j) {
-        chain[j] = l;
-        l += step;
-    }
-    return _mm256_load_ps(chain);
 }
 
 __attribute__((target("avx2"))) void rampedAvx2(MixRun& run, float& l, float& r, float leftStep, float rightStep)
@@ -238,7 +383,7 @@ __attribute__((target("avx2"))) void rampedAvx2(MixRun& run, float& l, float& r,
     Avx2Frames frames(run.position, run.step);
     for (std::int64_t k = 0; k < run.count; k += 8) {
         const std::int64_t n = run.count - k;
-        const __m256 v = frames.next(run.data, firstLanes(n));
+        const __m256 v = frames.next(run.data, n, run.readable);
         const __m256 ls = rampVolumes(l, leftStep, n);
         const __m256 rs = rampVolumes(r, rightStep, n);
         const __m256 a = _mm256_unpacklo_ps(ls, rs); // l0 r0 l1 r1 | l4 r4 l5 r5
@@ -273,18 +418,18 @@ bool mixPathAvailable(MixPath path)
 RunMixers runMixersFor(MixPath path)
 {
     if (!mixPathAvailable(path))
-        return {steadyPlain, rampedPlain};
+        return {steadyPlain, rampedPlain, steadyLoopedPlain};
     switch (path) {
 #if DUNES_MIX_X86
     case MixPath::sse2:
-        return {steadySse2, rampedSse2};
+        return {steadySse2, rampedSse2, steadyLoopedSse2};
 #endif
 #if DUNES_MIX_AVX
     case MixPath::avx2:
-        return {steadyAvx2, rampedAvx2};
+        return {steadyAvx2, rampedAvx2, steadyLoopedAvx2};
 #endif
     default:
-        return {steadyPlain, rampedPlain};
+        return {steadyPlain, rampedPlain, steadyLoopedPlain};
     }
 }
 

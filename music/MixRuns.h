@@ -15,10 +15,25 @@ struct MixRun {
     std::int64_t step;        // 32.32, negative when moving backward
     float* out;               // left, right interleaved
     std::int64_t count;       // frames
+    // Values from data on that may be read (0: only each frame's own pair).
+    // With room, the wide paths read a frame's neighbours in one load.
+    std::int64_t readable = 0;
+};
+
+// A forward loop a steady run goes round: a position that reaches end goes
+// back by length, as the loop step after a run does.
+struct ForwardLoop {
+    std::int64_t end;    // 32.32
+    std::int64_t length; // 32.32
 };
 
 // Constant volumes: out += v x left, v x right per frame.
 using SteadyRun = void (*)(MixRun& run, float left, float right);
+// The same through a forward loop, passing its end as often as the run
+// does, without ending there: for 0 < 8 x step <= loop length and a position
+// below the loop's end. Each frame's sum is the one a run ending at the loop
+// end and one starting after it would give.
+using SteadyLoopedRun = void (*)(MixRun& run, float left, float right, ForwardLoop loop);
 // Volumes l and r that grow by their steps after each frame; left at where
 // they got to.
 using RampedRun = void (*)(MixRun& run, float& l, float& r, float leftStep, float rightStep);
@@ -28,6 +43,7 @@ enum class MixPath { plain, sse2, avx2 };
 struct RunMixers {
     SteadyRun steady;
     RampedRun ramped;
+    SteadyLoopedRun steadyLooped;
 };
 
 // Whether this build and this processor can run path.

@@ -126,7 +126,23 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
     std::int64_t left = frames;
     float* out = destination;
 
+    // A steady voice in a forward loop goes round it within one run: the
+    // loop steps between runs would do the same to each frame.
+    const bool roundForwardLoop = sample.loopKind == loopKind::forward && voice.direction == VoiceDirection::forward &&
+                                  step > 0 && 8 * step <= bounds.end - bounds.start;
+    const auto readable = std::int64_t(sample.data.size());
+
     while (true) {
+        if (roundForwardLoop && voice.rampFramesRemaining == 0 && position < bounds.end) {
+            startRampIfTargetsMoved(voice, ramp);
+            if (voice.rampFramesRemaining == 0) {
+                MixRun run{data, position, step, out, left, readable};
+                mixers.steadyLooped(run, float(voice.leftTarget) / 255.0f, float(voice.rightTarget) / 255.0f,
+                                    ForwardLoop{bounds.end, bounds.end - bounds.start});
+                position = run.position;
+                break;
+            }
+        }
         // 1. Frames to the loop boundary.
         std::int64_t count = left;
         bool reached = false;
@@ -144,7 +160,7 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
         if (rampShortens)
             count = voice.rampFramesRemaining;
         // 3. Mix.
-        MixRun run{data, position, forward ? step : -step, out, count};
+        MixRun run{data, position, forward ? step : -step, out, count, readable};
         if (ramping) {
             float l = float(voice.currentLeft8_8) / 256 / 255;
             float r = float(voice.currentRight8_8) / 256 / 255;
@@ -188,11 +204,13 @@ RampSettings rampSettingsFor(int rate)
     return ramp;
 }
 
-void mixChunk(MixVoices& voices, float* destination, int frames, const RampSettings& ramp)
+void mixChunk(MixVoices& voices, float* destination, int frames, const RampSettings& ramp, int soloVoice,
+              float* elsewhere)
 {
-    for (MixVoice& voice : voices) {
+    for (std::size_t i = 0; i < voices.size(); ++i) {
+        MixVoice& voice = voices[i];
         if (voice.sample != nullptr)
-            mixVoice(voice, destination, frames, ramp);
+            mixVoice(voice, soloVoice < 0 || int(i) == soloVoice ? destination : elsewhere, frames, ramp);
     }
 }
 

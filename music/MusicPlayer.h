@@ -47,6 +47,7 @@ public:
     bool silent() const { return silent_; }
     // The player's own output, for tools and tests that read its ring.
     const Output& output() const { return output_; }
+    Output& output() { return output_; }
 
 private:
     // Stops the song's playback, then releases it.

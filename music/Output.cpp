@@ -127,6 +127,8 @@ void Output::close()
     }
     outputRing_ = {};
     mixRing_.reset();
+    unheard_.reset();
+    soloVoice_ = -1;
     positions_.reset();
     layout_ = RingLayout{};
 }
@@ -208,7 +210,9 @@ void Output::fillBlock()
             remaining = song.play.samplesPerTick;
         }
         const int chunk = std::min(remaining, blockLength - position);
-        mixChunk(voices_, mix + 2 * position, chunk, ramp_);
+        if (soloVoice_ >= 0)
+            std::fill(unheard_.get(), unheard_.get() + 2 * chunk, 0.0f);
+        mixChunk(voices_, mix + 2 * position, chunk, ramp_, soloVoice_, unheard_.get());
         position += chunk;
         remaining -= chunk;
     }
@@ -225,6 +229,16 @@ BlockPosition Output::reportedPosition() const
     if (!playing_ || !positions_)
         return BlockPosition{};
     return unpackPosition(reported_);
+}
+
+bool Output::soloChannel(int channel)
+{
+    if (!device_ || channel < -1 || channel >= voiceCount)
+        return false;
+    if (channel >= 0 && !unheard_)
+        unheard_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
+    soloVoice_ = channel;
+    return true;
 }
 
 const std::int16_t* Output::outputBlock(int block) const

@@ -73,6 +73,12 @@ public:
     // The record of the block now audible; zeros when no song plays.
     BlockPosition reportedPosition() const;
 
+    // For tools: only song channel `channel` is heard from the next block on
+    // (its stem); -1 for all of them. The others play on unheard, so the stem
+    // is exactly that channel's share of the mix. False when no output is
+    // open or the channel is beyond the mixer's voices.
+    bool soloChannel(int channel);
+
     // For tools and tests: the ring as the device sees it.
     RingLayout layout() const { return layout_; }
     const std::int16_t* outputBlock(int block) const;
@@ -91,6 +97,8 @@ private:
         void operator()(float* p) const;
     };
     std::unique_ptr<float[], AlignedFloatsDeleter> mixRing_; // ringLength x 2, 16-byte aligned
+    int soloVoice_ = -1;                                     // the one voice heard, or -1: all
+    std::unique_ptr<float[], AlignedFloatsDeleter> unheard_; // blockLength x 2: the other voices, with a solo
     std::unique_ptr<std::atomic<std::uint16_t>[]> positions_; // per block: order | row << 8
 
     MixVoices voices_{};

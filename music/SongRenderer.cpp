@@ -33,7 +33,7 @@ std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames
 }
 
 bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& sink, LoadError* error,
-                LoadMode mode)
+                LoadMode mode, int soloChannel)
 {
     auto device = std::make_unique<platform::OfflineAudioDevice>();
     platform::OfflineAudioDevice& offline = *device;
@@ -41,6 +41,11 @@ bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& 
     if (!player.open(rate, std::move(device))) {
         if (error)
             std::snprintf(error->reason, sizeof error->reason, "the offline output does not open at %d Hz", rate);
+        return false;
+    }
+    if (!player.output().soloChannel(soloChannel)) {
+        if (error)
+            std::snprintf(error->reason, sizeof error->reason, "no channel %d to render alone", soloChannel);
         return false;
     }
     if (!player.start(blob, error, mode)) {

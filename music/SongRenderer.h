@@ -25,8 +25,9 @@ public:
 };
 
 // Renders blockCount blocks, in order; false with a reason when the blob is
-// refused or the sink stopped.
+// refused or the sink stopped. With soloChannel >= 0 only that song
+// channel is heard (see music::soloChannel): one stem of the mix.
 bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& sink, LoadError* error = nullptr,
-                LoadMode mode = LoadMode::strict);
+                LoadMode mode = LoadMode::strict, int soloChannel = -1);
 
 } // namespace music

@@ -5,6 +5,8 @@
 // in tests and capture; on Windows, Win32 and WGL for the window only.
 // Only platform/ knows which is which.
 
+#include "platform/MessageBox.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -75,6 +77,37 @@ public:
         postEvent(quit);
     }
 
+    // The size in pixels of what the context draws into (a window's client
+    // area in device pixels). False when the display cannot tell: it is then
+    // the size it was created at.
+    virtual bool drawableSize(int& width, int& height)
+    {
+        (void)width;
+        (void)height;
+        return false;
+    }
+    // Draws at width x height off-screen, the picture scaled into the
+    // drawable's largest 4:3 rectangle between black bars at each swap (the
+    // step-down of a slow renderer); 0 x 0 draws into the drawable again.
+    // False when the display cannot (it then draws into the drawable).
+    virtual bool setRenderSize(int width, int height) { return width == 0 && height == 0; }
+
+    // Multisampling for the window and context created next: 0, 2, 4 or 8
+    // samples per pixel, or automaticSamples: 4 where hardware draws, none
+    // on a software renderer. A count the driver refuses falls back to none.
+    static constexpr int automaticSamples = -1;
+    virtual void requestSamples(int samples) { (void)samples; }
+    // The samples per pixel of the context made (0: not multisampled).
+    virtual int samples() const { return 0; }
+
+    // The question box: Yes, No, or NoBox when no box could be shown (the
+    // desktop has none to offer), which is nobody's answer.
+    enum class Answer { Yes, No, NoBox };
+    virtual Answer ask(const char* text, const char* title)
+    {
+        return askYesNo(text, title) ? Answer::Yes : Answer::No;
+    }
+
     // Entry point of the current context's driver; null when not offered.
     virtual void* procAddress(const char* name) = 0;
     // The window-system extension string (WGL's counterpart); null when the
@@ -90,11 +123,9 @@ public:
 // canvas and WebGL in the browser).
 std::unique_ptr<Display> createWindowDisplay();
 // The same, except that full screen keeps the desktop's own mode: the window
-// covers the screen and the width x height picture drawn into it is scaled
-// to fit, centred between black bars, its aspect kept. changeMode changes
-// nothing; the application sees a width x height display throughout. On
-// Windows, where nothing asks for it (the show reads no options there), the
-// window display.
+// covers the screen and the show is drawn at its resolution. changeMode
+// changes nothing. On Windows, where nothing asks for it (the show reads no
+// options there), the window display.
 std::unique_ptr<Display> createDesktopFullscreenDisplay();
 // An off-screen 640 x 480 surface through EGL on Mesa; needs no display
 // server. Not in the Windows build; in the browser, the page's canvas, the

@@ -171,4 +171,10 @@ void Letterbox::bindForReading()
     }
 }
 
+void Letterbox::bindWindowForReading()
+{
+    if (framebuffer_ != 0)
+        gl.bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
 } // namespace platform

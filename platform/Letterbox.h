@@ -39,6 +39,8 @@ public:
 
     // Makes the picture the read buffer (the last frame presented).
     void bindForReading();
+    // Makes the window's buffer the read buffer (bars and scaled picture).
+    void bindWindowForReading();
 
 private:
     int width_ = 0;

@@ -10,6 +10,11 @@ void showMessageBox(const char* text, const char* title, BoxIcon icon);
 // A Yes/No question; true only for Yes. Without a desktop to ask on, the
 // answer is No.
 bool askYesNo(const char* text, const char* title);
+// The same on SDL, telling a No apart from a box that could not be shown
+// (a desktop without the fonts or the server support SDL's box needs);
+// that says nothing on stderr, leaving the line to the caller.
+enum class BoxAnswer { Yes, No, NoBox };
+BoxAnswer askYesNoOrNoBox(const char* text, const char* title);
 
 // Where boxes go instead of the desktop (tests record them); null restores
 // the desktop. The handler answers questions by its return value.

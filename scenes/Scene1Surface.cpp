@@ -1,6 +1,8 @@
 #include "scenes/Scene1Surface.h"
 
+#include "app/Picture.h"
 #include "data/BulbImage.h"
+#include "data/BulbImageLarge.h"
 #include "glext/ExtensionRegistry.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
@@ -186,7 +188,7 @@ void drawSurface(const WaveGrid& grid)
 
 void drawLineGrid(const WaveGrid& grid, float flash)
 {
-    glLineWidth(1.0f);
+    glLineWidth(app::devicePixels(1.0f));
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);
@@ -197,15 +199,22 @@ void drawLineGrid(const WaveGrid& grid, float flash)
     glDisable(GL_LINE_SMOOTH);
 }
 
-void drawFinale(const texgen::Texture& bulb, BitmapFont& font, float time)
+void drawFinale(const texgen::Texture& bulb, LargeGreyTexture& largeBulb, BitmapFont& font, float time)
 {
+    // Where the picture is taller than 960 pixels, the bulb drawn at four
+    // times the size is as sharp as the screen.
+    const bool large = app::currentPicture().large();
+    auto bindBulb = [&] {
+        if (!large || !largeBulb.bind())
+            bulb.bind();
+    };
     // The bulb itself, then a copy growing out of its centre from t = 12
     // while it fades out by t = 13.6.
     glClear(GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(320.0f, 240.0f, 0.0f);
     glRotatef(120.0f, 0.0f, 0.0f, 1.0f);
-    bulb.bind();
+    bindBulb();
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -218,7 +227,7 @@ void drawFinale(const texgen::Texture& bulb, BitmapFont& font, float time)
     glTranslatef(320.0f, 240.0f, 0.0f);
     glRotatef(120.0f, 0.0f, 0.0f, 1.0f);
     glScalef(float(growth), float(growth), float(growth));
-    bulb.bind();
+    bindBulb();
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(fading, fading, fading);
@@ -245,7 +254,7 @@ void drawFinale(const texgen::Texture& bulb, BitmapFont& font, float time)
 
 } // namespace
 
-Scene1Surface::Scene1Surface() = default;
+Scene1Surface::Scene1Surface() : largeBulb_(data::bulbImageLarge, 1024) {}
 Scene1Surface::~Scene1Surface() = default;
 
 bool Scene1Surface::init(app::SongPosition, float)
@@ -328,7 +337,7 @@ bool Scene1Surface::render(app::SongPosition position, float time)
     glDisable(GL_BLEND);
 
     if (order == finaleOrder && row >= finaleRow)
-        drawFinale(*bulbTexture_, *font_, time);
+        drawFinale(*bulbTexture_, largeBulb_, *font_, time);
 
     setOrtho2D(captionDepth);
     if (time < 8.0f)

@@ -5,6 +5,7 @@
 // light bulb with captions flying off to the left.
 
 #include "app/Scene.h"
+#include "scenes/toolkit/LargeGreyTexture.h"
 
 #include <array>
 #include <memory>
@@ -42,6 +43,7 @@ private:
     std::unique_ptr<texgen::Texture> surfaceTexture0_;
     std::unique_ptr<texgen::Texture> surfaceTexture1_;
     std::unique_ptr<texgen::Texture> bulbTexture_;
+    LargeGreyTexture largeBulb_;
     std::unique_ptr<BitmapFont> font_;
     std::unique_ptr<WaveGrid> grid_;
     // Starts lit and is never reset: it has died out long before the first

@@ -1,5 +1,6 @@
 #include "scenes/Scene2Crystal.h"
 
+#include "app/Picture.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/BodyLight.h"
@@ -263,7 +264,7 @@ void drawOverlay(const texgen::Texture& rays, BitmapFont& font, int order, int r
 
     // String art across the fan: each line joins a point of the left edge to
     // one of the top edge.
-    glLineWidth(1.5f);
+    glLineWidth(app::devicePixels(1.5f));
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glEnable(GL_LINE_SMOOTH);
     glEnable(GL_BLEND);

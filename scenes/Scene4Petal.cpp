@@ -1,5 +1,6 @@
 #include "scenes/Scene4Petal.h"
 
+#include "app/Picture.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/GlowingBody.h"
@@ -73,7 +74,7 @@ void drawCornerArcs(float lineWidth, float alpha, float radius, float angle)
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glLineWidth(lineWidth);
+    glLineWidth(app::devicePixels(lineWidth));
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glEnable(GL_LINE_SMOOTH);
     glColor4f(0.0f, 0.0f, 0.0f, alpha);

@@ -19,7 +19,12 @@ constexpr std::uint64_t longestStepFrames = OfflineShow::audioRate / 2;
 
 } // namespace
 
-OfflineShow::OfflineShow() = default;
+OfflineShow::OfflineShow(int frameWidth, int frameHeight, int samples)
+    : frameWidth_(frameWidth), frameHeight_(frameHeight), requestedSamples_(samples)
+{
+}
+
+int OfflineShow::samples() { return demo_ && demo_->display() ? demo_->display()->display().samples() : 0; }
 
 OfflineShow::~OfflineShow()
 {
@@ -38,11 +43,12 @@ bool OfflineShow::open(std::string& error)
     player_ = player.get();
 
     app::DemoParts parts;
-    parts.display = platform::createHeadlessDisplay(width, height);
+    parts.display = platform::createHeadlessDisplay(frameWidth_, frameHeight_);
+    parts.display->requestSamples(requestedSamples_);
     parts.player = std::move(player);
     parts.scenes = createShowScenes();
     parts.songBlob = data::embeddedSongBlob;
-    demo_ = std::make_unique<app::Demo>("Over the dunes", width, height, 32, false, std::move(parts));
+    demo_ = std::make_unique<app::Demo>("Over the dunes", frameWidth_, frameHeight_, 32, false, std::move(parts));
     if (demo_->display() == nullptr) {
         error = "no headless OpenGL display (EGL with Mesa) could be opened";
         demo_.reset();
@@ -82,7 +88,7 @@ int OfflineShow::drawFrameAt(double seconds, int order, int row)
 
 bool OfflineShow::readFrame(std::uint8_t* rgb)
 {
-    return demo_->display()->display().readPixels(rgb, width, height);
+    return demo_->display()->display().readPixels(rgb, frameWidth_, frameHeight_);
 }
 
 bool OfflineShow::startReadFrame()
@@ -90,7 +96,7 @@ bool OfflineShow::startReadFrame()
     if (!demo_ || demo_->display() == nullptr)
         return false;
     if (!readback_)
-        readback_ = std::make_unique<FrameReadback>(width, height);
+        readback_ = std::make_unique<FrameReadback>(frameWidth_, frameHeight_);
     return readback_->start();
 }
 

@@ -23,11 +23,19 @@ class MusicSongPlayer;
 
 class OfflineShow {
 public:
+    // The show's own size, where its frames are pinned byte for byte.
     static constexpr int width = 640;
     static constexpr int height = 480;
     static constexpr int audioRate = app::outputRate;
 
-    OfflineShow();
+    // Frames of frameWidth x frameHeight pixels, the show drawn at that
+    // resolution in the largest 4:3 picture they hold (black bars beside
+    // it); samples per pixel for multisampling (0: none).
+    explicit OfflineShow(int frameWidth = width, int frameHeight = height, int samples = 0);
+    int frameWidth() const { return frameWidth_; }
+    int frameHeight() const { return frameHeight_; }
+    // The samples per pixel the headless display gave (after open).
+    int samples();
     ~OfflineShow();
 
     // Builds every scene behind the (unseen) loading bar and starts the
@@ -49,7 +57,7 @@ public:
     // program draws it.
     bool leadIn(std::span<const app::ShowMoment> moments) { return demo_->leadIn(moments); }
 
-    // The frame just drawn: width x height x 3 bytes, RGB, top row first.
+    // The frame just drawn: frameWidth x frameHeight x 3 bytes, RGB, top row first.
     bool readFrame(std::uint8_t* rgb);
 
     // The same one frame behind (FrameReadback): startReadFrame after
@@ -60,6 +68,13 @@ public:
     // Whether those transfers go through pixel-pack buffers.
     bool readsThroughPixelBuffers() const;
 
+    // The live show's step-down (app::StepDown) for what the caller draws
+    // from now on, fed with the caller's own clock after each frame; the
+    // size the picture is drawn at.
+    void enableStepDown(int floorHeight) { demo_->enableStepDown(floorHeight); }
+    void stepDownAfterFrame(double seconds) { demo_->stepDownAfterFrame(seconds); }
+    const app::Picture& picture() { return demo_->display()->picture(); }
+
     // The player's output: the ring of 16-bit stereo frames and its layout.
     MusicSongPlayer& player() { return *player_; }
 
@@ -69,6 +84,9 @@ private:
     MusicSongPlayer* player_ = nullptr;
     platform::OfflineAudioDevice* device_ = nullptr;
     std::uint64_t playedFrames_ = 0;
+    int frameWidth_;
+    int frameHeight_;
+    int requestedSamples_;
 };
 
 } // namespace show

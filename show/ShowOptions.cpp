@@ -6,19 +6,31 @@
 namespace show {
 
 const char* const showUsage =
-    "usage: overthedunes [--window | --fullscreen] [--mute] [--from T]\n"
+    "usage: overthedunes [--window | --size WxH | --fullscreen | --classic] [--msaa N]\n"
+    "                    [--no-step-down] [--mute] [--from T]\n"
     "\n"
-    "Plays the show. Without options it runs full screen at 640 x 480, changing the\n"
-    "display mode (or offering a window where that mode is refused), with sound.\n"
-    "  --window       a 640 x 480 window; the display mode is left alone\n"
-    "  --fullscreen   full screen at the desktop's resolution, the picture scaled to\n"
-    "                 fit with black bars; the display mode is left alone\n"
+    "Plays the show. Without options it runs full screen at the desktop's resolution\n"
+    "and draws at that resolution, the 4:3 picture between black bars; the display\n"
+    "mode is left alone.\n"
+    "  --window       a 640 x 480 window that can be resized; the show is drawn at\n"
+    "                 the window's size\n"
+    "  --size WxH     the same window at W x H pixels to begin with\n"
+    "  --fullscreen   full screen at the desktop's resolution (the default)\n"
+    "  --classic      full screen at 640 x 480, changing the display mode; where the\n"
+    "                 screen cannot, a box offers a window (and without a box to\n"
+    "                 ask, the show says so and plays in a window)\n"
+    "  --msaa N       anti-aliasing with N samples per pixel (0, 2, 4 or 8); by\n"
+    "                 default 4, or 0 on a software renderer\n"
+    "  --no-step-down never draw a smaller picture: otherwise, when the frame rate\n"
+    "                 stays under 24 for 2 s, the picture is drawn smaller (never\n"
+    "                 under 640 x 480) and scaled up, and larger again when it can\n"
     "  --mute         no sound: no sound device is opened, the show keeps its time\n"
     "  --from T       start T seconds into the show (a decimal number, 0 or more)\n"
     "  --help         this text\n"
     "  --version      the version\n"
     "\n"
-    "Esc ends the show; F12 shows the frame rate in the window title.\n";
+    "Esc ends the show; F12 shows the frame rate in the window title, and beside it\n"
+    "the size the picture is drawn at.\n";
 
 namespace {
 
@@ -57,11 +69,48 @@ bool parseShowSeconds(std::string_view text, double& value)
     return value <= longestFromSeconds;
 }
 
+bool parsePixelSize(std::string_view text, int& width, int& height)
+{
+    std::size_t split = text.find('x');
+    std::size_t splitLength = 1;
+    if (split == std::string_view::npos) {
+        split = text.find("\u00d7"); // ×, as the manual writes it
+        splitLength = 2;
+    }
+    if (split == std::string_view::npos)
+        return false;
+    auto side = [](std::string_view digits, int& value) {
+        if (digits.empty() || digits.size() > 5)
+            return false;
+        value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + (c - '0');
+        }
+        return value >= 1 && value <= 16384;
+    };
+    return side(text.substr(0, split), width) && side(text.substr(split + splitLength), height);
+}
+
 bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::string& error)
 {
     options = ShowOptions{};
     bool screenChosen = false;
+    const char* screenOption = "";
     bool fromGiven = false;
+    bool msaaGiven = false;
+    // --window, --size, --fullscreen and --classic choose one screen; the
+    // same choice twice is no conflict.
+    auto chooseScreen = [&](ScreenChoice screen, std::string_view arg) {
+        if (screenChosen && arg != screenOption)
+            return refuse(error, screenOption, " and ", std::string(arg) + " exclude each other");
+        options.screen = screen;
+        screenChosen = true;
+        screenOption = arg == "--window" ? "--window" : arg == "--size" ? "--size" : arg == "--classic" ? "--classic"
+                                                                                                         : "--fullscreen";
+        return true;
+    };
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string_view arg = args[i];
         std::string_view value;
@@ -70,6 +119,27 @@ bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::st
             value = arg.substr(equals + 1);
             arg = arg.substr(0, equals);
             hasValue = true;
+        }
+        if (arg == "--size" || arg == "--msaa") {
+            if (!hasValue) {
+                if (i + 1 >= args.size())
+                    return refuse(error, std::string(arg) + (arg == "--size" ? " needs a size, WxH" : " needs a count"));
+                value = args[++i];
+            }
+            if (arg == "--size") {
+                if (!parsePixelSize(value, options.windowWidth, options.windowHeight))
+                    return refuse(error, "--size wants WxH, each from 1 to 16384 pixels, not '", value, "'");
+                if (!chooseScreen(ScreenChoice::Window, arg))
+                    return false;
+            } else {
+                if (msaaGiven)
+                    return refuse(error, "--msaa is given twice");
+                if (value != "0" && value != "2" && value != "4" && value != "8")
+                    return refuse(error, "--msaa wants 0, 2, 4 or 8 samples, not '", value, "'");
+                options.msaa = value[0] - '0';
+                msaaGiven = true;
+            }
+            continue;
         }
         if (arg == "--from") {
             if (!hasValue) {
@@ -92,12 +162,14 @@ bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::st
             options.version = true;
         } else if (arg == "--mute") {
             options.mute = true;
-        } else if (arg == "--window" || arg == "--fullscreen") {
-            const ScreenChoice screen = arg == "--window" ? ScreenChoice::Window : ScreenChoice::Desktop;
-            if (screenChosen && screen != options.screen)
-                return refuse(error, "--window and --fullscreen exclude each other");
-            options.screen = screen;
-            screenChosen = true;
+        } else if (arg == "--no-step-down") {
+            options.stepDown = false;
+        } else if (arg == "--window" || arg == "--fullscreen" || arg == "--classic") {
+            const ScreenChoice screen = arg == "--window"     ? ScreenChoice::Window
+                                        : arg == "--classic" ? ScreenChoice::ChangeMode
+                                                             : ScreenChoice::Desktop;
+            if (!chooseScreen(screen, arg))
+                return false;
         } else if (!arg.starts_with("-")) {
             return refuse(error, "takes no file or other argument, only options: '", args[i], "'");
         } else {

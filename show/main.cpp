@@ -36,6 +36,7 @@ int playShow(const ShowOptions& options)
 
     app::DemoParts parts;
     parts.display = createDisplay(options.screen);
+    parts.display->requestSamples(options.msaa < 0 ? platform::Display::automaticSamples : options.msaa);
     auto player = options.mute ? std::make_unique<MusicSongPlayer>(platform::createClockAudioDevice())
                                : std::make_unique<MusicSongPlayer>();
     MusicSongPlayer& music = *player;
@@ -44,9 +45,15 @@ int playShow(const ShowOptions& options)
     parts.songBlob = data::embeddedSongBlob;
     parts.scenes = createShowScenes();
 
-    app::Demo demo("Over the dunes", 640, 480, 32, options.screen != ScreenChoice::Window, std::move(parts));
+    // The classic mode change asks for the show's own size; a window starts
+    // at the size asked for; full screen at the desktop's takes its size.
+    const bool window = options.screen == ScreenChoice::Window;
+    app::Demo demo("Over the dunes", window ? options.windowWidth : 640, window ? options.windowHeight : 480, 32,
+                   !window, std::move(parts));
     if (demo.display() == nullptr)
         return 1; // the display has said why
+    if (options.stepDown)
+        demo.enableStepDown(480);
     if (!app::hasMultitextureEntryPoints()) {
         app::GLWindow::errorBox("This program needs OpenGL multitexturing (GL_ARB_multitexture), "
                                 "which the graphics driver does not offer.");

@@ -3,6 +3,8 @@
 // without a GPU: llvmpipe rasterises in software).
 
 #include "platform/Display.h"
+#include "platform/Letterbox.h"
+#include "platform/MultisampledFramebuffer.h"
 #include "platform/PostedEvents.h"
 #include "platform/ReadPixels.h"
 
@@ -33,6 +35,8 @@ EGLDisplay openEglDisplay()
         return display;
     return EGL_NO_DISPLAY;
 }
+
+void* eglProcAddress(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 class HeadlessDisplay final : public Display {
 public:
@@ -116,26 +120,77 @@ public:
             std::fprintf(stderr, "headless display: no OpenGL context (error 0x%x)\n", unsigned(eglGetError()));
             return false;
         }
-        return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
+        if (eglMakeCurrent(display_, surface_, surface_, context_) != EGL_TRUE)
+            return false;
+        // Software rendering throughout: automatic multisampling means none.
+        // A multisampled pbuffer configuration draws single samples all the
+        // same, so the samples are a framebuffer of their own.
+        samples_ = 0;
+        if (requestedSamples_ > 0) {
+            if (!multisampled_.create(width_, height_, requestedSamples_, &eglProcAddress)) {
+                std::fprintf(stderr, "headless display: no framebuffer with %d samples per pixel\n",
+                             requestedSamples_);
+                return false;
+            }
+            samples_ = requestedSamples_;
+        }
+        return true;
     }
 
     bool destroyContext() override
     {
         if (context_ == EGL_NO_CONTEXT)
             return true;
+        multisampled_.destroy();
+        smaller_.destroy();
         const bool released = eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
         const bool deleted = released && eglDestroyContext(display_, context_) == EGL_TRUE;
         context_ = EGL_NO_CONTEXT;
         return deleted;
     }
 
+    bool drawableSize(int& width, int& height) override
+    {
+        if (surface_ == EGL_NO_SURFACE)
+            return false;
+        width = width_;
+        height = height_;
+        return true;
+    }
+
+    void requestSamples(int samples) override { requestedSamples_ = samples; }
+    int samples() const override { return samples_; }
+
     void show() override {}
 
     // A pbuffer has one buffer: what was drawn is what is read back.
     void swap() override
     {
-        if (context_ != EGL_NO_CONTEXT)
+        if (context_ == EGL_NO_CONTEXT)
+            return;
+        multisampled_.resolve();
+        if (smaller_.active()) {
+            smaller_.present(width_, height_);
             glFlush();
+            smaller_.rebind();
+            return;
+        }
+        glFlush();
+    }
+
+    // The step-down's smaller picture, scaled into the surface at each swap
+    // (not with multisampling: its blit cannot draw into samples).
+    bool setRenderSize(int width, int height) override
+    {
+        if (context_ == EGL_NO_CONTEXT)
+            return false;
+        if (width <= 0 || height <= 0) {
+            smaller_.destroy();
+            return true;
+        }
+        if (multisampled_.active())
+            return false;
+        return smaller_.create(width, height, &eglProcAddress);
     }
 
     void setTitle(const char*) override {}
@@ -154,7 +209,10 @@ public:
     {
         if (context_ == EGL_NO_CONTEXT || width > width_ || height > height_)
             return false;
-        return readFramebufferRgb(rgb, width, height);
+        smaller_.bindWindowForReading();
+        const bool ok = readFramebufferRgb(rgb, width, height);
+        smaller_.rebind();
+        return ok;
     }
 
 private:
@@ -164,6 +222,10 @@ private:
     EGLContext context_ = EGL_NO_CONTEXT;
     int width_;
     int height_;
+    int requestedSamples_ = 0;
+    int samples_ = 0;
+    MultisampledFramebuffer multisampled_;
+    Letterbox smaller_;
     PostedEvents posted_;
 };
 

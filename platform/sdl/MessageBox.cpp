@@ -34,6 +34,13 @@ bool askYesNo(const char* text, const char* title)
     if (boxHandler != nullptr)
         return boxHandler(text, title, true);
     std::fprintf(stderr, "%s: %s\n", title, text);
+    return askYesNoOrNoBox(text, title) == BoxAnswer::Yes;
+}
+
+BoxAnswer askYesNoOrNoBox(const char* text, const char* title)
+{
+    if (boxHandler != nullptr)
+        return boxHandler(text, title, true) ? BoxAnswer::Yes : BoxAnswer::No;
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
@@ -41,8 +48,8 @@ bool askYesNo(const char* text, const char* title)
     const SDL_MessageBoxData box = {iconFlags(BoxIcon::Exclamation), nullptr, title, text, 2, buttons, nullptr};
     int answer = 0;
     if (SDL_ShowMessageBox(&box, &answer) != 0)
-        return false;
-    return answer == 1;
+        return BoxAnswer::NoBox;
+    return answer == 1 ? BoxAnswer::Yes : BoxAnswer::No;
 }
 
 } // namespace platform

@@ -1,13 +1,15 @@
 // The window display on SDL2: a real window with a GL context, a real
 // display-mode change for full screen (or, as the desktop display, a window
-// covering the screen at its own mode with the picture scaled into it),
-// events as virtual-key codes.
+// covering the screen at its own mode, drawn at its resolution), events as
+// virtual-key codes. A window of its own can be resized; the show is drawn
+// at whatever size it has.
 
 #include "platform/Display.h"
 #include "platform/sdl/KeyMap.h"
 #include "platform/Letterbox.h"
 #include "platform/PostedEvents.h"
 #include "platform/ReadPixels.h"
+#include "platform/Renderer.h"
 
 #include <SDL.h>
 
@@ -138,30 +140,51 @@ public:
     {
         if (!sessionOpen_ || window_ != nullptr)
             return false;
+        // Kept for a second try without multisampling (createContext).
+        std::strncpy(windowTitle_, title, sizeof windowTitle_ - 1);
+        windowFullscreen_ = fullscreen;
+        samples_ = requestedSamples_ == automaticSamples ? 4 : requestedSamples_;
+        return openWindow(width, height);
+    }
+
+    bool openWindow(int width, int height)
+    {
+        const char* title = windowTitle_;
+        const bool fullscreen = windowFullscreen_;
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples_ > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples_);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-        letterboxed_ = fullscreen && modeChanged_ && fullscreenKind_ == FullscreenKind::Desktop;
-        if (letterboxed_)
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+        const bool desktop = fullscreen && modeChanged_ && fullscreenKind_ == FullscreenKind::Desktop;
+        if (desktop)
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         else if (fullscreen && modeChanged_)
             flags |= SDL_WINDOW_FULLSCREEN;
+        else
+            flags |= SDL_WINDOW_RESIZABLE;
         // Made at the desktop's size from the start: a window manager then
         // has nothing to resize, and without one (a bare X server) the
         // window covers the screen all the same.
         int windowWidth = width;
         int windowHeight = height;
-        SDL_DisplayMode desktop;
-        if (letterboxed_ && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        SDL_DisplayMode desktopMode;
+        if (desktop && SDL_GetDesktopDisplayMode(0, &desktopMode) == 0) {
             flags |= SDL_WINDOW_BORDERLESS;
-            windowWidth = desktop.w;
-            windowHeight = desktop.h;
+            windowWidth = desktopMode.w;
+            windowHeight = desktopMode.h;
         }
         window_ = SDL_CreateWindow(title, 0, 0, windowWidth, windowHeight, flags);
+        if (window_ == nullptr && samples_ > 0) { // no multisampled visual: none then
+            samples_ = 0;
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+            window_ = SDL_CreateWindow(title, 0, 0, windowWidth, windowHeight, flags);
+        }
         if (window_ == nullptr) {
             std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
             return false;
@@ -193,12 +216,63 @@ public:
         }
         if (SDL_GL_MakeCurrent(window_, context_) != 0)
             return false;
-        if (letterboxed_ && !letterbox_.create(width_, height_, &SDL_GL_GetProcAddress)) {
-            std::fprintf(stderr, "overthedunes: full screen at the desktop's resolution needs OpenGL framebuffer "
-                                 "objects (OpenGL 3.0), which the graphics driver does not offer\n");
-            return false;
+        // Only now is the renderer known: a software one gets no automatic
+        // multisampling, which would cost it several times the fill. The
+        // window is still hidden, so making it again shows nothing.
+        if (requestedSamples_ == automaticSamples && samples_ > 0 &&
+            isSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
+            destroyContext();
+            destroyWindow();
+            samples_ = 0;
+            if (!openWindow(width_, height_))
+                return false;
+            return createContext();
         }
+        int buffers = 0;
+        int samples = 0;
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples);
+        samples_ = buffers > 0 ? samples : 0;
         return true;
+    }
+
+    bool drawableSize(int& width, int& height) override
+    {
+        if (window_ == nullptr)
+            return false;
+        SDL_GL_GetDrawableSize(window_, &width, &height);
+        return width > 0 && height > 0;
+    }
+
+    bool setRenderSize(int width, int height) override
+    {
+        if (context_ == nullptr)
+            return false;
+        if (width <= 0 || height <= 0) {
+            letterbox_.destroy();
+            return true;
+        }
+        // Blitting into a multisampled window is not allowed; a renderer
+        // slow enough to step down draws without samples anyway.
+        if (samples_ > 0)
+            return false;
+        return letterbox_.create(width, height, &SDL_GL_GetProcAddress);
+    }
+
+    void requestSamples(int samples) override { requestedSamples_ = samples; }
+    int samples() const override { return samples_; }
+
+    Answer ask(const char* text, const char* title) override
+    {
+        switch (askYesNoOrNoBox(text, title)) {
+        case BoxAnswer::Yes:
+            return Answer::Yes;
+        case BoxAnswer::No:
+            return Answer::No;
+        case BoxAnswer::NoBox:
+            break;
+        }
+        return Answer::NoBox;
     }
 
     bool destroyContext() override
@@ -231,6 +305,8 @@ public:
             int drawableHeight = 0;
             SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
             letterbox_.present(drawableWidth, drawableHeight);
+            // Nothing may draw into the window but the picture: the scenes
+            // go back to it.
             SDL_GL_SwapWindow(window_);
             letterbox_.rebind();
             return;
@@ -249,9 +325,6 @@ public:
         SDL_Event e;
         if (sessionOpen_ && SDL_PollEvent(&e)) {
             event = translate(e);
-            // The window takes the desktop's size; the picture keeps its own.
-            if (letterboxed_ && event.kind == DisplayEvent::Kind::Size)
-                event.kind = DisplayEvent::Kind::Other;
             return true;
         }
         return posted_.take(event);
@@ -313,8 +386,11 @@ private:
     bool sessionOpen_ = false;
     bool lacksWindowSystem_ = false;
     bool modeChanged_ = false;
-    bool letterboxed_ = false;
-    Letterbox letterbox_;
+    Letterbox letterbox_; // the step-down's smaller picture, while one is asked for
+    int requestedSamples_ = 0;
+    int samples_ = 0;
+    char windowTitle_[256] = {};
+    bool windowFullscreen_ = false;
     SDL_DisplayMode fullscreenMode_{};
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;

@@ -2,6 +2,7 @@
 // Lower-case captions drawn as textured quads from the 40-glyph font bitmap:
 // "a".."z", "0".."9", ".", ",", "!", "?"; a space leaves an empty cell.
 
+#include "scenes/toolkit/LargeGreyTexture.h"
 #include "scenes/toolkit/VertexArrays.h"
 #include "texgen/Texture.h"
 
@@ -25,6 +26,9 @@ public:
     static constexpr int glyphSide = 32;
 
     // Uploads the font as a 32 x 1280 intensity texture; needs the GL context.
+    // Where the picture is taller than 960 pixels the font four times as
+    // large (128 x 128 glyphs, the same strokes) is drawn instead, the same
+    // part of each glyph shown.
     BitmapFont();
 
     // x, y, size in the 2D projection's pixels (origin top left). Character i
@@ -79,9 +83,11 @@ private:
     // The four corners of one glyph quad, from the top-left corner
     // anticlockwise on screen.
     void layGlyph(int glyph, float x, float y, float size, TexturedPoint* corners) const;
+    void layLargeGlyph(int glyph, float x, float y, float size, TexturedPoint* corners) const;
 
     std::array<std::int32_t, glyphCount> glyphRows_{};
     texgen::Texture texture_;
+    LargeGreyTexture large_;
     std::array<TexturedPoint, batchGlyphs * 4> quads_{};
 };
 

@@ -1,5 +1,6 @@
 #include "scenes/toolkit/Projection.h"
 
+#include "app/Picture.h"
 #include "scenes/toolkit/VertexArrays.h"
 
 #include <GL/gl.h>
@@ -8,6 +9,17 @@
 #include <array>
 
 namespace scenes {
+
+namespace {
+
+// The picture's place in the drawable; the 640 x 480 coordinates map onto it.
+void pictureViewport()
+{
+    const app::Picture& picture = app::currentPicture();
+    glViewport(picture.x, picture.y, picture.width, picture.height);
+}
+
+} // namespace
 
 void clearFrame(float grey)
 {
@@ -18,7 +30,7 @@ void clearFrame(float grey)
 
 void setPerspective(double fovy, double zNear, double zFar)
 {
-    glViewport(0, 0, 640, 480);
+    pictureViewport();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(fovy, 1.3333333333333333, zNear, zFar);
@@ -28,7 +40,7 @@ void setPerspective(double fovy, double zNear, double zFar)
 
 void setOrtho2D(double depth)
 {
-    glViewport(0, 0, 640, 480);
+    pictureViewport();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, 640, 480, 0, -depth, depth);

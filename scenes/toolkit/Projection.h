@@ -2,7 +2,8 @@
 
 namespace scenes {
 
-// The drawing steps every scene repeats on the 640 x 480 viewport.
+// The drawing steps every scene repeats in the 640 x 480 coordinates, the
+// viewport on the current picture (app/Picture.h).
 
 // Clears colour (to grey, opaque) and depth and resets the current matrix,
 // the model-view between drawing steps.

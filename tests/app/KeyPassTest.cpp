@@ -109,6 +109,21 @@ TEST_F(KeyPassTest, KeysAloneDoNotReadTheClock)
     EXPECT_EQ(ScriptedClock::reads, before);
 }
 
+TEST_F(KeyPassTest, TheReadoutShowsThePicturesSizeWhenGivenOne)
+{
+    keys.setKey(123, 1);
+    pass.setPictureSize(960, 720);
+    ASSERT_EQ(pass.run(keys, timer, 0), KeyPassAction::SetTitle);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps ...]:. 960x720");
+    at(4.0);
+    pass.run(keys, timer, 80);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  20 ]:. 960x720");
+    pass.setPictureSize(0, 0);
+    at(8.0);
+    pass.run(keys, timer, 160);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  20 ]:.");
+}
+
 TEST(KeyPassTitle, LongBaseTitlesStillFit)
 {
     const std::string longTitle(300, 'x');
@@ -119,6 +134,14 @@ TEST(KeyPassTitle, LongBaseTitlesStillFit)
     FrameTimer timer{&ScriptedClock::read, ticksPerSecond};
     pass.run(keys, timer, 0);
     EXPECT_LT(std::string(pass.title()).size(), 256u);
+    // With the widest picture size beside the rate.
+    pass.setPictureSize(16384, 16384);
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+    EXPECT_LT(std::string(pass.title()).size(), 256u);
+    EXPECT_TRUE(std::string(pass.title()).ends_with(" 16384x16384"));
 }
 
 } // namespace

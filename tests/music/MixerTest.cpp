@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -155,6 +156,9 @@ TEST(Mixer, ConvertRoundsToEvenAndClips)
 // frame, across a sample with full-scale jumps between neighbours, mixed
 // onto a buffer that already holds sums; ramps up and down from silence,
 // from full volume and across the binades where a float's rounding changes.
+// Each with and without room to read past a frame's own pair (the wide
+// paths then load neighbouring frames together), and near the sample's
+// ends, where that room runs out.
 TEST(MixRuns, EveryPathGivesThePlainSums)
 {
     std::vector<std::int16_t> data(4096 + 2);
@@ -162,7 +166,9 @@ TEST(MixRuns, EveryPathGivesThePlainSums)
         data[i] = std::int16_t(i % 7 == 3 ? 32767 : i % 5 == 1 ? -32768 : std::int32_t(i * 2654435761u >> 16));
     const std::int64_t steps[] = {std::int64_t(one / 3), std::int64_t(one - 1), std::int64_t(one),
                                   std::int64_t(one + one / 7 * 5), std::int64_t(3 * one + 12345),
-                                  -std::int64_t(one / 5 + 77), -std::int64_t(2 * one + 999)};
+                                  std::int64_t(one * 16 / 7 + 100), // eight frames over 17 values
+                                  -std::int64_t(one / 5 + 77), -std::int64_t(2 * one + 999),
+                                  -std::int64_t(one * 16 / 7 + 100)};
     // Start and step of each side, as the mixer makes them: current / 256 / 255
     // and (target - current) / 255 / 127.
     struct Ramp {
@@ -183,31 +189,100 @@ TEST(MixRuns, EveryPathGivesThePlainSums)
             continue;
         }
         const music::RunMixers wide = music::runMixersFor(path);
+        // The frames of a run of count from position lie within the sample.
+        const std::int64_t lastFrame = std::int64_t(data.size()) - 2; // data[i + 1] is read
+        const auto inside = [&](std::int64_t position, std::int64_t step, std::int64_t count) {
+            const std::int64_t last = position + (count > 0 ? count - 1 : 0) * step;
+            return position >= 0 && last >= 0 && (position >> 32) <= lastFrame && (last >> 32) <= lastFrame;
+        };
+        for (const std::int64_t step : steps)
+        for (const std::int64_t startFrame : {std::int64_t(2000), std::int64_t(3), lastFrame - 3})
+        for (const std::int64_t readable : {std::int64_t(0), std::int64_t(data.size())})
+        for (std::int64_t count = 0; count <= 37; ++count) {
+            const std::int64_t start = (startFrame << 32) + 0x1E3779B9;
+            if (!inside(start, step, count) || !inside(start + step / 3, step, count))
+                continue;
+            std::vector<float> expected(2 * 40 + 2), actual;
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                expected[i] = float(i) * 0.37f - 9.0f;
+            actual = expected;
+            // Steady, then ramped on top of it.
+            music::MixRun a{data.data(), start, step, expected.data() + 1, count, readable};
+            music::MixRun b{data.data(), start, step, actual.data() + 1, count, readable};
+            plain.steady(a, 0.3137255f, 0.0078431377f);
+            wide.steady(b, 0.3137255f, 0.0078431377f);
+            ASSERT_EQ(a.position, b.position);
+            for (const Ramp& ramp : ramps) {
+                float la = ramp.left, ra = ramp.right, lb = la, rb = ra;
+                a.position = b.position = start + step / 3;
+                plain.ramped(a, la, ra, ramp.leftStep, ramp.rightStep);
+                wide.ramped(b, lb, rb, ramp.leftStep, ramp.rightStep);
+                ASSERT_EQ(a.position, b.position);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(la), std::bit_cast<std::uint32_t>(lb)) << count << " frames";
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(ra), std::bit_cast<std::uint32_t>(rb)) << count << " frames";
+            }
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(expected[i], actual[i]) << "path " << int(path) << ", step " << step << ", from frame "
+                                                  << startFrame << ", " << count << " frames, value " << i;
+        }
+    }
+}
+
+// Going round a forward loop in one run gives, on every path, the sums of
+// one plain run per loop pass with the loop step between them: loops down
+// to 8 steps long, from inside the loop and from before its start, runs
+// that end anywhere in a pass (and right at its end), steps below and above
+// one frame, with and without room to read ahead.
+TEST(MixRuns, RoundALoopGivesTheSumsOfARunPerPass)
+{
+    std::vector<std::int16_t> data(600 + 2);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = std::int16_t(i % 7 == 3 ? 32767 : i % 5 == 1 ? -32768 : std::int32_t(i * 2654435761u >> 16));
+    const music::RunMixers plain = music::runMixersFor(music::MixPath::plain);
+    struct Loop {
+        std::int64_t startFrame, lengthFrames;
+    };
+    const Loop loops[] = {{500, 16}, {300, 40}, {0, 600}, {590, 10}};
+    const std::int64_t steps[] = {std::int64_t(one / 3), std::int64_t(one - 1), std::int64_t(one),
+                                  std::int64_t(one + one / 7 * 5), std::int64_t(2 * one + 12345),
+                                  std::int64_t(one * 16 / 7 + 100)};
+    for (const music::MixPath path : {music::MixPath::plain, music::MixPath::sse2, music::MixPath::avx2}) {
+        if (!music::mixPathAvailable(path))
+            continue;
+        const music::RunMixers mixers = music::runMixersFor(path);
+        for (const Loop& loop : loops)
         for (const std::int64_t step : steps) {
-            for (std::int64_t count = 0; count <= 37; ++count) {
-                const std::int64_t start = (std::int64_t(2000) << 32) + 0x9E3779B9;
-                std::vector<float> expected(2 * 40 + 2), actual;
+            const music::ForwardLoop forward{(loop.startFrame + loop.lengthFrames) << 32, loop.lengthFrames << 32};
+            if (8 * step > forward.length)
+                continue;
+            // Whole frames too: with a whole step, positions land on the loop's end.
+            for (const std::int64_t from : {(loop.startFrame << 32) + 0x9E3779B9, loop.startFrame << 32,
+                                            forward.end - 1,
+                                            loop.startFrame > 20 ? ((loop.startFrame - 20) << 32) + 77 : 0})
+            for (const std::int64_t readable : {std::int64_t(0), std::int64_t(data.size())})
+            for (const std::int64_t count : {1, 7, 8, 9, 31, 64, 200, 1001}) {
+                std::vector<float> expected(2 * std::size_t(count) + 2), actual;
                 for (std::size_t i = 0; i < expected.size(); ++i)
                     expected[i] = float(i) * 0.37f - 9.0f;
                 actual = expected;
-                // Steady, then ramped on top of it.
-                music::MixRun a{data.data(), start, step, expected.data() + 1, count};
-                music::MixRun b{data.data(), start, step, actual.data() + 1, count};
-                plain.steady(a, 0.3137255f, 0.0078431377f);
-                wide.steady(b, 0.3137255f, 0.0078431377f);
-                ASSERT_EQ(a.position, b.position);
-                for (const Ramp& ramp : ramps) {
-                    float la = ramp.left, ra = ramp.right, lb = la, rb = ra;
-                    a.position = b.position = start + step / 3;
-                    plain.ramped(a, la, ra, ramp.leftStep, ramp.rightStep);
-                    wide.ramped(b, lb, rb, ramp.leftStep, ramp.rightStep);
-                    ASSERT_EQ(a.position, b.position);
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(la), std::bit_cast<std::uint32_t>(lb)) << count << " frames";
-                    ASSERT_EQ(std::bit_cast<std::uint32_t>(ra), std::bit_cast<std::uint32_t>(rb)) << count << " frames";
+                // The reference: a run to each loop end, then back by the length.
+                std::int64_t position = from, done = 0;
+                while (done < count) {
+                    const std::int64_t toEnd = (forward.end - position + step - 1) / step;
+                    const std::int64_t frames = std::min(toEnd, count - done);
+                    music::MixRun pass{data.data(), position, step, expected.data() + 1 + 2 * done, frames};
+                    plain.steady(pass, 0.3137255f, 0.0078431377f);
+                    position = pass.position;
+                    if (position >= forward.end)
+                        position -= forward.length;
+                    done += frames;
                 }
+                music::MixRun round{data.data(), from, step, actual.data() + 1, count, readable};
+                mixers.steadyLooped(round, 0.3137255f, 0.0078431377f, forward);
+                ASSERT_EQ(round.position, position) << "path " << int(path) << ", step " << step;
                 for (std::size_t i = 0; i < expected.size(); ++i)
-                    ASSERT_EQ(expected[i], actual[i])
-                        << "path " << int(path) << ", step " << step << ", " << count << " frames, value " << i;
+                    ASSERT_EQ(expected[i], actual[i]) << "path " << int(path) << ", loop from " << loop.startFrame
+                                                      << ", step " << step << ", " << count << " frames, value " << i;
             }
         }
     }

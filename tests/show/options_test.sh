@@ -35,7 +35,8 @@ expect() {
     fi
 }
 
-expect 0 stdout '^usage: overthedunes .*--window.*--fullscreen.*--mute.*--from' --help
+expect 0 stdout '^usage: overthedunes .*--window.*--size WxH.*--fullscreen.*--classic.*--msaa N' --help
+expect 0 stdout '^ +\[--no-step-down\] \[--mute\] \[--from T\]' --help
 expect 0 stdout '^usage: overthedunes' -h
 expect 0 stdout '^overthedunes [0-9]+\.[0-9]+\.[0-9]+$' --version
 expect 0 stdout '^overthedunes [0-9]' --mute --version
@@ -43,6 +44,13 @@ expect 2 stderr "^overthedunes: unknown option '--loud' \(overthedunes --help" -
 expect 2 stderr "^overthedunes: unknown option '-w'" -w
 expect 2 stderr "^overthedunes: takes no file or other argument, only options: 'show.xm'" show.xm
 expect 2 stderr '^overthedunes: --window and --fullscreen exclude each other' --window --fullscreen
+expect 2 stderr '^overthedunes: --classic and --size exclude each other' --classic --size 800x600
+expect 2 stderr '^overthedunes: --size needs a size, WxH' --size
+expect 2 stderr "^overthedunes: --size wants WxH, each from 1 to 16384 pixels, not '800'" --size 800
+expect 2 stderr "^overthedunes: --size wants WxH, each from 1 to 16384 pixels, not '0x600'" --size=0x600
+expect 2 stderr "^overthedunes: --size wants WxH, each from 1 to 16384 pixels, not '800x600x2'" --size 800x600x2
+expect 2 stderr "^overthedunes: --msaa wants 0, 2, 4 or 8 samples, not '3'" --msaa 3
+expect 2 stderr '^overthedunes: --msaa is given twice' --msaa 4 --msaa 0
 expect 2 stderr '^overthedunes: --from needs a time in seconds' --from
 expect 2 stderr "^overthedunes: --from wants seconds from 0 to 3600, not 'soon'" --from soon
 expect 2 stderr "^overthedunes: --from wants seconds from 0 to 3600, not '-5'" --from -5
@@ -54,6 +62,8 @@ expect 2 stderr '^overthedunes: --from 200: the show has ended by then' --from 2
 # A moment inside the show passes the command line: without a display it is
 # the display that fails.
 expect 1 stderr '^overthedunes needs a display' --from 41.5 --window --mute
+expect 1 stderr '^overthedunes needs a display' --size 1280x960 --msaa 8 --no-step-down
+expect 1 stderr '^overthedunes needs a display' --classic --classic --mute
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures of the show's command lines went wrong" >&2

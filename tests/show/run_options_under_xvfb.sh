@@ -5,7 +5,7 @@
 #             left at 1280x1024, no question about the mode
 # fullscreen-wide, fullscreen-tall
 #             --fullscreen on a 1280x720 / 1280x1024 screen: the window covers
-#             the screen, and the picture fills the largest 4:3 rectangle in
+#             the screen, and the picture, drawn at that size, fills the largest 4:3 rectangle in
 #             its middle, black bars beside or above and below it
 # from        --from 30: scene 3 (a pale blue blob on an orange sky) within a
 #             few seconds of the window opening, and never scene 1 before it
@@ -13,6 +13,15 @@
 #             writes nothing (and does write without --mute)
 # silent      no sound device (ALSA with a configuration that cannot be
 #             read): exactly one line on stderr, the show's own
+# native      no screen option on a 1920x1080 screen: the window covers the
+#             screen, the picture is 1440x1080 between bars and drawn at
+#             that size (scene 8's caption: an edge rises within 3 pixels,
+#             where a stretched 640x480 picture takes 6 or 7)
+# resized     --window resized to 1000x600: the picture is redrawn at 800x600
+#             in the middle of the window
+# classic     --classic on a screen without a 640x480 mode and without the
+#             box to ask about it: one line says so, and the show plays in
+#             a window
 # Every case ends the show with Esc and expects status 0. Screenshots and
 # stderr are left in OUT.
 set -u
@@ -24,8 +33,10 @@ mkdir -p "$out"
 
 screen=640x480
 case $case_name in
-window | fullscreen-tall) screen=1280x1024 ;;
+window | fullscreen-tall | classic) screen=1280x1024 ;;
 fullscreen-wide) screen=1280x720 ;;
+native) screen=1920x1080 ;;
+resized) screen=1280x1024 ;;
 esac
 
 exec "$(dirname "$0")/../support/on_virtual_display.sh" "$screen" bash -c '
@@ -141,6 +152,60 @@ silent)
     ends
     expected="overthedunes: no sound device answered; the show plays silently"
     [ "$(cat "$out/silent.err")" = "$expected" ] || fail "stderr is not the one line \"$expected\": $(cat "$out/silent.err")"
+    ;;
+native)
+    # The step-down would soon draw a smaller picture on a software renderer.
+    start native --no-step-down --mute --from 111.6
+    [ "$(geometry)" = "$screen" ] || fail "the window is $(geometry), not the screen ($screen)"
+    # The grey title of scene 8, "quorvel 2003", drawn 2.25 times as large
+    # as the show from x = 240: the left edge of its "l" (x = 334 in the
+    # pixels of the show, 989 on the screen) on the row through its middle
+    # (y = 294), from 5 pixels before it: the panel behind turns, and a
+    # wider look would take its own shading for part of the edge.
+    # Screenshots until one shows the caption (the show lasts 5 s more).
+    rise=""
+    for _ in $(seq 1 60); do
+        import -window root "$out/native.png"
+        read -r rise step <<<"$(convert "$out/native.png" -crop 10x1+984+661 -colorspace gray -depth 8 txt:- |
+            awk -F"[(,)]" "NR > 1 { v[n++] = \$3 + 0 }
+                END { lo = 255; hi = 0; for (i = 0; i < n; i++) { if (v[i] < lo) lo = v[i]; if (v[i] > hi) hi = v[i] }
+                      a = -1; b = -1
+                      for (i = 0; i < n; i++) { l = (v[i] - lo) / (hi - lo + 0.001); if (a < 0 && l >= 0.1) a = i; if (b < 0 && l >= 0.9) b = i }
+                      print b - a, hi - lo }")"
+        [ "${step:-0}" -gt 120 ] && break
+        rise=""
+        kill -0 $pid 2>/dev/null || fail "the show ended before its title showed"
+    done
+    [ -n "$rise" ] || fail "no screenshot showed the title"
+    echo "the edge of the caption rises over $rise pixels"
+    [ "$rise" -ge 0 ] && [ "$rise" -le 3 ] || fail "the edge of the caption rises over $rise pixels, not 3 or fewer ($out/native.png)"
+    ends
+    ;;
+resized)
+    start resized --window --mute --from 30
+    [ "$(geometry)" = 640x480 ] || fail "the window is $(geometry), not 640x480"
+    xdotool windowsize "$window" 1000 600
+    for _ in $(seq 1 100); do [ "$(geometry)" = 1000x600 ] && break; sleep 0.1; done
+    [ "$(geometry)" = 1000x600 ] || fail "the window is $(geometry) after resizing it to 1000x600"
+    # Scene 3 is bright to its borders: the picture is what is not black.
+    for _ in $(seq 1 120); do
+        sleep 0.5
+        import -window "$window" "$out/resized.png"
+        drawn=$(convert "$out/resized.png" -fuzz 4% -trim -format "%wx%h%X%Y" info:)
+        [ "$drawn" = 800x600+100+0 ] && break
+        kill -0 $pid 2>/dev/null || fail "the show ended"
+    done
+    [ "$drawn" = 800x600+100+0 ] || fail "the picture covers $drawn of the 1000x600 window, not 800x600+100+0"
+    [ "$(convert "$out/resized.png" -format %k info:)" -gt 64 ] || fail "the resized window shows no frame of the show"
+    echo "picture at $drawn in the resized window"
+    ends
+    ;;
+classic)
+    start classic --classic --mute
+    shows classic
+    line="overthedunes: the screen has no 640 x 480 mode and no box can ask about it; the show plays in a window"
+    [ "$(cat "$out/classic.err")" = "$line" ] || fail "stderr is not the one line \"$line\": $(cat "$out/classic.err")"
+    ends
     ;;
 *)
     fail "no such case"

@@ -49,13 +49,13 @@ TEST(SongRegeneration, CommittedSourcesAreTheGeneratorsOutput)
     EXPECT_TRUE(readFile(data / "SongBlob.cpp") == gensong::songBlobSource(blob)) << "data/SongBlob.cpp is stale";
 }
 
-TEST(SongRegeneration, BlobCountsItsModuleOfTwentyToThirtyTwoKilobytes)
+TEST(SongRegeneration, BlobCountsItsModuleOfTwentyToSixtyFourKilobytes)
 {
     const std::uint32_t count = std::uint32_t(embeddedSongBlob[0]) | std::uint32_t(embeddedSongBlob[1]) << 8 |
                                 std::uint32_t(embeddedSongBlob[2]) << 16 | std::uint32_t(embeddedSongBlob[3]) << 24;
     EXPECT_EQ(count + 4, embeddedSongBlobSize);
     EXPECT_GE(count, 20u * 1024);
-    EXPECT_LE(count, 32u * 1024);
+    EXPECT_LE(count, 64u * 1024);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(embeddedSongBlob) + 4, 17), "Extended Module: ");
 }
 

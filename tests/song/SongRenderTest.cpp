@@ -223,7 +223,7 @@ TEST_F(EmbeddedSongRender, SamplesAreThePinnedOnes)
     std::printf("[   INFO   ] %zu samples, 0x%016llXull\n", render->frames.size(),
                 static_cast<unsigned long long>(hash));
     EXPECT_EQ(render->frames.size(), 10406880u);
-    EXPECT_EQ(hash, 0x1693B87DC43DD46Cull);
+    EXPECT_EQ(hash, 0xF05B50B57345C511ull);
 }
 
 } // namespace

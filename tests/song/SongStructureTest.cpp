@@ -51,15 +51,15 @@ TEST(EmbeddedSong, HasTheStructureTheShowIsTimedBy)
     ASSERT_TRUE(song);
     EXPECT_EQ(song->songLength, 17);
     EXPECT_EQ(song->restartPosition, 0);
-    EXPECT_EQ(song->channelCount, 8);
-    EXPECT_EQ(song->instrumentCount, 8);
+    EXPECT_EQ(song->channelCount, gensong::channelCount);
+    EXPECT_EQ(song->instrumentCount, gensong::instrumentCount);
     EXPECT_TRUE(song->linearFrequencies());
     EXPECT_EQ(song->defaultSpeed, 6);
     EXPECT_EQ(song->defaultBpm, 138);
-    const std::array<int, 17> orders = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    const std::array<int, 17> orders = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     for (std::size_t i = 0; i < orders.size(); ++i)
         EXPECT_EQ(song->orderTable[i], orders[i]) << "order " << i;
-    ASSERT_EQ(song->patternSlotCount, 15);
+    ASSERT_EQ(song->patternSlotCount, 17);
     for (const music::XmPattern& p : song->patterns)
         EXPECT_EQ(p.rowCount, 64);
 }
@@ -74,8 +74,9 @@ TEST(EmbeddedSong, InstrumentsAreShortSamplesLoopedWhereTheySustain)
         ASSERT_EQ(ins.sampleCount, 1);
         const music::XmSample& s = *ins.samples[0];
         EXPECT_GT(s.length, 0);
-        EXPECT_LE(s.length, 4096);
-        const bool oneShot = i + 1 == gensong::kickInstrument || i + 1 == gensong::snareInstrument;
+        EXPECT_LE(s.length, 8192);
+        const bool oneShot = i + 1 == gensong::kickInstrument || i + 1 == gensong::snareInstrument ||
+                             i + 1 == gensong::hatInstrument;
         EXPECT_EQ(s.loopKind, oneShot ? music::loopKind::none : music::loopKind::forward);
         // A looped sample rings for ever unless its envelope ends it or holds for a key-off.
         if (!oneShot) {
@@ -95,7 +96,7 @@ TEST(EmbeddedSong, PatternsUseOnlyPanningOffsetSlideNoteCutAndRetrig)
                                  c.effect == 0x1B;
             EXPECT_TRUE(allowed) << "pattern " << p << ": effect " << int(c.effect) << " " << int(c.parameter);
             if (struck(c)) {
-                EXPECT_TRUE(c.instrument >= 1 && c.instrument <= 8) << "pattern " << p;
+                EXPECT_TRUE(c.instrument >= 1 && c.instrument <= gensong::instrumentCount) << "pattern " << p;
             }
         }
     }
@@ -115,8 +116,8 @@ TEST(EmbeddedSong, DrumsLandOnEveryRowThePicturesReactTo)
     }
     // The big crashes: the light bulb, both negative flashes, the title's accents, the end.
     for (auto [order, row] : {std::pair{1, 48}, {8, 0}, {10, 0}, {10, 32}, {11, 0}, {11, 32}, {13, 0}, {16, 0}}) {
-        const music::PatternCell& c = cellAt(*song, order, row, gensong::cymbalChannel);
-        EXPECT_TRUE(struck(c) && c.instrument == gensong::crashInstrument) << "order " << order << ", row " << row;
+        const music::PatternCell& c = cellAt(*song, order, row, gensong::crashChannel);
+        EXPECT_TRUE(struck(c) && c.instrument == gensong::cymbalInstrument) << "order " << order << ", row " << row;
     }
 }
 
@@ -134,10 +135,10 @@ TEST(EmbeddedSong, NoPartRepeatsOnePhraseForSixteenBars)
         std::vector<int> channels;
     };
     const std::array<Part, 5> parts = {{
-        {"drums", {gensong::kickChannel, gensong::snareChannel, gensong::cymbalChannel}},
+        {"drums", {gensong::kickChannel, gensong::snareChannel, gensong::hatChannel, gensong::crashChannel}},
         {"bass", {gensong::bassChannel}},
-        {"pads", {gensong::padLowChannel, gensong::padHighChannel}},
-        {"lead", {gensong::leadChannel}},
+        {"pads", {gensong::padChannel, gensong::padAlternateChannel}},
+        {"lead", {gensong::leadChannel, gensong::counterChannel}},
         {"arpeggio", {gensong::arpChannel}},
     }};
     constexpr int firstOrder = 1, lastOrder = 13, barRows = 16, phraseBars = 4;

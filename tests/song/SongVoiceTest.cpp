@@ -11,13 +11,16 @@
 // there).
 
 #include "Composition.h"
+#include "Instruments.h"
 #include "SongBuild.h"
+#include "SongMeasure.h"
 #include "SongRender.h"
 #include "tools/xm/XmWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,6 +91,89 @@ TEST(SongVoices, HeldVoicesChangeNoteWithoutAClick)
     }
     EXPECT_GT(notesChecked, 100);
     std::printf("[   INFO   ] %d held notes struck\n", notesChecked);
+}
+
+// The pads hold through every chord change: from the build to the calm
+// (orders 1 to 15) the 10 ms before each bar line, where a chord would be
+// cut to make room for the next, still sound (above -45 dBFS), and so do
+// the 10 ms after it.
+TEST(SongVoices, PadsHoldThroughEveryBarLine)
+{
+    xm::Module module;
+    std::string error;
+    ASSERT_TRUE(gensong::buildSong(module, error)) << error;
+    const std::vector<int> pads = {gensong::padChannel, gensong::padAlternateChannel, gensong::padRightChannel,
+                                   gensong::padAlternateRightChannel};
+    for (xm::Pattern& p : module.patterns)
+        for (int row = 0; row < p.rows; ++row)
+            for (int c = 0; c < p.channels; ++c)
+                if (std::find(pads.begin(), pads.end(), c) == pads.end())
+                    p.at(row, c) = xm::Cell{};
+    const std::vector<std::uint8_t> blob = xm::toBlob(xm::writeModule(module));
+    const songtest::Render render = songtest::renderOnce(blob.data());
+    constexpr std::int64_t window = songtest::outputRate / 100;
+    const auto levelDb = [&](std::int64_t from) {
+        double sum = 0;
+        for (std::int64_t f = from; f < from + window; ++f)
+            sum += double(render.left(f)) * render.left(f) + double(render.right(f)) * render.right(f);
+        return 10 * std::log10(sum / double(2 * window) / (32768.0 * 32768.0) + 1e-12);
+    };
+    double lowest = 0;
+    for (int order = 1; order <= 15; ++order) {
+        for (int bar = order == 1 ? 1 : 0; bar < 4; ++bar) {
+            const std::int64_t at = frameOfRow(order, bar * 16);
+            const double before = levelDb(at - window), after = levelDb(at);
+            EXPECT_GT(before, -45.0) << "order " << order << ", bar " << bar + 1 << ": the pads stop before it";
+            EXPECT_GT(after, -45.0) << "order " << order << ", bar " << bar + 1 << ": the pads start from nothing";
+            lowest = std::min({lowest, before, after});
+        }
+    }
+    std::printf("[   INFO   ] pads at bar lines: at least %.1f dBFS\n", lowest);
+}
+
+// The cymbal's ring, struck alone as the score strikes it (the crash of
+// order 10, the first open hat), must not repeat itself: a short loop in a
+// noise tail is heard as a flutter at the loop's rate. Measured from 30 ms
+// after the strike (past the attack) for 1.2 s, at lags from 10 to 200 ms.
+TEST(SongVoices, CrashAndOpenHatRingWithoutAFlutter)
+{
+    xm::Module module;
+    std::string error;
+    ASSERT_TRUE(gensong::buildSong(module, error)) << error;
+    const auto firstCymbal = [&](int channel) {
+        for (std::uint8_t pattern : module.orders)
+            for (int row = 0; row < module.patterns[pattern].rows; ++row) {
+                const xm::Cell& c = module.patterns[pattern].at(row, channel);
+                if (c.instrument == gensong::cymbalInstrument && c.note != 0 && c.note != xm::keyOffNote)
+                    return c;
+            }
+        return xm::Cell{};
+    };
+    struct Strike {
+        const char* name;
+        xm::Cell cell;
+    };
+    for (const Strike& strike : {Strike{"crash", firstCymbal(gensong::crashChannel)},
+                                 Strike{"open hat", firstCymbal(gensong::hatChannel)}}) {
+        SCOPED_TRACE(strike.name);
+        ASSERT_NE(strike.cell.instrument, 0);
+        xm::Module alone = module;
+        for (xm::Pattern& p : alone.patterns)
+            p = gensong::blankPattern();
+        alone.patterns[alone.orders[0]].at(0, 0) = strike.cell;
+        const std::vector<std::uint8_t> blob = xm::toBlob(xm::writeModule(alone));
+        const songtest::Render render = songtest::renderOnce(blob.data());
+        const std::int64_t from = songtest::outputRate * 3 / 100, to = from + songtest::outputRate * 12 / 10;
+        ASSERT_LT(to, render.frameCount());
+        std::vector<double> ring;
+        for (std::int64_t f = from; f < to; ++f)
+            ring.push_back(double(render.left(f)) + render.right(f));
+        const songtest::Correlation worst =
+            songtest::largestAutocorrelation(ring, songtest::outputRate / 100, songtest::outputRate / 5);
+        EXPECT_LT(worst.value, 0.5) << "at " << worst.lag * 1000.0 / songtest::outputRate << " ms";
+        std::printf("[   INFO   ] %s: largest autocorrelation %.2f at %.1f ms\n", strike.name, worst.value,
+                    worst.lag * 1000.0 / songtest::outputRate);
+    }
 }
 
 } // namespace

@@ -88,6 +88,11 @@ refused 2 "--time wants seconds from 0 to 3600, not '0x10'" frame --time 0x10 -o
 refused 2 "--fps wants 1 to 1000, not '1e2'" frame --time 1 --fps 1e2 -o x.png
 refused 2 "--order wants a whole number from 0 to 255, not '0x1'" frame --time 1 --order 0x1 --row 0 -o x.png
 refused 2 "--row wants a whole number from 0 to 255, not '+3'" frame --time 1 --order 1 --row +3 -o x.png
+refused 2 "--size wants WxH, each from 1 to 16384 pixels, not '1920'" frame --time 1 --size 1920 -o x.png
+refused 2 "--size wants WxH, each from 1 to 16384 pixels, not '0x480'" frame --time 1 --size 0x480 -o x.png
+refused 2 "--size wants WxH, each from 1 to 16384 pixels, not '20000x480'" capture -o x/ --size 20000x480
+refused 2 "--msaa wants 0, 2, 4 or 8 samples, not '3'" frame --time 1 --msaa 3 -o x.png
+refused 2 "--size for a .mp4 wants even sides" capture -o x.mp4 --size 1001x600
 refused 2 "--fps wants 1 to 240, not '0x3C'" capture -o x/ --fps 0x3C
 refused 2 "--from wants seconds from 0 to 3600, not '-0'" capture -o x/ --from -0
 refused 2 "--to wants seconds from 0 to 3600, not 'nan'" capture -o x/ --to nan

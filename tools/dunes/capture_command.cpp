@@ -2,7 +2,7 @@
 // simulated clock. Frame k is drawn at t = k / fps with the song position a
 // listener hears at t; the soundtrack is the player's own output.
 //
-//   dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P]
+//   dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P] [--size WxH]
 //   OUT ending in '/': frame_000000.png ... and soundtrack.wav in that folder
 //   OUT ending in .mp4 (H.264 + AAC) or .mkv (FFV1 + FLAC): encoded by ffmpeg
 //
@@ -23,6 +23,7 @@
 #include "music/SongRenderer.h"
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
+#include "show/ShowOptions.h"
 
 #include <signal.h>
 #include <fcntl.h>
@@ -125,7 +126,7 @@ bool writeSoundtrack(OutputFile& file, std::int64_t first, std::int64_t end, std
 class Encoder {
 public:
     bool start(const std::string& ffmpeg, Target target, double fps, std::string_view preset, const std::string& wav,
-               const std::string& out, std::string& error)
+               const std::string& out, const std::string& size, std::string& error)
     {
         // An encoder that quits early must not take this process with it:
         // the write then fails with EPIPE and the failure is reported.
@@ -138,7 +139,7 @@ public:
         }
         const std::string rate = std::to_string(fps);
         std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                         "-pixel_format", "rgb24", "-video_size", "640x480", "-framerate", rate,
+                                         "-pixel_format", "rgb24", "-video_size", size, "-framerate", rate,
                                          "-i", "-", "-i", wav};
         // The output is a temporary name without the extension ffmpeg would
         // pick the container from, so the container is named.
@@ -273,6 +274,8 @@ struct CaptureRequest {
     double to = -1.0;
     std::string out;
     std::string_view preset;
+    int width = OfflineShow::width;
+    int height = OfflineShow::height;
     Target target = Target::Folder;
 };
 
@@ -297,9 +300,15 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
                  "smaller files and take longer; veryfast keeps pace with the drawing",
          .range = "one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow, placebo",
          .defaultText = defaultPreset, .take = oneOf(presets, request.preset)},
+        {.name = "--size", .valueName = "WxH",
+         .help = "the frames' size; the show is drawn at that resolution, its 4:3 picture\n"
+                 "centred between black bars (2560x1440: a 1920 x 1440 picture); even sides\n"
+                 "for OUT.mp4, whose H.264 keeps its colour at half the resolution",
+         .range = "WxH, each from 1 to 16384 pixels", .defaultText = "640x480",
+         .take = [&request](const char* value) { return show::parsePixelSize(value, request.width, request.height); }},
     };
     const CommandSyntax syntax{.command = command,
-                               .synopsis = "dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P]",
+                               .synopsis = "dunes capture -o OUT [--fps 60] [--from S] [--to S] [--preset P] [--size WxH]",
                                .description = "Plays the show headless with a steady clock and records it.",
                                .options = options};
     std::vector<const char*> arguments;
@@ -322,6 +331,10 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
         return usageError(command, "--preset is for the H.264 encoder of a .mp4 (PNG frames and FFV1 have none)");
     if (request.preset.empty())
         request.preset = defaultPreset;
+    if (request.target == Target::Mp4 && (request.width % 2 != 0 || request.height % 2 != 0))
+        return usageError(command, "--size for a .mp4 wants even sides (H.264 keeps its colour at half the "
+                                   "resolution), not " +
+                                       std::to_string(request.width) + "x" + std::to_string(request.height));
     return std::nullopt;
 }
 
@@ -357,10 +370,10 @@ int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, const Captu
         std::snprintf(name, sizeof name, "frame_%06ld.png", index);
         return folder.pathOf(name);
     };
-    const std::size_t frameBytes = std::size_t(OfflineShow::width) * OfflineShow::height * 3;
+    const std::size_t frameBytes = std::size_t(request.width) * std::size_t(request.height) * 3;
     FramePipeline writer(frameBytes, pipelineDepth, [&](long index, const std::uint8_t* rgb, std::string& reason) {
         if (toFolder)
-            return writeImage(framePath(index).c_str(), OfflineShow::width, OfflineShow::height, rgb, reason);
+            return writeImage(framePath(index).c_str(), request.width, request.height, rgb, reason);
         return encoder.write(rgb, frameBytes); // ffmpeg tells why when it is finished
     });
     // Hands the oldest frame read back to the writing thread.
@@ -437,7 +450,7 @@ int runCapture(std::span<char*> args)
                                         "folder (-o frames/)");
     }
 
-    OfflineShow show;
+    OfflineShow show(request.width, request.height);
     std::string error;
     if (!show.open(error))
         return failure(command, error);
@@ -468,7 +481,9 @@ int runCapture(std::span<char*> args)
 
     Encoder encoder;
     if (target != Target::Folder && !encoder.start(ffmpeg, target, request.fps, request.preset,
-                                                   soundtrack.writtenPath(), video.writtenPath(), error))
+                                                   soundtrack.writtenPath(), video.writtenPath(),
+                                                   std::to_string(request.width) + "x" + std::to_string(request.height),
+                                                   error))
         return failure(command, error);
     if (const int status = recordFrames(show, plan, request, encoder, folder, error); status != 0)
         return status;

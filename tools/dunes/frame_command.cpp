@@ -3,7 +3,7 @@
 // on, at a steady frame rate, so its first-frame time, hits and decays are
 // what the show would have.
 //
-//   dunes frame --time T [--fps F] [--order O --row R] -o OUT.png|OUT.ppm
+//   dunes frame --time T [--fps F] [--order O --row R] [--size WxH] [--msaa N] -o OUT.png|OUT.ppm
 
 #include "Command.h"
 #include "ExitStatus.h"
@@ -13,6 +13,7 @@
 #include "Progress.h"
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
+#include "show/ShowOptions.h"
 
 #include <cstdio>
 #include <optional>
@@ -34,6 +35,9 @@ struct FrameRequest {
     double fps = app::leadInFrameRate;
     long order = -1;
     long row = -1;
+    int width = OfflineShow::width;
+    int height = OfflineShow::height;
+    long samples = 0;
     const char* output = nullptr;
 };
 
@@ -50,11 +54,26 @@ std::optional<int> readRequest(std::span<char*> args, FrameRequest& request)
          .range = "a whole number from 0 to 255", .take = wholeIn(0, 255, request.order)},
         {.name = "--row", .valueName = "R", .help = "the row of that position", .range = "a whole number from 0 to 255",
          .take = wholeIn(0, 255, request.row)},
+        {.name = "--size", .valueName = "WxH",
+         .help = "the image's size; the show is drawn at that resolution,\nits 4:3 picture centred between black bars",
+         .range = "WxH, each from 1 to 16384 pixels", .defaultText = "640x480",
+         .take = [&request](const char* value) { return show::parsePixelSize(value, request.width, request.height); }},
+        {.name = "--msaa", .valueName = "N", .help = "multisampling, N samples per pixel", .range = "0, 2, 4 or 8 samples",
+         .defaultText = "0",
+         .take =
+             [&request](const char* value) {
+                 const std::string_view n = value;
+                 if (n != "0" && n != "2" && n != "4" && n != "8")
+                     return false;
+                 request.samples = n[0] - '0';
+                 return true;
+             }},
         {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the image (.png or .ppm)",
          .take = keepText(request.output)},
     };
     const CommandSyntax syntax{.command = command,
-                               .synopsis = "dunes frame --time T [--fps F] [--order O --row R] -o OUT.png|OUT.ppm",
+                               .synopsis = "dunes frame --time T [--fps F] [--order O --row R] [--size WxH] [--msaa N]\n"
+                                           "            -o OUT.png|OUT.ppm",
                                .description = "Renders what the show displays T seconds after its music starts.",
                                .options = options};
     std::vector<const char*> arguments;
@@ -81,11 +100,11 @@ int drawAndWrite(OfflineShow& show, const show::MomentPlan& plan, OutputFile& fi
         show.drawFrameAt(plan.frames[k].time, plan.frames[k].order, plan.frames[k].row);
         progress.update(std::int64_t(k + 1));
     }
-    std::vector<std::uint8_t> rgb(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
+    std::vector<std::uint8_t> rgb(std::size_t(show.frameWidth()) * std::size_t(show.frameHeight()) * 3);
     if (!show.readFrame(rgb.data()))
         return failure(command, "could not read the frame back");
     std::string error;
-    if (!writeImage(file, OfflineShow::width, OfflineShow::height, rgb.data(), error) || !file.commit(error))
+    if (!writeImage(file, show.frameWidth(), show.frameHeight(), rgb.data(), error) || !file.commit(error))
         return failure(command, error);
     return 0;
 }
@@ -103,7 +122,7 @@ int run(std::span<char*> args)
     if (!file.open(request.output, error))
         return failure(command, error);
 
-    OfflineShow show;
+    OfflineShow show(request.width, request.height, int(request.samples));
     if (!show.open(error))
         return failure(command, error);
 

@@ -3,16 +3,19 @@
 // song position of every block and the embedded module.
 //
 //   dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]
+//              [--stems DIR]
 //   dunes song [IN.xm] --measure [--seconds S] [--rate HZ]
 
 #include "Command.h"
 #include "ExitStatus.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "OutputFolder.h"
 #include "Progress.h"
 #include "WavFile.h"
 #include "app/OutputRate.h"
 #include "data/SongBlob.h"
+#include "music/MemoryFile.h"
 #include "music/SongRenderer.h"
 
 #include <algorithm>
@@ -160,6 +163,7 @@ struct SongRequest {
     const char* wavPath = nullptr;
     const char* timelinePath = nullptr;
     const char* exportPath = nullptr;
+    const char* stemsPath = nullptr;
     double seconds = -1;
     long rate = defaultRate;
     bool measure = false;
@@ -184,12 +188,17 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
         {.name = "--export-xm", .valueName = "FILE",
          .help = "writes the module being rendered (the embedded one without IN.xm)",
          .take = keepText(request.exportPath)},
+        {.name = "--stems", .valueName = "DIR",
+         .help = "writes one WAV per channel into DIR (channel01.wav, ...): each channel alone, as it sounds in\n"
+                 "the mix, which is their sum (to within a unit per channel)",
+         .take = keepText(request.stemsPath)},
         {.name = "--measure", .help = "writes nothing: renders the same length and tells the processor time it took",
          .take = setFlag(request.measure)},
     };
     const CommandSyntax syntax{
         .command = command,
         .synopsis = "dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]\n"
+                    "           [--stems DIR]\n"
                     "dunes song [IN.xm] --measure [--seconds S] [--rate HZ]",
         .description =
             "Renders the embedded song (or IN.xm) to 16-bit stereo WAV through the player's own mixing path.\n"
@@ -202,15 +211,17 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
     if (const std::optional<int> status = parseCommandLine(syntax, args, arguments))
         return status;
     request.input = arguments.empty() ? nullptr : arguments[0];
-    if (request.measure && (request.wavPath || request.exportPath || request.timelinePath))
-        return usageError(command, "--measure writes nothing: it takes no -o, --timeline or --export-xm");
-    if (!request.wavPath && !request.exportPath && !request.measure)
-        return usageError(command, "nothing to write: give -o OUT.wav (or --export-xm OUT.xm, or --measure)");
+    if (request.measure && (request.wavPath || request.exportPath || request.timelinePath || request.stemsPath))
+        return usageError(command, "--measure writes nothing: it takes no -o, --timeline, --export-xm or --stems");
+    if (!request.wavPath && !request.exportPath && !request.stemsPath && !request.measure)
+        return usageError(command,
+                          "nothing to write: give -o OUT.wav (or --stems DIR, --export-xm OUT.xm, or --measure)");
     if (request.timelinePath && !request.wavPath)
         return usageError(command, "--timeline needs -o OUT.wav");
     if (std::string error; !checkOutputs({{"-o", request.wavPath},
                                           {"--timeline", request.timelinePath},
-                                          {"--export-xm", request.exportPath}},
+                                          {"--export-xm", request.exportPath},
+                                          {"--stems", request.stemsPath}},
                                          error))
         return usageError(command, error);
     return std::nullopt;
@@ -258,9 +269,21 @@ std::int64_t blocksToRender(const std::vector<std::uint8_t>& blob, const char* n
     return std::max<std::int64_t>(1, (frames + layout.blockLength - 1) / layout.blockLength);
 }
 
-// Renders blocks into the WAV (header first) and the timeline, both open.
+// The song's channel count (the blob loads: its length was measured first).
+int channelCountOf(const std::vector<std::uint8_t>& blob, music::LoadMode mode)
+{
+    music::setFileCallbacks(music::memoryFileCallbacks());
+    music::XmSong* song = music::loadSong(blob.data(), nullptr, nullptr, mode);
+    const int channels = song ? song->channelCount : 0;
+    if (song)
+        music::freeSong(song);
+    return channels;
+}
+
+// Renders blocks into the WAV (header first) and the timeline, both open;
+// with solo >= 0 that song channel alone.
 int renderToFiles(const std::vector<std::uint8_t>& blob, const char* name, int rate, std::int64_t blocks,
-                  music::LoadMode mode, OutputFile& wav, OutputFile* timeline)
+                  music::LoadMode mode, OutputFile& wav, OutputFile* timeline, int solo = -1)
 {
     const std::int64_t blockLength = music::ringLayoutFor(rate).blockLength;
     std::string error;
@@ -272,7 +295,7 @@ int renderToFiles(const std::vector<std::uint8_t>& blob, const char* name, int r
         return failure(command, error);
     FileSink sink(wav, timeline, rate, (blocks * blockLength + rate - 1) / rate);
     music::LoadError loadError;
-    if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError, mode))
+    if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError, mode, solo))
         return failure(command, !sink.error.empty() ? sink.error
                                                     : std::string(name) + ": " +
                                                           (loadError.reason[0] ? loadError.reason
@@ -296,14 +319,16 @@ int runSong(std::span<char*> args)
     OutputFile wav;
     OutputFile timeline;
     OutputFile exported;
+    OutputFolder stems;
     if ((request.wavPath && !wav.open(request.wavPath, error)) ||
         (request.timelinePath && !timeline.open(request.timelinePath, error)) ||
-        (request.exportPath && !exported.open(request.exportPath, error)))
+        (request.exportPath && !exported.open(request.exportPath, error)) ||
+        (request.stemsPath && !stems.open(request.stemsPath, error)))
         return failure(command, error);
 
     if (request.exportPath && !exported.write(blob.data() + 4, blob.size() - 4, error))
         return failure(command, error);
-    if (request.wavPath || request.measure) {
+    if (request.wavPath || request.measure || request.stemsPath) {
         const int rate = int(request.rate);
         // Modules from elsewhere load tolerantly: older layouts, packed
         // samples, more samples than the player holds (the rest skipped, with a warning).
@@ -316,10 +341,26 @@ int runSong(std::span<char*> args)
             return failure(command, "too long for a WAV file at this rate");
         if (request.measure)
             return measureSong(blob, name, rate, blocks, blockLength, mode);
-        if (const int status = renderToFiles(blob, name, rate, blocks, mode, wav,
-                                             request.timelinePath ? &timeline : nullptr);
-            status != 0)
-            return status;
+        if (request.wavPath) {
+            if (const int status = renderToFiles(blob, name, rate, blocks, mode, wav,
+                                                 request.timelinePath ? &timeline : nullptr);
+                status != 0)
+                return status;
+        }
+        // Each stem is written and closed in the hidden folder in turn; the
+        // folder takes its name with the other outputs, at the end.
+        const int channels = request.stemsPath ? channelCountOf(blob, mode) : 0;
+        for (int channel = 0; channel < channels; ++channel) {
+            char stemName[32];
+            std::snprintf(stemName, sizeof stemName, "channel%02d.wav", channel + 1);
+            OutputFile stem;
+            if (!stem.open(stems.pathOf(stemName), error))
+                return failure(command, error);
+            if (const int status = renderToFiles(blob, name, rate, blocks, mode, stem, nullptr, channel); status != 0)
+                return status;
+            if (!stem.commit(error))
+                return failure(command, error);
+        }
     }
     // A late error (the last buffered bytes on a full disk) shows in the
     // flush, before any file takes its name.
@@ -330,6 +371,8 @@ int runSong(std::span<char*> args)
     for (OutputFile* output : outputs)
         if (!output->target().empty() && !output->commit(error))
             return failure(command, error);
+    if (request.stemsPath && !stems.commit(error))
+        return failure(command, error);
     return 0;
 }
 

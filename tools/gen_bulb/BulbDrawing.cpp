@@ -48,9 +48,11 @@ static_assert(screwBands.back().halfWidth > 0.0);
 
 } // namespace
 
-std::vector<unsigned char> drawBulbImage()
+std::vector<unsigned char> drawBulbImage(int scale)
 {
-    StrokeCanvas canvas(bulbImageSize, bulbImageSize, samplesPerSide);
+    // Larger, fewer samples across a pixel keep their density in the drawing.
+    const int samples = scale == 1 ? samplesPerSide : samplesPerSide / scale;
+    StrokeCanvas canvas(bulbImageSize * scale, bulbImageSize * scale, samples, double(scale));
 
     StrokePath glass;
     glass.moveTo(glassX - neckHalfWidth, neckBottom)

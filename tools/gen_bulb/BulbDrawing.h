@@ -9,7 +9,10 @@ namespace genbulb {
 
 constexpr int bulbImageSize = 256;
 
-// bulbImageSize² row-major intensities (0 empty, 255 full), row 0 at the top.
-std::vector<unsigned char> drawBulbImage();
+constexpr int largeBulbScale = 4; // for pictures taller than 960 pixels
+
+// (bulbImageSize × scale)² row-major intensities (0 empty, 255 full), row 0
+// at the top; the same drawing at any scale.
+std::vector<unsigned char> drawBulbImage(int scale = 1);
 
 } // namespace genbulb

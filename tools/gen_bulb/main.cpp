@@ -1,11 +1,14 @@
-// gen_bulb: draws scene 1's light bulb into data/BulbImage.{h,cpp}, or a PNG of it.
+// gen_bulb: draws scene 1's light bulb into data/BulbImage.{h,cpp}, and the same
+// drawing at four times the size, packed, into data/BulbImageLarge.{h,cpp}; or a
+// PNG of it.
 //
-//   gen_bulb OUTPUT_FOLDER          writes BulbImage.h and BulbImage.cpp
+//   gen_bulb OUTPUT_FOLDER          writes BulbImage and BulbImageLarge
 //   gen_bulb --preview OUT.png      writes the image as a PNG
 
 #include "tools/gen_bulb/BulbDrawing.h"
 #include "tools/gen_font/ByteArrayFile.h"
 #include "tools/gen_font/PngWriter.h"
+#include "scenes/toolkit/RunLength.h"
 
 #include <cstdio>
 #include <string>
@@ -64,6 +67,21 @@ int main(int argc, char** argv)
     file.linesPerBlock = bulbImageSize / 32;
     file.blockLabel = rowLabel;
     if (!writeByteArrayFiles(first, file, image)) {
+        std::fprintf(stderr, "gen_bulb: cannot write into %s\n", first.c_str());
+        return 1;
+    }
+
+    const std::vector<unsigned char> packed = scenes::packRuns(drawBulbImage(genbulb::largeBulbScale));
+    ByteArrayFile large;
+    large.stem = "BulbImageLarge";
+    large.arrayName = "bulbImageLarge";
+    large.sizeExpression = std::to_string(packed.size());
+    large.description =
+        "Scene 1's light bulb at four times its size, for pictures taller than 960 pixels: generated\n"
+        "by tools/gen_bulb (`gen_bulb data`) from the same drawing as BulbImage; do not edit.\n"
+        "1024 x 1024 intensity bytes row by row, packed in runs (scenes/toolkit/RunLength.h).";
+    large.bytesPerLine = 32;
+    if (!writeByteArrayFiles(first, large, packed)) {
         std::fprintf(stderr, "gen_bulb: cannot write into %s\n", first.c_str());
         return 1;
     }

@@ -2,6 +2,7 @@
 
 #include "tools/gen_font/StrokeCanvas.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -406,9 +407,12 @@ static_assert(glyphDrawers[glyphCount - 1] != nullptr);
 
 } // namespace
 
-std::vector<unsigned char> drawGlyph(int index)
+std::vector<unsigned char> drawGlyph(int index, int scale)
 {
-    StrokeCanvas canvas(glyphSize, glyphSize, samplesPerSide);
+    // Larger, a pixel is smaller in the drawing: fewer samples across it
+    // keep their density, 8 still give 65 grey levels.
+    const int samples = scale == 1 ? samplesPerSide : std::max(8, samplesPerSide / scale);
+    StrokeCanvas canvas(glyphSize * scale, glyphSize * scale, samples, double(scale));
     Pen pen(canvas);
     glyphDrawers[std::size_t(index)](pen);
     return canvas.intensities();
@@ -423,6 +427,21 @@ std::vector<unsigned char> drawFontBitmap()
         bitmap.insert(bitmap.end(), glyph.begin(), glyph.end());
     }
     return bitmap;
+}
+
+std::vector<unsigned char> drawLargeFontAtlas()
+{
+    constexpr int side = largeGlyphSize;
+    std::vector<unsigned char> atlas(std::size_t(largeAtlasSide) * std::size_t(largeAtlasSide), 0);
+    for (int i = 0; i < glyphCount; ++i) {
+        const std::vector<unsigned char> glyph = drawGlyph(i, largeScale);
+        const int left = (i % largeAtlasColumns) * side;
+        const int top = (i / largeAtlasColumns) * side;
+        for (int y = 0; y < side; ++y)
+            std::copy_n(glyph.begin() + std::ptrdiff_t(y) * side, side,
+                        atlas.begin() + std::ptrdiff_t(top + y) * largeAtlasSide + left);
+    }
+    return atlas;
 }
 
 } // namespace genfont

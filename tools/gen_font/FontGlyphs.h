@@ -19,9 +19,20 @@ constexpr int fontBitmapHeight = glyphSize * glyphCount;
 constexpr std::string_view fontGlyphOrder = "abcdefghijklmnopqrstuvwxyz0123456789.,!?";
 static_assert(fontGlyphOrder.size() == glyphCount);
 
-// One glyph, glyphSize² row-major intensities (0 empty, 255 full).
-std::vector<unsigned char> drawGlyph(int index);
+// The same strokes at four times the size, for pictures taller than 960
+// pixels: 128 × 128 glyphs, eight to a row of a 1024 × 1024 atlas (a power
+// of two on every side, for any OpenGL), glyph i at column i mod 8, row i / 8.
+constexpr int largeScale = 4;
+constexpr int largeGlyphSize = glyphSize * largeScale;
+constexpr int largeAtlasColumns = 8;
+constexpr int largeAtlasSide = largeGlyphSize * largeAtlasColumns;
+static_assert((glyphCount + largeAtlasColumns - 1) / largeAtlasColumns * largeGlyphSize <= largeAtlasSide);
+
+// One glyph, (glyphSize × scale)² row-major intensities (0 empty, 255 full).
+std::vector<unsigned char> drawGlyph(int index, int scale = 1);
 // All glyphs in order: fontBitmapWidth × fontBitmapHeight bytes.
 std::vector<unsigned char> drawFontBitmap();
+// All glyphs at largeScale in the atlas: largeAtlasSide² bytes.
+std::vector<unsigned char> drawLargeFontAtlas();
 
 } // namespace genfont

@@ -5,8 +5,8 @@
 
 namespace genfont {
 
-StrokeCanvas::StrokeCanvas(int width, int height, int samplesPerSide)
-    : width(width), height(height), samplesPerSide(samplesPerSide),
+StrokeCanvas::StrokeCanvas(int width, int height, int samplesPerSide, double scale)
+    : width(width), height(height), samplesPerSide(samplesPerSide), scale(scale),
       covered(std::size_t(width) * std::size_t(height) * std::size_t(samplesPerSide * samplesPerSide), 0)
 {
 }
@@ -29,6 +29,10 @@ void StrokeCanvas::dot(double x, double y, double diameter)
 
 void StrokeCanvas::coverCapsule(PathPoint a, PathPoint b, double radius)
 {
+    // At scale 1 every product is exact: the drawing's own size is unchanged.
+    a = PathPoint{a.x * scale, a.y * scale};
+    b = PathPoint{b.x * scale, b.y * scale};
+    radius *= scale;
     const int columns = width * samplesPerSide;
     const int rows = height * samplesPerSide;
     const double perPixel = double(samplesPerSide);

@@ -13,7 +13,8 @@ namespace genfont {
 class StrokeCanvas {
 public:
     // A width × height image with samplesPerSide² samples per pixel, all empty.
-    StrokeCanvas(int width, int height, int samplesPerSide);
+    // Path coordinates are multiplied by scale: the same drawing, larger.
+    StrokeCanvas(int width, int height, int samplesPerSide, double scale = 1.0);
 
     // Covers every sample within width / 2 of the path's polylines.
     void stroke(const StrokePath& path, double width);
@@ -29,6 +30,7 @@ private:
     int width;
     int height;
     int samplesPerSide;
+    double scale;
     std::vector<unsigned char> covered; // one flag per sample, rows of width × samplesPerSide
 };
 

@@ -12,17 +12,21 @@ namespace gensong {
 enum SongChannel : int {
     kickChannel = 0,
     snareChannel = 1,
-    cymbalChannel = 2, // hats and crashes share it: a crash silences the hats while it rings
+    hatChannel = 2, // closed and open hats: each hit chokes the one before
     bassChannel = 3,
-    padLowChannel = 4,
-    padHighChannel = 5,
+    padChannel = 4,          // the pads take turns: a new chord starts on the
+    padAlternateChannel = 5, // pair that is silent while the other fades
     leadChannel = 6,
     arpChannel = 7,
+    crashChannel = 8, // rings on under the hats
+    counterChannel = 9, // a second line against the lead
+    padRightChannel = 10,          // each pad channel's chord again, right,
+    padAlternateRightChannel = 11, // a row later: the stereo width of the pads
 };
 
 // The 17-entry order table.
 std::vector<std::uint8_t> songOrders();
-// All 15 patterns; false with a message in `error` when a line of the
+// All 17 patterns, one per order; false with a message in `error` when a line of the
 // score cannot be read.
 bool composePatterns(std::vector<Pattern>& patterns, std::string& error);
 

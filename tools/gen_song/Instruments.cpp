@@ -2,6 +2,7 @@
 
 #include "Synth.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -105,11 +106,11 @@ Instrument makeKick()
         const double tailStart = frames * 0.8;
         if (i > tailStart)
             v *= (frames - i) / (frames - tailStart);
-        s[std::size_t(i)] = softClip(2.2 * v);
+        s[std::size_t(i)] = softClip(4.5 * v);
         pitchSweep *= sweepFall;
         body *= bodyFall;
     }
-    xm::Sample sample = eightBit(toSigned8(s, 1.0));
+    xm::Sample sample = eightBit(toSigned8(s, 0.72));
     sample.relativeNote = relative;
     sample.volume = 64;
     return oneSample("kick", std::move(sample));
@@ -117,22 +118,24 @@ Instrument makeKick()
 
 Instrument makeSnare()
 {
-    // Sampled at 16.7 kHz so the crack reaches up to 8 kHz.
-    constexpr int relative = 12;
+    // Sampled at 22.3 kHz so the crack and the sizzle reach up to 10 kHz. The
+    // body is a short, low thump; what carries is noise with its low mids
+    // taken away (they made the old clap boxy), in three close bursts like
+    // hands, then a tail that brightens rather than booms.
+    constexpr int relative = 17;
     const double rate = drumRate(relative);
-    const int frames = int(rate * 0.19);
+    const int frames = int(rate * 0.2);
     NoiseSource noise(0x5EA7u);
     std::vector<double> s(std::size_t(frames), 0.0);
-    OnePoleLowpass lowBand{0.125}; // about 350 Hz: what is left above it is the noise's brightness
-    OnePoleLowpass soften{0.45};   // about 1.6 kHz: the tail's colour
+    OnePoleLowpass lowBand{0.22};  // about 900 Hz: taken away from the noise
+    OnePoleLowpass soften{0.75};   // about 5 kHz: the tail's colour
     double phaseLow = 0.0, phaseHigh = 0.0;
     double tone = 1.0, tail = 1.0, crack = 1.0;
-    const double toneFall = decayFactor(rate, 0.045);
-    const double tailFall = decayFactor(rate, 0.07);
+    const double toneFall = decayFactor(rate, 0.022);
+    const double tailFall = decayFactor(rate, 0.075);
     const double burstFall = decayFactor(rate, 0.004);
-    const double crackFall = decayFactor(rate, 0.008);
-    // A clap is a few close bursts of noise before the tail.
-    const std::array<double, 3> burstStarts = {0.0, 0.009, 0.019};
+    const double crackFall = decayFactor(rate, 0.006);
+    const std::array<double, 3> burstStarts = {0.0, 0.008, 0.017};
     std::array<double, 3> burst = {0.0, 0.0, 0.0};
     for (int i = 0; i < frames; ++i) {
         const double t = i / rate;
@@ -143,15 +146,13 @@ Instrument makeSnare()
         }
         const double white = noise.nextSigned();
         const double bright = white - lowBand.process(white);
-        const double noiseLevel = 0.8 * tail + burst[0] + 0.8 * burst[1] + 0.7 * burst[2];
-        phaseLow += 185.0 / rate;
-        phaseHigh += 330.0 / rate;
-        const double body = (sineTurns(phaseLow) + 0.5 * sineTurns(phaseHigh)) * tone * 0.9;
-        // The crack is the bright noise unsoftened, over in a few milliseconds.
-        // Saturation lowers the crest of the bursts so the clap sits fuller in the mix.
-        double v = softClip(1.8 * (soften.process(bright * noiseLevel) + body + 0.8 * bright * crack));
-        if (t > 0.14)
-            v *= (0.19 - t) / 0.05;
+        const double noiseLevel = 0.9 * tail + burst[0] + 0.8 * burst[1] + 0.8 * burst[2];
+        phaseLow += 190.0 / rate;
+        phaseHigh += 290.0 / rate;
+        const double body = (sineTurns(phaseLow) + 0.4 * sineTurns(phaseHigh)) * tone * 0.55;
+        double v = softClip(2.4 * (soften.process(bright * noiseLevel) + body + 0.7 * bright * crack));
+        if (t > 0.15)
+            v *= (0.2 - t) / 0.05;
         s[std::size_t(i)] = v;
         tone *= toneFall;
         tail *= tailFall;
@@ -161,26 +162,31 @@ Instrument makeSnare()
     sample.relativeNote = relative;
     sample.volume = 48;
     sample.panning = 136;
-    return oneSample("clap snare", std::move(sample));
+    return oneSample("snare", std::move(sample));
 }
 
-// Metallic noise for hats and crash: white noise with its lows removed, plus
-// inharmonic partials. Whole cycle counts per loop keep the loop seamless.
+// Metallic noise for hats and cymbal: white noise with its lows removed, plus
+// inharmonic partials kept well below the noise (a sum of steady sines
+// correlates with itself; the noise does not). Whole cycle counts per loop
+// keep a loop seamless.
 std::vector<double> metalNoise(NoiseSource& noise, int frames, double lowCut, std::span<const int> partialCycles,
                                double partialLevel, double softening)
 {
     std::vector<double> s(std::size_t(frames), 0.0);
     OnePoleLowpass low{lowCut};
+    OnePoleLowpass low2{lowCut};
     OnePoleLowpass soften{softening};
     // Two passes over the loop settle the filters, so its end meets its start.
     for (int pass = 0; pass < 2; ++pass) {
         NoiseSource replay = noise;
         for (int i = 0; i < frames; ++i) {
             const double white = replay.nextSigned();
+            const double once = white - low.process(white);
+            const double twice = once - low2.process(once);
             double metal = 0.0;
             for (int c : partialCycles)
                 metal += sineTurns(double((std::int64_t(i) * c) % frames) / frames);
-            const double v = (white - low.process(white)) + partialLevel * metal / double(partialCycles.size());
+            const double v = twice + partialLevel * metal / double(partialCycles.size());
             s[std::size_t(i)] = soften.process(v);
         }
     }
@@ -191,47 +197,62 @@ std::vector<double> metalNoise(NoiseSource& noise, int frames, double lowCut, st
 
 Instrument makeHat()
 {
-    constexpr int relative = 17;
-    constexpr int frames = 1024;
+    // The closed hat: 16-bit at 33.5 kHz, its decay in the sample (50 ms), so
+    // its air reaches 15 kHz and its tail stays clean as it falls.
+    constexpr int relative = 24;
+    const double rate = drumRate(relative);
+    const int frames = int(rate * 0.05);
     NoiseSource noise(0x4A7u);
-    constexpr std::array<int, 6> partials = {171, 251, 307, 389, 431, 449}; // below 512: the loop's Nyquist
-    const std::vector<double> s = metalNoise(noise, frames, 0.45, partials, 0.9, 0.8);
-    xm::Sample sample = eightBit(toSigned8(s, 1.0));
-    loopForward(sample, 0, frames);
+    constexpr std::array<int, 4> partials = {193, 251, 311, 367}; // 3.9 to 7.3 kHz
+    const std::vector<double> metal = metalNoise(noise, frames, 0.55, partials, 0.3, 1.0);
+    std::vector<double> s(std::size_t(frames), 0.0);
+    double level = 1.0;
+    const double fall = decayFactor(rate, 0.024);
+    for (int i = 0; i < frames; ++i) {
+        double v = softClip(1.5 * metal[std::size_t(i)]) * level;
+        if (i > frames - 200)
+            v *= double(frames - i) / 200.0;
+        s[std::size_t(i)] = v;
+        level *= fall;
+    }
+    xm::Sample sample = sixteenBit(toSigned16(s, 0.95));
     sample.relativeNote = relative;
-    sample.volume = 28;
+    sample.volume = 40;
     sample.panning = 200;
-    Instrument ins = oneSample("hat", std::move(sample));
-    setVolumeEnvelope(ins, {{0, 64}, {3, 34}, {10, 14}, {24, 0}});
-    return ins;
+    return oneSample("hat", std::move(sample));
 }
 
+// The cymbal: a bright attack, then 320 ms of steady metallic noise looped,
+// which the envelope fades: far longer than any flutter the ear would catch.
+// Struck four semitones up it is the crash (its loop then lasts 254 ms);
+// seven up, choked by the next hat, the open hat (214 ms).
 Instrument makeCrash()
 {
     constexpr int relative = 17;
-    constexpr int attackFrames = 512;
-    constexpr int loopFrames = 1536;
+    const double rate = drumRate(relative);
+    constexpr int attackFrames = 1024;
+    const int loopFrames = int(rate * 0.32);
     NoiseSource noise(0xC4A5u);
-    constexpr std::array<int, 7> loopPartials = {157, 223, 283, 377, 403, 518, 608}; // below 768: the loop's Nyquist
-    const std::vector<double> loopPart = metalNoise(noise, loopFrames, 0.3, loopPartials, 0.6, 0.6);
-    // The attack is a brighter burst that settles into the loop's colour.
+    constexpr std::array<int, 5> loopPartials = {1013, 1409, 1723, 2111, 2617};
+    const std::vector<double> loopPart = metalNoise(noise, loopFrames, 0.35, loopPartials, 0.35, 0.95);
     std::vector<double> s(std::size_t(attackFrames + loopFrames), 0.0);
     OnePoleLowpass low{0.5};
     for (int i = 0; i < attackFrames; ++i) {
         const double white = noise.nextSigned();
         const double bright = white - low.process(white);
         const double mix = double(i) / attackFrames;
-        s[std::size_t(i)] = (1.0 - mix) * 1.2 * bright + mix * loopPart[std::size_t(i + loopFrames - attackFrames)];
+        s[std::size_t(i)] =
+            (1.0 - mix) * 1.3 * bright + mix * loopPart[std::size_t(i + loopFrames - attackFrames)];
     }
     for (int i = 0; i < loopFrames; ++i)
         s[std::size_t(attackFrames + i)] = loopPart[std::size_t(i)];
     xm::Sample sample = eightBit(toSigned8(s, 1.0));
-    loopForward(sample, attackFrames, loopFrames);
+    loopForward(sample, attackFrames, std::uint32_t(loopFrames));
     sample.relativeNote = relative;
-    sample.volume = 60;
-    sample.panning = 80;
-    Instrument ins = oneSample("crash", std::move(sample));
-    setVolumeEnvelope(ins, {{0, 64}, {6, 46}, {28, 26}, {80, 9}, {150, 0}});
+    sample.volume = 48;
+    sample.panning = 96;
+    Instrument ins = oneSample("cymbal", std::move(sample));
+    setVolumeEnvelope(ins, {{0, 64}, {4, 50}, {24, 30}, {70, 12}, {140, 0}});
     return ins;
 }
 
@@ -256,7 +277,7 @@ Instrument makeBass()
         const double rolloff = 1.0 / (1.0 + (h / 6.0) * (h / 6.0));
         partials.push_back({h, (h == 1 ? 2.0 : 1.0) / h * rolloff});
     }
-    xm::Sample sample = sixteenBit(toSigned16(singleCycle(partials, cycleFrames), 0.95));
+    xm::Sample sample = sixteenBit(toSigned16(singleCycle(partials, cycleFrames), 0.6));
     sample.volume = 32;
     loopForward(sample, 0, cycleFrames);
     sample.relativeNote = relativeNoteForCycle(cycleFrames);
@@ -267,43 +288,52 @@ Instrument makeBass()
     return ins;
 }
 
-Instrument makePad()
+// A chord in one sample: its root an octave down, then root, third and fifth,
+// each voice three saws one cycle apart per loop (a slow chorus, like a string
+// section). One note of a pad sounds the whole triad, so a chord change is a
+// new note on the other pad channel while the old one fades: the harmony
+// moves without a gap or a click. Cycle counts per 4096 frames put the third
+// and the fifth within 4 cents of equal temperament.
+Instrument makeChordPad(const char* name, int thirdCycles, std::uint32_t seed)
 {
-    // Six saws in one loop: the note and its octave, each three times with one
-    // cycle more or less per loop (±13.5 cents), so the loop beats slowly like
-    // a string section. Only the note's own pitch class: two pad channels on
-    // two chord tones sound that chord and nothing else.
     constexpr int frames = 4096;
     constexpr int rootCycles = 128; // 32 frames per cycle
     struct Voice {
         int cycles;
         double level;
     };
-    constexpr std::array<Voice, 6> voices = {{
-        {127, 0.40}, {128, 0.40}, {129, 0.40},
-        {255, 0.16}, {256, 0.16}, {257, 0.16},
-    }};
-    NoiseSource phases(0x9AD5u);
+    const std::array<Voice, 4> chord = {{{64, 0.30}, {rootCycles, 0.34}, {thirdCycles, 0.30}, {192, 0.28}}};
+    NoiseSource phases(seed);
     std::vector<double> s(std::size_t(frames), 0.0);
-    for (const Voice& v : voices) {
-        std::vector<Partial> partials;
-        for (int h = 1; h * v.cycles <= 1900; ++h) {
-            const double rolloff = 1.0 / (1.0 + (h / 5.0) * (h / 5.0));
-            partials.push_back({h, v.level / h * rolloff});
+    for (const Voice& tone : chord) {
+        for (int detune = -1; detune <= 1; ++detune) {
+            const int cycles = tone.cycles + detune;
+            std::vector<Partial> partials;
+            for (int h = 1; h * cycles <= 1900; ++h) {
+                const double rolloff = 1.0 / (1.0 + (h / 7.0) * (h / 7.0));
+                partials.push_back({h, tone.level / h * rolloff});
+            }
+            const double phase = phases.nextSigned();
+            for (int i = 0; i < frames; ++i)
+                s[std::size_t(i)] += additiveAt(partials, i, frames, cycles, phase);
         }
-        const double phase = phases.nextSigned();
-        for (int i = 0; i < frames; ++i)
-            s[std::size_t(i)] += additiveAt(partials, i, frames, v.cycles, phase);
     }
+    // Rounded peaks: the chord's loudness with less of its crest.
+    const double loudest = *std::max_element(s.begin(), s.end());
+    for (double& v : s)
+        v = softClip(v / loudest);
     xm::Sample sample = eightBit(toSigned8(s, 1.0));
-    sample.volume = 28;
-    sample.panning = 0x20; // the low pad voice's place; the high one moves right with effect 8
+    sample.volume = 30;
+    sample.panning = 0x40; // the left channel of a pad pair; the right one moves with effect 8
     loopForward(sample, 0, frames);
+    // 32 frames a cycle at the root: a note plays its own pitch (the sub-octave an octave below).
     sample.relativeNote = relativeNoteForCycle(frames / rootCycles);
     sample.finetune = tunedFinetune;
-    Instrument ins = oneSample("pad", std::move(sample));
-    setVolumeEnvelope(ins, {{0, 20}, {10, 46}, {24, 60}, {40, 64}}, 3);
-    ins.fadeout = 384;
+    Instrument ins = oneSample(name, std::move(sample));
+    // It comes in over 10 ticks from two thirds, so a chord arrives rather
+    // than swells; released, it fades over about 40 ticks under the next.
+    setVolumeEnvelope(ins, {{0, 40}, {10, 64}}, 1);
+    ins.fadeout = 1600;
     return ins;
 }
 
@@ -318,12 +348,12 @@ Instrument makeLead()
         const double rolloff = 1.0 / (1.0 + (h / 8.0) * (h / 8.0));
         partials.push_back({h, odd / h * rolloff});
     }
-    xm::Sample sample = sixteenBit(toSigned16(singleCycle(partials, cycleFrames), 0.95));
+    xm::Sample sample = sixteenBit(toSigned16(singleCycle(partials, cycleFrames), 0.78));
     sample.volume = 32;
     loopForward(sample, 0, cycleFrames);
     sample.relativeNote = relativeNoteForCycle(cycleFrames);
     sample.finetune = tunedFinetune;
-    sample.panning = 112;
+    sample.panning = 0x60;
     Instrument ins = oneSample("lead", std::move(sample));
     setVolumeEnvelope(ins, {{0, 40}, {2, 64}, {10, 52}, {24, 48}}, 3);
     ins.fadeout = 1024;
@@ -366,10 +396,11 @@ std::vector<Instrument> synthesiseInstruments()
     instruments[snareInstrument - 1] = makeSnare();
     instruments[hatInstrument - 1] = makeHat();
     instruments[bassInstrument - 1] = makeBass();
-    instruments[padInstrument - 1] = makePad();
+    instruments[padMinorInstrument - 1] = makeChordPad("minor pad", 152, 0x9AD5u);
+    instruments[padMajorInstrument - 1] = makeChordPad("major pad", 161, 0x9AD6u);
     instruments[leadInstrument - 1] = makeLead();
     instruments[pluckInstrument - 1] = makePluck();
-    instruments[crashInstrument - 1] = makeCrash();
+    instruments[cymbalInstrument - 1] = makeCrash();
     return instruments;
 }
 

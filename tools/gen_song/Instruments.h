@@ -1,5 +1,5 @@
 #pragma once
-// The song's eight instruments, synthesised from nothing but the fixed
+// The song's nine instruments, synthesised from nothing but the fixed
 // noise seed and the numbers in Instruments.cpp.
 
 #include "SongModule.h"
@@ -14,12 +14,13 @@ enum InstrumentNumber : std::uint8_t {
     snareInstrument = 2,
     hatInstrument = 3,
     bassInstrument = 4,
-    padInstrument = 5,
+    padMinorInstrument = 5, // a whole minor triad from one note
     leadInstrument = 6,
     pluckInstrument = 7,
-    crashInstrument = 8,
+    cymbalInstrument = 8, // the crash, and choked higher up the open hat
+    padMajorInstrument = 9, // a whole major triad
 };
-constexpr int instrumentCount = 8;
+constexpr int instrumentCount = 9;
 
 std::vector<Instrument> synthesiseInstruments();
 

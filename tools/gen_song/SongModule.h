@@ -1,6 +1,6 @@
 #pragma once
 // The song as the generator builds it, before it becomes bytes: an XM module
-// of eight channels and 64-row patterns, one sample per instrument.
+// of twelve channels and 64-row patterns, one sample per instrument.
 
 #include "tools/xm/XmModule.h"
 
@@ -12,7 +12,7 @@ using xm::keyOffNote;
 using xm::Module;
 using xm::Pattern;
 
-constexpr int channelCount = 8;
+constexpr int channelCount = 12;
 constexpr int rowsPerPattern = 64;
 
 inline Pattern blankPattern()
