@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
   libsdl2-dev
+  # PNG files written by the tools and the icon generator
+  libpng-dev
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool x11-utils
   libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -23,12 +25,14 @@ packages=(
   # The Debian package (package/, cpack -G DEB) and its tests (tests/package):
   # dpkg-shlibdeps and file for its dependencies, lintian, the desktop-entry
   # check and man on what it holds, debootstrap (which fetches with wget and
-  # checks with the archive's keyring) for the fresh Debian 12 it installs into.
-  dpkg-dev file lintian desktop-file-utils man-db
+  # checks with the archive's keyring) for the fresh Debian 12 it installs into,
+  # appstreamcli for its metainfo.
+  dpkg-dev file lintian desktop-file-utils man-db appstream
   debootstrap wget debian-archive-keyring
   # The browser build (emcc, with its own clang, lld and binaryen) and its
-  # tests in Debian's Chromium.
-  emscripten chromium
+  # tests in Debian's Chromium and Firefox; Firefox plays Web Audio only
+  # through a sound server, which the tests start (PulseAudio, null sink).
+  emscripten chromium firefox-esr pulseaudio
 )
 # Node.js and npm for emscripten and the browser tests, unless a Node.js of
 # another origin (with its own npm) is there already.

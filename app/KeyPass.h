@@ -43,7 +43,7 @@ private:
     std::array<char, 256> title_{};
     int baseRoom() const;
 
-    std::array<char, 16> size_{};
+    std::array<char, 32> size_{}; // " WxH": room for any two ints
     bool fpsShown_ = false;
 };
 

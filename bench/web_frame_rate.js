@@ -8,6 +8,9 @@
 // played live from a second after its start (?from=), with its sound, and
 // the frames the page draws in SECONDS (default 6) of it are counted. The
 // machine may be shared: the one-minute load average is printed beside.
+// Beside the rate: per frame, the WebGL calls the page made and the bytes
+// it uploaded (buffer data and texture images), counted by wrapping every
+// method of the WebGL context.
 // Run it from the folder with tests/web/node_modules (the repository's).
 
 'use strict';
@@ -21,20 +24,46 @@ const { serve, launch, openPage, fail } = require(path.join(__dirname, '..', 'te
 const sceneStarts = [0, 13.91, 27.82, 41.73, 69.55, 83.46, 97.37, 111.28];
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Counts every WebGL call in window.dunesGlCount, and the bytes of buffer
+// and texture uploads.
+function countGlCalls() {
+  const count = window.dunesGlCount = { calls: 0, bytes: 0 };
+  const uploads = new Set(['bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D']);
+  const proto = WebGLRenderingContext.prototype;
+  for (const name of Object.getOwnPropertyNames(proto)) {
+    const descriptor = Object.getOwnPropertyDescriptor(proto, name);
+    if (typeof descriptor.value !== 'function' || name === 'constructor') continue;
+    const original = descriptor.value;
+    proto[name] = function (...args) {
+      count.calls++;
+      if (uploads.has(name)) {
+        for (const arg of args) {
+          if (arg && typeof arg === 'object' && 'byteLength' in arg) count.bytes += arg.byteLength;
+        }
+      }
+      return original.apply(this, args);
+    };
+  }
+}
+
 async function webFrameRate(browser, url, scene, seconds) {
-  const { page } = await openPage(browser, `${url}?from=${sceneStarts[scene] + 1}`);
+  const { page } = await openPage(browser, `${url}?from=${sceneStarts[scene] + 1}`,
+                                  (page) => page.evaluateOnNewDocument(countGlCalls));
   await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
                              { timeout: 60000 });
   await page.mouse.click(320, 240);
   await page.waitForFunction(() => window.dunesState.playing, { timeout: 120000 });
   await sleep(1000);
-  const first = await page.evaluate(() => ({ frames: window.dunesState.frames, at: performance.now() }));
+  const now = () => ({ frames: window.dunesState.frames, at: performance.now(), scene: window.dunesState.scene,
+                      calls: window.dunesGlCount.calls, bytes: window.dunesGlCount.bytes });
+  const first = await page.evaluate(now);
   await sleep(seconds * 1000);
-  const last = await page.evaluate(() => ({ frames: window.dunesState.frames, at: performance.now(),
-                                            scene: window.dunesState.scene }));
+  const last = await page.evaluate(now);
   await page.close();
   if (last.scene !== scene + 1) fail(`scene ${scene + 1} was over before the count ended`);
-  return (last.frames - first.frames) / ((last.at - first.at) / 1000);
+  const frames = last.frames - first.frames;
+  return { fps: frames / ((last.at - first.at) / 1000), calls: (last.calls - first.calls) / frames,
+           bytes: (last.bytes - first.bytes) / frames };
 }
 
 function nativeFrameRates(benchmark) {
@@ -60,7 +89,7 @@ function nativeFrameRates(benchmark) {
   try {
     for (let scene = 0; scene < sceneStarts.length; scene++) {
       web[scene] = await webFrameRate(chrome.browser, server.url, scene, seconds);
-      process.stderr.write(`scene ${scene + 1}: ${web[scene].toFixed(1)} frames/s in Chromium\n`);
+      process.stderr.write(`scene ${scene + 1}: ${web[scene].fps.toFixed(1)} frames/s in Chromium\n`);
     }
   } finally {
     await chrome.close();
@@ -69,10 +98,14 @@ function nativeFrameRates(benchmark) {
   const webLoad = os.loadavg()[0];
   const native = nativeFrameRates(benchmark);
   const nativeLoad = os.loadavg()[0];
-  process.stdout.write('scene  Chromium+SwiftShader fps  native llvmpipe fps (draw + read back)\n');
+  process.stdout.write('scene  Chromium+SwiftShader fps  WebGL calls/frame  KB uploaded/frame  ' +
+                       'native llvmpipe fps (draw + read back)\n');
   for (let scene = 0; scene < sceneStarts.length; scene++) {
     const n = native[scene] === undefined ? '-' : native[scene].toFixed(1);
-    process.stdout.write(`${String(scene + 1).padStart(5)}  ${web[scene].toFixed(1).padStart(24)}  ${n.padStart(20)}\n`);
+    const w = web[scene];
+    process.stdout.write(`${String(scene + 1).padStart(5)}  ${w.fps.toFixed(1).padStart(24)}  ` +
+                         `${w.calls.toFixed(0).padStart(17)}  ${(w.bytes / 1024).toFixed(0).padStart(17)}  ` +
+                         `${n.padStart(20)}\n`);
   }
   process.stdout.write(`load average: ${webLoad.toFixed(1)} after the browser, ${nativeLoad.toFixed(1)} after the native run\n`);
 })().catch((error) => fail(String(error && error.stack || error)));

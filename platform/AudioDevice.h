@@ -59,13 +59,14 @@ public:
 std::unique_ptr<AudioDevice> createSystemAudioDevice(void (*refill)(void* user), void* user);
 
 #ifdef __EMSCRIPTEN__
-// The page's sound through Web Audio (platform/web/Page.js), driven from the
-// page without threads. A pump moves the position on to what is audible, in
-// steps the writer can follow, calling refill(user) at each (it must refill
-// the ring as the output thread would: the player's service step), then
-// hands the page the sound ahead. The page pumps whenever its audio thread
-// wants more; the program pumps before it reads the position. Without an
-// AudioContext on the page the position runs with the page's clock.
+// The page's device for a program that mixes the song itself, driven from
+// the page without threads: silence whose position runs with the page's
+// clock (platform/web/Page.js). A pump moves the position on to what is
+// audible, in steps the writer can follow, calling refill(user) at each (it
+// must refill the ring as the output thread would: the player's service
+// step); the program pumps before it reads the position. Where the page has
+// sound, the song is not mixed in the program at all: the page's audio
+// worklet mixes it (platform/Page.h, startPageSong).
 class PageAudioDevice : public AudioDevice {
 public:
     virtual void pump() = 0;

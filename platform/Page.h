@@ -2,6 +2,8 @@
 // The page around the browser build: its frame loop and its notices. Only
 // the browser build has these.
 
+#include <cstdint>
+
 namespace platform {
 
 // Calls frame(user) once per display frame (the page's animation frames)
@@ -12,5 +14,26 @@ void runEveryDisplayFrame(bool (*frame)(void* user), void* user);
 // Tells the page something it shows or logs: what names it ("loading",
 // "scene", "ended", ...), value goes with it.
 void tellPage(const char* what, double value);
+
+// True when the page has sound: an AudioContext running at rate with the
+// worklet and the sound module loaded.
+bool pageHasSound(int rate);
+// Shows one line over the canvas: why the show cannot go on.
+void sayOnPage(const char* text);
+
+// The song through the page's audio worklet, which mixes it itself on the
+// browser's audio thread with its own build of the player (the sound
+// module), heard from fromFrame on. False when the page has no sound (no
+// AudioContext, or no worklet): the program then keeps the time itself.
+bool startPageSong(int rate, std::int64_t fromFrame);
+// The song position (order * 256 + row) at the end of the 20 ms block
+// audible now; pageSongNotYet while no block has started, pageSongFailed
+// when the worklet could not start the song.
+constexpr int pageSongNotYet = -1;
+constexpr int pageSongFailed = -2;
+int pageSongPosition();
+// Frames of the song audible since it started.
+double pageSongFrames();
+void stopPageSong();
 
 } // namespace platform

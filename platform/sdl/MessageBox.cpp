@@ -25,7 +25,7 @@ void showMessageBox(const char* text, const char* title, BoxIcon icon)
         boxHandler(text, title, false);
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", title, text);
+    std::fprintf(stderr, "overthedunes: %s: %s\n", title, text);
     SDL_ShowSimpleMessageBox(iconFlags(icon), title, text, nullptr);
 }
 
@@ -33,7 +33,7 @@ bool askYesNo(const char* text, const char* title)
 {
     if (boxHandler != nullptr)
         return boxHandler(text, title, true);
-    std::fprintf(stderr, "%s: %s\n", title, text);
+    std::fprintf(stderr, "overthedunes: %s: %s\n", title, text);
     return askYesNoOrNoBox(text, title) == BoxAnswer::Yes;
 }
 

@@ -54,7 +54,7 @@ public:
         const bool driverNamed = isSet("SDL_VIDEODRIVER");
         const bool wayland = isSet("WAYLAND_DISPLAY") || isSet("WAYLAND_SOCKET");
         if (!driverNamed && !wayland && !isSet("DISPLAY")) {
-            std::fprintf(stderr, "overthedunes needs a display (an X11 or Wayland session); DISPLAY and "
+            std::fprintf(stderr, "overthedunes: needs a display (an X11 or Wayland session); DISPLAY and "
                                  "WAYLAND_DISPLAY are not set\n");
             lacksWindowSystem_ = true;
             return false;
@@ -66,7 +66,7 @@ public:
             const char* named = driverNamed ? "SDL_VIDEODRIVER" : wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
             const char* value = std::getenv(named);
             std::fprintf(stderr,
-                         "overthedunes needs a display (an X11 or Wayland session); none answered at %s=%s (%s)\n",
+                         "overthedunes: needs a display (an X11 or Wayland session); none answered at %s=%s (%s)\n",
                          named, value != nullptr ? value : "", SDL_GetError());
             lacksWindowSystem_ = true;
             return false;
@@ -75,7 +75,7 @@ public:
         // can see is no show.
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-            std::fprintf(stderr, "overthedunes needs a display (an X11 or Wayland session); the video driver "
+            std::fprintf(stderr, "overthedunes: needs a display (an X11 or Wayland session); the video driver "
                                  "\"%s\" shows nothing\n",
                          driver);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -186,7 +186,7 @@ public:
             window_ = SDL_CreateWindow(title, 0, 0, windowWidth, windowHeight, flags);
         }
         if (window_ == nullptr) {
-            std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+            std::fprintf(stderr, "overthedunes: no window: %s\n", SDL_GetError());
             return false;
         }
         if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN)
@@ -211,7 +211,7 @@ public:
             return false;
         context_ = SDL_GL_CreateContext(window_);
         if (context_ == nullptr) {
-            std::fprintf(stderr, "SDL_GL_CreateContext: %s\n", SDL_GetError());
+            std::fprintf(stderr, "overthedunes: no OpenGL context: %s\n", SDL_GetError());
             return false;
         }
         if (SDL_GL_MakeCurrent(window_, context_) != 0)

@@ -2,7 +2,15 @@
 
 #include <emscripten/emscripten.h>
 
-extern "C" void dunes_tellPage(const char* what, double value);
+extern "C" {
+void dunes_tellPage(const char* what, double value);
+void dunes_sayOnPage(const char* text);
+int dunes_pageHasSound(int rate);
+int dunes_songStart(int rate, double fromFrame);
+int dunes_songPosition(void);
+double dunes_songFrames(void);
+void dunes_songStop(void);
+}
 
 namespace platform {
 
@@ -31,5 +39,12 @@ void runEveryDisplayFrame(bool (*frame)(void* user), void* user)
 }
 
 void tellPage(const char* what, double value) { dunes_tellPage(what, value); }
+
+void sayOnPage(const char* text) { dunes_sayOnPage(text); }
+bool pageHasSound(int rate) { return dunes_pageHasSound(rate) != 0; }
+bool startPageSong(int rate, std::int64_t fromFrame) { return dunes_songStart(rate, double(fromFrame)) != 0; }
+int pageSongPosition() { return dunes_songPosition(); }
+double pageSongFrames() { return dunes_songFrames(); }
+void stopPageSong() { dunes_songStop(); }
 
 } // namespace platform

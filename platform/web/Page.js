@@ -2,70 +2,145 @@
 // sound through Web Audio, the page's notices, message boxes.
 //
 // Sound. The page makes the AudioContext (at 44000 Hz, so the browser does
-// any resampling) and loads the worklet (page/dunes-audio.js) on the click
-// that starts the show; browsers allow sound only after such a gesture. The
-// player's ring lives in the program's memory. The page copies what lies
-// ahead of the audible position into messages for the worklet, which plays
-// them on the browser's audio thread whatever the page's own thread is busy
-// with, and tells back how much it has played. Before each copy the
-// program's writer refills what has been played (the refill callback), so
-// only written frames are copied. The audible position is what the worklet
-// has played, carried forward with the context's clock since its last word
-// and less the output's latency; the program sees it as of the last pump.
+// any resampling), loads the worklet (page/dunes-audio.js) and fetches the
+// sound module's bytes (dunes-sound.wasm) on the click that starts the show;
+// browsers allow sound only after such a gesture. The worklet mixes the song
+// itself on the browser's audio thread ($DunesSong): the page only starts
+// it and learns from it which song position each block ends on. The audible
+// block is the one playing at the context's clock less the output's latency.
 //
-// Without an AudioContext (no sound, or ?frame=) the position runs with the
-// page's clock instead.
+// Without an AudioContext (no sound) the player runs in the program with
+// a device whose position runs with the page's clock ($DunesAudio): a pump
+// moves it on and lets the writer refill behind it.
 
 var DunesPage = {
-  $DunesAudio: {
-    leadFrames: 44000,     // sound handed to the worklet ahead of the audible position (1 s of the 2 s ring)
-    chunkFrames: 4400,     // frames a message
-    rate: 0,
+  $DunesSong: {
     context: null,
     node: null,
+    rate: 0,
+    fromFrame: 0,
+    firstTime: -1,         // the context's time of the first frame played
+    starts: [],            // per block started: the frame it starts at
+    positions: [],         // per block started: order * 256 + row at its end
+    next: 0,               // the block found audible last
+    failed: false,
+
+    latency: function() {
+      var ctx = DunesSong.context;
+      return (ctx.baseLatency || 0) + (ctx.outputLatency || 0);
+    },
+
+    // Frames of the song audible now, counted from its start; may be
+    // negative while the first ones are still on their way out.
+    audibleFrames: function() {
+      var s = DunesSong;
+      if (s.firstTime < 0) return 0;
+      return (s.context.currentTime - s.firstTime - s.latency()) * s.rate;
+    },
+
+    heard: function(event) {
+      var s = DunesSong, m = event.data;
+      if (m.failed) {
+        console.error('overthedunes: the sound did not start: ' + m.failed);
+        s.failed = true;
+      } else if (m.firstTime !== undefined) {
+        s.firstTime = m.firstTime;
+      } else {
+        s.starts[m.block] = m.frame;
+        s.positions[m.block] = m.position;
+      }
+    },
+
+    status: function() {
+      var s = DunesSong;
+      return {firstTime: s.firstTime, contextTime: s.context ? s.context.currentTime : -1,
+              latency: s.context ? s.latency() : 0, audible: s.audibleFrames(), blocks: s.positions.length,
+              rate: s.rate, fromFrame: s.fromFrame, state: s.context ? s.context.state : 'none'};
+    }
+  },
+
+  dunes_pageHasSound: function(rate) {
+    var ctx = Module['audioContext'];
+    return ctx && ctx.sampleRate == rate && Module['soundModule'] ? 1 : 0;
+  },
+
+  // Starts the song in the page's worklet; 0 when the page has no sound.
+  dunes_songStart__deps: ['$DunesSong'],
+  dunes_songStart: function(rate, fromFrame) {
+    var s = DunesSong, ctx = Module['audioContext'], bytes = Module['soundModule'];
+    if (!ctx || ctx.sampleRate != rate || !bytes) return 0;
+    s.context = ctx;
+    s.rate = rate;
+    s.fromFrame = fromFrame;
+    s.firstTime = -1;
+    s.starts = [];
+    s.positions = [];
+    s.next = 0;
+    s.failed = false;
+    s.node = new AudioWorkletNode(ctx, 'dunes-sound', {numberOfInputs: 0, outputChannelCount: [2]});
+    s.node.port.onmessage = s.heard;
+    // Whoever listens to the show's sound (a recorder, an analyser) may
+    // connect to the node here, before its first frame.
+    window.dispatchEvent(new CustomEvent('dunes-sound', {detail: {context: ctx, node: s.node}}));
+    s.node.connect(ctx.destination);
+    s.node.port.postMessage({bytes: bytes, rate: rate, fromFrame: fromFrame});
+    Module['audioStatus'] = s.status;
+    return 1;
+  },
+
+  // order * 256 + row at the end of the block audible now; -1 while none
+  // has started, -2 when the worklet failed.
+  dunes_songPosition__deps: ['$DunesSong'],
+  dunes_songPosition: function() {
+    var s = DunesSong;
+    if (s.failed) return -2;
+    if (s.positions.length == 0) return -1;
+    var audible = s.audibleFrames();
+    while (s.next + 1 < s.positions.length && s.starts[s.next + 1] <= audible) s.next++;
+    return s.positions[s.next];
+  },
+
+  // Frames audible since the song started.
+  dunes_songFrames__deps: ['$DunesSong'],
+  dunes_songFrames: function() { return Math.max(0, DunesSong.audibleFrames()); },
+
+  dunes_songStop__deps: ['$DunesSong'],
+  dunes_songStop: function() {
+    var s = DunesSong;
+    if (!s.node) return;
+    s.node.port.postMessage({stop: true});
+    s.node.port.onmessage = null;
+    s.node.disconnect();
+    s.node = null;
+  },
+
+  $DunesAudio: {
+    rate: 0,
     ring: 0,               // byte address of the ring in the program's memory
     ringFrames: 0,
     refill: 0,             // the program's writer: a function pointer, and its argument
     user: 0,
     live: false,           // playing
-    sentFrames: 0,         // ring frames copied to the worklet since play
-    played: 0,             // frames the worklet had played by its last report
-    reportTime: 0,         // the context's time of that report
-    starved: 0,            // frames of silence the worklet played for want of sound
-    firstTime: -1,         // the context's time of the first frame the worklet played
     lastAudible: 0,
     followed: 0,           // the position the writer has been shown, counted from play
     clockStart: 0,
     pumping: false,
 
-    latency: function() {
-      var ctx = DunesAudio.context;
-      return (ctx.baseLatency || 0) + (ctx.outputLatency || 0);
-    },
-
     // Frames audible now, counted from play.
     audible: function() {
       var a = DunesAudio;
       if (!a.live) return 0;
-      var frames;
-      if (a.context) {
-        var since = Math.max(0, a.context.currentTime - a.reportTime);
-        frames = Math.min(a.played + since * a.rate, a.sentFrames) - a.latency() * a.rate;
-      } else {
-        frames = (performance.now() - a.clockStart) / 1000 * a.rate;
-      }
-      frames = Math.max(a.lastAudible, Math.floor(frames));
+      var frames = Math.floor((performance.now() - a.clockStart) / 1000 * a.rate);
+      frames = Math.max(a.lastAudible, frames);
       a.lastAudible = frames;
       return frames;
     },
 
-    // Brings the writer up to the audible position, then hands the worklet
-    // what lies ahead, up to the lead. The writer follows the position it
-    // is shown in steps of 10 ms: like the output thread, which looks every
-    // 5 ms, it expects the position to move on by less than two of its
-    // blocks between two looks, or it waits a lap at the ring's end (and
-    // the page would copy stale sound). The page's thread may have been
-    // away much longer, drawing a frame.
+    // Brings the writer up to the audible position. The writer follows the
+    // position it is shown in steps of 10 ms: like the output thread, which
+    // looks every 5 ms, it expects the position to move on by less than two
+    // of its blocks between two looks, or it waits a lap at the ring's end.
+    // The page's thread may have been away much longer, drawing a frame.
     pump: function() {
       var a = DunesAudio;
       if (!a.live || a.pumping) return;
@@ -75,49 +150,17 @@ var DunesPage = {
         a.followed = Math.min(target, a.followed + step);
         if (a.refill) {{{ makeDynCall('vi', 'a.refill') }}}(a.user);
       } while (a.followed < target);
-      if (a.context) a.send(a.followed + a.leadFrames);
       a.pumping = false;
-    },
-
-    // Copies the ring on from what was sent up to the frame until.
-    send: function(until) {
-      var a = DunesAudio;
-      while (a.sentFrames < until) {
-        var frames = Math.min(a.chunkFrames, until - a.sentFrames);
-        var chunk = new Float32Array(frames * 2);
-        var at = a.sentFrames % a.ringFrames;
-        for (var i = 0; i < frames; i++) {
-          var from = (a.ring >> 1) + 2 * at;
-          chunk[2 * i] = HEAP16[from] / 32768;
-          chunk[2 * i + 1] = HEAP16[from + 1] / 32768;
-          if (++at == a.ringFrames) at = 0;
-        }
-        a.node.port.postMessage(chunk, [chunk.buffer]);
-        a.sentFrames += frames;
-      }
-    },
-
-    heard: function(event) {
-      var a = DunesAudio, report = event.data;
-      a.played = report.played;
-      a.starved = report.starved;
-      a.firstTime = report.firstTime;
-      a.reportTime = report.time;
-      a.pump();
     }
   },
 
+  // The clock device: the position runs with the page's clock from play on.
   dunes_audioOpen__deps: ['$DunesAudio'],
   dunes_audioOpen: function(rate) {
-    var a = DunesAudio;
-    a.rate = rate;
-    a.context = null;
-    var ctx = Module['audioContext'];
-    if (ctx && ctx.sampleRate == rate && Module['audioWorkletReady']) a.context = ctx;
+    DunesAudio.rate = rate;
     return 1;
   },
 
-  // Starts playing the ring from its first frame.
   dunes_audioPlay__deps: ['$DunesAudio'],
   dunes_audioPlay: function(ring, frames, refill, user) {
     var a = DunesAudio;
@@ -125,27 +168,10 @@ var DunesPage = {
     a.ringFrames = frames;
     a.refill = refill;
     a.user = user;
-    a.sentFrames = 0;
-    a.played = 0;
-    a.starved = 0;
-    a.firstTime = -1;
     a.lastAudible = 0;
     a.followed = 0;
     a.live = true;
-    if (!a.context) {
-      a.clockStart = performance.now();
-      return;
-    }
-    a.node = new AudioWorkletNode(a.context, 'dunes-output', {numberOfInputs: 0, outputChannelCount: [2]});
-    a.node.port.onmessage = a.heard;
-    a.reportTime = a.context.currentTime;
-    a.pump();
-    a.node.connect(a.context.destination);
-    Module['audioStatus'] = function() {
-      return {played: a.played, starved: a.starved, sent: a.sentFrames, firstTime: a.firstTime,
-              audible: a.audible(), contextTime: a.context.currentTime, latency: a.latency(), rate: a.rate,
-              state: a.context.state};
-    };
+    a.clockStart = performance.now();
   },
 
   // The position the writer has been shown (the audible one as of the last
@@ -164,17 +190,75 @@ var DunesPage = {
     var a = DunesAudio;
     a.live = false;
     a.ring = 0;
-    if (a.node) {
-      a.node.port.onmessage = null;
-      a.node.disconnect();
-      a.node = null;
+  },
+
+  // The canvas's backing store: its CSS box times the pixel ratio, at most
+  // 2560 x 1920 (page/index.html works it out), once the program asks what
+  // it draws into; a smaller size while the program steps down.
+  $DunesCanvas: {
+    sized: false,          // the program draws at the canvas's own size
+    renderWidth: 0,        // the step-down's size; 0: the full size
+    renderHeight: 0,
+    reported: '',          // the size the program was last told of
+
+    // The size the backing store is to have now.
+    target: function() {
+      var c = DunesCanvas;
+      if (c.renderWidth > 0) return [c.renderWidth, c.renderHeight];
+      return Module['canvasSize'] ? Module['canvasSize']() : [Module['canvas'].width, Module['canvas'].height];
+    },
+
+    apply: function() {
+      var canvas = Module['canvas'], size = DunesCanvas.target();
+      if (canvas.width != size[0]) canvas.width = size[0];
+      if (canvas.height != size[1]) canvas.height = size[1];
+      return size;
     }
+  },
+
+  dunes_canvasSize__deps: ['$DunesCanvas'],
+  dunes_canvasSize: function(width, height) {
+    var c = DunesCanvas;
+    c.sized = true;
+    var size = c.apply();
+    c.reported = size[0] + 'x' + size[1];
+    {{{ makeSetValue('width', '0', 'size[0]', 'i32') }}};
+    {{{ makeSetValue('height', '0', 'size[1]', 'i32') }}};
+  },
+
+  // 1, with the new size, when the backing store's size has changed since
+  // the program last asked (the window or the pixel ratio changed).
+  dunes_canvasResized__deps: ['$DunesCanvas'],
+  dunes_canvasResized: function(width, height) {
+    var c = DunesCanvas;
+    if (!c.sized) return 0;
+    var size = c.apply();
+    if (size[0] + 'x' + size[1] == c.reported) return 0;
+    c.reported = size[0] + 'x' + size[1];
+    {{{ makeSetValue('width', '0', 'size[0]', 'i32') }}};
+    {{{ makeSetValue('height', '0', 'size[1]', 'i32') }}};
+    return 1;
+  },
+
+  dunes_canvasRenderSize__deps: ['$DunesCanvas'],
+  dunes_canvasRenderSize: function(width, height) {
+    var c = DunesCanvas;
+    c.renderWidth = width;
+    c.renderHeight = height;
+    var size = c.apply();
+    c.reported = size[0] + 'x' + size[1];
+    if (Module['onShowEvent']) Module['onShowEvent']('renderSize', width > 0 ? size[0] * 10000 + size[1] : 0);
   },
 
   // The page's notices: what it shows and logs (page/index.html).
   dunes_tellPage: function(what, value) {
     var text = UTF8ToString(what);
     if (Module['onShowEvent']) Module['onShowEvent'](text, value);
+  },
+
+  dunes_sayOnPage: function(text) {
+    var t = UTF8ToString(text);
+    if (Module['onRefused']) Module['onRefused'](t);
   },
 
   dunes_showMessage: function(title, text) {

@@ -1,5 +1,6 @@
-// The display in the browser: the page's canvas (#canvas, 640 x 480 pixels,
-// scaled by the page to fit its window) with a WebGL context through EGL and
+// The display in the browser: the page's canvas (#canvas, its backing store
+// sized to its box on the screen, the box scaled by the page to fit its
+// window at 4:3) with a WebGL context through EGL and
 // emscripten's OpenGL emulation; keys from the DOM. There is no mode to
 // change and no window to create: the page is the window.
 
@@ -20,6 +21,9 @@ extern "C" {
 void dunes_keepDrawingBuffer(void);
 void dunes_glInstallCompat(void);
 void dunes_setTitle(const char* text);
+void dunes_canvasSize(int* width, int* height);
+int dunes_canvasResized(int* width, int* height);
+void dunes_canvasRenderSize(int width, int height);
 }
 
 namespace platform {
@@ -146,7 +150,32 @@ public:
     {
         if (keys_.take(event))
             return true;
+        int width = 0, height = 0;
+        if (dunes_canvasResized(&width, &height) != 0) {
+            event = DisplayEvent{};
+            event.kind = DisplayEvent::Kind::Size;
+            event.width = width;
+            event.height = height;
+            return true;
+        }
         return posted_.take(event);
+    }
+
+    // The canvas's backing store is its CSS box times the pixel ratio (at
+    // most 2560 x 1920); the page sizes it from the first time this is
+    // asked, and a change of either comes as a Size event.
+    bool drawableSize(int& width, int& height) override
+    {
+        dunes_canvasSize(&width, &height);
+        return true;
+    }
+
+    // The step-down draws at a smaller backing store, which the browser
+    // scales to the canvas's box.
+    bool setRenderSize(int width, int height) override
+    {
+        dunes_canvasRenderSize(width, height);
+        return true;
     }
 
     void postEvent(const DisplayEvent& event) override { posted_.post(event); }

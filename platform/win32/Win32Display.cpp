@@ -51,7 +51,11 @@ public:
         windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
         windowClass.lpfnWndProc = &windowProcedure;
         windowClass.hInstance = instance_;
-        windowClass.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
+        // The program's own icon is its icon resource 1; a program built
+        // without one gets Windows' generic icon.
+        windowClass.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(1));
+        if (windowClass.hIcon == nullptr)
+            windowClass.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
         windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         windowClass.lpszClassName = windowClassName;
         classRegistered_ = RegisterClassA(&windowClass) != 0;

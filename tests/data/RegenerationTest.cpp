@@ -51,4 +51,22 @@ TEST(Regeneration, GeneratorsReproduceTheCommittedFilesByteForByte)
     std::filesystem::remove_all(folder);
 }
 
+#ifdef GEN_ICON_PATH
+// The Windows program's icon, which the cross build cannot draw itself.
+TEST(Regeneration, IconGeneratorReproducesTheCommittedWindowsIcon)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("dunes_icon_regeneration_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path made = folder / "overthedunes.ico";
+    const std::string command = std::string("\"") + GEN_ICON_PATH + "\" --ico \"" + made.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string committed = readFile(std::filesystem::path(DATA_SOURCE_DIR) / "overthedunes.ico");
+    ASSERT_FALSE(committed.empty());
+    EXPECT_TRUE(readFile(made) == committed) << "data/overthedunes.ico differs from `gen_icon --ico`";
+    std::filesystem::remove_all(folder);
+}
+#endif
+
 } // namespace

@@ -67,7 +67,8 @@ grep -q '^12\.' "$root/etc/debian_version" || fail "the root is not Debian 12: $
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/tmp/"
 find "$cache/archives" -name '*.deb' -exec cp {} "$root/var/cache/apt/archives/" \;
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root DEBIAN_FRONTEND=noninteractive "$@"; }
+# A user's PATH: the games' folder too.
+in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root DEBIAN_FRONTEND=noninteractive "$@"; }
 in_root apt-get update -qq >"$work/apt.log" 2>&1 || fail "apt-get update failed: $(tail -5 "$work/apt.log")"
 in_root apt-get install -y -q "/tmp/$(basename "$deb")" >>"$work/apt.log" 2>&1 ||
     fail "apt could not install the package: $(tail -15 "$work/apt.log")"
@@ -92,8 +93,9 @@ size=$(identify -format '%wx%h' "$frame") || fail "x.png is not an image"
 mean=$(convert "$frame" -colorspace gray -format '%[fx:int(255*mean)]' info:)
 [ "$mean" -gt 40 ] || fail "the frame rendered in the root is nearly black (grey mean $mean)"
 cp "$frame" "$work/frame-in-debian12.png"
-for file in /usr/bin/overthedunes /usr/bin/dunes /usr/share/applications/overthedunes.desktop \
-    /usr/share/icons/hicolor/256x256/apps/overthedunes.png /usr/share/man/man6/overthedunes.6.gz; do
+for file in /usr/games/overthedunes /usr/games/dunes /usr/share/applications/overthedunes.desktop \
+    /usr/share/icons/hicolor/256x256/apps/overthedunes.png /usr/share/man/man6/overthedunes.6.gz \
+    /usr/share/man/man6/dunes.6.gz /usr/share/metainfo/org.example.overthedunes.metainfo.xml; do
     [ -f "$root$file" ] || fail "the installed package lacks $file"
 done
 echo "rendered a frame (grey mean $mean) and answered --version in a fresh Debian 12 in $(elapsed)"

@@ -61,9 +61,9 @@ expect 2 stderr "^overthedunes: '--mute' takes no value" --mute=yes
 expect 2 stderr '^overthedunes: --from 200: the show has ended by then' --from 200
 # A moment inside the show passes the command line: without a display it is
 # the display that fails.
-expect 1 stderr '^overthedunes needs a display' --from 41.5 --window --mute
-expect 1 stderr '^overthedunes needs a display' --size 1280x960 --msaa 8 --no-step-down
-expect 1 stderr '^overthedunes needs a display' --classic --classic --mute
+expect 1 stderr '^overthedunes: needs a display' --from 41.5 --window --mute
+expect 1 stderr '^overthedunes: needs a display' --size 1280x960 --msaa 8 --no-step-down
+expect 1 stderr '^overthedunes: needs a display' --classic --classic --mute
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures of the show's command lines went wrong" >&2

@@ -125,6 +125,34 @@ TEST(ReadCommandLine, ArgumentsOnlyWhereTheCommandTakesThem)
     EXPECT_EQ(sample.fps, 60.0);
 }
 
+// -q and --quiet belong to every command, whether its table names them or not.
+TEST(ReadCommandLine, EveryCommandTakesQuiet)
+{
+    const Option none[] = {{.name = "--list", .help = "lists", .take = [](const char*) { return true; }}};
+    const CommandSyntax syntax{.command = "plain", .options = none};
+    struct Case {
+        std::vector<std::string> words;
+        bool quiet;
+        std::string complaint;
+    };
+    const Case cases[] = {
+        {{}, false, ""},
+        {{"-q"}, true, ""},
+        {{"--list", "--quiet"}, true, ""},
+        {{"--quiet=yes"}, false, "'--quiet' takes no value"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"plain"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        std::vector<char*> args;
+        for (std::string& word : words)
+            args.push_back(word.data());
+        const CommandLine line = readCommandLine(syntax, args);
+        EXPECT_EQ(line.quiet, c.quiet) << words.size();
+        EXPECT_EQ(line.complaint, c.complaint);
+    }
+}
+
 TEST(HelpText, ListsEveryOptionWithTheValuesItTakesAndItsDefault)
 {
     double fps = 60.0;
@@ -144,5 +172,6 @@ TEST(HelpText, ListsEveryOptionWithTheValuesItTakesAndItsDefault)
                                 "      --fps F        frames per second (1 to 240; default 60)\n"
                                 "  -o, --output FILE  the image\n"
                                 "                     or a folder\n"
+                                "  -q, --quiet        no progress and no status lines, only errors and warnings\n"
                                 "  -h, --help         this text\n");
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -160,6 +162,48 @@ TEST_F(OutputFileTest, DevicesAreWrittenInPlaceAndNeverReplaced)
     }
 }
 
+// "-" is standard output, written in place: a pipe or a terminal cannot be
+// renamed over, and a file the shell opened keeps its inode. Its errors say
+// "standard output"; a second output there is refused before any work.
+TEST_F(OutputFileTest, DashIsStandardOutputWrittenInPlace)
+{
+    struct Case {
+        const char* standardOutput; // what fd 1 is during the write
+        bool fits;
+        const char* error;
+    };
+    const std::string captured = folder + "captured";
+    const Case cases[] = {
+        {captured.c_str(), true, ""},
+        {"/dev/full", false, "cannot write standard output: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        const int redirected = ::open(c.standardOutput, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(redirected, 0) << c.standardOutput;
+        ::dup2(redirected, STDOUT_FILENO);
+        ::close(redirected);
+        OutputFile file;
+        std::string error;
+        const bool opened = file.open("-", error);
+        const std::vector<char> bytes(100000, 'x');
+        const bool written = opened && file.write(bytes.data(), bytes.size(), error) && file.commit(error);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        ASSERT_TRUE(opened) << error;
+        EXPECT_EQ(written, c.fits) << c.standardOutput;
+        EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(contents("captured"), std::string(100000, 'x'));
+    EXPECT_EQ(names(), std::vector<std::string>{"captured"}) << "nothing named '-' is made";
+
+    std::string error;
+    EXPECT_TRUE(checkOutputs({{"-o", "-"}, {"--timeline", "t.csv"}}, error)) << error;
+    EXPECT_FALSE(checkOutputs({{"-o", "-"}, {"--timeline", "-"}}, error));
+    EXPECT_EQ(error, "-o and --timeline both name standard output ('-'): one of them at most can write there");
+}
+
 // As a shell's '>' does: through the link to the file it names, made if
 // missing; the link itself is never replaced, nor is a device or a link into
 // /proc that names nothing (/dev/stdout with standard output closed).
@@ -284,7 +328,8 @@ TEST_F(OutputFileTest, NothingIsLeftBehindWhateverSignalEndsTheWriter)
                 !frame.open(frames.pathOf("frame_000000.png"), error) || !frame.write("PNG", 3, error) ||
                 !frame.commit(error))
                 ::_exit(3);
-            ::write(ready[1], "!", 1);
+            if (::write(ready[1], "!", 1) != 1)
+                ::_exit(5);
             ::pause();
             ::_exit(4);
         }

@@ -18,8 +18,8 @@ done
 
 # Order 2 starts at 13.9 s: the frame at 14.2 s is scene 2's, and it is the
 # very frame dunes frame draws for that moment at the same rate.
-said=$("$dunes" frame --time 14.2 --fps 10 -o "$work/frame.png") || fail "dunes frame"
-case "$said" in "scene 2 at order 2"*) ;; *) fail "unexpected scene at 14.2 s: $said" ;; esac
+said=$("$dunes" frame --time 14.2 --fps 10 -o "$work/frame.png" 2>&1) || fail "dunes frame"
+case "$said" in "dunes frame: scene 2 at order 2"*) ;; *) fail "unexpected scene at 14.2 s: $said" ;; esac
 cmp -s "$work/frame.png" "$work/a/frame_000002.png" || fail "capture and dunes frame disagree at 14.2 s"
 
 # The soundtrack is the song tool's output over the same span, sample for sample.
@@ -29,8 +29,8 @@ cmp -s -i $((44 + 14 * 44000 * 4)):44 -n $((22000 * 4)) "$work/song.wav" "$work/
 [ "$(stat -c %s "$work/a/soundtrack.wav")" = $((44 + 22000 * 4)) ] || fail "soundtrack length"
 
 # The last frame comes before order 16, row 48 (116.5 s).
-said=$("$dunes" capture -o "$work/end/" --fps 10 --from 116 2>/dev/null) || fail "capture to the end"
-case "$said" in "5 frames at 10 fps (116.000 s to 116.500 s)"*) ;; *) fail "unexpected end: $said" ;; esac
+said=$("$dunes" capture -o "$work/end/" --fps 10 --from 116 2>&1) || fail "capture to the end"
+case "$said" in "dunes capture: 5 frames at 10 fps (116.000 s to 116.500 s)"*) ;; *) fail "unexpected end: $said" ;; esac
 
 # What it cannot do, it says, with status 1.
 msg=$("$dunes" capture -o /proc/no/such/ --to 1 2>&1); status=$?

@@ -21,15 +21,27 @@ if(DEFINED SIZE)
   string(SUBSTRING ${h} ${hl} 8 h)
   set(expected_size "${w}${h}")
 endif()
-execute_process(COMMAND ${DUNES} frame --time 30 ${size_args} -o ${OUT} RESULT_VARIABLE status OUTPUT_VARIABLE said)
+execute_process(COMMAND ${DUNES} frame --time 30 ${size_args} -o ${OUT} RESULT_VARIABLE status OUTPUT_VARIABLE printed
+                ERROR_VARIABLE said)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "dunes frame failed: ${status}")
 endif()
-if(NOT said MATCHES "scene 3 at order 4")
+# The status line goes to standard error, which leaves standard output to
+# a frame written there (-o -).
+if(NOT said MATCHES "^dunes frame: scene 3 at order 4")
   message(FATAL_ERROR "unexpected scene: ${said}")
+endif()
+if(NOT printed STREQUAL "")
+  message(FATAL_ERROR "dunes frame wrote to standard output: ${printed}")
 endif()
 file(READ ${OUT} header LIMIT 24 HEX)
 # PNG signature, IHDR, width and height (640 x 480: 0x280, 0x1e0).
 if(NOT header MATCHES "^89504e470d0a1a0a0000000d49484452${expected_size}")
   message(FATAL_ERROR "not a PNG of the size asked for: ${header}")
+endif()
+# Compressed: under the 921,600 bytes of its pixels, which the PNG of stored
+# blocks exceeded (the show's frames take about a third of them).
+file(SIZE ${OUT} bytes)
+if(NOT bytes LESS 921600)
+  message(FATAL_ERROR "the frame's PNG takes ${bytes} bytes: not compressed")
 endif()

@@ -116,6 +116,15 @@ msg=$("$dunes" song in/huge.xm -o x.wav 2>&1); status=$?
 [ $status = 1 ] && [[ "$msg" == *"larger than 64 MiB"* ]] || fail "a huge file: $status $msg"
 rm -rf in
 
+# Standard output takes one output at most, and no capture; -q takes no
+# value; a module from standard input that is none fails while working.
+refused 2 "-o and --timeline both name standard output ('-')" song -o - --timeline -
+refused 2 "a capture is a folder or a video file, not standard output ('-')" capture -o -
+refused 2 "--stems is a folder of WAV files, not standard output ('-')" song --stems -
+refused 2 "'--quiet' takes no value" frame --quiet=yes --time 1 -o x.png
+refused 2 "unknown option '-q=1'" texture -q=1 --list
+refused 1 "dunes song: standard input: " song - -o x.wav </dev/null
+
 # A character that is not a hex digit is shown whole, however many bytes.
 refused 2 "--hex: 'é' at character 1 is not a hex digit" texture --hex "0é" -o x.png
 refused 2 "--hex: '→' at character 3 is not a hex digit" texture --hex "01 →" -o x.png

@@ -30,10 +30,16 @@ for job in "${jobs[@]}"; do
   shown=$(script -qec "'$dunes' $command" /dev/null | tr '\r' '\n')
   [[ "$shown" == *"[##############################]"*"$unit"*"0:00 left"* ]] ||
     fail "dunes $command on a terminal showed: $(tail -c 300 <<<"$shown")"
-  # Into a file: not a trace of it.
+  # Into a file: not a trace of it (a status line saying what was made may
+  # be there, as a line of its own).
   "$dunes" $command >/dev/null 2>stderr.txt || fail "dunes $command failed: $(cat stderr.txt)"
-  [ ! -s stderr.txt ] || fail "dunes $command wrote to a non-terminal: $(head -c 300 stderr.txt)"
+  ! grep -q $'\r\\|\\[#' stderr.txt || fail "dunes $command drew progress into a file: $(head -c 300 stderr.txt)"
+  grep -qv '^dunes [a-z]*: ' stderr.txt && fail "dunes $command wrote more than status lines: $(head -c 300 stderr.txt)"
 done
+
+# -q: nothing at all, even on a terminal.
+shown=$(script -qec "'$dunes' texture -q --hex $twirl_program -o twirl.png" /dev/null)
+[ -z "$shown" ] || fail "dunes texture -q on a terminal showed: $(tail -c 300 <<<"$shown")"
 
 if [ $failures -ne 0 ]; then exit 1; fi
 echo "progress: all checks passed"

@@ -4,7 +4,7 @@
 //
 //   node frame_test.js WEB_DIR DUNES OUT_DIR
 //
-// Both frames of each moment are left in OUT_DIR (scene-N-web.ppm,
+// Both frames of each moment are left in OUT_DIR/BROWSER (scene-N-web.ppm,
 // scene-N-native.ppm) with a table of the figures (psnr.txt).
 
 'use strict';
@@ -12,7 +12,7 @@
 const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, openPage, waitUntil, glErrors, canvasRgb, fail } = require('./browser');
+const { browserName, serve, launch, openPage, waitUntil, glErrors, canvasRgb, fail } = require('./browser');
 
 // A moment a few seconds into each scene (scene N starts at order
 // 0, 2, 4, 6, 10, 12, 14, 16; an order lasts 6.955 s).
@@ -41,7 +41,8 @@ function psnr(a, b) {
 }
 
 (async () => {
-  const [webDir, dunes, outDir] = process.argv.slice(2);
+  const [webDir, dunes, outFolder] = process.argv.slice(2);
+  const outDir = path.join(outFolder, browserName);
   fs.mkdirSync(outDir, { recursive: true });
   const server = await serve(path.resolve(webDir));
   const chrome = await launch();

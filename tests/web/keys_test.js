@@ -2,6 +2,7 @@
 // its own position; F shows the frame rate in the tab's title and shows it
 // no more on a second press; Esc ends the show with status 0 and brings the
 // end screen. Playing from past the show's end is refused with its reason.
+// BROWSER=firefox drives Firefox.
 //
 //   node keys_test.js WEB_DIR
 
@@ -21,7 +22,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
                                { timeout: 60000 });
     await page.mouse.click(320, 240);
-    await waitUntil(page, console, 'window.dunesState.scenes.length > 0', 120000);
+    await waitUntil(page, console, 'window.dunesState.scenes.length > 0', 300000);
     let state = await page.evaluate(() => window.dunesState);
     // Order 14 starts at 97.4 s: 100 s is order 14, row 24 or so.
     if (state.scenes[0] !== 7) fail(`?from=100 started with scene ${state.scenes[0]}`);
@@ -50,14 +51,12 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     if (errors.length) fail(`the console shows errors:\n${errors.map((l) => l.text).join('\n')}`);
     await page.close();
 
-    // A moment past the show's end is refused with its reason, as on the desktop.
+    // A moment past the show's end is refused with its reason before any
+    // click, as on the desktop.
     const late = await openPage(chrome.browser, `${server.url}?from=200`);
-    await late.page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
-                                    { timeout: 60000 });
-    await late.page.mouse.click(320, 240);
-    await late.page.waitForFunction(() => window.dunesState.failed, { timeout: 60000 });
-    if (!late.console.some((line) => /the show has ended by then/.test(line.text)))
-      fail(`?from=200 failed without its reason:\n${late.console.map((l) => l.text).join('\n')}`);
+    await late.page.waitForFunction(() => window.dunesState && window.dunesState.refused !== null, { timeout: 60000 });
+    const reason = await late.page.evaluate(() => window.dunesState.refused);
+    if (!/the show has ended by then/.test(reason)) fail(`?from=200 was refused as "${reason}"`);
     process.stdout.write(`from 100 s: scene 7 at order ${order}, row ${row}; the read-out "${shown}"; Esc ended it; ` +
                          'from 200 s refused\n');
   } finally {

@@ -1,27 +1,32 @@
 // The whole show in the browser, as a visitor sees and hears it: the page
 // loads and offers a click, the click starts the loading bar and then the
 // show, whose scenes start in order, and the show ends by itself near
-// 116.5 s with the end screen, with no GL error in the console on the way.
-// Meanwhile the AudioContext runs and its clock advances with the show: the
-// song position the page reports stays within 100 ms of the audible one.
+// 116.5 s of its sound (within 0.1 s) with the end screen, with no GL error
+// in the console on the way. Meanwhile the song position the page reports
+// stays within 100 ms of the audible one, and the sound that comes out of
+// the show's node (recorded by a worklet of the test's own after it) equals
+// `dunes song` sample for sample.
 //
-//   node show_test.js WEB_DIR TIMELINE_CSV OUT_DIR
+//   node show_test.js WEB_DIR TIMELINE_CSV SONG_WAV OUT_DIR
 //
-// TIMELINE_CSV is `dunes song --timeline` of the embedded song: the order
-// and row each 20 ms block of the native player ends on. The audible time
-// comes from the audio thread's own account (the context time of the first
-// frame it played, the silence it had to fill) and the context's clock.
-// Screenshots are left in OUT_DIR.
+// WEB_DIR may instead name the single-file page (overthedunes.html), which
+// is then opened from disk (file://) rather than served.
+// TIMELINE_CSV and SONG_WAV are `dunes song --timeline` and `dunes song` of
+// the embedded song: the order and row each 20 ms block of the native
+// player ends on, and its samples. The audible time comes from the
+// context's clock since the song's first frame, less the output latency.
+// Screenshots are left in OUT_DIR/BROWSER.
 
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
-const { serve, launch, openPage, waitUntil, glErrors, fail } = require('./browser');
+const { browserName, serve, launch, openPage, waitUntil, glErrors, recordSound, recordedSong, wavSamples, firstDifference,
+        fail } = require('./browser');
 
 const blockSeconds = 0.02;
 const showSeconds = 116.5;   // order 16, row 48
-const tolerance = 0.1;       // seconds between the reported and the audible position
+const tolerance = 0.1;       // seconds between the reported and the audible position, and at the end
 const rate = 44000;
 
 // Position (order * 256 + row) -> [first block, last block] of the timeline.
@@ -41,21 +46,23 @@ function readTimeline(file) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 (async () => {
-  const [webDir, timelineFile, outDir] = process.argv.slice(2);
+  const [webDir, timelineFile, songFile, outFolder] = process.argv.slice(2);
+  const outDir = path.join(outFolder, browserName);
   fs.mkdirSync(outDir, { recursive: true });
   const timeline = readTimeline(timelineFile);
-  const server = await serve(path.resolve(webDir));
+  const server = await serve(path.resolve(webDir.endsWith('.html') ? path.dirname(webDir) : webDir));
   const chrome = await launch();
   try {
-    const { page, console } = await openPage(chrome.browser, server.url);
+    const url = webDir.endsWith('.html') ? `file://${path.resolve(webDir)}` : server.url;
+    const { page, console } = await openPage(chrome.browser, url, recordSound);
     await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
                                { timeout: 60000 });
     await page.screenshot({ path: path.join(outDir, 'click.png') });
     await page.mouse.click(320, 240);
 
-    await waitUntil(page, console, 'window.dunesState.loading > 0.3', 60000);
+    await waitUntil(page, console, 'window.dunesState.loading > 0.3', 180000);
     await page.screenshot({ path: path.join(outDir, 'loading.png') });
-    await waitUntil(page, console, 'window.dunesState.playing', 120000);
+    await waitUntil(page, console, 'window.dunesState.playing', 300000);
     const playingAt = Date.now();
 
     // Sample the reported position with the context's time it was heard at,
@@ -76,14 +83,12 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
         await sleep(1500);
         await page.screenshot({ path: path.join(outDir, `scene-${state.scenes[shot - 1]}.png`) });
       }
-      if (Date.now() - playingAt > (showSeconds + 60) * 1000) fail(`the show has not ended after ${showSeconds + 60} s`);
+      if (Date.now() - playingAt > 2 * showSeconds * 1000) fail(`the show has not ended after ${2 * showSeconds} s`);
       await sleep(250);
     }
     const wallSeconds = (Date.now() - playingAt) / 1000;
-    const end = samples[samples.length - 1].audio;
-    process.stdout.write(`after ${wallSeconds.toFixed(1)} s: the context's clock at ${(end.contextTime - end.firstTime).toFixed(1)} s ` +
-                         `of sound, ${(end.played / rate).toFixed(1)} s played, ${(end.starved / rate).toFixed(1)} s starved, ` +
-                         `latency ${(end.latency * 1000).toFixed(0)} ms\n`);
+    process.stdout.write(`after ${wallSeconds.toFixed(1)} s: the show ended at ${state.endedHeard.toFixed(3)} s of ` +
+                         `its sound\n`);
     await sleep(500);
     await page.screenshot({ path: path.join(outDir, 'end.png') });
 
@@ -91,8 +96,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     if (scenes !== '1 2 3 4 5 6 7 8') fail(`the scenes started in the order ${scenes}`);
     if (state.exitCode !== 0) fail(`the show ended with code ${state.exitCode}`);
     // On the sound's own clock; a loaded machine may stretch the wall time.
-    const endHeard = end.contextTime - end.firstTime - end.starved / rate - end.latency;
-    if (Math.abs(endHeard - showSeconds) > 1) fail(`the show ended ${endHeard.toFixed(2)} s into its sound`);
+    if (Math.abs(state.endedHeard - showSeconds) > tolerance) fail(`the show ended ${state.endedHeard.toFixed(3)} s into its sound`);
     if (wallSeconds > 2 * showSeconds) fail(`the show took ${wallSeconds.toFixed(1)} s`);
     const ending = console.find((line) => /^the show ends at/.test(line.text));
     if (!ending) fail('no console line for the show\'s end');
@@ -104,7 +108,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     // The reported position against the audible time.
     let worst = 0, worstAt = null;
     for (const { state: s, audio: a } of samples) {
-      const heard = s.positionTime - a.firstTime - a.starved / rate - a.latency;
+      const heard = s.positionTime - a.firstTime - a.latency;
       const span = timeline.get(s.position);
       if (!span) fail(`position ${s.position} is not in the timeline`);
       const early = span[0] * blockSeconds - heard;             // the position comes before it is heard
@@ -117,13 +121,21 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     }
     const last = samples[samples.length - 1].audio;
     process.stdout.write(`${samples.length} samples; the reported position is at most ${(worst * 1000).toFixed(0)} ms ` +
-                         `from the audible one; ${(last.starved / rate).toFixed(3)} s of the sound starved; ` +
-                         `the show ended ${wallSeconds.toFixed(1)} s after it started playing\n`);
+                         `from the audible one; the show ended ${wallSeconds.toFixed(1)} s after it started playing\n`);
     process.stdout.write(sceneLines.join('\n') + '\n' + ending.text + '\n');
     if (samples.length < 100) fail(`only ${samples.length} samples of the position`);
     if (last.state !== 'running' && last.state !== 'closed') fail(`the AudioContext was ${last.state}`);
-    if (last.played < (showSeconds - 5) * rate) fail(`the worklet played only ${last.played} frames`);
     if (worst > tolerance) fail(`position ${JSON.stringify(worstAt)} is ${(worst * 1000).toFixed(0)} ms off the audible time`);
+
+    // The whole sound, up to the end.
+    const heard = await recordedSong(page, Math.round(showSeconds * rate));
+    if (heard.length < 2 * (showSeconds - tolerance) * rate)
+      fail(`only ${(heard.length / 2 / rate).toFixed(2)} s of sound were recorded`);
+    const difference = firstDifference(heard, wavSamples(songFile));
+    if (difference) fail(`the sound differs from dunes song at ${(difference.frame / rate).toFixed(3)} s ` +
+                         `(frame ${difference.frame}): ${difference.heard} heard, ${difference.song} in the song`);
+    process.stdout.write(`${(heard.length / 2 / rate).toFixed(3)} s of sound recorded, equal to dunes song sample ` +
+                         'for sample\n');
     process.stdout.write('the show played through in time\n');
   } finally {
     await chrome.close();

@@ -3,7 +3,8 @@
 #
 #   run_under_wine.sh build DIR   cross-builds overthedunes.exe into DIR with
 #                                 mingw-w64 and checks that it needs nothing
-#                                 but system DLLs
+#                                 but system DLLs and carries its resources:
+#                                 the icon, the version, the manifest
 #   run_under_wine.sh run EXE [SHOTS]
 #                                 runs EXE under Wine on a virtual 640x480 X
 #                                 server: its window "Over the dunes" opens
@@ -53,6 +54,25 @@ cross_build() {
         esac
     done
     echo "built $exe ($(stat -c %s "$exe") bytes), imports: $(echo $imports)"
+
+    # The resources windres compiled in, counted by type from the resource
+    # directory: 3 an icon image, 14 the icon group, 16 the version
+    # information, 24 the manifest.
+    local counts
+    counts=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '
+        /Resource Directory section/ { on = 1 }
+        on && /^[0-9a-f]+   Entry: ID: / { type = $4; sub(/,$/, "", type) }
+        on && /Leaf:/ { n[type]++ }
+        END { printf "icons %d group %d version %d manifest %d", n["0x000003"], n["0x00000e"], n["0x000010"], n["0x000018"] }')
+    [ "$counts" = "icons 7 group 1 version 1 manifest 1" ] ||
+        fail "$exe lacks resources: $counts (wanted the 7 sizes of the icon in one group, the version, the manifest)"
+    # The version as the file's properties show it, and a DPI-aware manifest.
+    local version
+    version=$(sed -n 's/^project(overthedunes VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+    strings -el "$exe" | grep -qx "$version" || fail "$exe carries no version $version in its version information"
+    strings -el "$exe" | grep -qx "Over the dunes" || fail "$exe does not name the show in its version information"
+    grep -aq "<dpiAware[^>]*>true/pm</dpiAware>" "$exe" || fail "$exe has no DPI-aware manifest"
+    echo "resources: $counts; version $version; DPI-aware"
 }
 
 grey_mean() { convert "$1" -colorspace gray -format '%[fx:int(255*mean)]' info:; }

@@ -2,89 +2,64 @@
 
 #include "dunes/OutputFile.h"
 
-#include <algorithm>
-#include <array>
+#include <png.h>
+
+#include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
-#include <vector>
 
 namespace dunes {
 
 namespace {
 
-// Formula: the reflected CRC-32 table, entry n = n shifted right eight times,
-// xor 0xEDB88320 after each shift that drops a 1.
-constexpr std::array<std::uint32_t, 256> makeCrcTable()
+void appendBytes(png_structp png, png_bytep data, std::size_t length)
 {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+// libpng's errors end in a long jump back to encodePng; the message is kept
+// for its caller. Warnings (none for what is written here) are dropped.
+struct PngMessage {
+    char text[160] = "";
+};
+
+void onPngError(png_structp png, png_const_charp message)
+{
+    auto* kept = static_cast<PngMessage*>(png_get_error_ptr(png));
+    std::snprintf(kept->text, sizeof kept->text, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// The part that may be jumped out of holds no object with a destructor.
+bool encodeInto(std::vector<std::uint8_t>& out, int width, int height, const std::uint8_t* pixels, int channels,
+                int level, PngMessage& message)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, onPngError, onPngWarning);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
     }
-    return table;
-}
-constexpr std::array<std::uint32_t, 256> crcTable = makeCrcTable();
-static_assert(crcTable.size() == 256);
-
-void putBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    out.push_back(std::uint8_t(value >> 24));
-    out.push_back(std::uint8_t(value >> 16));
-    out.push_back(std::uint8_t(value >> 8));
-    out.push_back(std::uint8_t(value));
-}
-
-void putChunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::span<const std::uint8_t> data)
-{
-    putBigEndian32(out, std::uint32_t(data.size()));
-    const std::size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    // The CRC covers the type and the data, not the length.
-    putBigEndian32(out, crc32(std::span<const std::uint8_t>(out).subspan(typeAt)));
-}
-
-// The whole PNG file in memory: signature, IHDR, one IDAT holding a zlib
-// stream of stored blocks over the filtered rows (filter 0 on every row), IEND.
-std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* pixels, int channels = 3)
-{
+    png_set_write_fn(png, &out, appendBytes, flushNothing);
+    png_set_compression_level(png, level);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
     const std::size_t rowBytes = std::size_t(width) * std::size_t(channels);
-    std::vector<std::uint8_t> raw;
-    raw.reserve((rowBytes + 1) * std::size_t(height));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        const std::uint8_t* row = pixels + rowBytes * std::size_t(y);
-        raw.insert(raw.end(), row, row + rowBytes);
-    }
-
-    std::vector<std::uint8_t> zlib = {0x78, 0x01}; // deflate, 32 KiB window, no dictionary; 0x7801 % 31 == 0
-    constexpr std::size_t maxStored = 65535;
-    std::size_t done = 0;
-    do {
-        const std::size_t length = std::min(maxStored, raw.size() - done);
-        const bool last = done + length == raw.size();
-        zlib.push_back(last ? 1 : 0); // BFINAL, BTYPE 00 (stored)
-        zlib.push_back(std::uint8_t(length));
-        zlib.push_back(std::uint8_t(length >> 8));
-        zlib.push_back(std::uint8_t(~length));
-        zlib.push_back(std::uint8_t(~length >> 8));
-        zlib.insert(zlib.end(), raw.begin() + std::ptrdiff_t(done), raw.begin() + std::ptrdiff_t(done + length));
-        done += length;
-    } while (done < raw.size());
-    putBigEndian32(zlib, adler32(raw));
-
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> header;
-    putBigEndian32(header, std::uint32_t(width));
-    putBigEndian32(header, std::uint32_t(height));
-    // 8 bits, colour type RGB (2) or RGBA (6), deflate, filter set 0, no interlace
-    header.insert(header.end(), {8, std::uint8_t(channels == 4 ? 6 : 2), 0, 0, 0});
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", zlib);
-    putChunk(png, "IEND", {});
-    return png;
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, pixels + rowBytes * std::size_t(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 std::vector<std::uint8_t> encodePpm(int width, int height, const std::uint8_t* rgb)
@@ -110,49 +85,52 @@ bool endsWith(std::string_view text, std::string_view suffix)
     return true;
 }
 
-} // namespace
-
-std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc)
+// 0x7FFF on a side keeps every byte count far inside 32 bits.
+bool checkSize(const std::string& name, int width, int height, const std::uint8_t* pixels, std::string& error)
 {
-    crc = ~crc;
-    for (std::uint8_t byte : bytes)
-        crc = crcTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    if (width > 0 && height > 0 && width <= 0x7FFF && height <= 0x7FFF && pixels != nullptr)
+        return true;
+    error = "'" + name + "': no image to write (size " + std::to_string(width) + " x " + std::to_string(height) + ")";
+    return false;
 }
 
-std::uint32_t adler32(std::span<const std::uint8_t> bytes, std::uint32_t adler)
+} // namespace
+
+std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* pixels, int channels, int level,
+                                    std::string& reason)
 {
-    constexpr std::uint32_t modulus = 65521;
-    std::uint32_t a = adler & 0xFFFF;
-    std::uint32_t b = adler >> 16;
-    for (std::uint8_t byte : bytes) {
-        a = (a + byte) % modulus;
-        b = (b + a) % modulus;
+    std::vector<std::uint8_t> out;
+    PngMessage message;
+    if (!encodeInto(out, width, height, pixels, channels, level, message)) {
+        reason = message.text[0] != '\0' ? message.text : "libpng could not start";
+        return {};
     }
-    return b << 16 | a;
+    return out;
 }
 
 bool checkImageName(const std::string& path, std::string& error)
 {
-    if (endsWith(path, ".png") || endsWith(path, ".ppm"))
+    if (path == OutputFile::standardOutputName || endsWith(path, ".png") || endsWith(path, ".ppm"))
         return true;
-    error = "'" + path + "': unknown image format (use a .png or .ppm file name)";
+    error = "'" + path + "': unknown image format (use a .png or .ppm file name, or - for PNG on standard output)";
     return false;
 }
 
 bool writeImage(OutputFile& file, int width, int height, const std::uint8_t* rgb, std::string& error)
 {
     const std::string& name = file.target();
-    if (!checkImageName(name, error))
+    if (!checkImageName(name, error) || !checkSize(name, width, height, rgb, error))
         return false;
-    // 0x7FFF on a side keeps every byte count far inside 32 bits.
-    if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF || rgb == nullptr) {
-        error = "'" + name + "': no image to write (size " + std::to_string(width) + " x " + std::to_string(height) +
-                ")";
+    if (endsWith(name, ".ppm")) {
+        const std::vector<std::uint8_t> bytes = encodePpm(width, height, rgb);
+        return file.write(bytes.data(), bytes.size(), error);
+    }
+    std::string reason;
+    const std::vector<std::uint8_t> bytes = encodePng(width, height, rgb, 3, framePngLevel, reason);
+    if (bytes.empty()) {
+        error = "'" + name + "': " + reason;
         return false;
     }
-    const std::vector<std::uint8_t> bytes =
-        endsWith(name, ".png") ? encodePng(width, height, rgb) : encodePpm(width, height, rgb);
     return file.write(bytes.data(), bytes.size(), error);
 }
 
@@ -162,12 +140,14 @@ bool writeRgbaPng(const char* path, int width, int height, const std::uint8_t* r
         error = "'" + std::string(path) + "': an image with alpha is written as .png only";
         return false;
     }
-    if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF || rgba == nullptr) {
-        error = "'" + std::string(path) + "': no image to write (size " + std::to_string(width) + " x " +
-                std::to_string(height) + ")";
+    if (!checkSize(path, width, height, rgba, error))
+        return false;
+    std::string reason;
+    const std::vector<std::uint8_t> bytes = encodePng(width, height, rgba, 4, smallestPngLevel, reason);
+    if (bytes.empty()) {
+        error = "'" + std::string(path) + "': " + reason;
         return false;
     }
-    const std::vector<std::uint8_t> bytes = encodePng(width, height, rgba, 4);
     OutputFile file;
     return file.open(path, error) && file.write(bytes.data(), bytes.size(), error) && file.commit(error);
 }

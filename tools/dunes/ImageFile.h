@@ -1,18 +1,35 @@
 #pragma once
-// Writes 8-bit RGB images in two formats a viewer can open, picked by the
-// file name's extension: ".png" (deflate in stored blocks, so no compressor
-// is needed) and ".ppm" (binary P6).
+// Writes 8-bit images in two formats a viewer can open, picked by the file
+// name's extension: ".png" (through libpng, deflate-compressed) and ".ppm"
+// (binary P6); "-", standard output, takes PNG.
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
+#include <vector>
 
 namespace dunes {
 
 class OutputFile;
 
-// True when path names an image this writer makes (.png or .ppm, any case);
+// zlib's levels, 0 (stored) to 9. Frames, textures and capture folders use
+// framePngLevel: on the show's frames level 1 takes about 12 ms of one core
+// per 640 x 480 frame, on the capture's writing thread beside the drawing
+// (about 80 ms a frame), and makes them 71 % smaller than stored; level 3
+// saves another 3 % for 40 % more time, level 6 another 8 % for four times
+// the time (bench_capture_png_levels). Icons, made once at build time, take
+// the smallest.
+constexpr int framePngLevel = 1;
+constexpr int smallestPngLevel = 9;
+
+// The whole PNG file in memory: channels 3 (RGB) or 4 (RGBA, alpha not
+// premultiplied), width * height * channels bytes, top row first. Empty
+// with reason set when libpng refuses (a size beyond the format's limits).
+std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* pixels, int channels, int level,
+                                    std::string& reason);
+
+// True when path names an image this writer makes (.png or .ppm, any case,
+// or "-");
 // else false with error saying so. Lets a caller refuse a name before its work.
 bool checkImageName(const std::string& path, std::string& error);
 
@@ -24,13 +41,9 @@ bool writeImage(OutputFile& file, int width, int height, const std::uint8_t* rgb
 // The same to path, whole or not at all (see OutputFile).
 bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb, std::string& error);
 
-// A PNG with an alpha channel (icons): rgba holds width * height * 4 bytes,
-// top row first, alpha not premultiplied. Whole or not at all, as above.
+// A PNG with an alpha channel (icons) at the smallest size: rgba holds
+// width * height * 4 bytes, top row first, alpha not premultiplied. Whole or
+// not at all, as above.
 bool writeRgbaPng(const char* path, int width, int height, const std::uint8_t* rgba, std::string& error);
-
-// The checksums of the PNG format: CRC-32 (polynomial 0xEDB88320, as in
-// chunk trailers) and Adler-32 (as at the end of a zlib stream).
-std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
-std::uint32_t adler32(std::span<const std::uint8_t> bytes, std::uint32_t adler = 1);
 
 } // namespace dunes

@@ -1,6 +1,7 @@
 #include "dunes/Options.h"
 
 #include "dunes/ExitStatus.h"
+#include "dunes/Progress.h"
 #include "dunes/Numbers.h"
 
 #include <algorithm>
@@ -114,6 +115,13 @@ CommandLine readCommandLine(const CommandSyntax& syntax, std::span<char* const> 
             attached = args[i] + equals + 1;
         }
         const Option* option = findOption(syntax.options, spelled);
+        // Every command is quiet on -q, unless its table says otherwise.
+        if (option == nullptr && (spelled == "--quiet" || spelled == "-q")) {
+            if (attached != nullptr)
+                return refused(quoted(spelled) + " takes no value");
+            line.quiet = true;
+            continue;
+        }
         if (option == nullptr)
             return refused("unknown option " + quoted(spelled));
         const std::size_t index = std::size_t(option - syntax.options.data());
@@ -171,10 +179,14 @@ std::string helpText(const CommandSyntax& syntax)
         }
         text += left + help + "\n";
     }
-    Option helpOption{.name = "--help", .shortName = 'h'};
-    std::string left = optionColumn(helpOption);
-    left.resize(width + 2, ' ');
-    text += left + "this text\n";
+    const auto common = [&](Option option, std::string_view help) {
+        std::string left = optionColumn(option);
+        left.resize(width + 2, ' ');
+        text += left + std::string(help) + "\n";
+    };
+    if (findOption(syntax.options, "--quiet") == nullptr)
+        common({.name = "--quiet", .shortName = 'q'}, "no progress and no status lines, only errors and warnings");
+    common({.name = "--help", .shortName = 'h'}, "this text");
     return text;
 }
 
@@ -193,6 +205,7 @@ std::optional<int> parseCommandLine(const CommandSyntax& syntax, std::span<char*
     case CommandLine::Outcome::run:
         break;
     }
+    setQuiet(line.quiet);
     arguments = std::move(line.arguments);
     return std::nullopt;
 }

@@ -7,7 +7,8 @@
 //
 // "--name value" and "--name=value" are the same; a short name ("-o") takes
 // its value as the next argument. "--" ends the options; "-" alone is an
-// argument, not an option. "-h" and "--help" print the help.
+// argument, not an option. "-h" and "--help" print the help; "-q" and
+// "--quiet" silence progress and status lines (see Progress.h).
 
 #include <cstddef>
 #include <functional>
@@ -56,6 +57,7 @@ struct CommandLine {
     Outcome outcome = Outcome::run;
     std::string complaint;                // for refused: one line, without the command's name
     std::vector<const char*> arguments;   // what is not an option, in order
+    bool quiet = false;                   // -q or --quiet, which every command takes
 };
 
 // Reads args (args[0] is the command's name) through the table; every
@@ -66,7 +68,7 @@ CommandLine readCommandLine(const CommandSyntax& syntax, std::span<char* const> 
 std::string helpText(const CommandSyntax& syntax);
 
 // readCommandLine, then the help on standard output (exit status 0) or the
-// complaint on standard error (exitUsage). Empty when the command goes on,
+// complaint on standard error (exitUsage); sets quiet as asked. Empty when the command goes on,
 // with its arguments in arguments.
 std::optional<int> parseCommandLine(const CommandSyntax& syntax, std::span<char* const> args,
                                     std::vector<const char*>& arguments);

@@ -83,6 +83,13 @@ bool checkOutputs(std::initializer_list<NamedOutput> outputs, std::string& error
     }
     for (std::size_t i = 0; i < files.size(); ++i)
         for (std::size_t j = i + 1; j < files.size(); ++j) {
+            const bool bothStandardOutput = std::string_view(files[i].first->path) == "-" &&
+                                            std::string_view(files[j].first->path) == "-";
+            if (bothStandardOutput) {
+                error = std::string(files[i].first->option) + " and " + std::string(files[j].first->option) +
+                        " both name standard output ('-'): one of them at most can write there";
+                return false;
+            }
             if (files[i].second.empty() || files[i].second != files[j].second)
                 continue;
             struct stat info {};
@@ -104,8 +111,8 @@ OutputFile::~OutputFile()
 bool OutputFile::fail(const char* what, int error, std::string& message)
 {
     const bool opening = std::strcmp(what, "open") == 0;
-    message = std::string("cannot ") + what + " '" + target_ + "'" + (opening ? " for writing: " : ": ") +
-              std::strerror(error);
+    const std::string name = toStandardOutput() ? std::string("standard output") : "'" + target_ + "'";
+    message = std::string("cannot ") + what + " " + name + (opening ? " for writing: " : ": ") + std::strerror(error);
     discard();
     return false;
 }
@@ -120,6 +127,18 @@ bool OutputFile::open(const std::string& target, std::string& error, Naming nami
     if (target.empty()) {
         error = "no file named for writing: the path is empty";
         return false;
+    }
+
+    if (toStandardOutput()) {
+        // A descriptor of its own: closing it at commit leaves the
+        // process's standard output open.
+        inPlace_ = true;
+        written_ = "/dev/stdout";
+        const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (file_ == nullptr && fd >= 0)
+            ::close(fd);
+        return file_ != nullptr || fail("open", errno, error);
     }
 
     struct stat info {};

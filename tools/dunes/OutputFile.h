@@ -12,7 +12,9 @@
 // A symbolic link is written through, to the file it names (created if
 // missing, as a shell's '>' does), and is never replaced. A target that
 // exists and is not a regular file (/dev/stdout, /dev/null, a pipe) cannot
-// be renamed over: it is written in place and never removed.
+// be renamed over: it is written in place and never removed. The target
+// "-" is standard output, written in place as well (its messages say
+// "standard output").
 
 #include <cstddef>
 #include <cstdio>
@@ -54,6 +56,9 @@ public:
     void discard();
 
     const std::string& target() const { return target_; }
+    // True for the target "-".
+    bool toStandardOutput() const { return target_ == standardOutputName; }
+    static constexpr std::string_view standardOutputName = "-";
     // Where the bytes go until commit, for a program that writes or reads
     // the file itself under that name: open with Naming::named.
     const std::string& writtenPath() const { return written_; }

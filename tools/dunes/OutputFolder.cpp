@@ -19,7 +19,10 @@ OutputFolder::~OutputFolder()
 
 bool OutputFolder::fail(const std::string& reason, std::string& error)
 {
-    error = std::string(hidden_.empty() ? "cannot create" : "cannot write") + " the folder '" + target_ + "': " + reason;
+    // Whole literals: pieces of one built into instructions read to lintian
+    // as misspelt words in the program.
+    error = std::string(hidden_.empty() ? "cannot create the folder '" : "cannot write the folder '") + target_ +
+            "': " + reason;
     discard();
     return false;
 }

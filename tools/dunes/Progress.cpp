@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace dunes {
@@ -12,10 +13,27 @@ constexpr auto quietFor = std::chrono::milliseconds(500);
 constexpr auto redrawEvery = std::chrono::milliseconds(200);
 constexpr int barWidth = 30;
 
+bool quietRun = false;
+
 } // namespace
 
+void setQuiet(bool quiet) { quietRun = quiet; }
+
+bool isQuiet() { return quietRun; }
+
+void sayStatus(const char* format, ...)
+{
+    if (quietRun)
+        return;
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+}
+
 Progress::Progress(std::int64_t total, const char* unit)
-    : total_(total > 0 ? total : 1), unit_(unit), enabled_(::isatty(STDERR_FILENO) == 1),
+    : total_(total > 0 ? total : 1), unit_(unit), enabled_(!quietRun && ::isatty(STDERR_FILENO) == 1),
       started_(std::chrono::steady_clock::now())
 {
 }

@@ -2,12 +2,22 @@
 // How far a long job has come, on one line of standard error redrawn in
 // place: a bar, the count done, the pace and the time left. Shown only when standard
 // error is a terminal (never in a log or a pipe), and only once the job has
-// run for half a second, so quick ones stay quiet.
+// run for half a second, so quick ones stay quiet. Status lines (what was
+// made) go to standard error too, leaving standard output to the data a
+// command writes there ("-o -"); -q/--quiet silences both.
 
 #include <chrono>
 #include <cstdint>
 
 namespace dunes {
+
+// For -q/--quiet: no progress and no status lines from now on.
+void setQuiet(bool quiet);
+bool isQuiet();
+
+// One status line on standard error, as printf formats it (the newline
+// added), unless quiet.
+void sayStatus(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 class Progress {
 public:

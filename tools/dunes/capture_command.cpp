@@ -317,6 +317,8 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
     if (out == nullptr)
         return usageError(command, "-o is required");
     request.out = out;
+    if (request.out == OutputFile::standardOutputName)
+        return usageError(command, "a capture is a folder or a video file, not standard output ('-')");
     if (request.to >= 0.0 && request.to <= request.from)
         return usageError(command, "--to must come after --from");
     if (endsWith(request.out, "/"))
@@ -489,8 +491,8 @@ int runCapture(std::span<char*> args)
         return status;
     if (target == Target::Folder ? !soundtrack.commit(error) || !folder.commit(error) : !video.commit(error))
         return failure(command, error);
-    std::printf("%ld frames at %g fps (%.3f s to %.3f s) written to %s\n", plan.endFrame - plan.firstFrame,
-                request.fps, firstTime, endTime, out.c_str());
+    sayStatus("dunes capture: %ld frames at %g fps (%.3f s to %.3f s) written to %s", plan.endFrame - plan.firstFrame,
+              request.fps, firstTime, endTime, out.c_str());
     return 0;
 }
 

@@ -68,7 +68,7 @@ std::optional<int> readRequest(std::span<char*> args, FrameRequest& request)
                  request.samples = n[0] - '0';
                  return true;
              }},
-        {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the image (.png or .ppm)",
+        {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the image (.png or .ppm; - for PNG on standard output)",
          .take = keepText(request.output)},
     };
     const CommandSyntax syntax{.command = command,
@@ -138,8 +138,8 @@ int run(std::span<char*> args)
     if (const int status = drawAndWrite(show, plan, file); status != 0)
         return status;
     const ShowMoment& last = plan.frames.back();
-    std::printf("scene %d at order %d, row %d, %.3f s (drawn from %.3f s)\n", plan.scene + 1, last.order, last.row,
-                request.time, plan.firstTime);
+    sayStatus("dunes frame: scene %d at order %d, row %d, %.3f s (drawn from %.3f s)", plan.scene + 1, last.order,
+              last.row, request.time, plan.firstTime);
     return 0;
 }
 

@@ -69,29 +69,44 @@ void warnAbout(const char* name, std::string_view warnings)
     }
 }
 
+// The name messages give the module: "-" is standard input.
+std::string moduleName(const char* path)
+{
+    if (path == nullptr)
+        return "the embedded song";
+    return std::string_view(path) == "-" ? "standard input" : path;
+}
+
 bool readModule(const char* path, std::vector<std::uint8_t>& bytes, std::string& error)
 {
-    std::FILE* f = std::fopen(path, "rb");
+    const bool standardInput = std::string_view(path) == "-";
+    std::FILE* f = standardInput ? stdin : std::fopen(path, "rb");
     if (!f) {
         error = std::string(path) + ": " + std::strerror(errno);
         return false;
     }
+    // Standard input stays open: it belongs to the process.
+    const auto close = [&] {
+        if (!standardInput)
+            std::fclose(f);
+    };
+    const std::string name = moduleName(path);
     std::vector<std::uint8_t> buffer(65536);
     std::size_t n = 0;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
         bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(n));
         if (bytes.size() > maxModuleBytes) {
-            std::fclose(f);
-            error = std::string(path) + ": larger than " + std::to_string(maxModuleBytes >> 20) +
+            close();
+            error = name + ": larger than " + std::to_string(maxModuleBytes >> 20) +
                     " MiB, more than any module this tool plays";
             return false;
         }
     }
     const bool ok = !std::ferror(f);
     const int readError = errno;
-    std::fclose(f);
+    close();
     if (!ok)
-        error = std::string(path) + ": " + std::strerror(readError);
+        error = name + ": " + std::strerror(readError);
     return ok;
 }
 
@@ -174,10 +189,10 @@ struct SongRequest {
 std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
 {
     const Option options[] = {
-        {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the WAV file",
+        {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the WAV file (- for standard output)",
          .take = keepText(request.wavPath)},
         {.name = "--timeline", .valueName = "FILE",
-         .help = "the song position at the end of every 20 ms block, as CSV block,order,row",
+         .help = "the song position at the end of every 20 ms block, as CSV block,order,row\n(- for standard output)",
          .take = keepText(request.timelinePath)},
         {.name = "--seconds", .valueName = "S", .help = "length to render",
          .range = "seconds, more than 0 and at most 14400",
@@ -186,7 +201,7 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
         {.name = "--rate", .valueName = "HZ", .help = "output rate", .range = "8000 to 192000 Hz",
          .defaultText = defaultRateText.data(), .take = wholeIn(8000, 192000, request.rate)},
         {.name = "--export-xm", .valueName = "FILE",
-         .help = "writes the module being rendered (the embedded one without IN.xm)",
+         .help = "writes the module being rendered (the embedded one without IN.xm; - for standard output)",
          .take = keepText(request.exportPath)},
         {.name = "--stems", .valueName = "DIR",
          .help = "writes one WAV per channel into DIR (channel01.wav, ...): each channel alone, as it sounds in\n"
@@ -201,7 +216,8 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
                     "           [--stems DIR]\n"
                     "dunes song [IN.xm] --measure [--seconds S] [--rate HZ]",
         .description =
-            "Renders the embedded song (or IN.xm) to 16-bit stereo WAV through the player's own mixing path.\n"
+            "Renders the embedded song (or IN.xm; - reads it from standard input) to 16-bit stereo WAV through\n"
+            "the player's own mixing path.\n"
             "IN.xm may use the XM 1.04 layout or the older 1.02/1.03 one and ADPCM-packed samples; of an instrument\n"
             "with more than 16 samples the first 16 play, and a warning names the ones skipped.",
         .options = options,
@@ -211,6 +227,8 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
     if (const std::optional<int> status = parseCommandLine(syntax, args, arguments))
         return status;
     request.input = arguments.empty() ? nullptr : arguments[0];
+    if (request.stemsPath && std::string_view(request.stemsPath) == OutputFile::standardOutputName)
+        return usageError(command, "--stems is a folder of WAV files, not standard output ('-')");
     if (request.measure && (request.wavPath || request.exportPath || request.timelinePath || request.stemsPath))
         return usageError(command, "--measure writes nothing: it takes no -o, --timeline, --export-xm or --stems");
     if (!request.wavPath && !request.exportPath && !request.stemsPath && !request.measure)
@@ -310,7 +328,8 @@ int runSong(std::span<char*> args)
         return *status;
     std::vector<std::uint8_t> blob;
     std::string error;
-    const char* name = request.input ? request.input : "the embedded song";
+    const std::string moduleLabel = moduleName(request.input);
+    const char* name = moduleLabel.c_str();
     if (!loadBlob(request.input, blob, error))
         return failure(command, error);
 

@@ -135,7 +135,7 @@ std::optional<int> readRequest(std::span<char*> args, TextureRequest& request)
          .range = "seconds, more than 0 and at most 3600", .defaultText = "5",
          .take = decimalIn(0.0, maxTimeLimitSeconds, request.timeLimitSeconds, true)},
         {.name = "--output", .shortName = 'o', .valueName = "FILE",
-         .help = "output; the format follows the extension, .png or .ppm", .take = keepText(request.output)},
+         .help = "output; the format follows the extension, .png or .ppm (- for PNG on standard output)", .take = keepText(request.output)},
         {.name = "--list", .help = "print the names of the scenes' programs", .take = setFlag(request.list)},
     };
     const CommandSyntax syntax{

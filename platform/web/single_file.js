@@ -1,0 +1,65 @@
+// Writes the whole show as one page that plays when opened from disk
+// (overthedunes.html): the page (page/index.html) with the program, its
+// WebAssembly, the sound module and the audio worklet inside it, each
+// gzip-compressed and in base64. The page unpacks them as it opens
+// (DecompressionStream) and hands them over as window.dunesFiles: the
+// scripts as data: URLs, the modules as their bytes. Nothing is fetched, so
+// file:// does as well as a server.
+//
+//   node single_file.js BIN_DIR OUT.html
+
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+
+const [binDir, out] = process.argv.slice(2);
+const read = (name) => fs.readFileSync(path.join(binDir, name));
+const packed = (name) => zlib.gzipSync(read(name), { level: 9 }).toString('base64');
+
+const files = [
+  // name, kind: a script gets a URL, a module stays bytes
+  ['overthedunes.js', 'script'],
+  ['overthedunes.wasm', 'bytes'],
+  ['dunes-sound.wasm', 'bytes'],
+  ['dunes-audio.js', 'script'],
+];
+
+const unpacker = `<script>
+'use strict';
+// The show's files, packed inside this page (platform/web/single_file.js).
+window.dunesFiles = (async () => {
+  const packed = {
+${files.map(([name, kind]) => `    ${JSON.stringify(name)}: [${JSON.stringify(kind)}, '${packed(name)}'],`).join('\n')}
+  };
+  const unpack = async ([kind, base64]) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    const buffer = await new Response(stream).arrayBuffer();
+    if (kind === 'bytes') return buffer;
+    // A data: URL rather than a blob: one, which a page opened from disk
+    // (an opaque origin) may not load into its audio worklet.
+    const text = new Uint8Array(buffer);
+    let binary = '';
+    for (let i = 0; i < text.length; i += 32768) binary += String.fromCharCode.apply(null, text.subarray(i, i + 32768));
+    return 'data:text/javascript;base64,' + btoa(binary);
+  };
+  const names = Object.keys(packed);
+  const unpacked = await Promise.all(names.map((name) => unpack(packed[name])));
+  return Object.fromEntries(names.map((name, i) => [name, unpacked[i]]));
+})();
+</script>
+`;
+
+const page = read('index.html').toString('utf8');
+const at = page.indexOf('<script>');
+if (at < 0) {
+  process.stderr.write('single_file: the page has no script to put the files before\n');
+  process.exit(1);
+}
+const whole = page.slice(0, at) + unpacker + page.slice(at);
+const temporary = `${out}.part`;
+fs.writeFileSync(temporary, whole);
+fs.renameSync(temporary, out);
+process.stdout.write(`single_file: ${out}, ${whole.length} bytes\n`);

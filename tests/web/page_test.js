@@ -1,0 +1,111 @@
+// The page explains itself. Each address the show cannot start from shows
+// its reason on the page at once, in the words of the desktop's --from,
+// without a click and without sound; a browser without WebGL is told so in
+// one line; a normal load logs no warning; the full-screen button fades
+// after 2 s without the mouse moving and comes back when it moves.
+//
+//   node page_test.js WEB_DIR
+//
+// BROWSER=firefox drives Firefox. The case without WebGL switches it off.
+
+'use strict';
+
+const path = require('path');
+const { serve, launch, openPage, fail } = require('./browser');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const ended = 'the show has ended by then (at 116.500 s, order 16, row 48)';
+const refusals = [
+  ['?frame=abc', "?frame wants seconds from 0 to 3600, not 'abc'"],
+  ['?frame=-1', "?frame wants seconds from 0 to 3600, not '-1'"],
+  ['?frame=', "?frame wants seconds from 0 to 3600, not ''"],
+  ['?frame=1e400', "?frame wants seconds from 0 to 3600, not '1e400'"],
+  ['?frame=200', ended],
+  ['?from=1e9', "?from wants seconds from 0 to 3600, not '1e9'"],
+  ['?from=', "?from wants seconds from 0 to 3600, not ''"],
+  ['?from=-5', "?from wants seconds from 0 to 3600, not '-5'"],
+  ['?from=200', ended],
+  ['?frame=50&from=10', '?frame and ?from exclude each other: ?frame draws one moment and holds it, ?from plays from one'],
+];
+const noWebGl = 'This browser offers no WebGL, which the show needs.';
+
+// The page's one line, once it has said something or offered the click.
+async function pageSays(page) {
+  await page.waitForFunction(() => window.dunesState && (window.dunesState.refused !== null ||
+                                   document.getElementById('start-text').textContent === 'click to start'),
+                             { timeout: 120000 });
+  return page.evaluate(() => ({
+    refused: window.dunesState.refused,
+    shown: document.getElementById('message').classList.contains('hidden') ? null
+      : document.getElementById('message-text').textContent,
+    started: window.dunesState.started,
+    sound: !!(window.Module && window.Module.audioContext),
+  }));
+}
+
+(async () => {
+  const [webDir] = process.argv.slice(2);
+  const server = await serve(path.resolve(webDir));
+  const browser = await launch();
+  const lines = [];
+  try {
+    for (const [query, reason] of refusals) {
+      const { page, console } = await openPage(browser.browser, server.url + query);
+      const said = await pageSays(page);
+      if (said.shown !== reason) fail(`${query}: the page says "${said.shown}", not "${reason}"`);
+      await sleep(300);
+      const after = await page.evaluate(() => ({ started: window.dunesState.started,
+                                                 sound: !!(window.Module && window.Module.audioContext) }));
+      if (after.started || after.sound) fail(`${query}: the show started all the same`);
+      const noise = console.filter((line) => line.type === 'warn' || line.type === 'warning' || line.type === 'error');
+      if (noise.length) fail(`${query}: the console warns: ${noise.map((line) => line.text).join(' | ')}`);
+      lines.push(`${query}: ${said.shown}`);
+      await page.close();
+    }
+
+    // A normal load: no warning up to the click, through loading and into
+    // the show.
+    const { page, console } = await openPage(browser.browser, server.url);
+    await pageSays(page);
+    await page.mouse.move(100, 100);
+    await page.mouse.click(320, 240);
+    await page.waitForFunction(() => window.dunesState.playing || window.dunesState.failed, { timeout: 300000 });
+    await page.waitForFunction(() => window.dunesState.frames > 10, { timeout: 120000 });
+    const noise = console.filter((line) => line.type === 'warn' || line.type === 'warning' || line.type === 'error' ||
+                                           line.type === 'pageerror' || /TODO/.test(line.text));
+    if (noise.length) fail(`a normal load warns: ${noise.map((line) => `${line.type}: ${line.text}`).join(' | ')}`);
+
+    // The full-screen button: gone 2 s after the mouse stopped, back when
+    // it moves. The page's thread may be busy with a slow frame: the
+    // checks allow it some seconds on top.
+    const buttonFaded = () => page.evaluate(() => document.getElementById('fullscreen').classList.contains('faded'));
+    const rested = Date.now();
+    await page.mouse.move(200, 200);
+    await sleep(500);
+    if (await buttonFaded()) fail('the full-screen button faded while the mouse moved');
+    await page.waitForFunction(() => document.getElementById('fullscreen').classList.contains('faded'),
+                               { timeout: 10000 }).catch(() => fail('the full-screen button stays after the mouse stopped'));
+    if (Date.now() - rested < 1900) fail('the full-screen button faded before 2 s without movement');
+    await page.mouse.move(250, 220);
+    await page.mouse.move(260, 230);
+    await page.waitForFunction(() => !document.getElementById('fullscreen').classList.contains('faded'),
+                               { timeout: 10000 }).catch(() => fail('the full-screen button does not come back when the mouse moves'));
+    await page.close();
+  } finally {
+    await browser.close();
+  }
+
+  // Without WebGL: the browser is told to offer none.
+  const bare = await launch({ noWebGl: true });
+  try {
+    const { page, console } = await openPage(bare.browser, server.url);
+    const said = await pageSays(page);
+    if (said.shown !== noWebGl) fail(`without WebGL the page says "${said.shown}"`);
+    if (console.some((line) => /EGL|Mesa/.test(line.text))) fail('without WebGL the console speaks of EGL');
+    lines.push(`${browser.name} without WebGL: ${said.shown}`);
+  } finally {
+    await bare.close();
+    await server.close();
+  }
+  process.stdout.write(lines.join('\n') + '\na normal load logs no warning; the full-screen button fades and returns\n');
+})().catch((error) => fail(String(error && error.stack || error)));
