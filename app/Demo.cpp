@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <array>
 #include <cstring>
 
 namespace app {
@@ -18,7 +19,7 @@ struct LoadingPiece {
     int top;
 };
 
-constexpr std::array<LoadingPiece, 7> loadingPieces = {{
+constexpr auto loadingPieces = std::to_array<LoadingPiece>({
     {400, 124, 379},
     {357, 116, 336},
     {315, 108, 293},
@@ -26,7 +27,10 @@ constexpr std::array<LoadingPiece, 7> loadingPieces = {{
     {229, 92, 208},
     {187, 84, 165},
     {144, 76, 123},
-}};
+});
+// A piece as each scene but the last is built, then the tip: a scene added or
+// taken away needs its piece here, or the bar would read past its end.
+static_assert(loadingPieces.size() == sceneCount - 1, "one loading piece per scene before the last");
 
 constexpr int loadingBarLeft = 64;
 

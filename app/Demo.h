@@ -6,6 +6,7 @@
 #include "app/GLWindow.h"
 #include "app/KeyPass.h"
 #include "app/LeadIn.h"
+#include "app/OutputRate.h"
 #include "app/Scene.h"
 #include "app/SceneSchedule.h"
 #include "app/SongPlayer.h"
@@ -32,7 +33,7 @@ struct DemoParts {
 class Demo {
 public:
     // The rate the player's output is opened at.
-    static constexpr int audioRate = 44000;
+    static constexpr int audioRate = outputRate;
 
     // Creates the display (title not null; width x height pixels, bits of
     // colour, full screen or not) and opens the player's output.

@@ -16,8 +16,6 @@ constexpr int positionRow(SongPosition position) { return position % 256; }
 class Scene {
 public:
     virtual ~Scene() = default;
-    // Nothing calls it; kept so every scene has the same four operations.
-    virtual void hook() {}
     // One-time preparation behind the loading bar: textures, meshes, fonts.
     virtual bool init(SongPosition position, float time) = 0;
     // Draws one complete frame; time is seconds since the main loop began.

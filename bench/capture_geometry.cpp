@@ -1,6 +1,6 @@
 // Geometry submission per scene: the scenes' vertex arrays against the
 // immediate-mode baseline (every vertex between glBegin and glEnd, one call
-// per attribute, as the scenes sent them before), in one run, on the same
+// per attribute, as the scenes sent them before: baseline/), in one run, on the same
 // moments, on the headless display (Mesa llvmpipe) at 640 x 480.
 //
 // A scene's moments lie every half second over its whole stretch of the
@@ -25,7 +25,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include "Clocks.h"
 #include "app/SceneSchedule.h"
-#include "scenes/toolkit/VertexArrays.h"
+#include "baseline/ImmediateModeBaseline.h"
 #include "show/OfflineShow.h"
 
 #include <GL/gl.h>
@@ -118,7 +118,7 @@ struct Probes {
 
 void timeMoment(GeometryShow& g, const Probes& probes, const Moment& m, Submission& submission)
 {
-    scenes::setImmediateModeBaselineForBenchmark(submission.immediate);
+    setImmediateModeBaseline(submission.immediate);
 
     glEnable(GL_RASTERIZER_DISCARD);
     glFinish();
@@ -157,7 +157,7 @@ void timeMoment(GeometryShow& g, const Probes& probes, const Moment& m, Submissi
     glGetQueryObjectui64v(probes.vertexQuery, GL_QUERY_RESULT, &vertices);
     submission.vertices += double(vertices);
 
-    scenes::setImmediateModeBaselineForBenchmark(false);
+    setImmediateModeBaseline(false);
 }
 
 // One scene (index in range(0)) over all its moments, one moment an

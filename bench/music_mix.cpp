@@ -2,6 +2,7 @@
 // 16-bit conversion) on the embedded 8-channel song, in multiples of real
 // time: the "realtime" counter is seconds of music per second of work.
 
+#include "app/OutputRate.h"
 #include "data/SongBlob.h"
 #include "music/MemoryFile.h"
 #include "music/Output.h"
@@ -17,28 +18,29 @@ using data::embeddedSongBlob;
 
 namespace {
 
-constexpr int rate = 44000;
+constexpr int rate = app::outputRate;
 
 void BM_MixEmbeddedSong(benchmark::State& state)
 {
     music::setFileCallbacks(music::memoryFileCallbacks());
-    music::openOutput(rate, std::make_unique<platform::OfflineAudioDevice>());
+    music::Output output;
+    output.open(rate, std::make_unique<platform::OfflineAudioDevice>());
     music::XmSong* song = music::loadSong(embeddedSongBlob);
     if (!song || song->channelCount != 8) {
         state.SkipWithError("the embedded song did not load as 8 channels");
         return;
     }
-    music::startPlayback(song); // the prefill, then one block per iteration
-    const int blockLength = music::currentRingLayout().blockLength;
+    output.startPlayback(song); // the prefill, then one block per iteration
+    const int blockLength = output.layout().blockLength;
     std::int64_t frames = 0;
     for (auto _ : state) {
-        music::fillBlock();
+        output.fillBlock();
         frames += blockLength;
     }
     state.counters["realtime"] = benchmark::Counter(double(frames) / rate, benchmark::Counter::kIsRate);
-    music::stopPlayback(song);
+    output.stopPlayback(song);
     music::freeSong(song);
-    music::closeOutput();
+    output.close();
 }
 BENCHMARK(BM_MixEmbeddedSong)->Unit(benchmark::kMicrosecond);
 

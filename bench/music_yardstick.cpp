@@ -20,6 +20,7 @@
 
 #include "bench/BenchModules.h"
 #include "bench/Clocks.h"
+#include "app/OutputRate.h"
 #include "data/SongBlob.h"
 #include "music/MemoryFile.h"
 #include "music/Output.h"
@@ -40,7 +41,7 @@
 
 namespace {
 
-constexpr int rate = 44000;
+constexpr int rate = app::outputRate;
 constexpr int blockFrames = 880; // every player renders in blocks of 20 ms
 
 struct NamedModule {
@@ -77,28 +78,29 @@ void renderOurs(const std::vector<std::uint8_t>& blob, std::int64_t blocks, Timi
 {
     const double start = cpuNow();
     music::setFileCallbacks(music::memoryFileCallbacks());
-    music::openOutput(rate, std::make_unique<platform::OfflineAudioDevice>());
+    music::Output output;
+    output.open(rate, std::make_unique<platform::OfflineAudioDevice>());
     music::XmSong* song = music::loadSong(blob.data());
     if (!song) {
         timing.failed = true;
-        music::closeOutput();
+        output.close();
         return;
     }
     const double loaded = cpuNow();
     // The prefill mixes the first ring; then block after block, as the song
     // tool refills the ring behind its play position.
-    music::startPlayback(song);
-    const music::RingLayout layout = music::currentRingLayout();
+    output.startPlayback(song);
+    const music::RingLayout layout = output.layout();
     for (std::int64_t done = layout.blockCount; done < blocks; ++done)
-        music::fillBlock();
+        output.fillBlock();
     const double rendered = cpuNow();
     int peak = 0;
     for (int b = 0; b < layout.blockCount; ++b)
-        peak = std::max(peak, blockPeak(music::outputBlock(b), 2 * layout.blockLength));
+        peak = std::max(peak, blockPeak(output.outputBlock(b), 2 * layout.blockLength));
     const double measured = cpuNow();
-    music::stopPlayback(song);
+    output.stopPlayback(song);
     music::freeSong(song);
-    music::closeOutput();
+    output.close();
     timing.keepBest((loaded - start) + (cpuNow() - measured), rendered - loaded);
     timing.peak = peak;
 }

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <initializer_list>
 
-// The wide paths need x86-64. The Windows build leaves the AVX ones out: GCC
-// there cannot align the stack for the 32-byte vectors it spills.
+// The wide paths need x86-64; a build that defines DUNES_NO_AVX leaves the
+// AVX ones out (see the top CMakeLists: the Windows build).
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define DUNES_MIX_X86 1
-#if !defined(_WIN32)
+#if !defined(DUNES_NO_AVX)
 #define DUNES_MIX_AVX 1
 #endif
 #endif

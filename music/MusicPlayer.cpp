@@ -1,7 +1,6 @@
 #include "music/MusicPlayer.h"
 
 #include "music/MemoryFile.h"
-#include "music/Output.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,22 +18,17 @@ void MusicPlayer::releaseSong()
     if (!song_)
         return;
     // The output thread lets go of the song before it goes.
-    stopPlayback(song_);
+    output_.stopPlayback(song_);
     freeSong(song_);
     song_ = nullptr;
 }
 
 bool MusicPlayer::open(int rate)
 {
-#if defined(_WIN32)
-    if (open(rate, platform::createWaveOutAudioDevice()))
-#elif defined(__EMSCRIPTEN__)
-    // The page has no thread for the output: it asks the player to refill.
+    // Where the output has no thread of its own (the page), the player is
+    // asked to refill as that thread would.
     auto refill = [](void* player) { static_cast<MusicPlayer*>(player)->service(); };
-    if (open(rate, platform::createPageAudioDevice(refill, this)))
-#else
-    if (open(rate, platform::createSdlAudioDevice()))
-#endif
+    if (open(rate, platform::createSystemAudioDevice(refill, this)))
         return true;
     const bool opened = open(rate, platform::createClockAudioDevice());
     silent_ = opened;
@@ -46,7 +40,7 @@ bool MusicPlayer::open(int rate, std::unique_ptr<platform::AudioDevice> device)
     releaseSong();
     silent_ = false;
     setFileCallbacks(memoryFileCallbacks());
-    return openOutput(rate, std::move(device));
+    return output_.open(rate, std::move(device));
 }
 
 bool MusicPlayer::start(const void* blob, LoadError* error, LoadMode mode, std::int64_t fromFrame)
@@ -55,9 +49,9 @@ bool MusicPlayer::start(const void* blob, LoadError* error, LoadMode mode, std::
     song_ = loadSong(blob, nullptr, error, mode);
     if (!song_)
         return false;
-    const std::int32_t blockLength = currentRingLayout().blockLength;
+    const std::int32_t blockLength = output_.layout().blockLength;
     const std::int64_t skipBlocks = blockLength > 0 ? std::max<std::int64_t>(fromFrame, 0) / blockLength : 0;
-    if (!startPlayback(song_, skipBlocks)) {
+    if (!output_.startPlayback(song_, skipBlocks)) {
         if (error)
             std::snprintf(error->reason, sizeof error->reason, "no audio output is open");
         freeSong(song_);
@@ -67,15 +61,15 @@ bool MusicPlayer::start(const void* blob, LoadError* error, LoadMode mode, std::
     return true;
 }
 
-std::int32_t MusicPlayer::currentOrder() const { return song_ ? reportedPosition().order : 0; }
-std::int32_t MusicPlayer::currentRow() const { return song_ ? reportedPosition().row : 0; }
+std::int32_t MusicPlayer::currentOrder() const { return song_ ? output_.reportedPosition().order : 0; }
+std::int32_t MusicPlayer::currentRow() const { return song_ ? output_.reportedPosition().row : 0; }
 
 void MusicPlayer::stop()
 {
     releaseSong();
-    closeOutput();
+    output_.close();
 }
 
-bool MusicPlayer::service() { return song_ && serviceOutput(); }
+bool MusicPlayer::service() { return song_ && output_.service(); }
 
 } // namespace music

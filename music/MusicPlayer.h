@@ -2,6 +2,7 @@
 // The music player as the application sees it: open the output, start a
 // song blob, ask which order and row are audible now, stop.
 
+#include "music/Output.h"
 #include "music/SongLoader.h"
 
 #include "platform/AudioDevice.h"
@@ -44,11 +45,15 @@ public:
     bool service();
     // True when the silent clock stands in for a sound card.
     bool silent() const { return silent_; }
+    // The player's own output, for tools and tests that read its ring.
+    const Output& output() const { return output_; }
+    Output& output() { return output_; }
 
 private:
     // Stops the song's playback, then releases it.
     void releaseSong();
 
+    Output output_;
     XmSong* song_ = nullptr;
     bool silent_ = false;
 };

@@ -9,8 +9,11 @@
 
 #include "platform/AudioDevice.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace music {
 
@@ -28,43 +31,90 @@ struct RingLayout {
 };
 RingLayout ringLayoutFor(int rate);
 
-// False when the file callbacks are missing or the device does not open.
-// Closes the device held from before; allocates the rings once.
-bool openOutput(int rate, std::unique_ptr<platform::AudioDevice> device);
-// Resets and closes the device and releases the rings.
-void closeOutput();
+// One output: the device, the rings, the output thread and the song it
+// plays. Its owner (the MusicPlayer) holds it for as long as it plays; no
+// state is shared between outputs. While a song plays, only the output
+// thread touches the song, the voices, the rings and the write index; the
+// owner's thread reads only the atomics, and the device reads the output
+// ring block by block as fillBlock hands each over.
+class Output {
+public:
+    Output() = default;
+    // A song still playing is stopped (its thread joined) and the device closed.
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
 
-// Resets the song, mixes the whole ring ahead, starts the device looping it
-// and (unless the device is driven by the caller) the output thread. False
-// for null or when no output is open. With skipBlocks, that many blocks are
-// mixed and thrown away first: the song is heard from there on, every voice
-// as it would be had it played from the start.
-bool startPlayback(XmSong* song, std::int64_t skipBlocks = 0);
-// Stops the output thread and forgets the song; false for null. The device
-// goes on looping the last ring content until closeOutput.
-bool stopPlayback(XmSong* song);
+    // False when the file callbacks are missing or the device does not open.
+    // Closes the device held from before; allocates the rings once.
+    bool open(int rate, std::unique_ptr<platform::AudioDevice> device);
+    // Resets and closes the device and releases the rings.
+    void close();
 
-// One polling step of the output thread, on the caller's thread: refills
-// every block the device has finished with. For caller-driven devices only;
-// false when nothing is playing or a thread does the work.
-bool serviceOutput();
+    // Resets the song, mixes the whole ring ahead, starts the device looping
+    // it and (unless the device is driven by the caller) the output thread.
+    // False for null or when no output is open. With skipBlocks, that many
+    // blocks are mixed and thrown away first: the song is heard from there
+    // on, every voice as it would be had it played from the start.
+    bool startPlayback(XmSong* song, std::int64_t skipBlocks = 0);
+    // Stops the output thread and forgets the song; false for null. The
+    // device goes on looping the last ring content until close.
+    bool stopPlayback(XmSong* song);
 
-// Mixes the next block of the ring (the write block), records its position
-// and hands the block to the device.
-void fillBlock();
+    // One polling step of the output thread, on the caller's thread:
+    // refills every block the device has finished with. For caller-driven
+    // devices only; false when nothing is playing or a thread does the work.
+    bool service();
 
-// The record of the block now audible; zeros when no song plays.
-BlockPosition reportedPosition();
+    // Mixes the next block of the ring (the write block), records its
+    // position and hands the block to the device.
+    void fillBlock();
 
-// For tools: only song channel `channel` is heard from the next block on
-// (its stem); -1 for all of them. The others play on unheard, so the stem
-// is exactly that channel's share of the mix. False when no output is open
-// or the channel is beyond the mixer's voices.
-bool soloChannel(int channel);
+    // The record of the block now audible; zeros when no song plays.
+    BlockPosition reportedPosition() const;
 
-// For tools and tests: the ring as the device sees it.
-RingLayout currentRingLayout();
-const std::int16_t* outputBlock(int block);
-BlockPosition blockPosition(int block);
+    // For tools: only song channel `channel` is heard from the next block on
+    // (its stem); -1 for all of them. The others play on unheard, so the stem
+    // is exactly that channel's share of the mix. False when no output is
+    // open or the channel is beyond the mixer's voices.
+    bool soloChannel(int channel);
+
+    // For tools and tests: the ring as the device sees it.
+    RingLayout layout() const { return layout_; }
+    const std::int16_t* outputBlock(int block) const;
+    BlockPosition blockPosition(int block) const;
+
+private:
+    void refillPlayedBlocks();
+    void runThread();
+
+    std::unique_ptr<platform::AudioDevice> device_; // none when closed
+    int rate_ = 0;
+    RingLayout layout_;
+    RampSettings ramp_;
+    std::vector<std::int16_t> outputRing_; // ringLength x 2, played by the device
+    struct AlignedFloatsDeleter {
+        void operator()(float* p) const;
+    };
+    std::unique_ptr<float[], AlignedFloatsDeleter> mixRing_; // ringLength x 2, 16-byte aligned
+    int soloVoice_ = -1;                                     // the one voice heard, or -1: all
+    std::unique_ptr<float[], AlignedFloatsDeleter> unheard_; // blockLength x 2: the other voices, with a solo
+    std::unique_ptr<std::atomic<std::uint16_t>[]> positions_; // per block: order | row << 8
+
+    MixVoices voices_{};
+    XmSong* song_ = nullptr;
+    // Blocks are counted from the prefill's first on, across laps, as the
+    // device counts what it has played: block n lies in slot n % blockCount.
+    std::int64_t writtenBlocks_ = 0; // the next block to mix
+    std::uint16_t lastMixed_ = 0;    // position record of the block mixed last
+
+    // Shared between the threads.
+    std::atomic<std::uint16_t> reported_{0}; // position record of the block audible now
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> exited_{true};
+    std::atomic<bool> playing_{false}; // a song plays, as the owner's thread sees it
+    std::thread thread_;
+};
 
 } // namespace music

@@ -43,7 +43,7 @@ bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& 
             std::snprintf(error->reason, sizeof error->reason, "the offline output does not open at %d Hz", rate);
         return false;
     }
-    if (!music::soloChannel(soloChannel)) {
+    if (!player.output().soloChannel(soloChannel)) {
         if (error)
             std::snprintf(error->reason, sizeof error->reason, "no channel %d to render alone", soloChannel);
         return false;
@@ -52,12 +52,13 @@ bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& 
         player.stop();
         return false;
     }
-    const RingLayout layout = currentRingLayout();
+    const Output& output = player.output();
+    const RingLayout layout = output.layout();
     bool completed = true;
     for (std::int64_t block = 0; block < blockCount; ++block) {
         // The ring slot of this block was mixed one lap ago (or by the prefill).
         const int slot = int(block % layout.blockCount);
-        if (!sink.take(block, outputBlock(slot), layout.blockLength, blockPosition(slot))) {
+        if (!sink.take(block, output.outputBlock(slot), layout.blockLength, output.blockPosition(slot))) {
             completed = false;
             break;
         }
@@ -65,7 +66,6 @@ bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& 
         player.service();
     }
     player.stop();
-    music::soloChannel(-1);
     if (!completed && error)
         std::snprintf(error->reason, sizeof error->reason, "the rendering was stopped");
     return completed;

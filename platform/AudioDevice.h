@@ -50,15 +50,13 @@ public:
     virtual bool drivenByCaller() const { return false; }
 };
 
-// The default sound output through SDL2 (its callback's buffer is kept at
-// 512 frames; the position excludes what that buffer still holds).
-std::unique_ptr<AudioDevice> createSdlAudioDevice();
-
-#ifdef _WIN32
-// The default wave device through waveOut (WAVE_MAPPER), the Windows build's
-// counterpart of the SDL2 device.
-std::unique_ptr<AudioDevice> createWaveOutAudioDevice();
-#endif
+// The system's own sound output: SDL2 on Linux (its callback's buffer is
+// kept at 512 frames; the position excludes what that buffer still holds),
+// waveOut's default device (WAVE_MAPPER) on Windows, the page's Web Audio in
+// the browser. Where the output has no thread of its own (the page, see
+// PageAudioDevice), it calls refill(user) whenever the ring must be refilled,
+// as the output thread would; elsewhere refill is not called.
+std::unique_ptr<AudioDevice> createSystemAudioDevice(void (*refill)(void* user), void* user);
 
 #ifdef __EMSCRIPTEN__
 // The page's device for a program that mixes the song itself, driven from

@@ -122,12 +122,11 @@ public:
 // A window on the desktop through SDL2 (Win32 and WGL on Windows; the page's
 // canvas and WebGL in the browser).
 std::unique_ptr<Display> createWindowDisplay();
-#ifndef _WIN32
 // The same, except that full screen keeps the desktop's own mode: the window
 // covers the screen and the show is drawn at its resolution. changeMode
-// changes nothing.
+// changes nothing. On Windows, where nothing asks for it (the show reads no
+// options there), the window display.
 std::unique_ptr<Display> createDesktopFullscreenDisplay();
-#endif
 // An off-screen 640 x 480 surface through EGL on Mesa; needs no display
 // server. Not in the Windows build; in the browser, the page's canvas, the
 // only surface there is.

@@ -19,7 +19,9 @@ namespace {
 
 // ---- Timeline data ---------------------------------------------------------
 
-// Slot bounds in seconds after the first frame, single precision as listed.
+// Slot bounds in seconds after the first frame: eight captions of 1.72 s
+// each. Kept as floats, because the slot is chosen by comparing the
+// scene's float clock with them; the pinned frames fix those comparisons.
 constexpr std::array<float, 9> slotBounds = {0.0f, 1.72f, 3.44f, 5.16f, 6.88f, 8.6f, 10.32f, 12.04f, 13.76f};
 // Full brightness for the first 0.86 s of a slot, then a linear fade to 0.
 constexpr double captionFade = 1.1627907;

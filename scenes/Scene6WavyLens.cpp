@@ -4,12 +4,6 @@
 
 namespace scenes {
 
-void WavyLens::buildTriangles()
-{
-    layOut();
-    setTexcoords(sTiling, tStep);
-}
-
 void WavyLens::build(float a, float x)
 {
     placePoles(a, -a);

@@ -8,13 +8,11 @@ namespace scenes {
 
 struct WavyLens : RevolutionMesh<5, 128> {
     // The texture runs forth and back eight times around the rim; t steps
-    // 0.8 a ring.
+    // 0.8 a ring. The scene's BodyStage lays the triangles and texcoords out
+    // once with these.
     static constexpr float sTiling = 8.0f;
     static constexpr float tStep = 0.8f;
 
-    // Lays out the triangles and texcoords; they never change, so once is
-    // enough.
-    void buildTriangles();
     // Places the vertices for pole distance a and wave factor x, then one face
     // normal per triangle. The radius around the axis is
     // (cos(cos(phi) * x) + 2) * a, never below a.

@@ -22,8 +22,9 @@ struct GreetingPair {
     const char* secondLine;
 };
 
-// The groups are invented. Each slot lasts 1.72 s; the ends are kept as the
-// single-precision constants they have always been, not as 1.72 x k.
+// The groups are invented. Each slot lasts 1.72 s; the ends are float
+// literals rather than 1.72f x k, because the products round differently in
+// the last bit and the scene's float clock is compared with them.
 constexpr std::array<GreetingPair, 8> greetingPairs = {{
     {1.72f, "kobrumel and yselvane", "keep the dunes moving"},
     {3.44f, "drumoquet, salt flat kings", "your bass still rumbles"},

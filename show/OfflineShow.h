@@ -2,9 +2,10 @@
 // The show on the headless display with a simulated clock: the same start-up
 // as the demo, then frames drawn at times the caller chooses, with the song
 // position a listener would hear at that time (the offline audio device's
-// play position is set to time x 44000 frames before each frame).
+// play position is set to time x app::outputRate frames before each frame).
 
 #include "app/Demo.h"
+#include "app/OutputRate.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +26,7 @@ public:
     // The show's own size, where its frames are pinned byte for byte.
     static constexpr int width = 640;
     static constexpr int height = 480;
-    static constexpr int audioRate = 44000;
+    static constexpr int audioRate = app::outputRate;
 
     // Frames of frameWidth x frameHeight pixels, the show drawn at that
     // resolution in the largest 4:3 picture they hold (black bars beside

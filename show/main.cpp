@@ -5,6 +5,7 @@
 #include "app/Extensions.h"
 #include "data/SongBlob.h"
 #include "platform/AudioDevice.h"
+#include "platform/ProgramArguments.h"
 #include "show/MusicSongPlayer.h"
 #include "show/ShowOptions.h"
 #include "show/ShowScenes.h"
@@ -20,13 +21,8 @@ namespace {
 
 std::unique_ptr<platform::Display> createDisplay(ScreenChoice screen)
 {
-#ifdef _WIN32
-    (void)screen;
-    return platform::createWindowDisplay();
-#else
     return screen == ScreenChoice::Desktop ? platform::createDesktopFullscreenDisplay()
                                            : platform::createWindowDisplay();
-#endif
 }
 
 int playShow(const ShowOptions& options)
@@ -81,9 +77,8 @@ int main(int argc, char** argv)
 {
     using namespace show;
     ShowOptions options;
-#ifndef _WIN32
     std::string error;
-    if (!parseShowOptions(std::span<char* const>(argv, std::size_t(argc)), options, error)) {
+    if (!parseShowOptions(platform::programArguments(argc, argv), options, error)) {
         std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
         return 2;
     }
@@ -95,10 +90,5 @@ int main(int argc, char** argv)
         std::printf("overthedunes %s\n", DUNES_VERSION);
         return 0;
     }
-#else
-    // Double-clicked, with no console to answer on: the arguments are ignored.
-    (void)argc;
-    (void)argv;
-#endif
     return playShow(options);
 }

@@ -16,6 +16,7 @@
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
+#include "app/OutputRate.h"
 #include "app/SongPlayer.h"
 #include "data/SongBlob.h"
 #include "platform/AudioDevice.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-constexpr int audioRate = 44000;
+constexpr int audioRate = app::outputRate;
 constexpr double momentFps = 30.0; // dunes frame's default
 // A frame callback draws the moment's frames for about this long, so that
 // the page stays responsive meanwhile.

@@ -10,8 +10,8 @@ namespace {
 
 // Formula: cosine[i] = (float)cos(i * K) with the product in double;
 // sine[i] = (float)sin((float)(i * K)), the product rounded to single first.
-// The two differ on purpose: the images were made with tables built this way,
-// and it is why direction 192 drifts one column left after its first step.
+// The two differ on purpose: the pinned textures come from tables built this
+// way, and it is why direction 192 drifts one column left after its first step.
 DirectionTables makeDirectionTables()
 {
     DirectionTables tables{};

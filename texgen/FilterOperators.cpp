@@ -136,8 +136,9 @@ void edgeShade(Channel& channel, int p, OperatorScratch& scratch)
 {
     filterRounds(channel, p, scratch, [](const Channel& o, int x, int y) {
         const int edge = std::min(2 * gradientSum(o, x, y), 255);
-        // The factor is kept as a float; 0.0052083335 is 1/192 to the digits
-        // the images were made with, so a flat area brightens by 255/192.
+        // The factor is kept as a float; 0.0052083335 is 1/192 rounded to
+        // single precision (the float nearest 1/192), so a flat area
+        // brightens by 255/192 and the pinned textures keep their bytes.
         const float factor = float(double(255 - edge) * 0.0052083335);
         const double shaded = double(at(o, x, y)) * double(factor);
         return shaded >= 255.0 ? 255 : int(shaded);

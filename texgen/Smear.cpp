@@ -14,9 +14,9 @@
 
 #include <cstring>
 
-// The wide path needs x86-64. The Windows build leaves it out: GCC there
-// cannot align the stack for the 32-byte vectors it spills.
-#if defined(__x86_64__) && !defined(_WIN32)
+// The wide path needs x86-64; a build that defines DUNES_NO_AVX leaves it
+// out (see the top CMakeLists: the Windows build).
+#if defined(__x86_64__) && !defined(DUNES_NO_AVX)
 #include <immintrin.h>
 #define DUNES_SMEAR_AVX 1
 #endif

@@ -53,4 +53,9 @@ std::unique_ptr<PageAudioDevice> createPageAudioDevice(void (*refill)(void* user
     return std::make_unique<WebAudioDevice>(refill, user);
 }
 
+std::unique_ptr<AudioDevice> createSystemAudioDevice(void (*refill)(void* user), void* user)
+{
+    return createPageAudioDevice(refill, user);
+}
+
 } // namespace platform

@@ -118,6 +118,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioDevice> createWaveOutAudioDevice() { return std::make_unique<WaveOutAudioDevice>(); }
+std::unique_ptr<AudioDevice> createSystemAudioDevice(void (*)(void* user), void*)
+{
+    return std::make_unique<WaveOutAudioDevice>();
+}
 
 } // namespace platform

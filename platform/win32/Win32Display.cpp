@@ -340,4 +340,6 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 std::unique_ptr<Display> createWindowDisplay() { return std::make_unique<Win32Display>(); }
 
+std::unique_ptr<Display> createDesktopFullscreenDisplay() { return createWindowDisplay(); }
+
 } // namespace platform

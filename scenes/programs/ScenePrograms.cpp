@@ -14,12 +14,13 @@ consteval std::uint8_t hexDigit(char c)
     return std::uint8_t(std::string_view("not a hex digit").at(99));
 }
 
-// The programs are written as the hex strings they were published as, so they
-// can be compared with the source by eye; the length is checked at compile time.
+// The programs are kept as hex strings, one step's bytes readable after the
+// other, so that a change to one step shows in a diff as that step alone; the
+// length is checked at compile time, so a byte lost or doubled fails the build.
 template <std::size_t length, std::size_t characters>
 consteval std::array<std::uint8_t, length> programFromHex(const char (&hex)[characters])
 {
-    static_assert(characters == 2 * length + 1, "hex string does not match the stated length");
+    static_assert(characters == 2 * length + 1, "hex string does not match the program's length");
     std::array<std::uint8_t, length> bytes{};
     for (std::size_t i = 0; i < length; ++i)
         bytes[i] = std::uint8_t(hexDigit(hex[2 * i]) << 4 | hexDigit(hex[2 * i + 1]));

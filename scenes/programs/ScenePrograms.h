@@ -1,7 +1,8 @@
 #pragma once
-// The texture programs the scenes carry, byte for byte, each with the length
-// the scene states. Six of them end in zero bytes after their final list;
-// those bytes are kept, and reading stops before them.
+// The texture programs the scenes carry, byte for byte, each array as long as
+// the program's own byte count. Six of them end in zero bytes after their
+// final list; those bytes are kept (the pinned textures were built from the
+// whole arrays), and reading stops before them.
 
 #include <array>
 #include <cstddef>

@@ -11,7 +11,9 @@ namespace scenes {
 
 namespace {
 
-// The angle constants the bodies have always used, digits as written.
+// Pi and two pi to seven digits, one short of double's: the bodies' vertices,
+// and through them the pinned frames, were built with these values, not with
+// std::numbers::pi; the last digit moves a vertex by a few ulps.
 constexpr double halfTurn = 3.1415925;
 constexpr double fullTurn = 6.283185;
 

@@ -8,7 +8,9 @@ namespace scenes {
 
 namespace {
 
-// The angle constants as the sky has always used them (single precision).
+// Pi and two pi to seven digits in single precision: the sky's vertices (and
+// so the pinned frames) are computed from these, and float(pi) would differ
+// from 3.1415925f in the last bit.
 constexpr float halfTurn = 3.1415925f;
 constexpr float fullTurn = 6.283185f;
 

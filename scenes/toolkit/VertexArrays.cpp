@@ -12,8 +12,6 @@ namespace scenes {
 
 namespace {
 
-bool immediateModeBaseline = false;
-
 template <class Vertex>
 constexpr GLsizei strideOf = GLsizei(sizeof(Vertex));
 
@@ -106,50 +104,11 @@ void disableArrays(const ColouredPoint*)
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-// ---- The immediate-mode baseline: the same vertices, one call per attribute.
-
-void emit(const TexturedVertex& v)
-{
-    glNormal3fv(&v.nx);
-    glTexCoord2fv(&v.s);
-    glVertex3fv(&v.x);
-}
-void emit(const TwoUnitVertex& v)
-{
-    const auto multiTexCoord = glext::extensionRegistry.glMultiTexCoord2fARB;
-    if (multiTexCoord != nullptr) {
-        multiTexCoord(GL_TEXTURE0_ARB, v.s, v.t);
-        multiTexCoord(GL_TEXTURE1_ARB, v.s, v.t);
-    } else {
-        glTexCoord2f(v.s, v.t);
-    }
-    glVertex3fv(&v.x);
-}
-void emit(const TexturedPoint& v)
-{
-    glTexCoord2fv(&v.s);
-    glVertex2fv(&v.x);
-}
-void emit(const Point2& v) { glVertex2fv(&v.x); }
-void emit(const Point3& v) { glVertex3fv(&v.x); }
-void emit(const ColouredPoint& v)
-{
-    glColor4fv(&v.r);
-    glVertex2fv(&v.x);
-}
-
 template <class Vertex>
 void draw(GLenum mode, std::span<const Vertex> vertices)
 {
     if (vertices.empty())
         return;
-    if (immediateModeBaseline) {
-        glBegin(mode);
-        for (const Vertex& v : vertices)
-            emit(v);
-        glEnd();
-        return;
-    }
     enableArrays(vertices.data());
     glDrawArrays(mode, 0, GLsizei(vertices.size()));
     disableArrays(vertices.data());
@@ -160,13 +119,6 @@ void draw(GLenum mode, std::span<const Vertex> vertices, std::span<const std::ui
 {
     if (indices.empty())
         return;
-    if (immediateModeBaseline) {
-        glBegin(mode);
-        for (std::uint16_t index : indices)
-            emit(vertices[index]);
-        glEnd();
-        return;
-    }
     enableArrays(vertices.data());
     glDrawElements(mode, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
     disableArrays(vertices.data());
@@ -201,12 +153,7 @@ void splitQuads(std::span<const std::uint16_t> corners, std::span<std::uint16_t>
 
 void drawQuads(std::span<const TwoUnitVertex> vertices, IndexedQuads quads)
 {
-    if (immediateModeBaseline)
-        draw(GL_QUADS, vertices, quads.corners);
-    else
-        draw(GL_TRIANGLES, vertices, quads.triangles);
+    draw(GL_TRIANGLES, vertices, quads.triangles);
 }
-
-void setImmediateModeBaselineForBenchmark(bool on) { immediateModeBaseline = on; }
 
 } // namespace scenes

@@ -67,7 +67,7 @@ void drawElements(GLenum mode, std::span<const Point3> vertices, std::span<const
 // triangles, laid out once by splitQuads: each quad (a, b, c, d) as (a, b, d)
 // and (b, c, d), the split llvmpipe makes of a quad itself, so that a mesh
 // draws the same pixels down llvmpipe's shorter path for triangle lists. The
-// arrays send the triangles; the immediate-mode baseline sends the quads.
+// triangles are drawn; the corners are kept to say what the quads were.
 // Not for every quad: some of the scenes' flat quads, rectangles on screen,
 // come out different in a few pixels as triangles, and so stay quads.
 struct IndexedQuads {
@@ -78,10 +78,5 @@ constexpr std::size_t triangleCornersFor(std::size_t quadCorners) { return quadC
 // triangles holds triangleCornersFor(corners.size()) indices.
 void splitQuads(std::span<const std::uint16_t> corners, std::span<std::uint16_t> triangles);
 void drawQuads(std::span<const TwoUnitVertex> vertices, IndexedQuads quads);
-
-// Benchmark only: while on, every draw above sends its vertices one by one
-// between glBegin and glEnd instead, as the scenes did before they had arrays,
-// so that both ways can be timed in one run. The show never turns it on.
-void setImmediateModeBaselineForBenchmark(bool on);
 
 } // namespace scenes

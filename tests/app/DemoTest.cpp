@@ -1,4 +1,5 @@
 #include "app/Demo.h"
+#include "app/OutputRate.h"
 
 #include <GL/gl.h>
 
@@ -142,7 +143,7 @@ TEST_F(DemoTest, ScheduleFollowsTheSongAndEndsAtOrder16Row48)
     auto demo = makeDemo({{0, 0}, {1, 63}, {2, 5}, {3, 5}, {5, 0}, {9, 63}, {11, 1}, {13, 2}, {15, 63}, {16, 47},
                           {16, 48}, {0, 0}});
     demo->startup();
-    EXPECT_EQ(player->openedAt, 44000);
+    EXPECT_EQ(player->openedAt, app::outputRate);
     const int result = demo->run();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(player->startedWith, someBlob);

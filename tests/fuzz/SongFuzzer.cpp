@@ -5,6 +5,7 @@
 //
 //   fuzz_song -max_total_time=600 corpus/ tests/fuzz/seeds/ <build>/tests/music/layouts/
 
+#include "app/OutputRate.h"
 #include "music/MemoryFile.h"
 #include "music/Mixer.h"
 #include "music/Sequencer.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int rate = 44000;
+constexpr int rate = app::outputRate;
 constexpr int tickCount = 3000;
 constexpr int framesPerTick = 128; // enough to cross loop ends and finish ramps
 

@@ -207,21 +207,22 @@ TEST(SongRenderer, EqualsFillBlockBlockByBlock)
 
     // The same through fillBlock directly: the prefill, then one block at a time.
     music::setFileCallbacks(music::memoryFileCallbacks());
-    ASSERT_TRUE(music::openOutput(44000, std::make_unique<platform::OfflineAudioDevice>()));
+    music::Output output;
+    ASSERT_TRUE(output.open(44000, std::make_unique<platform::OfflineAudioDevice>()));
     music::XmSong* song = music::loadSong(blob.data());
-    ASSERT_TRUE(music::startPlayback(song));
+    ASSERT_TRUE(output.startPlayback(song));
     std::vector<std::int16_t> direct;
     std::vector<music::BlockPosition> positions;
     for (int b = 0; b < blocks; ++b) {
         if (b >= 100)
-            music::fillBlock();
+            output.fillBlock();
         const int slot = b % 100;
-        direct.insert(direct.end(), music::outputBlock(slot), music::outputBlock(slot) + 2 * 880);
-        positions.push_back(music::blockPosition(slot));
+        direct.insert(direct.end(), output.outputBlock(slot), output.outputBlock(slot) + 2 * 880);
+        positions.push_back(output.blockPosition(slot));
     }
-    music::stopPlayback(song);
+    output.stopPlayback(song);
     music::freeSong(song);
-    music::closeOutput();
+    output.close();
 
     ASSERT_EQ(rendered.samples.size(), direct.size());
     EXPECT_TRUE(rendered.samples == direct);
@@ -257,7 +258,7 @@ TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
         // Two laps of the ring: the prefill and what the refills mix after it.
         for (std::int64_t block = 0; block < 150; ++block) {
             const int slot = int(block % 100);
-            const std::int16_t* heard = music::outputBlock(slot);
+            const std::int16_t* heard = player.output().outputBlock(slot);
             const auto wholeBlock = whole.samples.begin() + std::ptrdiff_t((skipped + block) * 2 * 880);
             ASSERT_TRUE(std::equal(heard, heard + 2 * 880, wholeBlock)) << fromFrame << ", block " << block;
             offline.setPlayedBytes(std::uint64_t(block + 1) * 880 * 4);
@@ -370,7 +371,7 @@ TEST(MusicOutput, ALateWriterInsertsSilenceNeverRepeatsOrSkipsMusic)
         bool reportedIsFresh = true;
         for (int block = 0; block < heardBlocks && next < reference.blocks.size(); ++block) {
             const int slot = block % ring;
-            const std::vector<std::int16_t> heard(music::outputBlock(slot), music::outputBlock(slot) + 2 * 880);
+            const std::vector<std::int16_t> heard(player.output().outputBlock(slot), player.output().outputBlock(slot) + 2 * 880);
             const music::BlockPosition reported{std::uint8_t(player.currentOrder()),
                                                 std::uint8_t(player.currentRow())};
             if (heard == reference.blocks[next].frames) {

@@ -1,4 +1,5 @@
 #include "HeadlessContext.h"
+#include "app/OutputRate.h"
 #include "glext/ExtensionRegistry.h"
 #include "scenes/Scene1Surface.h"
 
@@ -137,7 +138,7 @@ TEST_F(SurfaceSceneFrames, LineGridShinesAt06ThroughRow60ThenDies)
 {
     // Row 60 of order 1 lasts from 13.477 s to 13.586 s; a grid drawn at 0.6
     // over dark surface adds 0.6 of white where a line covers a pixel.
-    const float rowStart = float(124 * 4782 / 44000.0);
+    const float rowStart = float(124 * 4782 / double(app::outputRate));
     darkenGrid(rowStart - 1.0f);
     const auto dark = frameAt(1, 59, rowStart + 0.05f);
     for (float time : {rowStart + 0.001f, rowStart + 0.05f, rowStart + 0.1f}) {

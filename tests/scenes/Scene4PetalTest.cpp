@@ -1,4 +1,5 @@
 #include "HeadlessContext.h"
+#include "app/OutputRate.h"
 #include "scenes/Scene4Petal.h"
 
 #include <cmath>
@@ -79,7 +80,7 @@ TEST(Scene4Beat, HitRowsSetSpinAndSwellOtherRowsKeepTheSpin)
 
 TEST(Scene4Beat, SwellIsBackToOneHalfASecondAfterTheHitRowEnds)
 {
-    const double rowSeconds = 4782.0 / 44000.0;
+    const double rowSeconds = 4782.0 / app::outputRate;
     const double frame = 1.0 / 60.0;
     scene4::Beat beat;
     double previous = 0.0;

@@ -11,7 +11,12 @@ namespace {
 
 class WavyLensShape : public ::testing::Test {
 protected:
-    void SetUp() override { lens->buildTriangles(); }
+    // As the scene's BodyStage lays it out.
+    void SetUp() override
+    {
+        lens->layOut();
+        lens->setTexcoords(WavyLens::sTiling, WavyLens::tStep);
+    }
 
     const float* vertex(int v) const { return &lens->positions[v * 3]; }
     static double radial(const float* p) { return std::sqrt(double(p[0]) * p[0] + double(p[1]) * p[1]); }

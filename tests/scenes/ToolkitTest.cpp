@@ -1,4 +1,5 @@
 #include "HeadlessContext.h"
+#include "glext/ExtensionRegistry.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/FaceNormals.h"
@@ -10,6 +11,7 @@
 #include "texgen/Texture.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <bit>
@@ -393,15 +395,27 @@ protected:
             grey[k] = std::uint8_t((k * 37 + k / 64 * 11) & 0xff);
         ASSERT_TRUE(texture.fillFromGrey(grey.data(), 64, 64));
     }
-    void TearDown() override
+    // The quads as llvmpipe gets them from immediate mode, both units
+    // textured alike.
+    void drawQuadsImmediately()
     {
-        setImmediateModeBaselineForBenchmark(false);
-        HeadlessContext::TearDown();
+        const auto multiTexCoord = glext::extensionRegistry.glMultiTexCoord2fARB;
+        glBegin(GL_QUADS);
+        for (std::uint16_t corner : corners) {
+            const TwoUnitVertex& v = vertices[corner];
+            if (multiTexCoord != nullptr) {
+                multiTexCoord(GL_TEXTURE0_ARB, v.s, v.t);
+                multiTexCoord(GL_TEXTURE1_ARB, v.s, v.t);
+            } else {
+                glTexCoord2f(v.s, v.t);
+            }
+            glVertex3fv(&v.x);
+        }
+        glEnd();
     }
 
     std::vector<std::uint8_t> drawGrid(bool asQuads)
     {
-        setImmediateModeBaselineForBenchmark(asQuads);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         setPerspective(40.0, 0.1, 90.0);
@@ -409,9 +423,11 @@ protected:
         texture.bind();
         glEnable(GL_TEXTURE_2D);
         glColor3f(1.0f, 1.0f, 1.0f);
-        drawQuads(vertices, {corners, triangles});
+        if (asQuads)
+            drawQuadsImmediately();
+        else
+            drawQuads(vertices, {corners, triangles});
         glDisable(GL_TEXTURE_2D);
-        setImmediateModeBaselineForBenchmark(false);
         return readFrame();
     }
 };

@@ -4,6 +4,7 @@
 // one-pixel scissor, the same picture at T.
 
 #include "app/LeadIn.h"
+#include "app/OutputRate.h"
 #include "show/OfflineShow.h"
 #include "show/ShowStart.h"
 
@@ -51,7 +52,7 @@ TEST(ShowStart, LeadInAndPictureAreThoseOfDunesFrame)
         std::string error;
         ASSERT_TRUE(planShowStart(time, start, error)) << error;
         EXPECT_EQ(start.time, time);
-        EXPECT_EQ(start.songFrame, std::llround(time * 44000));
+        EXPECT_EQ(start.songFrame, std::llround(time * app::outputRate));
 
         // As dunes frame draws it: every lead-in frame shown, then the moment.
         OfflineShow drawn;

@@ -8,6 +8,7 @@
 // Exit status 0 with a summary line when they agree, 1 with the first
 // difference when not, 2 when a file cannot be read.
 
+#include "app/OutputRate.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int rate = 44000;
+constexpr int rate = app::outputRate;
 
 bool readFile(const char* path, std::vector<char>& bytes)
 {

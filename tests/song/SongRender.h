@@ -3,6 +3,7 @@
 // path (the one the output thread and `dunes song` use), kept whole for
 // measuring: 20 ms blocks with the song position at each block's end.
 
+#include "app/OutputRate.h"
 #include "music/SongRenderer.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 namespace songtest {
 
-constexpr int outputRate = 44000;
+constexpr int outputRate = app::outputRate;
 constexpr int blockFrames = 880;
 // Speed 6 at 138 BPM: six ticks of 797 frames. Row r of order o starts at
 // frame (64 o + r) × framesPerRow: every pattern has 64 rows and nothing in

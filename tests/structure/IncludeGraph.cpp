@@ -1,6 +1,7 @@
 #include "IncludeGraph.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
@@ -34,6 +35,15 @@ std::string_view quotedInclude(std::string_view line)
     return line.substr(open + 1, close - open - 1);
 }
 
+bool isIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The programs' main functions may pick their platform's entry.
+bool isEntryPoint(std::string_view path)
+{
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    return name == "main.cpp" || (name.size() > 9 && name.substr(name.size() - 9) == "_main.cpp");
+}
+
 // The tree-relative path of name as the compiler would find it, or empty.
 std::string resolve(const fs::path& root, const fs::path& includingFolder, std::string_view name,
                     const std::vector<std::string_view>& includeRoots)
@@ -59,6 +69,35 @@ std::string joined(const std::vector<std::string_view>& names)
 
 } // namespace
 
+bool isPlatformBranch(std::string_view line)
+{
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string_view::npos || line[i] != '#')
+        return false;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string_view::npos || (line.substr(i, 2) != "if" && line.substr(i, 4) != "elif"))
+        return false;
+    static constexpr std::string_view platformMacros[] = {"_WIN32",    "_WIN64",    "WIN32",       "__MINGW32__",
+                                                          "__MINGW64__", "_MSC_VER", "__EMSCRIPTEN__", "__linux__",
+                                                          "__linux",   "__unix__",  "__APPLE__",   "__ANDROID__"};
+    const std::string_view directive = line.substr(i, line.find("//", i) - i);
+    for (std::size_t start = 0; start < directive.size();) {
+        if (!isIdentifierChar(directive[start])) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start;
+        while (end < directive.size() && isIdentifierChar(directive[end]))
+            ++end;
+        const std::string_view word = directive.substr(start, end - start);
+        for (std::string_view macro : platformMacros)
+            if (word == macro)
+                return true;
+        start = end;
+    }
+    return false;
+}
+
 std::vector<SourceFile> readSourceTree(const fs::path& root, const std::vector<std::string_view>& folders,
                                        const std::vector<std::string_view>& includeRoots)
 {
@@ -73,6 +112,8 @@ std::vector<SourceFile> readSourceTree(const fs::path& root, const std::vector<s
             std::ifstream in(path);
             std::string line;
             for (int number = 1; std::getline(in, line); ++number) {
+                if (isPlatformBranch(line))
+                    file.platformBranches.push_back(number);
                 const std::string_view name = quotedInclude(line);
                 if (name.empty())
                     continue;
@@ -103,6 +144,18 @@ std::vector<std::string> findUpwardIncludes(const std::vector<SourceFile>& files
             found.push_back(file.path + ":" + std::to_string(include.line) + " includes " + include.target + " (" +
                             std::string(folder) + " may include " + joined(rule->mayInclude) + ")");
         }
+    }
+    return found;
+}
+
+std::vector<std::string> findPlatformBranches(const std::vector<SourceFile>& files)
+{
+    std::vector<std::string> found;
+    for (const SourceFile& file : files) {
+        if (topFolder(file.path) == "platform" || isEntryPoint(file.path))
+            continue;
+        for (int line : file.platformBranches)
+            found.push_back(file.path + ":" + std::to_string(line) + " branches on the platform (only platform/ may)");
     }
     return found;
 }

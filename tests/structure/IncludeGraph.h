@@ -19,6 +19,9 @@ struct Include {
 struct SourceFile {
     std::string path; // relative to the root, with '/' separators
     std::vector<Include> includes;
+    // Lines of the #if, #ifdef, #ifndef and #elif directives that name a
+    // platform (_WIN32, __EMSCRIPTEN__, __linux__ ...).
+    std::vector<int> platformBranches = {};
 };
 
 // A top-level folder and the folders its files may include besides its own.
@@ -26,6 +29,10 @@ struct FolderRule {
     std::string_view folder;
     std::vector<std::string_view> mayInclude;
 };
+
+// True when a line is an #if, #ifdef, #ifndef or #elif directive that names
+// a platform's predefined macro ("#if defined(_WIN32)", "#ifdef __EMSCRIPTEN__").
+bool isPlatformBranch(std::string_view line);
 
 // Every .h and .cpp below root/folder for each folder, with its quoted
 // includes resolved against the including file's folder, then each of
@@ -38,6 +45,12 @@ std::vector<SourceFile> readSourceTree(const std::filesystem::path& root, const 
 // "app/Demo.cpp:4 includes scenes/Scene.h (app may include platform, glext)".
 // Files of folders without a rule are not checked.
 std::vector<std::string> findUpwardIncludes(const std::vector<SourceFile>& files, const std::vector<FolderRule>& rules);
+
+// One line per platform branch outside platform/ and the programs' entry
+// points (main.cpp, *_main.cpp): "music/Player.cpp:29 branches on the
+// platform (only platform/ may)". Elsewhere the platform is chosen by what
+// platform/ links in, never by the preprocessor.
+std::vector<std::string> findPlatformBranches(const std::vector<SourceFile>& files);
 
 // The modules of one folder (a header and its source, "music/Effects") that
 // reach each other through their includes, one line per such group, its

@@ -112,6 +112,40 @@ TEST(IncludeRules, IncludesResolveFromTheFileTheRootOrAnIncludeRoot)
     std::filesystem::remove_all(root);
 }
 
+TEST(PlatformBranches, DirectivesNamingAPlatformAreFoundOnlyOutsidePlatformAndEntryPoints)
+{
+    struct Case {
+        const char* line;
+        bool platform;
+    };
+    const Case cases[] = {
+        {"#ifdef _WIN32", true},
+        {"  #  if defined(__x86_64__) && !defined(_WIN32)", true},
+        {"#elif defined(__EMSCRIPTEN__)", true},
+        {"#ifndef __linux__", true},
+        {"#if defined(__x86_64__)", false},        // the processor, not the platform
+        {"#if !defined(DUNES_NO_AVX)", false},     // a build choice
+        {"#if DUNES_WIN32_STYLE", false},          // a word merely containing one
+        {"#endif // _WIN32", false},               // closes, chooses nothing
+        {"#if X // not on _WIN32", false},         // in a comment
+        {"// #ifdef _WIN32", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isPlatformBranch(c.line), c.platform) << c.line;
+
+    const std::vector<SourceFile> files = {
+        {"music/Player.cpp", {}, {29, 31}},
+        {"platform/win32/Audio.cpp", {}, {3}},
+        {"show/main.cpp", {}, {23}},
+        {"show/web_main.cpp", {}, {5}},
+        {"tools/dunes/domain.cpp", {}, {7}},
+    };
+    EXPECT_EQ(findPlatformBranches(files),
+              (std::vector<std::string>{"music/Player.cpp:29 branches on the platform (only platform/ may)",
+                                        "music/Player.cpp:31 branches on the platform (only platform/ may)",
+                                        "tools/dunes/domain.cpp:7 branches on the platform (only platform/ may)"}));
+}
+
 // The real tree.
 
 TEST(SourceTree, NoFolderIncludesOneAboveOrBesideIt)
@@ -119,6 +153,14 @@ TEST(SourceTree, NoFolderIncludesOneAboveOrBesideIt)
     const std::vector<SourceFile> files = readSourceTree(SOURCE_DIR, layeredFolders(), includeRoots);
     ASSERT_GT(files.size(), 100u) << "the source tree was not found at " << SOURCE_DIR;
     for (const std::string& found : findUpwardIncludes(files, layering))
+        ADD_FAILURE() << found;
+}
+
+TEST(SourceTree, OnlyPlatformAndTheEntryPointsBranchOnThePlatform)
+{
+    std::vector<std::string_view> folders = layeredFolders();
+    folders.insert(folders.end(), {"tests", "bench"});
+    for (const std::string& found : findPlatformBranches(readSourceTree(SOURCE_DIR, folders, includeRoots)))
         ADD_FAILURE() << found;
 }
 

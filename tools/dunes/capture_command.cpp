@@ -124,7 +124,7 @@ private:
     std::string error_;
 };
 
-// The soundtrack from first to end (in frames at 44000 Hz) as the player
+// The soundtrack from first to end (in frames at the output rate) as the player
 // produces it block by block, written to file (not committed).
 bool writeSoundtrack(OutputFile& file, std::int64_t first, std::int64_t end, std::string& error)
 {

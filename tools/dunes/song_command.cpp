@@ -13,11 +13,13 @@
 #include "OutputFolder.h"
 #include "Progress.h"
 #include "WavFile.h"
+#include "app/OutputRate.h"
 #include "data/SongBlob.h"
 #include "music/MemoryFile.h"
 #include "music/SongRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -38,7 +40,17 @@ namespace {
 
 constexpr std::string_view command = "song";
 
-constexpr int defaultRate = 44000;
+constexpr int defaultRate = app::outputRate;
+// Its digits, as the help shows the default.
+constexpr auto defaultRateText = [] {
+    std::array<char, 12> text{};
+    std::size_t length = 0;
+    for (int rest = defaultRate; rest > 0; rest /= 10)
+        ++length;
+    for (int rest = defaultRate, i = int(length) - 1; i >= 0; rest /= 10, --i)
+        text[std::size_t(i)] = char('0' + rest % 10);
+    return text;
+}();
 constexpr double maxDefaultSeconds = 20 * 60;
 constexpr double maxSeconds = 4 * 60 * 60;
 // Far above any module worth playing (the loader reads samples of up to
@@ -187,7 +199,7 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
          .defaultText = "once through the order list, at most 20 minutes",
          .take = decimalIn(0, maxSeconds, request.seconds, true)},
         {.name = "--rate", .valueName = "HZ", .help = "output rate", .range = "8000 to 192000 Hz",
-         .defaultText = "44000", .take = wholeIn(8000, 192000, request.rate)},
+         .defaultText = defaultRateText.data(), .take = wholeIn(8000, 192000, request.rate)},
         {.name = "--export-xm", .valueName = "FILE",
          .help = "writes the module being rendered (the embedded one without IN.xm; - for standard output)",
          .take = keepText(request.exportPath)},

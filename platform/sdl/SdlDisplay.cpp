@@ -5,7 +5,7 @@
 // at whatever size it has.
 
 #include "platform/Display.h"
-#include "platform/KeyMap.h"
+#include "platform/sdl/KeyMap.h"
 #include "platform/Letterbox.h"
 #include "platform/PostedEvents.h"
 #include "platform/ReadPixels.h"

@@ -160,6 +160,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioDevice> createSdlAudioDevice() { return std::make_unique<SdlAudioDevice>(); }
+std::unique_ptr<AudioDevice> createSystemAudioDevice(void (*)(void* user), void*)
+{
+    return std::make_unique<SdlAudioDevice>();
+}
 
 } // namespace platform
