@@ -37,7 +37,7 @@ Sound sound;
 // what it mixes and keeps the time. The player's default open, which would
 // ask for these, is never called here.
 namespace platform {
-std::unique_ptr<PageAudioDevice> createPageAudioDevice(void (*)(void*), void*) { return nullptr; }
+std::unique_ptr<AudioDevice> createSystemAudioDevice(void (*)(void*), void*) { return nullptr; }
 std::unique_ptr<AudioDevice> createClockAudioDevice() { return nullptr; }
 } // namespace platform
 
@@ -54,7 +54,7 @@ std::int32_t dunes_soundStart(std::int32_t rate, double fromFrame)
     if (!sound.player.start(data::embeddedSongBlob, nullptr, music::LoadMode::strict,
                             fromFrame > 0.0 ? std::int64_t(fromFrame) : 0))
         return 0;
-    sound.layout = music::currentRingLayout();
+    sound.layout = sound.player.output().layout();
     sound.nextBlock = 0;
     sound.position = 0;
     return sound.layout.blockLength;
@@ -72,10 +72,10 @@ const std::int16_t* dunes_soundNextBlock()
         sound.player.service();
     }
     const int slot = int(sound.nextBlock % sound.layout.blockCount);
-    const music::BlockPosition at = music::blockPosition(slot);
+    const music::BlockPosition at = sound.player.output().blockPosition(slot);
     sound.position = at.order * 256 + at.row;
     ++sound.nextBlock;
-    return music::outputBlock(slot);
+    return sound.player.output().outputBlock(slot);
 }
 
 // The song position at the end of the block handed over last.

@@ -165,16 +165,9 @@ bool OutputFile::open(const std::string& target, std::string& error, Naming nami
         if (fd < 0 && !noUnnamedFiles(errno))
             return fail("open", errno, error);
         if (fd >= 0) {
-            ::fchmod(fd, mode);
-            file_ = ::fdopen(fd, "wb");
-            if (file_ == nullptr) {
-                const int saved = errno;
-                ::close(fd);
-                return fail("open", saved, error);
-            }
             unnamed_ = true;
             written_ = "/proc/self/fd/" + std::to_string(fd);
-            return true;
+            return adopt(fd, mode, error);
         }
     }
     std::string pattern = folder + "." + name + ".XXXXXX";
@@ -183,14 +176,18 @@ bool OutputFile::open(const std::string& target, std::string& error, Naming nami
         return fail("open", errno, error);
     written_ = pattern;
     slot_ = rememberTemporary(written_, TemporaryKind::file);
+    return adopt(fd, mode, error);
+}
+
+bool OutputFile::adopt(int fd, unsigned mode, std::string& error)
+{
     ::fchmod(fd, mode);
     file_ = ::fdopen(fd, "wb");
-    if (file_ == nullptr) {
-        const int saved = errno;
-        ::close(fd);
-        return fail("open", saved, error);
-    }
-    return true;
+    if (file_ != nullptr)
+        return true;
+    const int saved = errno;
+    ::close(fd);
+    return fail("open", saved, error);
 }
 
 bool OutputFile::write(const void* bytes, std::size_t count, std::string& error)

@@ -65,8 +65,9 @@ public:
 
 private:
     bool fail(const char* what, int error, std::string& message);
-    bool openNamed(const std::string& folder, const std::string& name, std::string& error);
     bool linkUnnamed(std::string& error);
+    // Takes the temporary file's descriptor over, with the mode the target gets.
+    bool adopt(int fd, unsigned mode, std::string& error);
 
     std::string target_;
     std::string written_;
