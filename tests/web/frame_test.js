@@ -9,7 +9,7 @@
 
 'use strict';
 
-const { execFileSync } = require('child_process');
+const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { browserName, serve, launch, openPage, waitUntil, glErrors, canvasRgb, fail } = require('./browser');
@@ -52,8 +52,11 @@ function psnr(a, b) {
     for (const scene of scenes) {
       const time = moments[scene - 1];
       const nativeFile = path.join(outDir, `scene-${scene}-native.ppm`);
-      const said = execFileSync(dunes, ['frame', '--time', String(time), '-o', nativeFile], { encoding: 'utf8' });
-      if (!said.startsWith(`scene ${scene} `)) fail(`dunes frame --time ${time} drew ${said.trim()}, not scene ${scene}`);
+      // The status line goes to standard error, as every status line of dunes does.
+      const run = spawnSync(dunes, ['frame', '--time', String(time), '-o', nativeFile], { encoding: 'utf8' });
+      const said = (run.stderr || '').replace(/^dunes frame: /, '');
+      if (run.status !== 0 || !said.startsWith(`scene ${scene} `))
+        fail(`dunes frame --time ${time} drew ${said.trim()}, not scene ${scene}`);
 
       const started = Date.now();
       const { page, console } = await openPage(chrome.browser, `${server.url}?frame=${time}`);
