@@ -65,7 +65,7 @@ TEST_P(WritePng, ReadsBackThroughLibpngSmallerThanItsRawBytes)
     ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;
     EXPECT_EQ(image.width, png_uint_32(width));
     EXPECT_EQ(image.height, png_uint_32(height));
-    EXPECT_EQ(PNG_IMAGE_PIXEL_CHANNELS(image.format), png_uint_32(channels)) << "RGB or RGBA as written";
+    EXPECT_EQ(PNG_IMAGE_PIXEL_CHANNELS(image.format), png_uint_32(channels)) << "RGB or RGBA, as the writer was given";
     image.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     std::vector<std::uint8_t> read(PNG_IMAGE_SIZE(image));
     ASSERT_NE(png_image_finish_read(&image, nullptr, read.data(), 0, nullptr), 0) << image.message;
