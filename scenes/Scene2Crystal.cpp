@@ -1,6 +1,7 @@
 #include "scenes/Scene2Crystal.h"
 
 #include "app/Picture.h"
+#include "data/SongCues.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/BodyLight.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace scenes {
@@ -32,11 +34,11 @@ struct BeatOrder {
     int order;
     float shake;               // amplitude set on a hit row
     float shakeDecayPerSecond; // how fast it dies after the row
-    std::array<int, 10> hitRows;
+    std::span<const int> hitRows;
 };
 constexpr std::array<BeatOrder, 2> beatOrders{{
-    {2, 0.4f, 2.0f, {0, 6, 10, 12, 16, 32, 38, 42, 44, 48}},
-    {3, 1.0f, 6.0f, {0, 6, 12, 30, 32, 38, 46, 48, 58, 60}},
+    {data::beatEntryOrder, 0.4f, 2.0f, data::beatEntryRows},
+    {data::beatAnswerOrder, 1.0f, 6.0f, data::beatAnswerRows},
 }};
 constexpr float hitScale = 1.3f;
 constexpr float scaleDecayPerSecond = 2.0f;
@@ -189,7 +191,7 @@ CreditCaption creditAt(app::SongPosition position)
 
 void CrystalBeat::update(int order, int row, float dt)
 {
-    const BeatOrder& beat = order == 2 ? beatOrders[0] : beatOrders[1];
+    const BeatOrder& beat = order == beatOrders[0].order ? beatOrders[0] : beatOrders[1];
     const bool hit = std::find(beat.hitRows.begin(), beat.hitRows.end(), row) != beat.hitRows.end();
     if (hit) {
         scale.fill(hitScale);

@@ -4,8 +4,8 @@
 
 #include "Composition.h"
 #include "Instruments.h"
-#include "SongCues.h"
 #include "data/SongBlob.h"
+#include "data/SongCues.h"
 #include "music/MemoryFile.h"
 #include "music/SongLoader.h"
 
@@ -107,7 +107,7 @@ TEST(EmbeddedSong, DrumsLandOnEveryRowThePicturesReactTo)
 {
     const SongPtr song = loadEmbeddedSong();
     ASSERT_TRUE(song);
-    for (const songtest::CueOrder& cue : songtest::cueRows()) {
+    for (const data::CueOrder& cue : data::cueOrders) {
         for (int row : cue.rows) {
             const bool drum = struck(cellAt(*song, cue.order, row, gensong::kickChannel)) ||
                               struck(cellAt(*song, cue.order, row, gensong::snareChannel));
