@@ -77,10 +77,9 @@ int blockPeak(const std::int16_t* values, int count)
 void renderOurs(const std::vector<std::uint8_t>& blob, std::int64_t blocks, Timing& timing)
 {
     const double start = cpuNow();
-    music::setFileCallbacks(music::memoryFileCallbacks());
     music::Output output;
     output.open(rate, std::make_unique<platform::OfflineAudioDevice>());
-    music::XmSong* song = music::loadSong(blob.data());
+    music::XmSong* song = music::loadSong(music::memoryFileCallbacks(), blob.data());
     if (!song) {
         timing.failed = true;
         output.close();

@@ -45,7 +45,7 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    // False when the file callbacks are missing or the device does not open.
+    // False without a device or a rate, or when the device does not open.
     // Closes the device held from before; allocates the rings once.
     bool open(int rate, std::unique_ptr<platform::AudioDevice> device);
     // Resets and closes the device and releases the rings.

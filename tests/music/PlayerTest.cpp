@@ -207,10 +207,9 @@ TEST(SongRenderer, EqualsFillBlockBlockByBlock)
     ASSERT_TRUE(music::renderSong(blob.data(), app::outputRate, blocks, rendered));
 
     // The same through fillBlock directly: the prefill, then one block at a time.
-    music::setFileCallbacks(music::memoryFileCallbacks());
     music::Output output;
     ASSERT_TRUE(output.open(app::outputRate, std::make_unique<platform::OfflineAudioDevice>()));
-    music::XmSong* song = music::loadSong(blob.data());
+    music::XmSong* song = music::loadSong(music::memoryFileCallbacks(), blob.data());
     ASSERT_TRUE(output.startPlayback(song));
     std::vector<std::int16_t> direct;
     std::vector<music::BlockPosition> positions;

@@ -27,9 +27,8 @@ using SongPtr = std::unique_ptr<music::XmSong, SongDeleter>;
 
 SongPtr loadEmbeddedSong()
 {
-    music::setFileCallbacks(music::memoryFileCallbacks());
     music::LoadError error;
-    SongPtr song(music::loadSong(embeddedSongBlob, nullptr, &error));
+    SongPtr song(music::loadSong(music::memoryFileCallbacks(), embeddedSongBlob, nullptr, &error));
     EXPECT_TRUE(song) << error.reason;
     return song;
 }
