@@ -391,8 +391,9 @@ TEST_F(PixelOperatorTest, OutOfRangeParametersStayInsideTheChannel)
     EXPECT_EQ(valueAt(channel(), 200, 100), 0);
 }
 
-// Reference values from the formulas evaluated on their own, outside this
-// code, with every rounding to single precision where the formulas ask for it.
+// Reference values from the formulas evaluated on their own
+// (reference_values.py, which a test holds to these), with every rounding to
+// single precision where the formulas ask for it.
 TEST_F(PixelOperatorTest, WarpsMatchIndependentlyComputedPixels)
 {
     struct Case {
