@@ -253,13 +253,16 @@ void drawFinale(const texgen::Texture& bulb, LargeGreyTexture& largeBulb, Bitmap
 
 } // namespace
 
-Scene1Surface::Scene1Surface() : largeBulb_(data::bulbImageLarge, 1024) {}
+Scene1Surface::Scene1Surface(std::shared_ptr<texgen::TextureBatch> programs)
+    : programs_(std::move(programs)), largeBulb_(data::bulbImageLarge, 1024)
+{
+}
 Scene1Surface::~Scene1Surface() = default;
 
 bool Scene1Surface::init(app::SongPosition, float)
 {
-    const bool loaded0 = buildProgramTexture(scene1SurfaceTexture0, surfaceTexture0_);
-    const bool loaded1 = buildProgramTexture(scene1SurfaceTexture1, surfaceTexture1_);
+    const bool loaded0 = buildProgramTexture(scene1SurfaceTexture0, surfaceTexture0_, programs_.get());
+    const bool loaded1 = buildProgramTexture(scene1SurfaceTexture1, surfaceTexture1_, programs_.get());
     font_ = std::make_unique<BitmapFont>();
     bulbTexture_ = std::make_unique<texgen::Texture>();
     bulbTexture_->fillFromGrey(data::bulbImage, 256, 256);

@@ -305,7 +305,7 @@ void drawOverlay(const texgen::Texture& rays, BitmapFont& font, int order, int r
 
 } // namespace
 
-Scene2Crystal::Scene2Crystal() = default;
+Scene2Crystal::Scene2Crystal(std::shared_ptr<texgen::TextureBatch> programs) : stage_(std::move(programs)) {}
 Scene2Crystal::~Scene2Crystal() = default;
 
 bool Scene2Crystal::init(app::SongPosition, float)
@@ -313,7 +313,7 @@ bool Scene2Crystal::init(app::SongPosition, float)
     // The ray texture is made even when an earlier program is refused, so
     // render always has all three to bind.
     const bool stageBuilt = stage_.build(scene2SkyTexture, scene2CrystalTexture, 4.0f);
-    const bool rayBuilt = buildProgramTexture(scene2RayTexture, rayTexture_);
+    const bool rayBuilt = buildProgramTexture(scene2RayTexture, rayTexture_, stage_.programs.get());
     return stageBuilt && rayBuilt;
 }
 

@@ -131,7 +131,7 @@ std::span<const DriftingCaption> captions() { return saying; }
 
 } // namespace scene3
 
-Scene3Blob::Scene3Blob() = default;
+Scene3Blob::Scene3Blob(std::shared_ptr<texgen::TextureBatch> programs) : stage_(std::move(programs)) {}
 Scene3Blob::~Scene3Blob() = default;
 
 bool Scene3Blob::init(app::SongPosition, float)

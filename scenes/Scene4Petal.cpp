@@ -129,7 +129,7 @@ std::span<const DriftingCaption> captions() { return saying; }
 
 } // namespace scene4
 
-Scene4Petal::Scene4Petal() = default;
+Scene4Petal::Scene4Petal(std::shared_ptr<texgen::TextureBatch> programs) : stage_(std::move(programs)) {}
 Scene4Petal::~Scene4Petal() = default;
 
 bool Scene4Petal::init(app::SongPosition, float)

@@ -84,7 +84,7 @@ float spinAfterRow(int row, float spinDegrees)
 
 } // namespace scene5
 
-Scene5Title::Scene5Title() = default;
+Scene5Title::Scene5Title(std::shared_ptr<texgen::TextureBatch> programs) : stage_(std::move(programs)) {}
 Scene5Title::~Scene5Title() = default;
 
 bool Scene5Title::init(app::SongPosition, float)

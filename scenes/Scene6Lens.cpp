@@ -164,7 +164,10 @@ LensCaption lensCaptionAt(float t0, float t)
             float(brightness)};
 }
 
-Scene6Lens::Scene6Lens() : flash_(flashPosition) {}
+Scene6Lens::Scene6Lens(std::shared_ptr<texgen::TextureBatch> programs)
+    : stage_(std::move(programs)), flash_(flashPosition)
+{
+}
 Scene6Lens::~Scene6Lens() = default;
 
 bool Scene6Lens::init(app::SongPosition, float)

@@ -51,12 +51,12 @@ PanelPose closingPanelAt(float t0, float t)
     return {float(turnDegreesPerSecond * sinceStart), float(brightness < 0.0 ? 0.0 : brightness)};
 }
 
-Scene8Closing::Scene8Closing() = default;
+Scene8Closing::Scene8Closing(std::shared_ptr<texgen::TextureBatch> programs) : programs_(std::move(programs)) {}
 Scene8Closing::~Scene8Closing() = default;
 
 bool Scene8Closing::init(app::SongPosition, float)
 {
-    const bool built = buildProgramTexture(scene8PanelTexture, panelTexture_);
+    const bool built = buildProgramTexture(scene8PanelTexture, panelTexture_, programs_.get());
     font_ = std::make_unique<BitmapFont>();
     return built;
 }
