@@ -3,7 +3,7 @@
 // sends boxes to the test handler when one is set and here otherwise. For
 // the backends only; the rest of the program uses MessageBox.h.
 
-#include "platform/MessageBox.h"
+#include "platform/MessageBoxKinds.h"
 
 namespace platform {
 

@@ -1,3 +1,4 @@
+#include "platform/MessageBox.h"
 #include "platform/MessageBoxBackend.h"
 
 #include <SDL.h>
