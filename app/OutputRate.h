@@ -1,7 +1,9 @@
 #pragma once
 // The one rate the whole show is mixed, played, captured and timed at; the
-// tools, the tests and the page (through the generated dunes-facts.js) read
-// it from here.
+// tools and the tests read it from here, and so do the page (through the
+// dunes-facts.js the build writes), the test scripts (DUNES_OUTPUT_RATE) and
+// dunes' manual page, through cmake/OutputRate.cmake, which reads the
+// definition's line below as it stands: one line, a plain number.
 
 namespace app {
 

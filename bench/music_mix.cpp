@@ -22,10 +22,9 @@ constexpr int rate = app::outputRate;
 
 void BM_MixEmbeddedSong(benchmark::State& state)
 {
-    music::setFileCallbacks(music::memoryFileCallbacks());
     music::Output output;
     output.open(rate, std::make_unique<platform::OfflineAudioDevice>());
-    music::XmSong* song = music::loadSong(embeddedSongBlob);
+    music::XmSong* song = music::loadSong(music::memoryFileCallbacks(), embeddedSongBlob);
     if (!song || song->channelCount != 8) {
         state.SkipWithError("the embedded song did not load as 8 channels");
         return;

@@ -8,15 +8,15 @@
 // few dozen frames, ping-pong loops, nested pattern loops, many instruments,
 // 32 channels, long 16-bit samples, moving envelopes), the embedded song and
 // any XM files named; --only NAME, once or more, keeps those. Every player
-// renders 44000 Hz 16-bit stereo in blocks of 880 frames: ours through its
-// own block path (sequencer, mixer, conversion, as `dunes song` renders);
-// libxmp and libopenmpt with linear interpolation and no effects processing,
-// looping for ever. Loading is the rest of the work around a render:
-// opening the player, loading the module, freeing it. Times are processor
-// time of the process, the best of N rounds (3 by default) that take the
-// players in turn, so that a machine busy with other work disturbs them
-// alike and least. The table's ratios are a peer's time over ours: loading
-// alone, render alone, then both together.
+// renders 16-bit stereo at the show's rate in blocks of 880 frames: ours
+// through its own block path (sequencer, mixer, conversion, as `dunes song`
+// renders); libxmp and libopenmpt with linear interpolation and no effects
+// processing, looping for ever. Loading is the rest of the work around a
+// render: opening the player, loading the module, freeing it. Times are
+// processor time of the process, the best of N rounds (3 by default) that
+// take the players in turn, so that a machine busy with other work disturbs
+// them alike and least. The table's ratios are a peer's time over ours:
+// loading alone, render alone, then both together.
 
 #include "bench/BenchModules.h"
 #include "bench/Clocks.h"
@@ -77,10 +77,9 @@ int blockPeak(const std::int16_t* values, int count)
 void renderOurs(const std::vector<std::uint8_t>& blob, std::int64_t blocks, Timing& timing)
 {
     const double start = cpuNow();
-    music::setFileCallbacks(music::memoryFileCallbacks());
     music::Output output;
     output.open(rate, std::make_unique<platform::OfflineAudioDevice>());
-    music::XmSong* song = music::loadSong(blob.data());
+    music::XmSong* song = music::loadSong(music::memoryFileCallbacks(), blob.data());
     if (!song) {
         timing.failed = true;
         output.close();

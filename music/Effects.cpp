@@ -440,7 +440,7 @@ void vibratoWaveformZero(EffectContext& c)
 }
 void setFinetuneZero(EffectContext& c)
 {
-    if (&c.sample != &silentSample) // the shared stand-in stays all zero
+    if (&c.sample != &c.song.silentSample) // the stand-in stays all zero
         c.sample.finetune = std::int8_t(low(c.cell.parameter));
 }
 void patternLoopZero(EffectContext& c)

@@ -13,7 +13,7 @@ struct EffectContext {
     MixVoice& voice;
     const PatternCell& cell;
     const XmInstrument& instrument;
-    XmSample& sample; // this row's sample (silentSample when none)
+    XmSample& sample; // this row's sample (the song's silentSample when none)
     // The channel's values from before this row's cell was applied (EDx).
     std::int32_t savedVolume = 0;
     std::int32_t savedPeriod = 0;

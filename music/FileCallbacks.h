@@ -1,7 +1,7 @@
 #pragma once
-// The five file operations the song loader reads through. The player holds
-// one process-wide set (installed by setFileCallbacks); the loader never
-// touches a file system itself.
+// The five file operations the song loader reads through, handed to each
+// load by whoever loads (the player, the renderer, the tools: all over
+// memory, MemoryFile.h); the loader never touches a file system itself.
 
 #include <cstdint>
 
@@ -18,10 +18,5 @@ struct FileCallbacks {
 
     bool complete() const { return open && close && read && seek && tell; }
 };
-
-// Installs all five when all are given; clears all five when any is missing
-// (and the output can then not be opened).
-void setFileCallbacks(const FileCallbacks& callbacks);
-const FileCallbacks& fileCallbacks();
 
 } // namespace music

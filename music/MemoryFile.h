@@ -14,7 +14,7 @@ std::int32_t readMemoryFile(void* destination, std::int32_t count, FileHandle fi
 void seekMemoryFile(FileHandle file, std::int32_t offset, int origin); // 0 start, 1 current, 2 end (offset ignored)
 std::int32_t tellMemoryFile(FileHandle file);
 
-// The five operations above as one set, for setFileCallbacks.
+// The five operations above as one set, for loadSong.
 FileCallbacks memoryFileCallbacks();
 
 } // namespace music

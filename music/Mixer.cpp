@@ -110,7 +110,7 @@ bool loopStep(MixVoice& voice, std::int64_t& position, const XmSample& sample, c
 void mixVoice(MixVoice& voice, float* destination, int frames, const RampSettings& ramp)
 {
     const XmSample& sample = *voice.sample;
-    if (sample.data.empty()) { // nothing to play (an empty sample, silentSample)
+    if (sample.data.empty()) { // nothing to play (an empty sample, the song's silentSample)
         voice.sample = nullptr;
         voice.position32_32 = 0;
         return;

@@ -39,14 +39,13 @@ bool MusicPlayer::open(int rate, std::unique_ptr<platform::AudioDevice> device)
 {
     releaseSong();
     silent_ = false;
-    setFileCallbacks(memoryFileCallbacks());
     return output_.open(rate, std::move(device));
 }
 
 bool MusicPlayer::start(const void* blob, LoadError* error, LoadMode mode, std::int64_t fromFrame)
 {
     releaseSong();
-    song_ = loadSong(blob, nullptr, error, mode);
+    song_ = loadSong(memoryFileCallbacks(), blob, nullptr, error, mode);
     if (!song_)
         return false;
     const std::int32_t blockLength = output_.layout().blockLength;

@@ -19,10 +19,9 @@ public:
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
 
-    // Installs the memory-file callbacks and opens the sound card; without
-    // one, a silent device whose position follows the clock, so that
-    // whatever follows the song still runs its course. False only when
-    // neither opens.
+    // Opens the sound card; without one, a silent device whose position
+    // follows the clock, so that whatever follows the song still runs its
+    // course. False only when neither opens.
     bool open(int rate);
     // The same with a device of the caller's choice (offline rendering, tests).
     bool open(int rate, std::unique_ptr<platform::AudioDevice> device);

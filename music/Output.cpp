@@ -1,6 +1,5 @@
 #include "music/Output.h"
 
-#include "music/FileCallbacks.h"
 #include "music/Sequencer.h"
 
 #include <algorithm>
@@ -99,7 +98,7 @@ bool Output::open(int rate, std::unique_ptr<platform::AudioDevice> device)
     if (song_)
         stopPlayback(song_);
     close();
-    if (!fileCallbacks().complete() || !device || rate <= 0)
+    if (!device || rate <= 0)
         return false;
     if (!device->open(rate))
         return false;

@@ -23,7 +23,7 @@ struct BlockPosition {
 };
 
 // Sizes at a rate: blocks of 20 ms (frames rounded to a multiple of 4) and a
-// ring of 2 seconds; 880 frames, 100 blocks, 88000 frames at 44000 Hz.
+// ring of 2 seconds; 880 frames, 100 blocks, 88000 frames at the show's rate.
 struct RingLayout {
     std::int32_t blockLength = 0; // frames
     std::int32_t ringLength = 0;  // frames
@@ -45,7 +45,7 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    // False when the file callbacks are missing or the device does not open.
+    // False without a device or a rate, or when the device does not open.
     // Closes the device held from before; allocates the rings once.
     bool open(int rate, std::unique_ptr<platform::AudioDevice> device);
     // Resets and closes the device and releases the rings.

@@ -63,11 +63,11 @@ const XmInstrument& channelInstrument(const XmSong& song, const ChannelState& ch
     return song.instruments[channel.instrument];
 }
 
-XmSample& channelSample(const XmInstrument& instrument, const ChannelState& channel)
+XmSample& channelSample(XmSong& song, const XmInstrument& instrument, const ChannelState& channel)
 {
     const std::uint8_t slot = instrument.sampleMap[channel.note];
     if (slot >= maxSamplesPerInstrument || instrument.samples[slot] == nullptr)
-        return silentSample;
+        return song.silentSample;
     return *instrument.samples[slot];
 }
 
@@ -167,7 +167,7 @@ void processRow(XmSong& song)
         if (hasNote && !portamento)
             channel.note = std::uint8_t(cell.note - 1);
         const XmInstrument& instrument = channelInstrument(song, channel);
-        XmSample& sample = channelSample(instrument, channel);
+        XmSample& sample = channelSample(song, instrument, channel);
 
         EffectContext context{song, channel, voice, cell, instrument, sample};
         context.savedVolume = channel.volume;
@@ -215,7 +215,7 @@ void processTickEffects(XmSong& song)
         ChannelState& channel = song.channels[std::size_t(i)];
         MixVoice& voice = (*song.voices)[std::size_t(i)];
         const XmInstrument& instrument = channelInstrument(song, channel);
-        XmSample& sample = channelSample(instrument, channel);
+        XmSample& sample = channelSample(song, instrument, channel);
         EffectContext context{song, channel, voice, cell, instrument, sample};
 
         channel.tremoloDelta = 0;

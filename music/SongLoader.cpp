@@ -31,8 +31,6 @@
 
 #include "music/SongLoader.h"
 
-#include "music/FileCallbacks.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdarg>
@@ -41,7 +39,6 @@
 
 namespace music {
 
-XmSample silentSample{};
 const XmInstrument emptyInstrument{};
 
 namespace {
@@ -464,7 +461,7 @@ bool ModuleReader::readPatterns()
 // The instrument header and its sample headers.
 bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored)
 {
-    instrument.samples.fill(&silentSample);
+    instrument.samples.fill(&song_.silentSample);
     const std::int64_t start = in_.tell();
     // Files that end before all their instruments are common: the ones that
     // are not there stay empty.
@@ -662,16 +659,16 @@ void ModuleReader::readSampleData(XmSample& sample, const SampleStorage& storage
 
 } // namespace
 
-XmSong* loadSong(const void* source, SampleDataHook hook, LoadError* error, LoadMode mode)
+XmSong* loadSong(const FileCallbacks& files, const void* source, SampleDataHook hook, LoadError* error,
+                 LoadMode mode)
 {
     if (error)
         *error = LoadError{};
-    const FileCallbacks& callbacks = fileCallbacks();
-    if (!callbacks.complete()) {
-        setReason(error, "no file callbacks are installed");
+    if (!files.complete()) {
+        setReason(error, "the file callbacks are incomplete");
         return nullptr;
     }
-    FileHandle handle = callbacks.open(source);
+    FileHandle handle = files.open(source);
     if (!handle) {
         setReason(error, "the song cannot be opened");
         return nullptr;
@@ -679,7 +676,7 @@ XmSong* loadSong(const void* source, SampleDataHook hook, LoadError* error, Load
     auto song = std::make_unique<XmSong>();
     bool ok = false;
     {
-        SongStream in(callbacks, handle);
+        SongStream in(files, handle);
         ok = ModuleReader(in, *song, hook, error, mode).read();
     }
     if (!ok)

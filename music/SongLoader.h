@@ -1,5 +1,5 @@
 #pragma once
-// Reads an XM module through the installed FileCallbacks into an XmSong.
+// Reads an XM module through the given FileCallbacks into an XmSong.
 //
 // The bytes are untrusted. A file is refused (null, with a reason) when it
 // cannot be played right (see LoadMode for what a strict load refuses
@@ -13,6 +13,7 @@
 // instruments loads with the missing ones empty; sample data is cut where
 // the file ends.
 
+#include "music/FileCallbacks.h"
 #include "music/XmSong.h"
 
 #include <cstdint>
@@ -36,10 +37,11 @@ struct LoadError {
     char warnings[480] = {}; // what a tolerant load left out, one line each; empty when nothing
 };
 
-// Null when the file cannot be opened or is refused; error (optional) then
-// says why. The song is owned by the caller and released with freeSong.
-XmSong* loadSong(const void* source, SampleDataHook hook = nullptr, LoadError* error = nullptr,
-                 LoadMode mode = LoadMode::strict);
+// Opens source through files (all five needed) and reads it. Null when the
+// file cannot be opened or is refused; error (optional) then says why. The
+// song is owned by the caller and released with freeSong.
+XmSong* loadSong(const FileCallbacks& files, const void* source, SampleDataHook hook = nullptr,
+                 LoadError* error = nullptr, LoadMode mode = LoadMode::strict);
 
 // Releases the song; false for null. A song that is playing must be stopped
 // first (stopPlayback): the player facade does both.

@@ -12,9 +12,8 @@ namespace music {
 
 std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames, LoadError* error, LoadMode mode)
 {
-    setFileCallbacks(memoryFileCallbacks());
     // A copy of its own: playing changes a song (E5x rewrites finetunes).
-    XmSong* song = loadSong(blob, nullptr, error, mode);
+    XmSong* song = loadSong(memoryFileCallbacks(), blob, nullptr, error, mode);
     if (!song)
         return -1;
     MixVoices scratch{};

@@ -55,7 +55,7 @@ struct XmSample {
 
 struct XmInstrument {
     std::int32_t sampleCount = 0;
-    std::array<XmSample*, maxSamplesPerInstrument> samples{}; // slots past the count: silentSample
+    std::array<XmSample*, maxSamplesPerInstrument> samples{}; // slots past the count: the song's silentSample
     std::array<std::unique_ptr<XmSample>, maxSamplesPerInstrument> ownedSamples;
     std::array<std::uint8_t, 96> sampleMap{}; // slot for notes 1..96 (index note - 1)
     Envelope volumeEnvelope{};
@@ -120,6 +120,10 @@ struct XmSong {
     std::uint8_t initialGlobalVolume = 64;
     std::vector<XmPattern> patterns;       // patternSlotCount
     std::vector<XmInstrument> instruments; // instrumentCount
+    // What every empty sample slot points at: all fields zero, never written
+    // (E5x leaves it alone), so a note without a sample plays nothing. The
+    // song's own, so that no two songs share anything writable.
+    XmSample silentSample;
 
     SongPlayState play;
     std::array<ChannelState, maxChannels> channels{};
@@ -128,8 +132,7 @@ struct XmSong {
     bool linearFrequencies() const { return (flags & 1) != 0; }
 };
 
-// Shared stand-ins: all fields zero. Never released, never written.
-extern XmSample silentSample;
+// The stand-in for an instrument number beyond the song's: all fields zero.
 extern const XmInstrument emptyInstrument;
 
 } // namespace music

@@ -2,9 +2,9 @@
 // Message boxes without an owner window. Each text is also written to
 // stderr, so that a user without a desktop (or a log) still sees it.
 
-namespace platform {
+#include "platform/MessageBoxKinds.h"
 
-enum class BoxIcon { Information, Exclamation };
+namespace platform {
 
 void showMessageBox(const char* text, const char* title, BoxIcon icon);
 // A Yes/No question; true only for Yes. Without a desktop to ask on, the
@@ -13,12 +13,9 @@ bool askYesNo(const char* text, const char* title);
 // The same on SDL, telling a No apart from a box that could not be shown
 // (a desktop without the fonts or the server support SDL's box needs);
 // that says nothing on stderr, leaving the line to the caller.
-enum class BoxAnswer { Yes, No, NoBox };
 BoxAnswer askYesNoOrNoBox(const char* text, const char* title);
 
-// Where boxes go instead of the desktop (tests record them); null restores
-// the desktop. The handler answers questions by its return value.
-using MessageBoxHandler = bool (*)(const char* text, const char* title, bool question);
+// Sends boxes to handler instead of the desktop; null restores the desktop.
 void setMessageBoxHandler(MessageBoxHandler handler);
 
 } // namespace platform

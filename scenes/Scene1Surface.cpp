@@ -3,6 +3,7 @@
 #include "app/Picture.h"
 #include "data/BulbImage.h"
 #include "data/BulbImageLarge.h"
+#include "data/SongCues.h"
 #include "glext/ExtensionRegistry.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
@@ -47,15 +48,13 @@ constexpr std::array<Caption, 3> movingCaptions{groupCaption, eventCaption, bulb
 static_assert(BitmapFont::covers(eventText) && std::string_view(eventText).size() <= 27);
 static_assert(BitmapFont::covers(groupCaption.text) && BitmapFont::covers(bulbCaption.text));
 
-// Rows of order 1 on which the line grid lights up to full flash.
-constexpr int flashOrder = 1;
-constexpr std::array<int, 3> flashRows{48, 60, 62};
+// The line grid lights up to full flash on the light bulb's stabs.
 constexpr float flashBrightness = 0.6f;
 constexpr float flashDecayPerSecond = 1.5f;
 
-// The finale starts at this row of order 1 and runs to the scene's end.
-constexpr int finaleOrder = 1;
-constexpr int finaleRow = 48;
+// The finale starts on the first stab and runs to the scene's end.
+constexpr int finaleOrder = data::bulbOrder;
+constexpr int finaleRow = data::bulbStabRows[0];
 
 // The three surface passes: each lies 10 units nearer and darker; only the
 // first one is in fog.
@@ -254,13 +253,16 @@ void drawFinale(const texgen::Texture& bulb, LargeGreyTexture& largeBulb, Bitmap
 
 } // namespace
 
-Scene1Surface::Scene1Surface() : largeBulb_(data::bulbImageLarge, 1024) {}
+Scene1Surface::Scene1Surface(std::shared_ptr<texgen::TextureBatch> programs)
+    : programs_(std::move(programs)), largeBulb_(data::bulbImageLarge, 1024)
+{
+}
 Scene1Surface::~Scene1Surface() = default;
 
 bool Scene1Surface::init(app::SongPosition, float)
 {
-    const bool loaded0 = buildProgramTexture(scene1SurfaceTexture0, surfaceTexture0_);
-    const bool loaded1 = buildProgramTexture(scene1SurfaceTexture1, surfaceTexture1_);
+    const bool loaded0 = buildProgramTexture(scene1SurfaceTexture0, surfaceTexture0_, programs_.get());
+    const bool loaded1 = buildProgramTexture(scene1SurfaceTexture1, surfaceTexture1_, programs_.get());
     font_ = std::make_unique<BitmapFont>();
     bulbTexture_ = std::make_unique<texgen::Texture>();
     bulbTexture_->fillFromGrey(data::bulbImage, 256, 256);
@@ -314,8 +316,8 @@ bool Scene1Surface::render(app::SongPosition position, float time)
     glRotatef(time, 0.0f, 0.0f, 1.0f);
 
     bool flashRow = false;
-    for (int flash : flashRows)
-        flashRow = flashRow || (order == flashOrder && row == flash);
+    for (int flash : data::bulbStabRows)
+        flashRow = flashRow || (order == data::bulbOrder && row == flash);
     if (flashRow) {
         lineFlash_ = flashBrightness;
     } else {

@@ -12,6 +12,7 @@
 
 namespace texgen {
 class Texture;
+class TextureBatch;
 }
 
 namespace scenes {
@@ -28,7 +29,8 @@ void waveHeights(float time, std::array<float, waveGridSide>& heights);
 
 class Scene1Surface final : public app::Scene {
 public:
-    Scene1Surface();
+    // Its textures come from programs when given (startBuildingScenePrograms).
+    explicit Scene1Surface(std::shared_ptr<texgen::TextureBatch> programs = nullptr);
     ~Scene1Surface() override;
 
     // Builds both surface textures, the bulb texture, the font and the grid;
@@ -40,6 +42,7 @@ public:
     float lineFlash() const { return lineFlash_; }
 
 private:
+    std::shared_ptr<texgen::TextureBatch> programs_;
     std::unique_ptr<texgen::Texture> surfaceTexture0_;
     std::unique_ptr<texgen::Texture> surfaceTexture1_;
     std::unique_ptr<texgen::Texture> bulbTexture_;

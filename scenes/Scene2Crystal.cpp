@@ -1,6 +1,7 @@
 #include "scenes/Scene2Crystal.h"
 
 #include "app/Picture.h"
+#include "data/SongCues.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/BodyLight.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace scenes {
@@ -32,11 +34,11 @@ struct BeatOrder {
     int order;
     float shake;               // amplitude set on a hit row
     float shakeDecayPerSecond; // how fast it dies after the row
-    std::array<int, 10> hitRows;
+    std::span<const int> hitRows;
 };
 constexpr std::array<BeatOrder, 2> beatOrders{{
-    {2, 0.4f, 2.0f, {0, 6, 10, 12, 16, 32, 38, 42, 44, 48}},
-    {3, 1.0f, 6.0f, {0, 6, 12, 30, 32, 38, 46, 48, 58, 60}},
+    {data::beatEntryOrder, 0.4f, 2.0f, data::beatEntryRows},
+    {data::beatAnswerOrder, 1.0f, 6.0f, data::beatAnswerRows},
 }};
 constexpr float hitScale = 1.3f;
 constexpr float scaleDecayPerSecond = 2.0f;
@@ -189,7 +191,7 @@ CreditCaption creditAt(app::SongPosition position)
 
 void CrystalBeat::update(int order, int row, float dt)
 {
-    const BeatOrder& beat = order == 2 ? beatOrders[0] : beatOrders[1];
+    const BeatOrder& beat = order == beatOrders[0].order ? beatOrders[0] : beatOrders[1];
     const bool hit = std::find(beat.hitRows.begin(), beat.hitRows.end(), row) != beat.hitRows.end();
     if (hit) {
         scale.fill(hitScale);
@@ -303,7 +305,7 @@ void drawOverlay(const texgen::Texture& rays, BitmapFont& font, int order, int r
 
 } // namespace
 
-Scene2Crystal::Scene2Crystal() = default;
+Scene2Crystal::Scene2Crystal(std::shared_ptr<texgen::TextureBatch> programs) : stage_(std::move(programs)) {}
 Scene2Crystal::~Scene2Crystal() = default;
 
 bool Scene2Crystal::init(app::SongPosition, float)
@@ -311,7 +313,7 @@ bool Scene2Crystal::init(app::SongPosition, float)
     // The ray texture is made even when an earlier program is refused, so
     // render always has all three to bind.
     const bool stageBuilt = stage_.build(scene2SkyTexture, scene2CrystalTexture, 4.0f);
-    const bool rayBuilt = buildProgramTexture(scene2RayTexture, rayTexture_);
+    const bool rayBuilt = buildProgramTexture(scene2RayTexture, rayTexture_, stage_.programs.get());
     return stageBuilt && rayBuilt;
 }
 

@@ -57,7 +57,8 @@ struct CrystalBeat {
 
 class Scene2Crystal final : public app::Scene {
 public:
-    Scene2Crystal();
+    // Its textures come from programs when given (startBuildingScenePrograms).
+    explicit Scene2Crystal(std::shared_ptr<texgen::TextureBatch> programs = nullptr);
     ~Scene2Crystal() override;
 
     // Builds the three textures, the font and the sky sphere; false when a

@@ -1,5 +1,6 @@
 #include "scenes/Scene3Blob.h"
 
+#include "data/SongCues.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/GlowingBody.h"
@@ -38,20 +39,11 @@ constexpr std::array<DriftingCaption, 8> saying = {{
     {slotBounds[7], slotBounds[8], "is nowhere", 300.0f, 280.0f, 50.0f, captionFade},
 }};
 
-// The bars' phase switches on these rows of every order.
-struct PhaseStep {
-    int firstRow;
-    double phase;
+// The bars' phase switches on the groove's rows of every order, to these
+// in turn.
+constexpr std::array<double, data::grooveRows.size()> barPhases = {
+    4.712389, 0.0, 1.5707963, 3.1415925, 4.712389, 0.0, 1.5707963,
 };
-constexpr std::array<PhaseStep, 7> barPhaseSteps = {{
-    {0, 4.712389},
-    {6, 0.0},
-    {16, 1.5707963},
-    {32, 3.1415925},
-    {38, 4.712389},
-    {48, 0.0},
-    {62, 1.5707963},
-}};
 
 // ---- Geometry constants -----------------------------------------------------
 
@@ -108,10 +100,10 @@ namespace scene3 {
 
 double barPhase(int row)
 {
-    double phase = barPhaseSteps[0].phase;
-    for (const PhaseStep& step : barPhaseSteps)
-        if (row >= step.firstRow)
-            phase = step.phase;
+    double phase = barPhases[0];
+    for (std::size_t i = 0; i < barPhases.size(); ++i)
+        if (row >= data::grooveRows[i])
+            phase = barPhases[i];
     return phase;
 }
 
@@ -139,7 +131,7 @@ std::span<const DriftingCaption> captions() { return saying; }
 
 } // namespace scene3
 
-Scene3Blob::Scene3Blob() = default;
+Scene3Blob::Scene3Blob(std::shared_ptr<texgen::TextureBatch> programs) : stage_(std::move(programs)) {}
 Scene3Blob::~Scene3Blob() = default;
 
 bool Scene3Blob::init(app::SongPosition, float)

@@ -15,7 +15,8 @@ namespace scenes {
 
 class Scene3Blob final : public app::Scene {
 public:
-    Scene3Blob();
+    // Its textures come from programs when given (startBuildingScenePrograms).
+    explicit Scene3Blob(std::shared_ptr<texgen::TextureBatch> programs = nullptr);
     ~Scene3Blob() override;
 
     bool init(app::SongPosition position, float time) override;

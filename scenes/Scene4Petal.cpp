@@ -1,6 +1,7 @@
 #include "scenes/Scene4Petal.h"
 
 #include "app/Picture.h"
+#include "data/SongCues.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/Fog.h"
 #include "scenes/toolkit/GlowingBody.h"
@@ -34,20 +35,12 @@ constexpr std::array<DriftingCaption, 8> saying = {{
     {24.08f, 27.52f, "cannot be seen", 100.0f, 110.0f, 70.0f, lateFade},
 }};
 
-// Rows of every order on which the body snaps on and swells.
-struct Hit {
-    int row;
-    float spinDegrees; // multiples of 360/7
+// The body snaps on and swells on the groove's rows of every order, its spin
+// jumping to these in turn: the seven-fold body a seventh of a turn further
+// on each.
+constexpr std::array<float, data::grooveRows.size()> hitSpinDegrees = {
+    0.0f, 51.42857f, 102.85714f, 154.28572f, 205.71428f, 257.14285f, 308.57144f,
 };
-constexpr std::array<Hit, 7> hits = {{
-    {0, 0.0f},
-    {6, 51.42857f},
-    {16, 102.85714f},
-    {32, 154.28572f},
-    {38, 205.71428f},
-    {48, 257.14285f},
-    {62, 308.57144f},
-}};
 constexpr float hitSwell = 1.5f;
 
 // ---- Geometry constants -----------------------------------------------------
@@ -122,9 +115,9 @@ double petalRadius(double amplitude, int n, double u, double d)
 
 void advanceBeat(Beat& beat, int row, float frameSeconds)
 {
-    for (const Hit& hit : hits) {
-        if (hit.row == row) {
-            beat.spinDegrees = hit.spinDegrees;
+    for (std::size_t i = 0; i < hitSpinDegrees.size(); ++i) {
+        if (data::grooveRows[i] == row) {
+            beat.spinDegrees = hitSpinDegrees[i];
             beat.swell = hitSwell;
             return;
         }
@@ -136,7 +129,7 @@ std::span<const DriftingCaption> captions() { return saying; }
 
 } // namespace scene4
 
-Scene4Petal::Scene4Petal() = default;
+Scene4Petal::Scene4Petal(std::shared_ptr<texgen::TextureBatch> programs) : stage_(std::move(programs)) {}
 Scene4Petal::~Scene4Petal() = default;
 
 bool Scene4Petal::init(app::SongPosition, float)

@@ -42,7 +42,8 @@ std::span<const DriftingCaption> captions();
 
 class Scene4Petal final : public app::Scene {
 public:
-    Scene4Petal();
+    // Its textures come from programs when given (startBuildingScenePrograms).
+    explicit Scene4Petal(std::shared_ptr<texgen::TextureBatch> programs = nullptr);
     ~Scene4Petal() override;
 
     bool init(app::SongPosition position, float time) override;

@@ -1,5 +1,6 @@
 #include "scenes/Scene5Title.h"
 
+#include "data/SongCues.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/Fog.h"
@@ -52,15 +53,8 @@ constexpr std::array<ColouredPoint, stripes.size() * 4> stripeQuads = [] {
     return quads;
 }();
 
-// The spin offset jumps on these rows of every order.
-struct SpinStep {
-    int row;
-    float spinDegrees;
-};
-constexpr std::array<SpinStep, 2> spinSteps = {{
-    {0, 0.0f},
-    {32, 240.0f},
-}};
+// The spin offset jumps on the title's accents in every order, to these.
+constexpr std::array<float, data::titleAccentRows.size()> accentSpinDegrees = {0.0f, 240.0f};
 
 // ---- Geometry constants -----------------------------------------------------
 
@@ -82,15 +76,15 @@ namespace scene5 {
 
 float spinAfterRow(int row, float spinDegrees)
 {
-    for (const SpinStep& step : spinSteps)
-        if (step.row == row)
-            return step.spinDegrees;
+    for (std::size_t i = 0; i < accentSpinDegrees.size(); ++i)
+        if (data::titleAccentRows[i] == row)
+            return accentSpinDegrees[i];
     return spinDegrees;
 }
 
 } // namespace scene5
 
-Scene5Title::Scene5Title() = default;
+Scene5Title::Scene5Title(std::shared_ptr<texgen::TextureBatch> programs) : stage_(std::move(programs)) {}
 Scene5Title::~Scene5Title() = default;
 
 bool Scene5Title::init(app::SongPosition, float)

@@ -21,7 +21,8 @@ float spinAfterRow(int row, float spinDegrees);
 
 class Scene5Title final : public app::Scene {
 public:
-    Scene5Title();
+    // Its textures come from programs when given (startBuildingScenePrograms).
+    explicit Scene5Title(std::shared_ptr<texgen::TextureBatch> programs = nullptr);
     ~Scene5Title() override;
 
     bool init(app::SongPosition position, float time) override;

@@ -1,5 +1,6 @@
 #include "scenes/Scene6Lens.h"
 
+#include "data/SongCues.h"
 #include "scenes/Scene6WavyLens.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
@@ -43,7 +44,8 @@ constexpr double sayingRise = 5.0;       // pixels a second, upwards
 constexpr double sayingDriftLeft = 10.0; // pixels a second
 constexpr double sayingFadeRate = 0.29069766; // 1 / 3.44
 
-constexpr app::SongPosition flashPosition = app::songPosition(13, 0);
+// The negative flash on the lens's cue.
+constexpr app::SongPosition flashPosition = app::songPosition(data::lensFlashOrder, 0);
 
 // Lens: pole distance 2; the wave factor x starts at 3 and grows by 0.5 a second.
 constexpr float lensPoleDistance = 2.0f;
@@ -162,7 +164,10 @@ LensCaption lensCaptionAt(float t0, float t)
             float(brightness)};
 }
 
-Scene6Lens::Scene6Lens() : flash_(flashPosition) {}
+Scene6Lens::Scene6Lens(std::shared_ptr<texgen::TextureBatch> programs)
+    : stage_(std::move(programs)), flash_(flashPosition)
+{
+}
 Scene6Lens::~Scene6Lens() = default;
 
 bool Scene6Lens::init(app::SongPosition, float)

@@ -14,7 +14,8 @@ struct WavyLens;
 
 class Scene6Lens final : public app::Scene {
 public:
-    Scene6Lens();
+    // Its textures come from programs when given (startBuildingScenePrograms).
+    explicit Scene6Lens(std::shared_ptr<texgen::TextureBatch> programs = nullptr);
     ~Scene6Lens() override;
 
     // Builds both textures, the font, the sky sphere and the lens triangles;

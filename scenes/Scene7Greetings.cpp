@@ -75,7 +75,7 @@ GreetingCaption greetingAt(float t0, float t)
     return {};
 }
 
-Scene7Greetings::Scene7Greetings() = default;
+Scene7Greetings::Scene7Greetings(std::shared_ptr<texgen::TextureBatch> programs) : stage_(std::move(programs)) {}
 Scene7Greetings::~Scene7Greetings() = default;
 
 bool Scene7Greetings::init(app::SongPosition, float)

@@ -9,7 +9,8 @@ namespace scenes {
 
 class Scene7Greetings final : public app::Scene {
 public:
-    Scene7Greetings();
+    // Its textures come from programs when given (startBuildingScenePrograms).
+    explicit Scene7Greetings(std::shared_ptr<texgen::TextureBatch> programs = nullptr);
     ~Scene7Greetings() override;
 
     // Builds the sky texture, the font and the sky sphere; false when the

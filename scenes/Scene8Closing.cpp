@@ -1,5 +1,7 @@
 #include "scenes/Scene8Closing.h"
 
+#include "app/SceneSchedule.h"
+#include "data/SongCues.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/Fog.h"
@@ -15,6 +17,9 @@
 namespace scenes {
 
 namespace {
+
+// The closing title comes in on the closing chord.
+static_assert(app::sceneFirstOrder.back() == data::closingChordOrder);
 
 // Centred: 14 and 12 cells of 32 pixels leave equal margins in 640.
 constexpr std::array<PlacedText, 2> captions = {{
@@ -46,12 +51,12 @@ PanelPose closingPanelAt(float t0, float t)
     return {float(turnDegreesPerSecond * sinceStart), float(brightness < 0.0 ? 0.0 : brightness)};
 }
 
-Scene8Closing::Scene8Closing() = default;
+Scene8Closing::Scene8Closing(std::shared_ptr<texgen::TextureBatch> programs) : programs_(std::move(programs)) {}
 Scene8Closing::~Scene8Closing() = default;
 
 bool Scene8Closing::init(app::SongPosition, float)
 {
-    const bool built = buildProgramTexture(scene8PanelTexture, panelTexture_);
+    const bool built = buildProgramTexture(scene8PanelTexture, panelTexture_, programs_.get());
     font_ = std::make_unique<BitmapFont>();
     return built;
 }

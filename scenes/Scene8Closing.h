@@ -10,6 +10,7 @@
 
 namespace texgen {
 class Texture;
+class TextureBatch;
 }
 
 namespace scenes {
@@ -18,7 +19,8 @@ class BitmapFont;
 
 class Scene8Closing final : public app::Scene {
 public:
-    Scene8Closing();
+    // Its textures come from programs when given (startBuildingScenePrograms).
+    explicit Scene8Closing(std::shared_ptr<texgen::TextureBatch> programs = nullptr);
     ~Scene8Closing() override;
 
     // Builds the panel texture and the font; false when the texture program
@@ -29,6 +31,7 @@ public:
     bool render(app::SongPosition position, float time) override;
 
 private:
+    std::shared_ptr<texgen::TextureBatch> programs_;
     std::unique_ptr<texgen::Texture> panelTexture_;
     std::unique_ptr<BitmapFont> font_;
     FirstFrame firstFrame_;

@@ -17,17 +17,18 @@ std::array<std::unique_ptr<app::Scene>, app::sceneCount> createShowScenes()
 {
     // Their textures start building on the second core now, ahead of the
     // loading that asks for them one scene at a time.
+    std::shared_ptr<texgen::TextureBatch> programs;
     if (platform::threadsAvailable())
-        scenes::startBuildingScenePrograms();
+        programs = scenes::startBuildingScenePrograms();
     return {
-        std::make_unique<scenes::Scene1Surface>(),
-        std::make_unique<scenes::Scene2Crystal>(),
-        std::make_unique<scenes::Scene3Blob>(),
-        std::make_unique<scenes::Scene4Petal>(),
-        std::make_unique<scenes::Scene5Title>(),
-        std::make_unique<scenes::Scene6Lens>(),
-        std::make_unique<scenes::Scene7Greetings>(),
-        std::make_unique<scenes::Scene8Closing>(),
+        std::make_unique<scenes::Scene1Surface>(programs),
+        std::make_unique<scenes::Scene2Crystal>(programs),
+        std::make_unique<scenes::Scene3Blob>(programs),
+        std::make_unique<scenes::Scene4Petal>(programs),
+        std::make_unique<scenes::Scene5Title>(programs),
+        std::make_unique<scenes::Scene6Lens>(programs),
+        std::make_unique<scenes::Scene7Greetings>(programs),
+        std::make_unique<scenes::Scene8Closing>(programs),
     };
 }
 

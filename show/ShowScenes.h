@@ -2,7 +2,8 @@
 // The show's eight scenes, created in order (nothing drawn yet: each is
 // initialised later, behind the loading bar). Their textures start building
 // on a second thread at once (scenes::startBuildingScenePrograms) where the
-// platform has threads; elsewhere each builds when its scene asks for it.
+// platform has threads, in a batch the scenes share and which goes with the
+// last of them; elsewhere each builds when its scene asks for it.
 
 #include "app/Scene.h"
 #include "app/SceneSchedule.h"

@@ -1,4 +1,4 @@
-#include "platform/MessageBox.h"
+#include "platform/MessageBoxBackend.h"
 
 extern "C" {
 void dunes_showMessage(const char* title, const char* text);
@@ -7,29 +7,12 @@ int dunes_askYesNo(const char* title, const char* text);
 
 namespace platform {
 
-namespace {
-
-MessageBoxHandler boxHandler = nullptr;
-
-} // namespace
-
-void setMessageBoxHandler(MessageBoxHandler handler) { boxHandler = handler; }
-
 // The page shows the box over the canvas and logs it in the console.
-void showMessageBox(const char* text, const char* title, BoxIcon)
+void showDesktopMessageBox(const char* text, const char* title, BoxIcon)
 {
-    if (boxHandler != nullptr) {
-        boxHandler(text, title, false);
-        return;
-    }
     dunes_showMessage(title, text);
 }
 
-bool askYesNo(const char* text, const char* title)
-{
-    if (boxHandler != nullptr)
-        return boxHandler(text, title, true);
-    return dunes_askYesNo(title, text) != 0;
-}
+bool askDesktopYesNo(const char* text, const char* title) { return dunes_askYesNo(title, text) != 0; }
 
 } // namespace platform

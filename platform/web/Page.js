@@ -1,7 +1,7 @@
 // What the program asks of the page around it (platform/web/*.cpp): the
 // sound through Web Audio, the page's notices, message boxes.
 //
-// Sound. The page makes the AudioContext (at 44000 Hz, so the browser does
+// Sound. The page makes the AudioContext (at the output rate, so the browser does
 // any resampling), loads the worklet (page/dunes-audio.js) and fetches the
 // sound module's bytes (dunes-sound.wasm) on the click that starts the show;
 // browsers allow sound only after such a gesture. The worklet mixes the song

@@ -1,7 +1,7 @@
 // Writes the whole show as one page that plays when opened from disk
-// (overthedunes.html): the page (page/index.html) with the program, its
-// WebAssembly, the sound module and the audio worklet inside it, each
-// gzip-compressed and in base64. The page unpacks them as it opens
+// (overthedunes.html): the page (page/index.html) with its facts script as
+// it is, and the program, its WebAssembly, the sound module and the audio
+// worklet inside it, each gzip-compressed and in base64. The page unpacks them as it opens
 // (DecompressionStream) and hands them over as window.dunesFiles: the
 // scripts as data: URLs, the modules as their bytes. Nothing is fetched, so
 // file:// does as well as a server.
@@ -52,7 +52,14 @@ ${files.map(([name, kind]) => `    ${JSON.stringify(name)}: [${JSON.stringify(ki
 </script>
 `;
 
-const page = read('index.html').toString('utf8');
+// The facts script is small and plain: it goes in as it is.
+const factsTag = '<script src="dunes-facts.js"></script>';
+let page = read('index.html').toString('utf8');
+if (!page.includes(factsTag)) {
+  process.stderr.write(`single_file: the page does not load its facts (${factsTag})\n`);
+  process.exit(1);
+}
+page = page.replace(factsTag, `<script>\n${read('dunes-facts.js').toString('utf8')}</script>`);
 const at = page.indexOf('<script>');
 if (at < 0) {
   process.stderr.write('single_file: the page has no script to put the files before\n');

@@ -12,6 +12,7 @@
 
 namespace texgen {
 class Texture;
+class TextureBatch;
 }
 
 namespace scenes {
@@ -20,7 +21,8 @@ class BitmapFont;
 struct SkySphere;
 
 struct SkyStage {
-    SkyStage();
+    // Its textures come from programs when given (startBuildingScenePrograms).
+    explicit SkyStage(std::shared_ptr<texgen::TextureBatch> programs = nullptr);
     ~SkyStage();
     SkyStage(const SkyStage&) = delete;
     SkyStage& operator=(const SkyStage&) = delete;
@@ -37,6 +39,7 @@ struct SkyStage {
     std::unique_ptr<BitmapFont> font;
     std::unique_ptr<SkySphere> sky;
     FirstFrame firstFrame;
+    std::shared_ptr<texgen::TextureBatch> programs;
 };
 
 // A sky stage with a body mesh of revolution (RevolutionMesh or one derived
@@ -44,6 +47,8 @@ struct SkyStage {
 // tStep down each step from ring to ring.
 template <class Body>
 struct BodyStage : SkyStage {
+    using SkyStage::SkyStage;
+
     bool build(std::span<const std::uint8_t> skyProgram, std::span<const std::uint8_t> bodyProgram, float skyTiling,
                float sTiling, float tStep)
     {

@@ -35,13 +35,13 @@ struct FuzzState {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static FuzzState state;
-    music::setFileCallbacks(music::memoryFileCallbacks());
     const std::uint32_t n = std::uint32_t(size);
     state.blob.assign({std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)});
     state.blob.insert(state.blob.end(), data, data + size);
 
-    music::freeSong(music::loadSong(state.blob.data()));
-    music::XmSong* song = music::loadSong(state.blob.data(), nullptr, nullptr, music::LoadMode::tolerant);
+    music::freeSong(music::loadSong(music::memoryFileCallbacks(), state.blob.data()));
+    music::XmSong* song =
+        music::loadSong(music::memoryFileCallbacks(), state.blob.data(), nullptr, nullptr, music::LoadMode::tolerant);
     if (!song)
         return 0;
     music::clearVoices(state.voices);

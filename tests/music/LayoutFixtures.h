@@ -5,6 +5,7 @@
 // whose notes sound on known rows only, for the loader tests, the song
 // tool's tests and the fuzzer's seeds.
 
+#include "app/OutputRate.h"
 #include "tools/xm/XmModule.h"
 
 #include <cstdint>
@@ -14,9 +15,10 @@
 
 namespace xmtest {
 
-// Speed 3 at 125 BPM: ticks of 880 frames at 44000 Hz, a row every 2640.
-constexpr int layoutRate = 44000;
-constexpr int layoutFramesPerRow = 3 * 880;
+// Speed 3 at 125 BPM: ticks of a fiftieth of a second (880 frames at the
+// output rate), a row every 2640.
+constexpr int layoutRate = app::outputRate;
+constexpr int layoutFramesPerRow = 3 * (layoutRate / 50);
 
 // A plain sample far shorter than a row at the notes played here, so that
 // each note sounds within its own row.

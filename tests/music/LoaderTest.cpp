@@ -256,7 +256,7 @@ TEST(Loader, SamplesAreSixteenBitWithLoopFixUp)
     EXPECT_EQ(i0.fadeout, 0x2468);
     EXPECT_EQ(i0.volumeFlags, 0) << "a one-point envelope is switched off";
     EXPECT_EQ(i0.sampleMap[10], 2);
-    EXPECT_EQ(i0.samples[3], &music::silentSample);
+    EXPECT_EQ(i0.samples[3], &song->silentSample);
 
     const music::XmSample& a = *i0.samples[0];
     EXPECT_EQ(a.bits, 16);
@@ -287,7 +287,7 @@ TEST(Loader, SamplesAreSixteenBitWithLoopFixUp)
     const music::XmInstrument& empty = song->instruments[1];
     EXPECT_EQ(empty.sampleCount, 0);
     for (const music::XmSample* slot : empty.samples)
-        EXPECT_EQ(slot, &music::silentSample);
+        EXPECT_EQ(slot, &song->silentSample);
 }
 
 namespace {
@@ -386,9 +386,14 @@ TEST(Loader, RefusesWhatCannotPlayRight)
     EXPECT_FALSE(loadModuleBytes(notXm, &error));
     EXPECT_NE(std::string(error.reason).find("not an XM module"), std::string::npos);
 
-    music::setFileCallbacks(music::memoryFileCallbacks());
-    EXPECT_EQ(music::loadSong(nullptr, nullptr, &error), nullptr) << "open callback refused the source";
+    EXPECT_EQ(music::loadSong(music::memoryFileCallbacks(), nullptr, nullptr, &error), nullptr)
+        << "open callback refused the source";
     EXPECT_NE(std::string(error.reason).find("cannot be opened"), std::string::npos);
+    music::FileCallbacks withoutTell = music::memoryFileCallbacks();
+    withoutTell.tell = nullptr;
+    const std::vector<std::uint8_t> blob = xm::toBlob(writeModule(Module{}));
+    EXPECT_EQ(music::loadSong(withoutTell, blob.data(), nullptr, &error), nullptr) << "a callback missing";
+    EXPECT_NE(std::string(error.reason).find("file callbacks are incomplete"), std::string::npos);
     EXPECT_FALSE(music::freeSong(nullptr));
 }
 

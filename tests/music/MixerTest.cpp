@@ -1,6 +1,7 @@
 // The mixer: ring figures, ramps, loops, the end of an unlooped sample and
 // the conversion to 16 bits.
 
+#include "app/OutputRate.h"
 #include "music/Mixer.h"
 #include "music/MixRuns.h"
 #include "music/Output.h"
@@ -44,14 +45,14 @@ music::MixVoices settledVoices(const music::XmSample& sample)
 
 } // namespace
 
-TEST(Mixer, RingAndRampFiguresAt44000)
+TEST(Mixer, RingAndRampFiguresAtTheOutputRate)
 {
-    const music::RingLayout layout = music::ringLayoutFor(44000);
+    const music::RingLayout layout = music::ringLayoutFor(app::outputRate);
     EXPECT_EQ(layout.blockLength, 880);
     EXPECT_EQ(layout.blockCount, 100);
     EXPECT_EQ(layout.ringLength, 88000);
     EXPECT_EQ(layout.ringLength * 2 * 2, 352000) << "bytes of 16-bit stereo";
-    EXPECT_EQ(music::rampSettingsFor(44000).length, 127);
+    EXPECT_EQ(music::rampSettingsFor(app::outputRate).length, 127);
     EXPECT_EQ(music::ringLayoutFor(48000).blockLength, 960);
     EXPECT_EQ(music::ringLayoutFor(22050).blockLength, 444) << "441 rounded up to a multiple of 4";
 }
@@ -64,7 +65,7 @@ TEST(Mixer, NewNoteRampsInFromSilenceOverTheRampLength)
     v.leftTarget = 127;
     v.rightTarget = 0;
     v.currentLeft8_8 = v.currentRight8_8 = 0; // as a trigger leaves it
-    const music::RampSettings ramp = music::rampSettingsFor(44000);
+    const music::RampSettings ramp = music::rampSettingsFor(app::outputRate);
     std::vector<float> mix(2 * 200, 0.0f);
     music::mixChunk(voices, mix.data(), 200, ramp);
 
@@ -89,7 +90,7 @@ TEST(Mixer, ForwardLoopWrapsBackByItsLength)
     music::MixVoices voices = settledVoices(sample);
     voices[0].position32_32 = 1499 * one + one / 4;
     std::vector<float> mix(2, 0.0f);
-    music::mixChunk(voices, mix.data(), 1, music::rampSettingsFor(44000));
+    music::mixChunk(voices, mix.data(), 1, music::rampSettingsFor(app::outputRate));
     EXPECT_EQ(voices[0].position32_32, 500 * one + one / 4) << "1500.25 becomes 500.25";
 }
 
@@ -99,12 +100,12 @@ TEST(Mixer, PingPongLoopReflectsAtItsEnds)
     music::MixVoices voices = settledVoices(sample);
     voices[0].position32_32 = 199 * one + one / 2;
     std::vector<float> mix(2 * 100, 0.0f);
-    music::mixChunk(voices, mix.data(), 1, music::rampSettingsFor(44000));
+    music::mixChunk(voices, mix.data(), 1, music::rampSettingsFor(app::outputRate));
     EXPECT_EQ(voices[0].position32_32, 199 * one + one / 2 - 1) << "200.5 continues backward from 199.5 - 2^-32";
     EXPECT_EQ(voices[0].direction, music::VoiceDirection::backward);
 
     // 99.5 frames back to 100 - 2^-32 and beyond: forward again from just above the start.
-    music::mixChunk(voices, mix.data(), 100, music::rampSettingsFor(44000));
+    music::mixChunk(voices, mix.data(), 100, music::rampSettingsFor(app::outputRate));
     EXPECT_EQ(voices[0].direction, music::VoiceDirection::forward);
     EXPECT_GE(voices[0].position32_32, 100 * one);
     EXPECT_LT(voices[0].position32_32, 101 * one);
@@ -117,7 +118,7 @@ TEST(Mixer, UnloopedSampleStopsAtItsEnd)
         sample.data[std::size_t(i)] = std::int16_t(100 * (i + 1));
     music::MixVoices voices = settledVoices(sample);
     std::vector<float> mix(2 * 20, 0.0f);
-    music::mixChunk(voices, mix.data(), 20, music::rampSettingsFor(44000));
+    music::mixChunk(voices, mix.data(), 20, music::rampSettingsFor(app::outputRate));
     for (int k = 0; k < 10; ++k)
         EXPECT_EQ(mix[2 * std::size_t(k)], float(100 * (k + 1))) << k;
     for (int k = 10; k < 20; ++k)
@@ -133,7 +134,7 @@ TEST(Mixer, InterpolatesBetweenFrames)
     music::MixVoices voices = settledVoices(sample);
     voices[0].step32_32 = one / 4;
     std::vector<float> mix(2 * 4, 0.0f);
-    music::mixChunk(voices, mix.data(), 4, music::rampSettingsFor(44000));
+    music::mixChunk(voices, mix.data(), 4, music::rampSettingsFor(app::outputRate));
     EXPECT_EQ(mix[0], 0.0f);
     EXPECT_EQ(mix[2], 250.0f);
     EXPECT_EQ(mix[4], 500.0f);

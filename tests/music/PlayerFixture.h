@@ -4,6 +4,8 @@
 
 #include "SongFixture.h"
 
+#include "app/OutputRate.h"
+
 #include "music/Sequencer.h"
 
 #include <utility>
@@ -15,7 +17,7 @@ struct TickPlayer {
     SongPtr song;
     music::MixVoices voices{};
 
-    explicit TickPlayer(const xm::Module& s, int rate = 44000) : song(loadTestSong(s))
+    explicit TickPlayer(const xm::Module& s, int rate = app::outputRate) : song(loadTestSong(s))
     {
         music::clearVoices(voices);
         if (song)

@@ -3,6 +3,7 @@
 
 #include "SongFixture.h"
 
+#include "app/OutputRate.h"
 #include "music/MusicPlayer.h"
 #include "music/Output.h"
 #include "music/SongRenderer.h"
@@ -77,7 +78,7 @@ TEST(MusicPlayer, ReportsTheBlockBeingHeard)
     auto device = std::make_unique<platform::OfflineAudioDevice>();
     platform::OfflineAudioDevice& offline = *device;
     music::MusicPlayer player;
-    ASSERT_TRUE(player.open(44000, std::move(device)));
+    ASSERT_TRUE(player.open(app::outputRate, std::move(device)));
     EXPECT_EQ(player.currentOrder(), 0);
     EXPECT_EQ(player.currentRow(), 0);
 
@@ -107,7 +108,7 @@ TEST(MusicPlayer, ReportsTheBlockBeingHeard)
 TEST(MusicPlayer, RefusedBlobLeavesNoSong)
 {
     music::MusicPlayer player;
-    ASSERT_TRUE(player.open(44000, std::make_unique<platform::OfflineAudioDevice>()));
+    ASSERT_TRUE(player.open(app::outputRate, std::make_unique<platform::OfflineAudioDevice>()));
     Module s = fastSong();
     s.channelCountOverride = 40;
     const std::vector<std::uint8_t> blob = toBlob(writeModule(s));
@@ -126,7 +127,7 @@ TEST(MusicPlayer, SilentClockRunsTheShowWithoutASoundCard)
     const std::string saved = previous ? previous : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     music::MusicPlayer player;
-    const bool opened = player.open(44000);
+    const bool opened = player.open(app::outputRate);
     if (previous)
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     else
@@ -156,7 +157,7 @@ TEST(MusicPlayer, ExitWhilePlayingEndsWithItsOwnStatus)
         {
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
             music::MusicPlayer player;
-            if (!player.open(44000) || !player.start(blob.data()))
+            if (!player.open(app::outputRate) || !player.start(blob.data()))
                 std::_Exit(99);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::exit(3);
@@ -169,7 +170,7 @@ TEST(MusicPlayer, StartAndStopWhileTheThreadMixes)
     music::MusicPlayer player;
     const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
     for (int round = 0; round < 3; ++round) {
-        ASSERT_TRUE(player.open(44000, platform::createClockAudioDevice()));
+        ASSERT_TRUE(player.open(app::outputRate, platform::createClockAudioDevice()));
         for (int start = 0; start < 2; ++start) {
             ASSERT_TRUE(player.start(blob.data()));
             for (int i = 0; i < 4; ++i) {
@@ -203,13 +204,12 @@ TEST(SongRenderer, EqualsFillBlockBlockByBlock)
     const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
     constexpr int blocks = 250; // more than two laps of the ring
     CollectingSink rendered;
-    ASSERT_TRUE(music::renderSong(blob.data(), 44000, blocks, rendered));
+    ASSERT_TRUE(music::renderSong(blob.data(), app::outputRate, blocks, rendered));
 
     // The same through fillBlock directly: the prefill, then one block at a time.
-    music::setFileCallbacks(music::memoryFileCallbacks());
     music::Output output;
-    ASSERT_TRUE(output.open(44000, std::make_unique<platform::OfflineAudioDevice>()));
-    music::XmSong* song = music::loadSong(blob.data());
+    ASSERT_TRUE(output.open(app::outputRate, std::make_unique<platform::OfflineAudioDevice>()));
+    music::XmSong* song = music::loadSong(music::memoryFileCallbacks(), blob.data());
     ASSERT_TRUE(output.startPlayback(song));
     std::vector<std::int16_t> direct;
     std::vector<music::BlockPosition> positions;
@@ -242,7 +242,7 @@ TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
 {
     const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
     CollectingSink whole;
-    ASSERT_TRUE(music::renderSong(blob.data(), 44000, 300, whole));
+    ASSERT_TRUE(music::renderSong(blob.data(), app::outputRate, 300, whole));
 
     for (const std::int64_t fromFrame :
          {std::int64_t(0), std::int64_t(879), std::int64_t(880), std::int64_t(137 * 880 + 5)}) {
@@ -250,7 +250,7 @@ TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
         auto device = std::make_unique<platform::OfflineAudioDevice>();
         platform::OfflineAudioDevice& offline = *device;
         music::MusicPlayer player;
-        ASSERT_TRUE(player.open(44000, std::move(device)));
+        ASSERT_TRUE(player.open(app::outputRate, std::move(device)));
         ASSERT_TRUE(player.start(blob.data(), nullptr, music::LoadMode::strict, fromFrame));
         const music::BlockPosition expected = whole.positions[std::size_t(skipped)];
         EXPECT_EQ(player.currentOrder(), expected.order) << fromFrame;
@@ -271,12 +271,12 @@ TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
 TEST(SongRenderer, SongLengthIsOnceThroughTheOrderList)
 {
     const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
-    EXPECT_EQ(music::songLengthFrames(blob.data(), 44000, 1 << 30), 2 * 64 * 431);
-    EXPECT_EQ(music::songLengthFrames(blob.data(), 44000, 1000), 1000);
+    EXPECT_EQ(music::songLengthFrames(blob.data(), app::outputRate, 1 << 30), 2 * 64 * 431);
+    EXPECT_EQ(music::songLengthFrames(blob.data(), app::outputRate, 1000), 1000);
     std::vector<std::uint8_t> bad = blob;
     bad[6] = 'y';
     music::LoadError error;
-    EXPECT_EQ(music::songLengthFrames(bad.data(), 44000, 1000, &error), -1);
+    EXPECT_EQ(music::songLengthFrames(bad.data(), app::outputRate, 1000, &error), -1);
     EXPECT_NE(std::string(error.reason).find("not an XM module"), std::string::npos);
 }
 
@@ -342,7 +342,7 @@ TEST(MusicOutput, ALateWriterInsertsSilenceNeverRepeatsOrSkipsMusic)
             return true;
         }
     } reference;
-    ASSERT_TRUE(music::renderSong(blob.data(), 44000, heardBlocks, reference));
+    ASSERT_TRUE(music::renderSong(blob.data(), app::outputRate, heardBlocks, reference));
     for (std::size_t i = 0; i < reference.blocks.size(); ++i) {
         ASSERT_FALSE(silent(reference.blocks[i].frames)) << "block " << i;
         for (std::size_t j = i + 1; j < std::min(reference.blocks.size(), i + 210); ++j)
@@ -364,7 +364,7 @@ TEST(MusicOutput, ALateWriterInsertsSilenceNeverRepeatsOrSkipsMusic)
         auto device = std::make_unique<platform::OfflineAudioDevice>();
         platform::OfflineAudioDevice& offline = *device;
         music::MusicPlayer player;
-        ASSERT_TRUE(player.open(44000, std::move(device)));
+        ASSERT_TRUE(player.open(app::outputRate, std::move(device)));
         ASSERT_TRUE(player.start(blob.data()));
         std::size_t next = 0; // the next music block due
         int silences = 0;

@@ -129,7 +129,7 @@ TEST(Sequencer, NoteReachesTheVoice)
     const music::MixVoice& v = player.voice();
     EXPECT_EQ(player.channel().period, 4608);
     EXPECT_EQ(v.frequency, 8363);
-    EXPECT_EQ(v.step32_32, (std::uint64_t(8363) << 32) / 44000);
+    EXPECT_EQ(v.step32_32, (std::uint64_t(8363) << 32) / app::outputRate);
     EXPECT_EQ(v.sample, player.song->instruments[0].samples[0]);
     EXPECT_EQ(v.volume, 127) << "every factor at full scale";
     EXPECT_EQ(v.pan, 128);

@@ -36,9 +36,8 @@ using SongPtr = std::unique_ptr<music::XmSong, SongDeleter>;
 inline SongPtr loadModuleBytes(const std::vector<std::uint8_t>& module, music::LoadError* error = nullptr,
                                music::SampleDataHook hook = nullptr, music::LoadMode mode = music::LoadMode::strict)
 {
-    music::setFileCallbacks(music::memoryFileCallbacks());
     const std::vector<std::uint8_t> blob = xm::toBlob(module);
-    return SongPtr(music::loadSong(blob.data(), hook, error, mode));
+    return SongPtr(music::loadSong(music::memoryFileCallbacks(), blob.data(), hook, error, mode));
 }
 
 // As the song tool loads modules from elsewhere.

@@ -5,6 +5,8 @@
 set -u
 dunes=$1
 module=$2
+rate=${DUNES_OUTPUT_RATE:?the output rate comes from ctest (DUNES_OUTPUT_RATE)}
+block=$((rate / 50))
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -24,12 +26,13 @@ blocks=$(($(wc -l <"$work/out.csv") - 1))
 positions=$(tail -n +2 "$work/out.csv" | cut -d, -f2,3 | uniq | tr '\n' ' ')
 [ "$positions" = "0,0 0,1 0,2 0,3 0,0 0,1 0,2 0,3 0,4 0,5 0,6 0,7 1,2 1,3 " ] || fail "positions: $positions"
 
-# The WAV: 44000 Hz, stereo, 16 bits, 880 frames per block, not silence.
+# The WAV: the output rate, stereo, 16 bits, 20 ms blocks, not silence.
+le32() { printf '%08x' "$1" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/'; }
 header=$(od -A n -t x1 -N 44 "$work/out.wav" | tr -d ' \n')
-expected="52494646$(printf '%08x' $((36 + blocks * 880 * 4)) | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')"
-expected+="57415645666d74201000000001000200e0ab000080af0200040010006461746"
-[[ "$header" == "$expected"* ]] || fail "WAV header $header"
-[ "$(stat -c %s "$work/out.wav")" = $((44 + blocks * 880 * 4)) ] || fail "WAV size $(stat -c %s "$work/out.wav")"
+expected="52494646$(le32 $((36 + blocks * block * 4)))57415645666d74201000000001000200"
+expected+="$(le32 "$rate")$(le32 $((rate * 4)))0400100064617461$(le32 $((blocks * block * 4)))"
+[ "$header" = "$expected" ] || fail "WAV header $header, expected $expected"
+[ "$(stat -c %s "$work/out.wav")" = $((44 + blocks * block * 4)) ] || fail "WAV size $(stat -c %s "$work/out.wav")"
 [ "$(tail -c +45 "$work/out.wav" | tr -d '\0' | wc -c)" -gt 1000 ] || fail "silence"
 
 [ "$failures" = 0 ] && echo "the module renders as expected"

@@ -232,8 +232,10 @@ TEST_F(Scene3BlobMesh, TextureRunsFourTimesAroundForthAndBack)
     EXPECT_FLOAT_EQ(s(5, 31), 1.9375f);
     EXPECT_FLOAT_EQ(s(5, 32), 2.0f);
     EXPECT_FLOAT_EQ(s(5, 63), 0.0625f);
-    EXPECT_FLOAT_EQ(t(1), 0.12307692f);
-    EXPECT_FLOAT_EQ(t(63), float(63 * double(0.12307692f)));
+    // t runs 0 to 8 down the body's rings, in single-precision steps.
+    const float tStep = float(8.0 / RevolutionBody::rings);
+    EXPECT_EQ(t(1), tStep);
+    EXPECT_EQ(t(63), float(63 * double(tStep)));
     EXPECT_FLOAT_EQ(blob.texcoords[1], 0.0f);
     EXPECT_FLOAT_EQ(blob.texcoords[std::size_t(RevolutionBody::southPole) * 2 + 1], 1.0f);
 }

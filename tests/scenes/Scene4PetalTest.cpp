@@ -13,6 +13,10 @@ using namespace scenes;
 
 namespace {
 
+// The seven-fold body turns on each hit by a seventh of a turn more: its
+// k-th hit leaves it at k sevenths of 360 degrees, held in single precision.
+float sevenths(int k) { return float(k * 360.0 / 7); }
+
 // ---- Petal radius ---------------------------------------------------------------
 
 // With n = 2 the ratio sin(3x)/sin(x) is 1 + 2 cos(2x): here x = u / 4.
@@ -59,21 +63,19 @@ TEST(Scene4Beat, HitRowsSetSpinAndSwellOtherRowsKeepTheSpin)
 {
     struct Case {
         int row;
-        float spin;
+        int hits; // sevenths of a turn
         float swell;
     };
     // Run in order through one order's rows from a beat at rest, one 0.02 s
     // frame per listed row.
     const Case cases[] = {
-        {0, 0.0f, 1.5f},        {1, 0.0f, 1.48f},       {6, 51.42857f, 1.5f},   {7, 51.42857f, 1.48f},
-        {16, 102.85714f, 1.5f}, {32, 154.28572f, 1.5f}, {33, 154.28572f, 1.48f}, {38, 205.71428f, 1.5f},
-        {48, 257.14285f, 1.5f}, {49, 257.14285f, 1.48f}, {62, 308.57144f, 1.5f}, {63, 308.57144f, 1.48f},
-        {0, 0.0f, 1.5f},
+        {0, 0, 1.5f},  {1, 0, 1.48f},  {6, 1, 1.5f},  {7, 1, 1.48f},  {16, 2, 1.5f}, {32, 3, 1.5f}, {33, 3, 1.48f},
+        {38, 4, 1.5f}, {48, 5, 1.5f},  {49, 5, 1.48f}, {62, 6, 1.5f}, {63, 6, 1.48f}, {0, 0, 1.5f},
     };
     scene4::Beat beat;
     for (const Case& c : cases) {
         scene4::advanceBeat(beat, c.row, 0.02f);
-        EXPECT_EQ(beat.spinDegrees, c.spin) << "row " << c.row;
+        EXPECT_EQ(beat.spinDegrees, sevenths(c.hits)) << "row " << c.row;
         EXPECT_NEAR(beat.swell, c.swell, 1e-6) << "row " << c.row;
     }
 }
@@ -104,7 +106,7 @@ TEST(Scene4Beat, SwellIsBackToOneHalfASecondAfterTheHitRowEnds)
         }
     }
     EXPECT_EQ(beat.swell, 1.0f);
-    EXPECT_EQ(beat.spinDegrees, 51.42857f);
+    EXPECT_EQ(beat.spinDegrees, sevenths(1));
 }
 
 // ---- Negative flash -------------------------------------------------------------------

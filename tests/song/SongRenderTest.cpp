@@ -4,9 +4,9 @@
 // pictures react to is heard as an accent, the beat drops in, and the mix is
 // wide and bright enough.
 
-#include "SongCues.h"
 #include "SongRender.h"
 #include "data/SongBlob.h"
+#include "data/SongCues.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ TEST_F(EmbeddedSongRender, EveryRowThePicturesReactToRisesAtLeastFourDecibels)
     constexpr std::int64_t window = songtest::outputRate / 40;
     double weakest = 1e9;
     int cues = 0;
-    for (const songtest::CueOrder& cue : songtest::cueRows()) {
+    for (const data::CueOrder& cue : data::cueOrders) {
         for (int row : cue.rows) {
             const std::int64_t at = frameOfRow(cue.order, row);
             const double rise = decibels(energy(*render, at, at + window) / energy(*render, at - window, at));

@@ -4,8 +4,8 @@
 
 #include "Composition.h"
 #include "Instruments.h"
-#include "SongCues.h"
 #include "data/SongBlob.h"
+#include "data/SongCues.h"
 #include "music/MemoryFile.h"
 #include "music/SongLoader.h"
 
@@ -27,9 +27,8 @@ using SongPtr = std::unique_ptr<music::XmSong, SongDeleter>;
 
 SongPtr loadEmbeddedSong()
 {
-    music::setFileCallbacks(music::memoryFileCallbacks());
     music::LoadError error;
-    SongPtr song(music::loadSong(embeddedSongBlob, nullptr, &error));
+    SongPtr song(music::loadSong(music::memoryFileCallbacks(), embeddedSongBlob, nullptr, &error));
     EXPECT_TRUE(song) << error.reason;
     return song;
 }
@@ -107,7 +106,7 @@ TEST(EmbeddedSong, DrumsLandOnEveryRowThePicturesReactTo)
 {
     const SongPtr song = loadEmbeddedSong();
     ASSERT_TRUE(song);
-    for (const songtest::CueOrder& cue : songtest::cueRows()) {
+    for (const data::CueOrder& cue : data::cueOrders) {
         for (int row : cue.rows) {
             const bool drum = struck(cellAt(*song, cue.order, row, gensong::kickChannel)) ||
                               struck(cellAt(*song, cue.order, row, gensong::snareChannel));

@@ -117,8 +117,9 @@ TEST(FractalPlasma, DrawsOncePerPointAndFillsEveryCell)
     EXPECT_EQ(*again, *grid);
 }
 
-// Reference values from the subdivision run on its own, outside this code,
-// with the noise in double and the grid in single precision.
+// Reference values from the subdivision run on its own (reference_values.py,
+// which a test holds to these), with the noise in double and the grid in
+// single precision.
 TEST(FractalPlasma, MatchesIndependentlyComputedCells)
 {
     struct Case {
@@ -203,7 +204,7 @@ TEST(LayerPatterns, WhiteNoiseIsSeededByItsParameter)
     EXPECT_NE(*planes.red, first);
 }
 
-// Reference values from the formula evaluated on its own, outside this code:
+// Reference values from the formula evaluated on its own (reference_values.py):
 // nested sines in double, t1 rounded to single, the sum passed as a float.
 TEST(LayerPatterns, SinePlasmaPixels)
 {

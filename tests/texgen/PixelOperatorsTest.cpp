@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 using namespace texgen;
 
@@ -46,22 +47,44 @@ struct Position {
 
 } // namespace
 
+// A program names operators by index: each index must reach its own function
+// under its own name, with the parameters it can take. Only the
+// neighbourhood filters count their parameter as whole passes.
 TEST(PixelOperatorTable, HoldsTheOperatorsInProgramOrder)
 {
-    const char* const names[] = {"edgeDarken", "softBlur", "rotate90",  "rotate90Back", "mirrorX",    "mirrorY",
-                                 "scrollY",    "scrollYBack", "scrollX", "scrollXBack", "pixelate",   "scatter",
-                                 "brighten",   "darken",   "contrastUp", "contrastDown", "sharpen",    "invert",
-                                 "posterize",  "blurX",    "blurY",      "sineWarp",     "emboss",     "edgeShade",
-                                 "edgeDetect", "twirl",    "clearChannel"};
-    ASSERT_EQ(pixelOperators.size(), std::size(names));
+    struct Expected {
+        const char* name;
+        PixelOperator apply;
+        int lowest = 0;
+        int highest = 255;
+        bool rounds = false;
+    };
+    const Expected expected[] = {
+        {"edgeDarken", edgeDarken, 0, 255, true}, {"softBlur", softBlur, 0, 255, true},
+        {"rotate90", rotate90},                   {"rotate90Back", rotate90Back},
+        {"mirrorX", mirrorX},                     {"mirrorY", mirrorY},
+        {"scrollY", scrollY},                     {"scrollYBack", scrollYBack},
+        {"scrollX", scrollX},                     {"scrollXBack", scrollXBack},
+        {"pixelate", pixelate, 0, 7},             {"scatter", scatter},
+        {"brighten", brighten},                   {"darken", darken},
+        {"contrastUp", contrastUp},               {"contrastDown", contrastDown},
+        {"sharpen", sharpen, 0, 255, true},       {"invert", invert},
+        {"posterize", posterize, 0, 7},           {"blurX", blurX, 1},
+        {"blurY", blurY, 1},                      {"sineWarp", sineWarp},
+        {"emboss", emboss, 0, 255, true},         {"edgeShade", edgeShade, 0, 255, true},
+        {"edgeDetect", edgeDetect, 0, 255, true}, {"twirl", twirl},
+        {"clearChannel", clearChannel},
+    };
+    ASSERT_EQ(pixelOperators.size(), std::size(expected));
     for (std::size_t i = 0; i < pixelOperators.size(); ++i) {
-        EXPECT_EQ(std::string_view(pixelOperators[i].name), names[i]) << "index " << i;
-        EXPECT_NE(pixelOperators[i].apply, nullptr);
+        const PixelOperatorEntry& entry = pixelOperators[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(std::string_view(entry.name), e.name) << "index " << i;
+        EXPECT_EQ(entry.apply, e.apply) << e.name << " (index " << i << ") calls another operator";
+        EXPECT_EQ(entry.lowestParameter, e.lowest) << e.name;
+        EXPECT_EQ(entry.highestParameter, e.highest) << e.name;
+        EXPECT_EQ(entry.parameterCountsRounds, e.rounds) << e.name;
     }
-    EXPECT_EQ(pixelOperators[10].highestParameter, 7); // pixelate
-    EXPECT_EQ(pixelOperators[18].highestParameter, 7); // posterize
-    EXPECT_EQ(pixelOperators[19].lowestParameter, 1);  // blurX
-    EXPECT_EQ(pixelOperators[20].lowestParameter, 1);  // blurY
 }
 
 TEST_F(PixelOperatorTest, QuarterTurnsAndMirrorsMoveEveryPixel)
@@ -142,14 +165,12 @@ TEST_F(PixelOperatorTest, ToneOperatorsPinTheirArithmetic)
         {"contrastUp 64: 192 -> 255", contrastUp, 64, 192, 255},
         {"contrastUp 64: 129 -> 130", contrastUp, 64, 129, 130},
         {"contrastUp shift rounds down: 127 -> 126", contrastUp, 64, 127, 126},
-        {"contrastUp 0: 127 stays", contrastUp, 0, 127, 127},
         {"contrastDown 64: 0 -> 64", contrastDown, 64, 0, 64},
         {"contrastDown truncates toward zero: 127 -> 128", contrastDown, 64, 127, 128},
         {"contrastDown 64: 255 -> 191", contrastDown, 64, 255, 191},
         {"invert odd", invert, 1, 30, 225},
         {"invert even", invert, 2, 30, 30},
         {"posterize 4", posterize, 4, 0x7F, 0x70},
-        {"posterize 0", posterize, 0, 0x7F, 0x7F},
         {"posterize 7", posterize, 7, 0xFF, 0x80},
         {"clearChannel", clearChannel, 9, 200, 0},
     };
@@ -160,13 +181,17 @@ TEST_F(PixelOperatorTest, ToneOperatorsPinTheirArithmetic)
     }
 }
 
+// Every value through each tone operator at parameter 0 comes out as it went in.
 TEST_F(PixelOperatorTest, ZeroParametersLeaveToneUnchanged)
 {
-    for (PixelOperator op : {contrastUp, contrastDown, brighten, darken}) {
+    const std::pair<const char*, PixelOperator> tones[] = {{"contrastUp", contrastUp}, {"contrastDown", contrastDown},
+                                                           {"brighten", brighten},     {"darken", darken},
+                                                           {"invert", invert},         {"posterize", posterize}};
+    for (const auto& [name, op] : tones) {
         fillChannel(channel(), [](int x, int) { return x; });
         op(channel(), 0, scratch());
         for (int x = 0; x < imageSide; ++x)
-            ASSERT_EQ(valueAt(channel(), x, 3), x);
+            ASSERT_EQ(valueAt(channel(), x, 3), x) << name;
     }
 }
 
@@ -366,8 +391,9 @@ TEST_F(PixelOperatorTest, OutOfRangeParametersStayInsideTheChannel)
     EXPECT_EQ(valueAt(channel(), 200, 100), 0);
 }
 
-// Reference values from the formulas evaluated on their own, outside this
-// code, with every rounding to single precision where the formulas ask for it.
+// Reference values from the formulas evaluated on their own
+// (reference_values.py, which a test holds to these), with every rounding to
+// single precision where the formulas ask for it.
 TEST_F(PixelOperatorTest, WarpsMatchIndependentlyComputedPixels)
 {
     struct Case {

@@ -1,5 +1,7 @@
 #include "dunes/Options.h"
 
+#include "app/OutputRate.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,7 +15,7 @@ namespace {
 // A command with one option of each kind, read afresh for every case.
 struct Sample {
     double fps = 60.0;
-    long rate = 44000;
+    long rate = app::outputRate;
     const char* out = nullptr;
     bool quiet = false;
     std::string_view preset;

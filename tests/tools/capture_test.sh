@@ -3,6 +3,7 @@
 # and the song tool, ending where the show ends, clear about what it cannot do.
 set -u
 dunes=$1
+rate=${DUNES_OUTPUT_RATE:?the output rate comes from ctest (DUNES_OUTPUT_RATE)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -24,9 +25,9 @@ cmp -s "$work/frame.png" "$work/a/frame_000002.png" || fail "capture and dunes f
 
 # The soundtrack is the song tool's output over the same span, sample for sample.
 "$dunes" song -o "$work/song.wav" --seconds 15 >/dev/null || fail "dunes song"
-cmp -s -i $((44 + 14 * 44000 * 4)):44 -n $((22000 * 4)) "$work/song.wav" "$work/a/soundtrack.wav" ||
+cmp -s -i $((44 + 14 * rate * 4)):44 -n $((rate / 2 * 4)) "$work/song.wav" "$work/a/soundtrack.wav" ||
   fail "soundtrack differs from dunes song between 14 s and 14.5 s"
-[ "$(stat -c %s "$work/a/soundtrack.wav")" = $((44 + 22000 * 4)) ] || fail "soundtrack length"
+[ "$(stat -c %s "$work/a/soundtrack.wav")" = $((44 + rate / 2 * 4)) ] || fail "soundtrack length"
 
 # The last frame comes before order 16, row 48 (116.5 s).
 said=$("$dunes" capture -o "$work/end/" --fps 10 --from 116 2>&1) || fail "capture to the end"
@@ -81,7 +82,7 @@ sys.exit(0 if bt709 < 0.6 and bt601 > 1.5 else 1)' "$work/colour.rgb" "$work/col
 
   "$dunes" capture -o "$work/short.mkv" --fps 10 --from 14 --to 14.5 >/dev/null 2>&1 || fail "mkv capture"
   sound=$(ffprobe -v error -select_streams a -show_entries stream=codec_name,sample_rate -of compact=p=0 "$work/short.mkv")
-  [ "$sound" = "codec_name=flac|sample_rate=44000" ] || fail "mkv sound: $sound"
+  [ "$sound" = "codec_name=flac|sample_rate=$rate" ] || fail "mkv sound: $sound"
   ffmpeg -v error -i "$work/short.mkv" -map 0:a -f s16le - | cmp -s - <(tail -c +45 "$work/a/soundtrack.wav") ||
     fail "the mkv's sound is not the soundtrack sample for sample"
 fi

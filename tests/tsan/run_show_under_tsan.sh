@@ -15,6 +15,7 @@
 #
 # Without SDL_AUDIODRIVER the machine may have no card to open, and the
 # player then falls back to its silent clock: no callback, nothing to race.
+# "run" needs the show's output rate in DUNES_OUTPUT_RATE (CMake sets it).
 set -euo pipefail
 
 fail() {
@@ -33,9 +34,10 @@ build() {
 }
 
 # On the virtual display (DISPLAY set by on_virtual_display.sh). The card's output is
-# 16-bit stereo at 44000 Hz: 176000 bytes a second.
+# 16-bit stereo at the output rate: 4 bytes a frame.
 run_on_display() {
     local exe=$1 seconds=$2 work=$3
+    local bytes_per_second=$((DUNES_OUTPUT_RATE * 4))
     local sound=$work/sound.raw log=$work/tsan
     rm -f "$sound" "$log".*
     # LP_NUM_THREADS=0: Mesa's software rasteriser draws on the calling
@@ -81,7 +83,7 @@ run_on_display() {
     local status=0
     wait $pid || status=$?
 
-    local played=$(((after - before) / 176000))
+    local played=$(((after - before) / bytes_per_second))
     echo "the callback handed over $played s of sound in the $seconds s after the music started"
     if cat "$log".* >/dev/null 2>&1; then
         cat "$log".* >&2
@@ -103,6 +105,7 @@ build)
 run)
     [ $# -eq 4 ] || fail "usage: $0 run EXE SECONDS WORKDIR"
     [ -x "$2" ] || fail "no executable $2"
+    [ "${DUNES_OUTPUT_RATE:-0}" -gt 0 ] || fail "DUNES_OUTPUT_RATE is not set: run the test through ctest"
     mkdir -p "$4"
     "$(dirname "$0")/../support/on_virtual_display.sh" 640x480 "$0" on-display "$2" "$3" "$(cd "$4" && pwd)"
     ;;

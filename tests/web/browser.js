@@ -204,12 +204,21 @@ async function recordSound(page) {
   });
 }
 
+// The show's output rate (app/OutputRate.h), which the build hands the tests
+// in DUNES_OUTPUT_RATE.
+function outputRate() {
+  const rate = Number(process.env.DUNES_OUTPUT_RATE);
+  if (!(rate > 0)) fail(`DUNES_OUTPUT_RATE is '${process.env.DUNES_OUTPUT_RATE}': run the test through ctest`);
+  return rate;
+}
+
 // frames of the recorded sound from the song's first frame on (fewer when
 // fewer were recorded), as stereo 16-bit samples.
 async function recordedSong(page, frames) {
   const { first, songTime, samples, rate } = await page.evaluate(() => ({
     first: window.dunesRecording.first, songTime: window.dunesRecording.songTime,
     samples: window.dunesRecording.samples, rate: Module.audioContext.sampleRate }));
+  if (rate !== outputRate()) fail(`the page's sound runs at ${rate} Hz, not at the output rate ${outputRate()} Hz`);
   if (first < 0 || songTime < 0) fail('the recorder heard nothing of the show');
   const skip = 2 * (Math.round(songTime * rate) - first);
   const total = Math.max(0, Math.min(2 * frames, samples - skip));
@@ -273,5 +282,5 @@ async function waitUntil(page, console, expression, timeout) {
   if (await page.evaluate(() => window.dunesState.failed)) fail(`${expression}: the page stopped; the console:\n${said()}`);
 }
 
-module.exports = { browserName, serve, launch, openPage, waitUntil, glErrors, canvasRgb, recordSound, recordedSong, wavSamples,
-                   firstDifference, fail };
+module.exports = { browserName, serve, launch, openPage, waitUntil, glErrors, canvasRgb, outputRate, recordSound, recordedSong,
+                   wavSamples, firstDifference, fail };

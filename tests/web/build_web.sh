@@ -10,7 +10,7 @@ source_dir=$1
 dir=$2
 emcmake cmake -S "$source_dir" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$dir" --target overthedunes overthedunes_html -j2
-for file in index.html dunes-audio.js dunes-sound.wasm overthedunes.js overthedunes.wasm overthedunes.html; do
+for file in index.html dunes-facts.js dunes-audio.js dunes-sound.wasm overthedunes.js overthedunes.wasm overthedunes.html; do
     [ -s "$dir/bin/$file" ] || { echo "build_web: no $dir/bin/$file after the build" >&2; exit 1; }
 done
 echo "built $dir/bin: overthedunes.wasm $(stat -c %s "$dir/bin/overthedunes.wasm") bytes," \

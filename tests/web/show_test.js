@@ -21,13 +21,13 @@
 
 const fs = require('fs');
 const path = require('path');
-const { browserName, serve, launch, openPage, waitUntil, glErrors, recordSound, recordedSong, wavSamples, firstDifference,
+const { browserName, serve, launch, openPage, waitUntil, glErrors, outputRate, recordSound, recordedSong, wavSamples, firstDifference,
         fail } = require('./browser');
 
 const blockSeconds = 0.02;
 const showSeconds = 116.5;   // order 16, row 48
 const tolerance = 0.1;       // seconds between the reported and the audible position, and at the end
-const rate = 44000;
+const rate = outputRate();
 
 // Position (order * 256 + row) -> [first block, last block] of the timeline.
 function readTimeline(file) {

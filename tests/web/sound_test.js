@@ -5,15 +5,15 @@
 //
 //   node sound_test.js WEB_DIR SONG_WAV
 //
-// SONG_WAV is `dunes song` of the embedded song at 44000 Hz.
+// SONG_WAV is `dunes song` of the embedded song at the output rate.
 
 'use strict';
 
 const path = require('path');
-const { serve, launch, openPage, waitUntil, recordSound, recordedSong, wavSamples, firstDifference,
+const { serve, launch, openPage, waitUntil, outputRate, recordSound, recordedSong, wavSamples, firstDifference,
         fail } = require('./browser');
 
-const rate = 44000;
+const rate = outputRate();
 const spanSeconds = 20;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

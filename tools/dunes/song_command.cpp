@@ -290,8 +290,7 @@ std::int64_t blocksToRender(const std::vector<std::uint8_t>& blob, const char* n
 // The song's channel count (the blob loads: its length was measured first).
 int channelCountOf(const std::vector<std::uint8_t>& blob, music::LoadMode mode)
 {
-    music::setFileCallbacks(music::memoryFileCallbacks());
-    music::XmSong* song = music::loadSong(blob.data(), nullptr, nullptr, mode);
+    music::XmSong* song = music::loadSong(music::memoryFileCallbacks(), blob.data(), nullptr, nullptr, mode);
     const int channels = song ? song->channelCount : 0;
     if (song)
         music::freeSong(song);

@@ -322,8 +322,8 @@ constexpr std::string_view pedalTop = "3.313.323.313.32";  // the top tone again
 constexpr std::string_view fallingFours = "3210.210321.3.10"; // the answer
 constexpr std::string_view sparse = "0...2...1...3...";
 
-// The groove's bass: rolling sixteenths, accents on the rows the pictures
-// react to in orders 4 to 7 (0, 6, 16, 32, 38, 48, 62).
+// The groove's bass: rolling sixteenths, accents on the groove's cue rows
+// (data/SongCues.h), where the pictures react.
 constexpr std::string_view grooveBass = "R! . O R . . R! . O . R O . . O . |"
                                         "R! . O R . . R  . O . R O . . O . |"
                                         "R! . O R . . R! . O . R O . . O . |"
@@ -357,7 +357,7 @@ Pattern introSwell(std::string& error, PadState& pads)
     return s.take();
 }
 
-// Order 1: the build, and the light bulb: stabs on rows 48, 60 and 62. After
+// Order 1: the build, and the light bulb: stabs on its cue rows. After
 // the first stab the chord drops to a murmur so that the beat of order 2
 // drops into room.
 Pattern introBuild(std::string& error, PadState& pads)
@@ -380,7 +380,7 @@ Pattern introBuild(std::string& error, PadState& pads)
     return s.take();
 }
 
-// Order 2: the beat enters. Accents: 0, 6, 10, 12, 16, 32, 38, 42, 44, 48.
+// Order 2: the beat enters, with accents on its cue rows.
 Pattern beatEntry(std::string& error, PadState& pads)
 {
     Score s(error, pads);
@@ -400,7 +400,7 @@ Pattern beatEntry(std::string& error, PadState& pads)
     return s.take();
 }
 
-// Order 3: accents 0, 6, 12, 30, 32, 38, 46, 48, 58, 60; a roll into the groove.
+// Order 3: accents on the answer's cue rows; a roll into the groove.
 Pattern beatAnswer(std::string& error, PadState& pads)
 {
     Score s(error, pads);
@@ -539,7 +539,7 @@ Pattern rebuild(std::string& error, PadState& pads)
 }
 
 // Orders 10 and 11: the title, the climax. Half time (the snare on the third
-// beat), open hats on every off-beat, crashes on rows 0 and 32, the counter
+// beat), open hats on every off-beat, crashes on its accents, the counter
 // line answering the lead; the arpeggio stops so the space is felt.
 constexpr std::string_view titleBass = "R! . . . . . . . O . . . R . . . |"
                                        "R  . . . . . . . O . . . R . O . |"

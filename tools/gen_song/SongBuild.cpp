@@ -3,6 +3,8 @@
 #include "Composition.h"
 #include "Instruments.h"
 
+#include "data/SongCues.h"
+
 #include <cstdio>
 #include <string>
 
@@ -70,6 +72,27 @@ bool endHeldNotesBeforeNewOnes(Module& module, std::string& error)
     return true;
 }
 
+// The pictures react to the cue rows: each needs a kick or a snare struck
+// there, or the picture jumps to nothing the ear can hear.
+bool strikeADrumOnEveryCue(const Module& module, std::string& error)
+{
+    for (const data::CueOrder& cue : data::cueOrders) {
+        const Pattern& pattern = module.patterns[module.orders[std::size_t(cue.order)]];
+        for (int row : cue.rows) {
+            const auto struck = [&](int channel) {
+                const Cell& cell = pattern.at(row, channel);
+                return cell.note >= 1 && cell.note < keyOffNote;
+            };
+            if (!struck(kickChannel) && !struck(snareChannel)) {
+                error = "order " + std::to_string(cue.order) + ", row " + std::to_string(row) +
+                        ": a cue row without a kick or a snare";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool buildSong(Module& module, std::string& error)
@@ -84,7 +107,8 @@ bool buildSong(Module& module, std::string& error)
     module.bpm = songBpm;
     module.flags = xm::linearFrequencies;
     module.instruments = synthesiseInstruments();
-    if (!composePatterns(module.patterns, error) || !endHeldNotesBeforeNewOnes(module, error))
+    if (!composePatterns(module.patterns, error) || !strikeADrumOnEveryCue(module, error) ||
+        !endHeldNotesBeforeNewOnes(module, error))
         return false;
     dropRedundantSettings(module);
     return true;

@@ -19,7 +19,7 @@ class DunesSound extends AudioWorkletProcessor {
     this.exports = null;
     this.heap = null;       // Int16Array over the module's memory (which never grows)
     this.ring = [];         // aheadBlocks blocks: those mixed and not yet played out
-    this.aheadBlocks = 50;  // a second at 44000 Hz
+    this.aheadBlocks = 50;  // a second of 20 ms blocks
     this.head = 0;          // the ring's block playing
     this.count = 0;         // blocks in the ring from head on
     this.blockFrames = 0;
