@@ -14,6 +14,9 @@ packages=(
   # the player benchmark's yardsticks (bench/music_yardstick.cpp)
   libxmp-dev libopenmpt-dev
   sox ffmpeg
+  # the texture tests' reference values computed on their own
+  # (tests/texgen/reference_values.py)
+  python3
   # the capture's parts run side by side as a job runner runs them; its
   # memory measured (bench/capture_memory.sh)
   parallel time
