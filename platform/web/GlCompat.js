@@ -378,6 +378,18 @@ var DunesGlCompat = {
   dunes_glClientActiveTextureARB__deps: ['$DunesGl', 'glClientActiveTexture'],
   dunes_glClientActiveTextureARB: function(texture) { _glClientActiveTexture(texture); },
 
+  // The emulation remembers the buffer its last draw uploaded into and the
+  // attribute pointers it set, and skips both when the next draw looks
+  // alike; after a draw from a buffer of the program's own it would then
+  // upload nothing, or draw from the wrong buffer. A change of binding
+  // starts it afresh.
+  dunes_glBindBufferARB__deps: ['$DunesGl', 'glBindBuffer'],
+  dunes_glBindBufferARB: function(target, buffer) {
+    _glBindBuffer(target, buffer);
+    if (GLImmediate.lastRenderer) GLImmediate.lastRenderer.cleanup();
+    GLImmediate.lastArrayBuffer = null;
+  },
+
   dunes_glLineWidth__deps: ['$DunesGl'],
   dunes_glLineWidth: function(width) { DunesGl.lineWidth = width; },
 
