@@ -242,7 +242,7 @@ var DunesGlCompat = {
       var segments = _dunes_lineRibbons(DunesGl.heap, count, DunesGl.lineWidth, smooth ? 1 : 0);
       if (segments == 0) return;
       var along = smooth ? 4 : 2, across = smooth ? 4 : 2, points = along * across;
-      var stride = 32, bytes = segments * points * stride;
+      var stride = 20, bytes = segments * points * stride; // x y z w floats, r g b a bytes
       var indices = DunesGl.ribbonIndexBuffer(along, across);
       if (!DunesGl.ribbonBuffer) DunesGl.ribbonBuffer = DunesGl.newBuffer();
       _dunes_glBindBufferARB(0x8892, DunesGl.ribbonBuffer); // GL_ARRAY_BUFFER
@@ -265,7 +265,7 @@ var DunesGlCompat = {
           _glEnableClientState(0x8074); // GL_VERTEX_ARRAY
           _glVertexPointer(4, 0x1406, stride, at);
           _glEnableClientState(0x8076); // GL_COLOR_ARRAY
-          _glColorPointer(4, 0x1406, stride, at + 16);
+          _glColorPointer(4, 0x1401, stride, at + 16); // GL_UNSIGNED_BYTE
           var batch = Math.min(segments - first, DunesGl.ribbonSegments);
           _glDrawElements(0x0004, batch * perSegment, 0x1403, 0);
           _glDisableClientState(0x8074);

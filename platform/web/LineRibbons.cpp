@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -25,9 +26,16 @@ namespace {
 
 // The page's vertex layout: x y z w, nx ny nz, r g b a, s0 t0, s1 t1.
 constexpr int floatsIn = 15;
-constexpr int alphaIn = 10;
-// A ribbon's point: x y z w in eye space, r g b a.
-constexpr int floatsOut = 8;
+constexpr int colourIn = 7;
+// A ribbon's point: x y z w in eye space, and its colour in bytes, as the
+// framebuffer keeps it.
+struct RibbonPoint {
+    float x, y, z, w;
+    std::uint8_t r, g, b, a;
+};
+static_assert(sizeof(RibbonPoint) == 20);
+
+std::uint8_t colourByte(double value) { return std::uint8_t(std::lround(std::fmin(std::fmax(value, 0.0), 1.0) * 255.0)); }
 
 using Vector = std::array<double, 4>;
 using Matrix = std::array<double, 16>; // column-major, as OpenGL keeps it
@@ -93,7 +101,7 @@ struct Along {
 };
 
 // The largest batch's ribbons; grown to it once, then reused.
-std::vector<float> ribbons;
+std::vector<RibbonPoint> ribbons;
 
 } // namespace
 
@@ -105,7 +113,8 @@ extern "C" {
 // drawn with the current matrices and viewport at width pixels; smooth or
 // hard. Returns the segments laid out (a segment of no length on screen has
 // none), 16 points a segment when smooth, 4 otherwise, at
-// dunes_lineRibbonPoints().
+// dunes_lineRibbonPoints(): 20 bytes a point, x y z w as floats, then r g b a
+// as bytes.
 EMSCRIPTEN_KEEPALIVE int dunes_lineRibbons(const float* ends, int count, float width, int smooth)
 {
     using namespace platform;
@@ -128,7 +137,7 @@ EMSCRIPTEN_KEEPALIVE int dunes_lineRibbons(const float* ends, int count, float w
     const std::span<const Along> along = smooth ? std::span<const Along>(smoothAlong) : std::span<const Along>(hardAlong);
 
     const int segments = count / 2;
-    const std::size_t perSegment = across.size() * along.size() * floatsOut;
+    const std::size_t perSegment = across.size() * along.size();
     if (ribbons.size() < std::size_t(segments) * perSegment)
         ribbons.resize(std::size_t(segments) * perSegment);
 
@@ -148,7 +157,7 @@ EMSCRIPTEN_KEEPALIVE int dunes_lineRibbons(const float* ends, int count, float w
         dx /= length;
         dy /= length;
         const double nx = -dy, ny = dx;
-        float* out = ribbons.data() + std::size_t(laid) * perSegment;
+        RibbonPoint* out = ribbons.data() + std::size_t(laid) * perSegment;
         for (const Along& point : along) {
             const Vector& c = clip[std::size_t(point.end)];
             const double forward = point.end == 0 ? point.pixels : -point.pixels;
@@ -157,13 +166,9 @@ EMSCRIPTEN_KEEPALIVE int dunes_lineRibbons(const float* ends, int count, float w
                 const Vector moved{c[0] + (dx * forward + nx * side.pixels) / halfW * c[3],
                                    c[1] + (dy * forward + ny * side.pixels) / halfH * c[3], c[2], c[3]};
                 const Vector eye = times(back, moved);
-                for (int k = 0; k < 4; ++k)
-                    out[k] = float(eye[std::size_t(k)]);
-                out[4] = from[7];
-                out[5] = from[8];
-                out[6] = from[9];
-                out[7] = float(double(from[alphaIn]) * (point.coverage * side.coverage));
-                out += floatsOut;
+                *out++ = {float(eye[0]), float(eye[1]), float(eye[2]), float(eye[3]), colourByte(from[colourIn]),
+                          colourByte(from[colourIn + 1]), colourByte(from[colourIn + 2]),
+                          colourByte(double(from[colourIn + 3]) * (point.coverage * side.coverage))};
             }
         }
         ++laid;
@@ -171,6 +176,6 @@ EMSCRIPTEN_KEEPALIVE int dunes_lineRibbons(const float* ends, int count, float w
     return laid;
 }
 
-EMSCRIPTEN_KEEPALIVE const float* dunes_lineRibbonPoints() { return platform::ribbons.data(); }
+EMSCRIPTEN_KEEPALIVE const void* dunes_lineRibbonPoints() { return platform::ribbons.data(); }
 
 } // extern "C"
