@@ -8,7 +8,8 @@
 // across the segment as projected, and taken back through the inverse
 // projection into eye space, so that depth and fog stay as they were; the
 // page draws the points with the identity model-view and, through its own
-// buffer of indices, as triangles.
+// buffer of indices, as triangles. The points carry position and colour
+// only: the show's lines are neither textured nor lit.
 
 #include <GL/gl.h>
 #include <emscripten/emscripten.h>
