@@ -25,9 +25,12 @@ var DunesPage = {
     next: 0,               // the block found audible last
     failed: false,
 
+    // The page reads the output's latency once, as the context starts
+    // (Module.audioLatency): in Firefox each read of outputLatency waits on
+    // the sound server while holding the audio graph's lock, and a read
+    // that meets the worklet's callback mid-block hangs the page for good.
     latency: function() {
-      var ctx = DunesSong.context;
-      return (ctx.baseLatency || 0) + (ctx.outputLatency || 0);
+      return Module['audioLatency'] || 0;
     },
 
     // Frames of the song audible now, counted from its start; may be
