@@ -2,12 +2,13 @@
 // (software WebGL: SwiftShader), beside the native build on Mesa llvmpipe
 // (bench_capture_speed's captureScene: draw and read back one frame).
 //
-//   node bench/web_frame_rate.js [--against OTHER_WEB_DIR] WEB_DIR [BENCH_CAPTURE_SPEED] [SECONDS]
+//   node bench/web_frame_rate.js [--against OTHER_WEB_DIR] [--scene N] WEB_DIR [BENCH_CAPTURE_SPEED] [SECONDS]
 //
 // WEB_DIR is the browser build's bin folder (build-web/bin). With --against,
 // each scene is counted in OTHER_WEB_DIR (another build, say of the commit
 // before a change) and then in WEB_DIR, one after the other in the same
-// browser, so that both see the same load; the table then has a row for each. Each scene is
+// browser, so that both see the same load; the table then has a row for each.
+// --scene N counts scene N alone. Each scene is
 // played live from a second after its start (?from=), with its sound, and
 // the frames the page draws in SECONDS (default 6) of it are counted. The
 // machine may be shared: the one-minute load average is printed beside.
@@ -85,13 +86,15 @@ function nativeFrameRates(benchmark) {
 (async () => {
   const args = process.argv.slice(2);
   let otherDir = null;
-  if (args[0] === '--against') {
-    otherDir = args[1];
+  let only = null;
+  while (args[0] === '--against' || args[0] === '--scene') {
+    if (args[0] === '--against') otherDir = args[1];
+    else only = Number(args[1]);
     args.splice(0, 2);
   }
   const [webDir, benchmark, secondsText] = args;
   if (!webDir || (otherDir === undefined)) {
-    fail('usage: node bench/web_frame_rate.js [--against OTHER_WEB_DIR] WEB_DIR [BENCH_CAPTURE_SPEED] [SECONDS]');
+    fail('usage: node bench/web_frame_rate.js [--against OTHER_WEB_DIR] [--scene N] WEB_DIR [BENCH_CAPTURE_SPEED] [SECONDS]');
   }
   const seconds = Number(secondsText || 6);
   const builds = (otherDir ? [['against', otherDir]] : []).concat([['this', webDir]]);
@@ -101,6 +104,7 @@ function nativeFrameRates(benchmark) {
   const web = builds.map(() => []);
   try {
     for (let scene = 0; scene < sceneStarts.length; scene++) {
+      if (only !== null && scene + 1 !== only) continue;
       for (let b = 0; b < builds.length; b++) {
         web[b][scene] = await webFrameRate(chrome.browser, servers[b].url, scene, seconds);
         process.stderr.write(`scene ${scene + 1} (${builds[b][0]}): ${web[b][scene].fps.toFixed(1)} frames/s, ` +
@@ -117,6 +121,7 @@ function nativeFrameRates(benchmark) {
   process.stdout.write('scene  build    Chromium+SwiftShader fps  WebGL calls/frame  KB uploaded/frame  ' +
                        'native llvmpipe fps (draw + read back)\n');
   for (let scene = 0; scene < sceneStarts.length; scene++) {
+    if (only !== null && scene + 1 !== only) continue;
     const n = native[scene] === undefined ? '-' : native[scene].toFixed(1);
     for (let b = 0; b < builds.length; b++) {
       const w = web[b][scene];
