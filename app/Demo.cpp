@@ -227,6 +227,7 @@ void Demo::beginRun(double startTime)
     keyPass_ = std::make_unique<KeyPass>(display_->title());
     timer_->start();
     frameCount_ = 0;
+    lastPosition_ = -1;
 }
 
 int Demo::runPass()
@@ -257,6 +258,14 @@ int Demo::runPass()
     // From order 16 on the row is read again: the show may have reached
     // its end since the position was taken.
     const int choiceRow = order >= showEndOrder ? player_->currentRow() : row;
+    // The song's position only moves on until it starts over after its
+    // last row. A frame slower than the rows between the show's end and
+    // the song's (about 2 s) sees the song's start instead: the show has
+    // ended all the same.
+    const int position = order * 256 + choiceRow;
+    if (position < lastPosition_)
+        return endOfShow;
+    lastPosition_ = position;
     const int scene = drawFrame(time, order, row, choiceRow);
     if (scene == endOfShow)
         return endOfShow;

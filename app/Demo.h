@@ -103,6 +103,7 @@ private:
     std::unique_ptr<KeyPass> keyPass_; // from beginRun on
     int frameCount_ = 0;
     double startTime_ = 0.0; // from beginRun on
+    int lastPosition_ = -1;  // order * 256 + row of the last pass
     int quitCode_ = 0;
     std::array<char, 256> title_{};
     std::unique_ptr<StepDown> stepDown_;

@@ -9,6 +9,9 @@
 //                 per frame, "ratio" that over the same scene at 640 x 480
 //                 (the 640 x 480 runs come first). The pixel ratios are 4
 //                 and 9: a fill-bound frame costs about as much more.
+//                 "cpu_ms_frame" and "cpu_ratio" are the same in processor
+//                 time of the whole process (the renderer's threads too),
+//                 which other work on the machine stretches far less.
 // LiveShow/D      the show as the desktop plays it at 1920 x 1080 (a 1440 x
 //                 1080 picture), its clock the wall clock, frames drawn as
 //                 fast as they finish, with the step-down (D = 1) or without
@@ -79,6 +82,7 @@ struct SizedShow {
 
 SizedShow sized;
 std::array<double, sceneCount> smallCost{};
+std::array<double, sceneCount> smallCpu{};
 
 void SceneCost(benchmark::State& state)
 {
@@ -94,23 +98,32 @@ void SceneCost(benchmark::State& state)
     sized.show->drawFrameAt(moments.front().time, moments.front().order, moments.front().row);
     glFinish();
     double seconds = 0.0;
+    double cpu = 0.0;
     long frames = 0;
     for (auto _ : state) {
         const double start = wallSeconds();
+        const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         for (const Moment& m : moments)
             sized.show->drawFrameAt(m.time, m.order, m.row);
         glFinish();
         const double spent = wallSeconds() - start;
+        cpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
         state.SetIterationTime(spent);
         seconds += spent;
         frames += long(moments.size());
     }
     const double perFrame = seconds / double(frames);
-    if (sizeIndex == 0)
+    const double cpuPerFrame = cpu / double(frames);
+    if (sizeIndex == 0) {
         smallCost[std::size_t(scene)] = perFrame;
+        smallCpu[std::size_t(scene)] = cpuPerFrame;
+    }
     state.counters["ms_frame"] = perFrame * 1000.0;
+    state.counters["cpu_ms_frame"] = cpuPerFrame * 1000.0;
     if (smallCost[std::size_t(scene)] > 0.0)
         state.counters["ratio"] = perFrame / smallCost[std::size_t(scene)];
+    if (smallCpu[std::size_t(scene)] > 0.0)
+        state.counters["cpu_ratio"] = cpuPerFrame / smallCpu[std::size_t(scene)];
     state.counters["load1"] = loadAverage();
 }
 

@@ -160,6 +160,19 @@ TEST_F(DemoTest, ScheduleFollowsTheSongAndEndsAtOrder16Row48)
     demo->releaseDisplay();
 }
 
+// A frame slow enough to miss the song's last rows finds the song started
+// over: the show ends there rather than playing again from its start.
+TEST_F(DemoTest, ASlowFrameThatMissesTheEndStillEndsTheShow)
+{
+    auto demo = makeDemo({{0, 0}, {15, 63}, {16, 40}, {0, 2}, {0, 3}, {2, 0}, {16, 48}});
+    demo->startup();
+    EXPECT_EQ(demo->run(), 0);
+    EXPECT_EQ(player->stops, 1);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames.back().scene, 8);
+    demo->releaseDisplay();
+}
+
 TEST_F(DemoTest, EscapeQuitsWithZeroOnTheNextPassWithoutDrawing)
 {
     auto demo = makeDemo({});

@@ -112,23 +112,28 @@ function glErrors(console) {
 }
 
 // The canvas as RGB bytes, top row first (the page keeps its pixels).
+// They travel as base64: Firefox's driver fails on an array of millions
+// of numbers (a 1280 x 960 canvas), with a misleading error.
 async function canvasRgb(page) {
-  const rgba = await page.evaluate(() => {
+  const base64 = await page.evaluate(() => {
     const canvas = document.getElementById('canvas');
     const copy = document.createElement('canvas');
     copy.width = canvas.width;
     copy.height = canvas.height;
     const context = copy.getContext('2d');
     context.drawImage(canvas, 0, 0);
-    return Array.from(context.getImageData(0, 0, copy.width, copy.height).data);
+    const rgba = context.getImageData(0, 0, copy.width, copy.height).data;
+    const rgb = new Uint8Array(rgba.length / 4 * 3);
+    for (let i = 0, o = 0; i < rgba.length; i += 4) {
+      rgb[o++] = rgba[i];
+      rgb[o++] = rgba[i + 1];
+      rgb[o++] = rgba[i + 2];
+    }
+    let text = '';
+    for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+    return btoa(text);
   });
-  const rgb = Buffer.alloc(rgba.length / 4 * 3);
-  for (let i = 0, o = 0; i < rgba.length; i += 4) {
-    rgb[o++] = rgba[i];
-    rgb[o++] = rgba[i + 1];
-    rgb[o++] = rgba[i + 2];
-  }
-  return rgb;
+  return Buffer.from(base64, 'base64');
 }
 
 // Records the show's sound as a tester would: a recorder worklet of the
