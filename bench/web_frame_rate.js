@@ -2,9 +2,13 @@
 // (software WebGL: SwiftShader), beside the native build on Mesa llvmpipe
 // (bench_capture_speed's captureScene: draw and read back one frame).
 //
-//   node bench/web_frame_rate.js WEB_DIR [BENCH_CAPTURE_SPEED] [SECONDS]
+//   node bench/web_frame_rate.js [--against OTHER_WEB_DIR] [--scene N] WEB_DIR [BENCH_CAPTURE_SPEED] [SECONDS]
 //
-// WEB_DIR is the browser build's bin folder (build-web/bin). Each scene is
+// WEB_DIR is the browser build's bin folder (build-web/bin). With --against,
+// each scene is counted in OTHER_WEB_DIR (another build, say of the commit
+// before a change) and then in WEB_DIR, one after the other in the same
+// browser, so that both see the same load; the table then has a row for each.
+// --scene N counts scene N alone. Each scene is
 // played live from a second after its start (?from=), with its sound, and
 // the frames the page draws in SECONDS (default 6) of it are counted. The
 // machine may be shared: the one-minute load average is printed beside.
@@ -80,32 +84,51 @@ function nativeFrameRates(benchmark) {
 }
 
 (async () => {
-  const [webDir, benchmark, secondsText] = process.argv.slice(2);
-  if (!webDir) fail('usage: node bench/web_frame_rate.js WEB_DIR [BENCH_CAPTURE_SPEED] [SECONDS]');
+  const args = process.argv.slice(2);
+  let otherDir = null;
+  let only = null;
+  while (args[0] === '--against' || args[0] === '--scene') {
+    if (args[0] === '--against') otherDir = args[1];
+    else only = Number(args[1]);
+    args.splice(0, 2);
+  }
+  const [webDir, benchmark, secondsText] = args;
+  if (!webDir || (otherDir === undefined)) {
+    fail('usage: node bench/web_frame_rate.js [--against OTHER_WEB_DIR] [--scene N] WEB_DIR [BENCH_CAPTURE_SPEED] [SECONDS]');
+  }
   const seconds = Number(secondsText || 6);
-  const server = await serve(path.resolve(webDir));
+  const builds = (otherDir ? [['against', otherDir]] : []).concat([['this', webDir]]);
+  const servers = [];
+  for (const [, dir] of builds) servers.push(await serve(path.resolve(dir)));
   const chrome = await launch();
-  const web = [];
+  const web = builds.map(() => []);
   try {
     for (let scene = 0; scene < sceneStarts.length; scene++) {
-      web[scene] = await webFrameRate(chrome.browser, server.url, scene, seconds);
-      process.stderr.write(`scene ${scene + 1}: ${web[scene].fps.toFixed(1)} frames/s in Chromium\n`);
+      if (only !== null && scene + 1 !== only) continue;
+      for (let b = 0; b < builds.length; b++) {
+        web[b][scene] = await webFrameRate(chrome.browser, servers[b].url, scene, seconds);
+        process.stderr.write(`scene ${scene + 1} (${builds[b][0]}): ${web[b][scene].fps.toFixed(1)} frames/s, ` +
+                             `${(web[b][scene].bytes / 1024).toFixed(0)} KB a frame in Chromium\n`);
+      }
     }
   } finally {
     await chrome.close();
-    await server.close();
+    for (const server of servers) await server.close();
   }
   const webLoad = os.loadavg()[0];
   const native = nativeFrameRates(benchmark);
   const nativeLoad = os.loadavg()[0];
-  process.stdout.write('scene  Chromium+SwiftShader fps  WebGL calls/frame  KB uploaded/frame  ' +
+  process.stdout.write('scene  build    Chromium+SwiftShader fps  WebGL calls/frame  KB uploaded/frame  ' +
                        'native llvmpipe fps (draw + read back)\n');
   for (let scene = 0; scene < sceneStarts.length; scene++) {
+    if (only !== null && scene + 1 !== only) continue;
     const n = native[scene] === undefined ? '-' : native[scene].toFixed(1);
-    const w = web[scene];
-    process.stdout.write(`${String(scene + 1).padStart(5)}  ${w.fps.toFixed(1).padStart(24)}  ` +
-                         `${w.calls.toFixed(0).padStart(17)}  ${(w.bytes / 1024).toFixed(0).padStart(17)}  ` +
-                         `${n.padStart(20)}\n`);
+    for (let b = 0; b < builds.length; b++) {
+      const w = web[b][scene];
+      process.stdout.write(`${String(scene + 1).padStart(5)}  ${builds[b][0].padEnd(7)}  ${w.fps.toFixed(1).padStart(24)}  ` +
+                           `${w.calls.toFixed(0).padStart(17)}  ${(w.bytes / 1024).toFixed(0).padStart(17)}  ` +
+                           `${n.padStart(20)}\n`);
+    }
   }
   process.stdout.write(`load average: ${webLoad.toFixed(1)} after the browser, ${nativeLoad.toFixed(1)} after the native run\n`);
 })().catch((error) => fail(String(error && error.stack || error)));

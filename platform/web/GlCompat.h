@@ -41,6 +41,9 @@ void dunes_glDrawElements(unsigned int mode, int count, unsigned int type, const
 void dunes_glActiveTextureARB(unsigned int texture);
 void dunes_glMultiTexCoord2fARB(unsigned int texture, float s, float t);
 void dunes_glClientActiveTextureARB(unsigned int texture);
+// The buffer binding the extension registry looks up, which keeps the
+// emulation from drawing from a buffer that is no longer bound.
+void dunes_glBindBufferARB(unsigned int target, unsigned int buffer);
 
 #ifdef __cplusplus
 }

@@ -10,7 +10,7 @@
 //     Mesa splits them, so that colours and coordinates interpolate alike);
 //   - wide and smooth lines, drawn as triangles: a core of full coverage
 //     and a soft edge one pixel wide whose alpha falls to 0, the coverage
-//     OpenGL's smooth lines put into alpha;
+//     OpenGL's smooth lines put into alpha (laid out by LineRibbons.cpp);
 //   - a positional light (w = 1), which the emulation's shader treats as a
 //     direction;
 //   - hints, GL_LINE_SMOOTH and glReadBuffer, which WebGL rejects.
@@ -20,7 +20,8 @@ var DunesGlCompat = {
   // would come out of order.
   $DunesGl__deps: ['$GLImmediateSetup', '$GLImmediate', '$GLEmulation', 'glDrawArrays', 'glEnableClientState', 'glVertexPointer',
                    'glColorPointer', 'glNormalPointer', 'glTexCoordPointer', 'glClientActiveTexture',
-                   'glColor4f', 'glEnable', 'glDisable', 'glActiveTexture', 'malloc', 'free'],
+                   'glColor4f', 'glEnable', 'glDisable', 'glActiveTexture', 'glDrawElements', 'glDisableClientState',
+                   'dunes_glBindBufferARB', 'dunes_lineRibbons', 'dunes_lineRibbonPoints', 'malloc', 'free'],
   $DunesGl: {
     floatsPerVertex: 15, // x y z w, nx ny nz, r g b a, s0 t0, s1 t1
     mode: -1,            // the primitive being recorded, or -1
@@ -54,18 +55,16 @@ var DunesGlCompat = {
       DunesGl.count++;
     },
 
-    // The vertices (floatsPerVertex each) drawn as mode through the
-    // emulation's client arrays; the program's own array state is kept.
-    draw: function(mode, data, count) {
-      if (count == 0) return;
-      var bytes = count * DunesGl.floatsPerVertex * 4;
-      if (bytes > DunesGl.heapBytes) {
-        if (DunesGl.heap) _free(DunesGl.heap);
-        DunesGl.heapBytes = Math.max(bytes, 2 * DunesGl.heapBytes, 1 << 20);
-        DunesGl.heap = _malloc(DunesGl.heapBytes);
-      }
-      HEAPF32.set(data.subarray(0, count * DunesGl.floatsPerVertex), DunesGl.heap >> 2);
+    reserveHeap: function(bytes) {
+      if (bytes <= DunesGl.heapBytes) return;
+      if (DunesGl.heap) _free(DunesGl.heap);
+      DunesGl.heapBytes = Math.max(bytes, 2 * DunesGl.heapBytes, 1 << 20);
+      DunesGl.heap = _malloc(DunesGl.heapBytes);
+    },
 
+    // Runs draw with the client arrays all off, then gives the program its
+    // own array state back.
+    withOwnArrays: function(draw) {
       var saved = {
         enabled: GLImmediate.enabledClientAttributes,
         attributes: GLImmediate.clientAttributes,
@@ -77,27 +76,36 @@ var DunesGlCompat = {
       for (var i = 0; i < saved.attributes.length; i++) GLImmediate.clientAttributes.push({});
       GLImmediate.totalEnabledClientAttributes = 0;
       GLImmediate.modifiedClientAttributes = true;
-
-      var stride = DunesGl.floatsPerVertex * 4, base = DunesGl.heap;
-      _glEnableClientState(0x8074); // GL_VERTEX_ARRAY
-      _glVertexPointer(4, 0x1406, stride, base);
-      _glEnableClientState(0x8075); // GL_NORMAL_ARRAY
-      _glNormalPointer(0x1406, stride, base + 16);
-      _glEnableClientState(0x8076); // GL_COLOR_ARRAY
-      _glColorPointer(4, 0x1406, stride, base + 28);
-      for (var unit = 0; unit < 2; unit++) {
-        _glClientActiveTexture(0x84C0 + unit);
-        _glEnableClientState(0x8078); // GL_TEXTURE_COORD_ARRAY
-        _glTexCoordPointer(2, 0x1406, stride, base + 44 + 8 * unit);
-      }
-      _glDrawArrays(mode, 0, count);
-
+      draw();
       GLImmediate.enabledClientAttributes = saved.enabled;
       GLImmediate.clientAttributes = saved.attributes;
       GLImmediate.totalEnabledClientAttributes = saved.total;
       GLImmediate.clientActiveTexture = saved.activeTexture;
       GLImmediate.currentRenderer = null;
       GLImmediate.modifiedClientAttributes = true;
+    },
+
+    // The vertices (floatsPerVertex each) drawn as mode through the
+    // emulation's client arrays; the program's own array state is kept.
+    draw: function(mode, data, count) {
+      if (count == 0) return;
+      DunesGl.reserveHeap(count * DunesGl.floatsPerVertex * 4);
+      HEAPF32.set(data.subarray(0, count * DunesGl.floatsPerVertex), DunesGl.heap >> 2);
+      DunesGl.withOwnArrays(function() {
+        var stride = DunesGl.floatsPerVertex * 4, base = DunesGl.heap;
+        _glEnableClientState(0x8074); // GL_VERTEX_ARRAY
+        _glVertexPointer(4, 0x1406, stride, base);
+        _glEnableClientState(0x8075); // GL_NORMAL_ARRAY
+        _glNormalPointer(0x1406, stride, base + 16);
+        _glEnableClientState(0x8076); // GL_COLOR_ARRAY
+        _glColorPointer(4, 0x1406, stride, base + 28);
+        for (var unit = 0; unit < 2; unit++) {
+          _glClientActiveTexture(0x84C0 + unit);
+          _glEnableClientState(0x8078); // GL_TEXTURE_COORD_ARRAY
+          _glTexCoordPointer(2, 0x1406, stride, base + 44 + 8 * unit);
+        }
+        _glDrawArrays(mode, 0, count);
+      });
     },
 
     // Quads, quad strips, polygons and wide or smooth lines, which the
@@ -185,79 +193,90 @@ var DunesGlCompat = {
       return out;
     },
 
-    // Each segment of a wide or smooth line as triangles in eye space, so
-    // that fog and depth stay as they were: the ends are taken to the
-    // window, widened there across the segment, and taken back through the
-    // inverse projection; the modelview matrix is the identity meanwhile.
-    linesAsTriangles: function(data, count) {
-      var f = DunesGl.floatsPerVertex;
-      var mat4 = GLImmediate.matrixLib.mat4;
-      var modelview = GLImmediate.matrix[0], projection = GLImmediate.matrix[1];
-      var inverse = mat4.create(projection);
-      mat4.inverse(inverse);
-      var viewport = GLctx.getParameter(GLctx.VIEWPORT);
-      var halfW = viewport[2] / 2, halfH = viewport[3] / 2;
-      var smooth = DunesGl.lineSmooth;
-      var width = Math.max(DunesGl.lineWidth, 1);
-      // Across the line: full coverage within inner, falling to 0 at outer.
-      // Along it, for smooth lines, the same ramp over the pixel centred on
-      // each end point: where segments meet, their ends overlap, as Mesa's do.
-      var inner = smooth ? Math.max(width / 2 - 0.5, 0) : width / 2;
-      var outer = smooth ? width / 2 + 0.5 : width / 2;
-      var across = smooth ? [[-outer, 0], [-inner, 1], [inner, 1], [outer, 0]] : [[-outer, 1], [outer, 1]];
-      // [end, pixels from that end towards the other, coverage]
-      var along = smooth ? [[0, -0.5, 0], [0, 0.5, 1], [1, 0.5, 1], [1, -0.5, 0]] : [[0, 0, 1], [1, 0, 1]];
-      var segments = Math.floor(count / 2);
-      var cells = (across.length - 1) * (along.length - 1);
-      var out = new Float32Array(segments * cells * 6 * f), o = 0;
-      var eye = [[0, 0, 0, 0], [0, 0, 0, 0]], clip = [[0, 0, 0, 0], [0, 0, 0, 0]];
-      var corner = new Float32Array(f);
-      for (var s = 0; s < segments; s++) {
-        for (var e = 0; e < 2; e++) {
-          var i = (2 * s + e) * f;
-          eye[e] = mat4.multiplyVec4(modelview, [data[i], data[i + 1], data[i + 2], data[i + 3]], [0, 0, 0, 0]);
-          clip[e] = mat4.multiplyVec4(projection, eye[e], [0, 0, 0, 0]);
-        }
-        var ax = clip[0][0] / clip[0][3] * halfW, ay = clip[0][1] / clip[0][3] * halfH;
-        var bx = clip[1][0] / clip[1][3] * halfW, by = clip[1][1] / clip[1][3] * halfH;
-        var dx = bx - ax, dy = by - ay, length = Math.sqrt(dx * dx + dy * dy);
-        if (length == 0) continue;
-        dx /= length; dy /= length;
-        var nx = -dy, ny = dx;
-        // One corner: a point along the line (from end e, towards the other
-        // end), moved across it by pixels, its coverage in the alpha.
-        var put = function(point, side) {
-          var e = point[0], c = clip[e], w = c[3];
-          var forward = e == 0 ? point[1] : -point[1];
-          var moved = [c[0] + (dx * forward + nx * side[0]) / halfW * w, c[1] + (dy * forward + ny * side[0]) / halfH * w, c[2], w];
-          var back = mat4.multiplyVec4(inverse, moved, [0, 0, 0, 0]);
-          corner.set(data.subarray((2 * s + e) * f, (2 * s + e + 1) * f));
-          corner[0] = back[0]; corner[1] = back[1]; corner[2] = back[2]; corner[3] = back[3];
-          corner[10] *= point[2] * side[1];
-          out.set(corner, o);
-          o += f;
-        };
-        for (var p = 0; p + 1 < along.length; p++) {
-          for (var b = 0; b + 1 < across.length; b++) {
-            var p0 = along[p], p1 = along[p + 1], lo = across[b], hi = across[b + 1];
-            put(p0, lo); put(p1, lo); put(p1, hi);
-            put(p0, lo); put(p1, hi); put(p0, hi);
+    // Wide or smooth lines: their ribbons are laid out by the program
+    // (LineRibbons.cpp) in eye space, and drawn from the page's own vertex
+    // buffer through a buffer of indices made once for each kind of ribbon,
+    // with the identity model-view meanwhile.
+    ribbonBuffer: 0,     // the points, grown to the largest batch
+    ribbonBytes: 0,
+    ribbonIndices: {},   // by points a segment: the element buffer's name
+    ribbonSegments: 4096, // a batch's most, so that 16-bit indices reach every point
+
+    newBuffer: function() {
+      var id = GL.getNewId(GL.buffers), buffer = GLctx.createBuffer();
+      buffer.name = id;
+      GL.buffers[id] = buffer;
+      return id;
+    },
+
+    // The triangles of a ribbon of along x across points, for ribbonSegments
+    // ribbons one after the other.
+    ribbonIndexBuffer: function(along, across) {
+      var points = along * across;
+      if (DunesGl.ribbonIndices[points]) return DunesGl.ribbonIndices[points];
+      var perSegment = (along - 1) * (across - 1) * 6;
+      var indices = new Uint16Array(DunesGl.ribbonSegments * perSegment), o = 0;
+      for (var s = 0; s < DunesGl.ribbonSegments; s++) {
+        var base = s * points;
+        for (var p = 0; p + 1 < along; p++) {
+          for (var b = 0; b + 1 < across; b++) {
+            var p0lo = base + p * across + b, p1lo = p0lo + across;
+            indices[o++] = p0lo; indices[o++] = p1lo; indices[o++] = p1lo + 1;
+            indices[o++] = p0lo; indices[o++] = p1lo + 1; indices[o++] = p0lo + 1;
           }
         }
       }
-      return out.subarray(0, o);
+      var id = DunesGl.newBuffer();
+      _dunes_glBindBufferARB(0x8893, id); // GL_ELEMENT_ARRAY_BUFFER
+      GLctx.bufferData(0x8893, indices, 0x88E4); // GL_STATIC_DRAW
+      _dunes_glBindBufferARB(0x8893, 0);
+      DunesGl.ribbonIndices[points] = id;
+      return id;
     },
 
     drawLines: function(data, count) {
-      var triangles = DunesGl.linesAsTriangles(data, count);
+      var floats = count * DunesGl.floatsPerVertex;
+      DunesGl.reserveHeap(floats * 4);
+      HEAPF32.set(data.subarray(0, floats), DunesGl.heap >> 2);
+      var smooth = DunesGl.lineSmooth;
+      var segments = _dunes_lineRibbons(DunesGl.heap, count, DunesGl.lineWidth, smooth ? 1 : 0);
+      if (segments == 0) return;
+      var along = smooth ? 4 : 2, across = smooth ? 4 : 2, points = along * across;
+      var stride = 20, bytes = segments * points * stride; // x y z w floats, r g b a bytes
+      var indices = DunesGl.ribbonIndexBuffer(along, across);
+      if (!DunesGl.ribbonBuffer) DunesGl.ribbonBuffer = DunesGl.newBuffer();
+      _dunes_glBindBufferARB(0x8892, DunesGl.ribbonBuffer); // GL_ARRAY_BUFFER
+      if (bytes > DunesGl.ribbonBytes) {
+        DunesGl.ribbonBytes = bytes;
+        GLctx.bufferData(0x8892, bytes, 0x88E0); // GL_STREAM_DRAW
+      }
+      var from = _dunes_lineRibbonPoints();
+      GLctx.bufferSubData(0x8892, 0, HEAPU8.subarray(from, from + bytes));
+      _dunes_glBindBufferARB(0x8893, indices);
+
       var saved = GLImmediate.matrix[0];
       GLImmediate.matrix[0] = GLImmediate.matrixLib.mat4.identity(GLImmediate.matrixLib.mat4.create());
       GLImmediate.matrixVersion[0] = (GLImmediate.matrixVersion[0] + 1) | 0;
       GLImmediate.matricesModified = true;
-      DunesGl.draw(0x0004, triangles, triangles.length / DunesGl.floatsPerVertex);
+      DunesGl.withOwnArrays(function() {
+        var perSegment = (along - 1) * (across - 1) * 6;
+        for (var first = 0; first < segments; first += DunesGl.ribbonSegments) {
+          var at = first * points * stride;
+          _glEnableClientState(0x8074); // GL_VERTEX_ARRAY
+          _glVertexPointer(4, 0x1406, stride, at);
+          _glEnableClientState(0x8076); // GL_COLOR_ARRAY
+          _glColorPointer(4, 0x1401, stride, at + 16); // GL_UNSIGNED_BYTE
+          var batch = Math.min(segments - first, DunesGl.ribbonSegments);
+          _glDrawElements(0x0004, batch * perSegment, 0x1403, 0);
+          _glDisableClientState(0x8074);
+          _glDisableClientState(0x8076);
+        }
+      });
       GLImmediate.matrix[0] = saved;
       GLImmediate.matrixVersion[0] = (GLImmediate.matrixVersion[0] + 1) | 0;
       GLImmediate.matricesModified = true;
+      _dunes_glBindBufferARB(0x8892, 0);
+      _dunes_glBindBufferARB(0x8893, 0);
     },
 
     // Two differences of the emulation's lighting from OpenGL's. It takes
@@ -377,6 +396,18 @@ var DunesGlCompat = {
 
   dunes_glClientActiveTextureARB__deps: ['$DunesGl', 'glClientActiveTexture'],
   dunes_glClientActiveTextureARB: function(texture) { _glClientActiveTexture(texture); },
+
+  // The emulation remembers the buffer its last draw uploaded into and the
+  // attribute pointers it set, and skips both when the next draw looks
+  // alike; after a draw from a buffer of the program's own it would then
+  // upload nothing, or draw from the wrong buffer. A change of binding
+  // starts it afresh.
+  dunes_glBindBufferARB__deps: ['$GLImmediate', 'glBindBuffer'],
+  dunes_glBindBufferARB: function(target, buffer) {
+    _glBindBuffer(target, buffer);
+    if (GLImmediate.lastRenderer) GLImmediate.lastRenderer.cleanup();
+    GLImmediate.lastArrayBuffer = null;
+  },
 
   dunes_glLineWidth__deps: ['$DunesGl'],
   dunes_glLineWidth: function(width) { DunesGl.lineWidth = width; },

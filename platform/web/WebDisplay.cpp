@@ -189,6 +189,8 @@ public:
             return reinterpret_cast<void*>(&dunes_glMultiTexCoord2fARB);
         if (std::strcmp(name, "glClientActiveTextureARB") == 0)
             return reinterpret_cast<void*>(&dunes_glClientActiveTextureARB);
+        if (std::strcmp(name, "glBindBufferARB") == 0)
+            return reinterpret_cast<void*>(&dunes_glBindBufferARB);
         return reinterpret_cast<void*>(eglGetProcAddress(name));
     }
 

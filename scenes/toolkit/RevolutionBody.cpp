@@ -123,12 +123,17 @@ void RevolutionMesh<Rings, Columns>::computeNormals(FlipMode mode)
         corners[c] = std::uint16_t(r);
     }
     recordCount = count;
+    uploaded_ = false;
 }
 
 template <int Rings, int Columns>
 void RevolutionMesh<Rings, Columns>::draw() const
 {
-    drawElements(GL_TRIANGLES, std::span(records).first(std::size_t(recordCount)), corners);
+    if (!uploaded_) {
+        buffers_.upload(std::span(records).first(std::size_t(recordCount)), corners, records.size());
+        uploaded_ = true;
+    }
+    buffers_.draw(GL_TRIANGLES);
 }
 
 // The sizes the scenes use: the rippling bodies' and scene 6's lens.

@@ -62,7 +62,9 @@ struct RevolutionMesh {
     // them and the current positions and texcoords.
     void computeNormals(FlipMode mode);
 
-    // The corners as one batch of triangles, flat-shaded by their normals.
+    // The corners as one batch of triangles, flat-shaded by their normals;
+    // the first draw after computeNormals hands them to OpenGL, and the
+    // glows drawn after it reuse them.
     void draw() const;
 
     double cosTheta(int ring) const { return cosTheta_[std::size_t(ring)]; }
@@ -75,6 +77,8 @@ private:
     std::array<double, columns> cosPhi_{};
     // computeNormals' scratch: each vertex's latest record, -1 before any.
     std::array<std::int32_t, vertexCount> latestRecord_{};
+    mutable MeshBuffers buffers_;
+    mutable bool uploaded_ = false;
 };
 
 using RevolutionBody = RevolutionMesh<65, 64>;

@@ -93,8 +93,16 @@ void SkySphere::build(float tiling)
     }
     for (int i = 0; i < skyTriangleCount * 3; ++i)
         corners[i] = std::uint16_t(triangles[i]);
+    uploaded_ = false;
 }
 
-void SkySphere::draw() const { drawElements(GL_TRIANGLES, vertices, corners); }
+void SkySphere::draw() const
+{
+    if (!uploaded_) {
+        buffers_.upload(vertices, corners);
+        uploaded_ = true;
+    }
+    buffers_.draw(GL_TRIANGLES);
+}
 
 } // namespace scenes

@@ -37,8 +37,13 @@ struct SkySphere {
 
     // Fills every array above.
     void build(float tiling);
-    // One indexed draw of all the triangles.
+    // One indexed draw of all the triangles; the first hands them to OpenGL
+    // to keep.
     void draw() const;
+
+private:
+    mutable MeshBuffers buffers_;
+    mutable bool uploaded_ = false;
 };
 
 } // namespace scenes

@@ -15,6 +15,16 @@ namespace {
 template <class Vertex>
 constexpr GLsizei strideOf = GLsizei(sizeof(Vertex));
 
+// Where a field of the record at first lies: in memory, or, for records at
+// the start of the bound array buffer (first null), its offset there.
+template <class Vertex>
+const void* fieldAt(const Vertex* first, std::size_t offset)
+{
+    if (first == nullptr)
+        return reinterpret_cast<const void*>(offset);
+    return reinterpret_cast<const unsigned char*>(first) + offset;
+}
+
 // Both texture units take the same coordinates: the second unit's array is
 // set on the client side, where no multitexture entry point means one unit.
 void secondUnitTexCoords(const TwoUnitVertex* first, bool on)
@@ -24,7 +34,7 @@ void secondUnitTexCoords(const TwoUnitVertex* first, bool on)
         return;
     clientActiveTexture(GL_TEXTURE1_ARB);
     if (on) {
-        glTexCoordPointer(2, GL_FLOAT, strideOf<TwoUnitVertex>, &first->s);
+        glTexCoordPointer(2, GL_FLOAT, strideOf<TwoUnitVertex>, fieldAt(first, offsetof(TwoUnitVertex, s)));
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     } else {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -35,9 +45,9 @@ void secondUnitTexCoords(const TwoUnitVertex* first, bool on)
 // The arrays of one record type on and off; the pointers start at first.
 void enableArrays(const TexturedVertex* first)
 {
-    glTexCoordPointer(2, GL_FLOAT, strideOf<TexturedVertex>, &first->s);
-    glNormalPointer(GL_FLOAT, strideOf<TexturedVertex>, &first->nx);
-    glVertexPointer(3, GL_FLOAT, strideOf<TexturedVertex>, &first->x);
+    glTexCoordPointer(2, GL_FLOAT, strideOf<TexturedVertex>, fieldAt(first, offsetof(TexturedVertex, s)));
+    glNormalPointer(GL_FLOAT, strideOf<TexturedVertex>, fieldAt(first, offsetof(TexturedVertex, nx)));
+    glVertexPointer(3, GL_FLOAT, strideOf<TexturedVertex>, fieldAt(first, offsetof(TexturedVertex, x)));
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -51,8 +61,8 @@ void disableArrays(const TexturedVertex*)
 
 void enableArrays(const TwoUnitVertex* first)
 {
-    glTexCoordPointer(2, GL_FLOAT, strideOf<TwoUnitVertex>, &first->s);
-    glVertexPointer(3, GL_FLOAT, strideOf<TwoUnitVertex>, &first->x);
+    glTexCoordPointer(2, GL_FLOAT, strideOf<TwoUnitVertex>, fieldAt(first, offsetof(TwoUnitVertex, s)));
+    glVertexPointer(3, GL_FLOAT, strideOf<TwoUnitVertex>, fieldAt(first, offsetof(TwoUnitVertex, x)));
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
     secondUnitTexCoords(first, true);
@@ -66,8 +76,8 @@ void disableArrays(const TwoUnitVertex* first)
 
 void enableArrays(const TexturedPoint* first)
 {
-    glTexCoordPointer(2, GL_FLOAT, strideOf<TexturedPoint>, &first->s);
-    glVertexPointer(2, GL_FLOAT, strideOf<TexturedPoint>, &first->x);
+    glTexCoordPointer(2, GL_FLOAT, strideOf<TexturedPoint>, fieldAt(first, offsetof(TexturedPoint, s)));
+    glVertexPointer(2, GL_FLOAT, strideOf<TexturedPoint>, fieldAt(first, offsetof(TexturedPoint, x)));
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
 }
@@ -79,22 +89,22 @@ void disableArrays(const TexturedPoint*)
 
 void enableArrays(const Point2* first)
 {
-    glVertexPointer(2, GL_FLOAT, strideOf<Point2>, &first->x);
+    glVertexPointer(2, GL_FLOAT, strideOf<Point2>, fieldAt(first, offsetof(Point2, x)));
     glEnableClientState(GL_VERTEX_ARRAY);
 }
 void disableArrays(const Point2*) { glDisableClientState(GL_VERTEX_ARRAY); }
 
 void enableArrays(const Point3* first)
 {
-    glVertexPointer(3, GL_FLOAT, strideOf<Point3>, &first->x);
+    glVertexPointer(3, GL_FLOAT, strideOf<Point3>, fieldAt(first, offsetof(Point3, x)));
     glEnableClientState(GL_VERTEX_ARRAY);
 }
 void disableArrays(const Point3*) { glDisableClientState(GL_VERTEX_ARRAY); }
 
 void enableArrays(const ColouredPoint* first)
 {
-    glColorPointer(4, GL_FLOAT, strideOf<ColouredPoint>, &first->r);
-    glVertexPointer(2, GL_FLOAT, strideOf<ColouredPoint>, &first->x);
+    glColorPointer(4, GL_FLOAT, strideOf<ColouredPoint>, fieldAt(first, offsetof(ColouredPoint, r)));
+    glVertexPointer(2, GL_FLOAT, strideOf<ColouredPoint>, fieldAt(first, offsetof(ColouredPoint, x)));
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_VERTEX_ARRAY);
 }
@@ -140,6 +150,83 @@ void drawElements(GLenum mode, std::span<const TexturedVertex> vertices, std::sp
 void drawElements(GLenum mode, std::span<const Point3> vertices, std::span<const std::uint16_t> indices)
 {
     draw(mode, vertices, indices);
+}
+
+namespace {
+
+bool hasBufferObjects()
+{
+    const glext::ExtensionRegistry& gl = glext::extensionRegistry;
+    return gl.glGenBuffersARB != nullptr && gl.glBindBufferARB != nullptr && gl.glBufferDataARB != nullptr &&
+           gl.glBufferSubDataARB != nullptr && gl.glDeleteBuffersARB != nullptr;
+}
+
+// Fills the buffer bound at target with bytes, reallocating it only where
+// allocated (updated) is smaller than wanted.
+void fillBound(GLenum target, const void* data, std::size_t bytes, std::size_t& allocated, std::size_t wanted,
+               GLenum usage)
+{
+    const glext::ExtensionRegistry& gl = glext::extensionRegistry;
+    if (allocated < std::max(bytes, wanted)) {
+        allocated = std::max(bytes, wanted);
+        gl.glBufferDataARB(target, GLsizeiptrARB(allocated), nullptr, usage);
+    }
+    if (bytes > 0)
+        gl.glBufferSubDataARB(target, 0, GLsizeiptrARB(bytes), data);
+}
+
+} // namespace
+
+MeshBuffers::~MeshBuffers()
+{
+    if (vertexBuffer_ != 0 && glext::extensionRegistry.glDeleteBuffersARB != nullptr) {
+        const std::array<GLuint, 2> names{vertexBuffer_, indexBuffer_};
+        glext::extensionRegistry.glDeleteBuffersARB(GLsizei(names.size()), names.data());
+    }
+}
+
+void MeshBuffers::upload(std::span<const TexturedVertex> vertices, std::span<const std::uint16_t> indices,
+                         std::size_t reserve)
+{
+    vertices_ = vertices;
+    indices_ = indices;
+    if (!hasBufferObjects())
+        return;
+    const glext::ExtensionRegistry& gl = glext::extensionRegistry;
+    if (vertexBuffer_ == 0) {
+        std::array<GLuint, 2> names{};
+        gl.glGenBuffersARB(GLsizei(names.size()), names.data());
+        vertexBuffer_ = names[0];
+        indexBuffer_ = names[1];
+    }
+    // Reserved room means the records change from frame to frame.
+    const GLenum usage = reserve > 0 ? GL_STREAM_DRAW_ARB : GL_STATIC_DRAW_ARB;
+    gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer_);
+    fillBound(GL_ARRAY_BUFFER_ARB, vertices.data(), vertices.size_bytes(), vertexBytes_,
+              reserve * sizeof(TexturedVertex), usage);
+    gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBuffer_);
+    fillBound(GL_ELEMENT_ARRAY_BUFFER_ARB, indices.data(), indices.size_bytes(), indexBytes_, 0, usage);
+    gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+}
+
+void MeshBuffers::draw(GLenum mode) const
+{
+    if (indices_.empty())
+        return;
+    if (vertexBuffer_ == 0) {
+        scenes::draw(mode, vertices_, indices_);
+        return;
+    }
+    const glext::ExtensionRegistry& gl = glext::extensionRegistry;
+    gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer_);
+    gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBuffer_);
+    const TexturedVertex* atStart = nullptr;
+    enableArrays(atStart);
+    glDrawElements(mode, GLsizei(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
+    disableArrays(atStart);
+    gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
 }
 
 void splitQuads(std::span<const std::uint16_t> corners, std::span<std::uint16_t> triangles)

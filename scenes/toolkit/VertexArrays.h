@@ -63,6 +63,39 @@ void drawArrays(GLenum mode, std::span<const ColouredPoint> vertices);
 void drawElements(GLenum mode, std::span<const TexturedVertex> vertices, std::span<const std::uint16_t> indices);
 void drawElements(GLenum mode, std::span<const Point3> vertices, std::span<const std::uint16_t> indices);
 
+// A mesh of TexturedVertex records handed to OpenGL once and drawn from
+// there, for geometry that stays put between frames (a sky) or is drawn
+// several times a frame (a body and its glows): where the driver offers
+// buffer objects, the records and indices are copied into two of them, so
+// that a GL over WebGL keeps them on the GPU's side instead of sending the
+// arrays again at every draw. Without buffer objects the spans themselves are
+// drawn, and must then stay unchanged while they are. Needs the GL context
+// from upload on, and at destruction once it has uploaded.
+class MeshBuffers {
+public:
+    MeshBuffers() = default;
+    ~MeshBuffers();
+    MeshBuffers(const MeshBuffers&) = delete;
+    MeshBuffers& operator=(const MeshBuffers&) = delete;
+
+    // Replaces what the mesh draws. The buffers are sized at the first
+    // upload for reserve records (at least the vertices given) and the
+    // indices given, and only grow where a later upload needs more.
+    void upload(std::span<const TexturedVertex> vertices, std::span<const std::uint16_t> indices,
+                std::size_t reserve = 0);
+    // The uploaded indices as one glDrawElements of mode (a mode WebGL has:
+    // GL_TRIANGLES, GL_TRIANGLE_STRIP, ...).
+    void draw(GLenum mode) const;
+
+private:
+    unsigned vertexBuffer_ = 0;
+    unsigned indexBuffer_ = 0;
+    std::size_t vertexBytes_ = 0; // as allocated
+    std::size_t indexBytes_ = 0;
+    std::span<const TexturedVertex> vertices_;
+    std::span<const std::uint16_t> indices_;
+};
+
 // Quads drawn from indices: their corners, four a quad, and the same quads as
 // triangles, laid out once by splitQuads: each quad (a, b, c, d) as (a, b, d)
 // and (b, c, d), the split llvmpipe makes of a quad itself, so that a mesh

@@ -440,4 +440,94 @@ TEST_F(IndexedQuadsDrawing, TrianglesDrawTheQuadsOwnPixels)
     EXPECT_TRUE(triangleFrame == quadFrame);
 }
 
+// A lit, textured mesh drawn from buffer objects against the same records
+// drawn from client arrays: the same pixels, a later upload replaces what is
+// drawn, and no buffer is left bound for the client arrays drawn after.
+class MeshBuffersDrawing : public HeadlessContext {
+protected:
+    static constexpr int side = 7;
+    std::array<TexturedVertex, side * side> vertices{};
+    std::array<std::uint16_t, (side - 1) * (side - 1) * 6> corners{};
+    texgen::Texture texture;
+
+    void SetUp() override
+    {
+        HeadlessContext::SetUp();
+        if (HasFatalFailure())
+            return;
+        layOut(0.0f);
+        std::size_t i = 0;
+        for (int r = 0; r + 1 < side; ++r)
+            for (int c = 0; c + 1 < side; ++c) {
+                const auto at = [](int row, int column) { return std::uint16_t(row * side + column); };
+                for (std::uint16_t corner : {at(r, c), at(r, c + 1), at(r + 1, c), at(r, c + 1), at(r + 1, c + 1),
+                                             at(r + 1, c)})
+                    corners[i++] = corner;
+            }
+        std::array<std::uint8_t, 32 * 32> grey{};
+        for (std::size_t k = 0; k < grey.size(); ++k)
+            grey[k] = std::uint8_t((k * 53 + k / 32 * 7) & 0xff);
+        ASSERT_TRUE(texture.fillFromGrey(grey.data(), 32, 32));
+    }
+    // A bent sheet; bend moves its middle towards the eye.
+    void layOut(float bend)
+    {
+        for (int r = 0; r < side; ++r)
+            for (int c = 0; c < side; ++c) {
+                const float x = float(c - 3), y = float(r - 3);
+                const float z = -12.0f + bend * float(9 - (c - 3) * (c - 3) - (r - 3) * (r - 3)) / 9.0f;
+                const float length = std::sqrt(x * x + y * y + 16.0f);
+                vertices[std::size_t(r * side + c)] = {float(c) * 0.3f, float(r) * 0.2f, x / length, y / length,
+                                                       4.0f / length, x, y, z};
+            }
+    }
+    // One frame: the mesh (from mesh, or from client arrays of the vertices
+    // and drawn corners when null), then a small triangle from client arrays.
+    std::vector<std::uint8_t> draw(const MeshBuffers* mesh, std::span<const std::uint16_t> drawn = {})
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        setPerspective(50.0, 0.1, 90.0);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        texture.bind();
+        glEnable(GL_TEXTURE_2D);
+        if (mesh != nullptr)
+            mesh->draw(GL_TRIANGLES);
+        else
+            drawElements(GL_TRIANGLES, vertices, drawn);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+        const std::array<Point3, 3> marker{{{-5.0f, -4.0f, -11.0f}, {-3.0f, -4.0f, -11.0f}, {-4.0f, -2.0f, -11.0f}}};
+        drawArrays(GL_TRIANGLES, std::span(marker));
+        return readFrame();
+    }
+};
+
+TEST_F(MeshBuffersDrawing, DrawsAsClientArraysDoAndTakesLaterUploads)
+{
+    // Mesa offers buffer objects: the buffers' own path is the one tested.
+    ASSERT_NE(glext::extensionRegistry.glBindBufferARB, nullptr);
+    MeshBuffers mesh;
+    mesh.upload(vertices, corners);
+    const std::vector<std::uint8_t> fromBuffers = draw(&mesh);
+    const std::vector<std::uint8_t> fromArrays = draw(nullptr, corners);
+    EXPECT_GT(mean(fromArrays, 200, 140, 440, 340, 0), 10.0);
+    EXPECT_GT(mean(fromArrays, 120, 330, 180, 380, 1), 10.0); // the marker
+    EXPECT_TRUE(fromBuffers == fromArrays);
+
+    // Moved records and fewer corners, as a body's next frame brings: what
+    // is drawn is the new mesh alone.
+    layOut(5.0f);
+    const std::span<const std::uint16_t> fewer = std::span(corners).first((side - 2) * (side - 1) * 6);
+    mesh.upload(vertices, fewer);
+    const std::vector<std::uint8_t> bentFromBuffers = draw(&mesh);
+    const std::vector<std::uint8_t> bentFromArrays = draw(nullptr, fewer);
+    EXPECT_FALSE(bentFromBuffers == fromBuffers);
+    EXPECT_TRUE(bentFromBuffers == bentFromArrays);
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING_ARB, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
 } // namespace
