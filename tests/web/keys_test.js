@@ -24,9 +24,16 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     await page.mouse.click(320, 240);
     await waitUntil(page, console, 'window.dunesState.scenes.length > 0', 300000);
     let state = await page.evaluate(() => window.dunesState);
-    // Order 14 starts at 97.4 s: 100 s is order 14, row 24 or so.
+    // Order 14 starts at 97.4 s: 100 s is order 14, row 24 or so. The
+    // position is the one the page's console names as the scene starts (the
+    // state goes on moving while the test looks).
     if (state.scenes[0] !== 7) fail(`?from=100 started with scene ${state.scenes[0]}`);
-    const order = Math.floor(state.position / 256), row = state.position % 256;
+    const startLine = () => console.map((line) => /^scene 7 starts at [\d.]+ s \(order (\d+), row (\d+)\)/
+      .exec(line.text)).find((match) => match);
+    for (let waited = 0; !startLine() && waited < 20000; waited += 100) await sleep(100);
+    const start = startLine();
+    if (!start) fail('no console line for scene 7\'s start');
+    const order = Number(start[1]), row = Number(start[2]);
     if (order !== 14 || row < 20 || row > 30) fail(`?from=100 started at order ${order}, row ${row}`);
 
     const base = await page.title();
