@@ -197,25 +197,26 @@ var DunesPage = {
 
   // The canvas's backing store: its CSS box times the pixel ratio, at most
   // 2560 x 1920 (page/index.html works it out), once the program asks what
-  // it draws into; a smaller size while the program steps down.
+  // it draws into; a smaller size while the program steps down. The program
+  // is told the full size (its drawable), whatever the step-down's size: it
+  // chooses the smaller picture from the full one.
   $DunesCanvas: {
     sized: false,          // the program draws at the canvas's own size
     renderWidth: 0,        // the step-down's size; 0: the full size
     renderHeight: 0,
-    reported: '',          // the size the program was last told of
+    reported: '',          // the full size the program was last told of
 
-    // The size the backing store is to have now.
-    target: function() {
-      var c = DunesCanvas;
-      if (c.renderWidth > 0) return [c.renderWidth, c.renderHeight];
+    full: function() {
       return Module['canvasSize'] ? Module['canvasSize']() : [Module['canvas'].width, Module['canvas'].height];
     },
 
+    // Gives the backing store the size it is to have now; returns the full size.
     apply: function() {
-      var canvas = Module['canvas'], size = DunesCanvas.target();
+      var c = DunesCanvas, canvas = Module['canvas'], full = c.full();
+      var size = c.renderWidth > 0 ? [c.renderWidth, c.renderHeight] : full;
       if (canvas.width != size[0]) canvas.width = size[0];
       if (canvas.height != size[1]) canvas.height = size[1];
-      return size;
+      return full;
     }
   },
 
@@ -229,8 +230,8 @@ var DunesPage = {
     {{{ makeSetValue('height', '0', 'size[1]', 'i32') }}};
   },
 
-  // 1, with the new size, when the backing store's size has changed since
-  // the program last asked (the window or the pixel ratio changed).
+  // 1, with the new full size, when it has changed since the program last
+  // asked (the window or the pixel ratio changed).
   dunes_canvasResized__deps: ['$DunesCanvas'],
   dunes_canvasResized: function(width, height) {
     var c = DunesCanvas;
@@ -243,14 +244,15 @@ var DunesPage = {
     return 1;
   },
 
+  // The step-down's size (0 x 0: the full size again).
   dunes_canvasRenderSize__deps: ['$DunesCanvas'],
   dunes_canvasRenderSize: function(width, height) {
     var c = DunesCanvas;
     c.renderWidth = width;
     c.renderHeight = height;
-    var size = c.apply();
-    c.reported = size[0] + 'x' + size[1];
-    if (Module['onShowEvent']) Module['onShowEvent']('renderSize', width > 0 ? size[0] * 10000 + size[1] : 0);
+    c.apply();
+    var canvas = Module['canvas'];
+    if (Module['onShowEvent']) Module['onShowEvent']('renderSize', width > 0 ? canvas.width * 10000 + canvas.height : 0);
   },
 
   // The page's notices: what it shows and logs (page/index.html).

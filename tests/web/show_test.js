@@ -45,6 +45,27 @@ function readTimeline(file) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The canvas's size, and the share of the top right quarter of its
+// backing store that is not black (read in one go: the step-down may
+// resize the canvas between two looks).
+function pictureFill(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const width = canvas.width, height = canvas.height;
+    const copy = document.createElement('canvas');
+    copy.width = width;
+    copy.height = height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const quarter = context.getImageData(width >> 1, 0, width - (width >> 1), height >> 1).data;
+    let lit = 0;
+    for (let i = 0; i < quarter.length; i += 4) {
+      if (quarter[i] + quarter[i + 1] + quarter[i + 2] > 0) lit++;
+    }
+    return { width, height, lit: quarter.length ? lit / (quarter.length / 4) : 0 };
+  });
+}
+
 (async () => {
   const [webDir, timelineFile, songFile, outFolder] = process.argv.slice(2);
   const outDir = path.join(outFolder, browserName);
@@ -68,6 +89,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     // Sample the reported position with the context's time it was heard at,
     // and take a screenshot as each scene starts.
     const samples = [];
+    const fills = [];
     let shot = 0;
     let state;
     for (;;) {
@@ -82,6 +104,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
         shot = state.scenes.length;
         await sleep(1500);
         await page.screenshot({ path: path.join(outDir, `scene-${state.scenes[shot - 1]}.png`) });
+        fills.push({ scene: state.scenes[shot - 1], ...await pictureFill(page) });
       }
       if (Date.now() - playingAt > 2 * showSeconds * 1000) fail(`the show has not ended after ${2 * showSeconds} s`);
       await sleep(250);
@@ -104,6 +127,13 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     if (sceneLines.length !== 8) fail(`console lines for scene starts: ${sceneLines.join(' | ')}`);
     const errors = glErrors(console);
     if (errors.length) fail(`the console shows errors:\n${errors.map((l) => l.text).join('\n')}`);
+    // Scenes 2 to 7 cover the whole picture: whatever size a slow renderer
+    // steps down to, the picture fills the canvas.
+    for (const { scene, width, height, lit } of fills) {
+      if (scene >= 2 && scene <= 7 && lit < 0.5)
+        fail(`scene ${scene} leaves the canvas's top right quarter ${(100 * (1 - lit)).toFixed(0)} % black ` +
+             `(its backing store ${width} x ${height}): the picture does not fill the canvas`);
+    }
 
     // The reported position against the audible time.
     let worst = 0, worstAt = null;

@@ -1,0 +1,68 @@
+// A slow renderer's step-down keeps the picture filling the canvas: in a
+// 800 x 600 box software WebGL draws under 24 frames a second, the
+// show steps down, again as a slower scene starts, and
+// at every look on the way the picture fills the canvas's backing store.
+// From 20 s on, where scenes 2 to 7 cover the whole picture.
+//
+//   node stepdown_test.js WEB_DIR
+
+'use strict';
+
+const path = require('path');
+const { serve, launch, openPage, waitUntil, fail } = require('./browser');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The canvas's size, and the share of the top right quarter of its
+// backing store that is not black (read in one go: the step-down may
+// resize the canvas between two looks).
+function pictureFill(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const width = canvas.width, height = canvas.height;
+    const copy = document.createElement('canvas');
+    copy.width = width;
+    copy.height = height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const quarter = context.getImageData(width >> 1, 0, width - (width >> 1), height >> 1).data;
+    let lit = 0;
+    for (let i = 0; i < quarter.length; i += 4) {
+      if (quarter[i] + quarter[i + 1] + quarter[i + 2] > 0) lit++;
+    }
+    return { width, height, lit: quarter.length ? lit / (quarter.length / 4) : 0 };
+  });
+}
+
+(async () => {
+  const [webDir] = process.argv.slice(2);
+  const server = await serve(path.resolve(webDir));
+  const browser = await launch();
+  try {
+    const prepare = (page) => page.setViewport({ width: 800, height: 600 });
+    const { page, console } = await openPage(browser.browser, `${server.url}?from=20`, prepare);
+    await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
+                               { timeout: 60000 });
+    await page.mouse.click(320, 240);
+    await waitUntil(page, console, 'window.dunesState.playing', 300000);
+    const [fullWidth, fullHeight] = await page.evaluate(() => Module.canvasSize());
+    const full = { width: fullWidth, height: fullHeight };
+    const looks = [];
+    for (let i = 0; i < 60; i++) {
+      looks.push(await pictureFill(page));
+      await sleep(250);
+    }
+    const sizes = [...new Set(looks.map((look) => `${look.width} x ${look.height}`))];
+    process.stdout.write(`full size ${full.width} x ${full.height}; while playing ${sizes.join(', ')}; the least ` +
+                         `lit share of the top right quarter ${Math.min(...looks.map((l) => l.lit)).toFixed(3)}\n`);
+    if (!looks.some((look) => look.height < full.height)) fail('the step-down never drew smaller');
+    for (const look of looks) {
+      if (look.lit < 0.9)
+        fail(`at ${look.width} x ${look.height} the canvas's top right quarter is ${(100 * (1 - look.lit)).toFixed(0)} % ` +
+             'black: the picture does not fill the canvas');
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+})().catch((error) => fail(String(error && error.stack || error)));
