@@ -136,6 +136,27 @@ async function canvasRgb(page) {
   return Buffer.from(base64, 'base64');
 }
 
+// The canvas's size, and the share of the top right quarter of its
+// backing store that is not black (read in one go: the step-down may
+// resize the canvas between two looks).
+function pictureFill(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const width = canvas.width, height = canvas.height;
+    const copy = document.createElement('canvas');
+    copy.width = width;
+    copy.height = height;
+    const context = copy.getContext('2d');
+    context.drawImage(canvas, 0, 0);
+    const quarter = context.getImageData(width >> 1, 0, width - (width >> 1), height >> 1).data;
+    let lit = 0;
+    for (let i = 0; i < quarter.length; i += 4) {
+      if (quarter[i] + quarter[i + 1] + quarter[i + 2] > 0) lit++;
+    }
+    return { width, height, lit: quarter.length ? lit / (quarter.length / 4) : 0 };
+  });
+}
+
 // Records the show's sound as a tester would: a recorder worklet of the
 // test's own, loaded beside the page's worklet, connected after the show's
 // node as the page makes it. Call before the page loads; the recording
@@ -282,5 +303,5 @@ async function waitUntil(page, console, expression, timeout) {
   if (await page.evaluate(() => window.dunesState.failed)) fail(`${expression}: the page stopped; the console:\n${said()}`);
 }
 
-module.exports = { browserName, serve, launch, openPage, waitUntil, glErrors, canvasRgb, outputRate, recordSound, recordedSong,
+module.exports = { browserName, serve, launch, openPage, waitUntil, glErrors, canvasRgb, pictureFill, outputRate, recordSound, recordedSong,
                    wavSamples, firstDifference, fail };

@@ -21,8 +21,8 @@
 
 const fs = require('fs');
 const path = require('path');
-const { browserName, serve, launch, openPage, waitUntil, glErrors, outputRate, recordSound, recordedSong, wavSamples, firstDifference,
-        fail } = require('./browser');
+const { browserName, serve, launch, openPage, waitUntil, glErrors, pictureFill, outputRate, recordSound, recordedSong,
+        wavSamples, firstDifference, fail } = require('./browser');
 
 const blockSeconds = 0.02;
 const showSeconds = 116.5;   // order 16, row 48
@@ -44,27 +44,6 @@ function readTimeline(file) {
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The canvas's size, and the share of the top right quarter of its
-// backing store that is not black (read in one go: the step-down may
-// resize the canvas between two looks).
-function pictureFill(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('canvas');
-    const width = canvas.width, height = canvas.height;
-    const copy = document.createElement('canvas');
-    copy.width = width;
-    copy.height = height;
-    const context = copy.getContext('2d');
-    context.drawImage(canvas, 0, 0);
-    const quarter = context.getImageData(width >> 1, 0, width - (width >> 1), height >> 1).data;
-    let lit = 0;
-    for (let i = 0; i < quarter.length; i += 4) {
-      if (quarter[i] + quarter[i + 1] + quarter[i + 2] > 0) lit++;
-    }
-    return { width, height, lit: quarter.length ? lit / (quarter.length / 4) : 0 };
-  });
-}
 
 (async () => {
   const [webDir, timelineFile, songFile, outFolder] = process.argv.slice(2);

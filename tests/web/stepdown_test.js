@@ -9,30 +9,9 @@
 'use strict';
 
 const path = require('path');
-const { serve, launch, openPage, waitUntil, fail } = require('./browser');
+const { serve, launch, openPage, waitUntil, pictureFill, fail } = require('./browser');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The canvas's size, and the share of the top right quarter of its
-// backing store that is not black (read in one go: the step-down may
-// resize the canvas between two looks).
-function pictureFill(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('canvas');
-    const width = canvas.width, height = canvas.height;
-    const copy = document.createElement('canvas');
-    copy.width = width;
-    copy.height = height;
-    const context = copy.getContext('2d');
-    context.drawImage(canvas, 0, 0);
-    const quarter = context.getImageData(width >> 1, 0, width - (width >> 1), height >> 1).data;
-    let lit = 0;
-    for (let i = 0; i < quarter.length; i += 4) {
-      if (quarter[i] + quarter[i + 1] + quarter[i + 2] > 0) lit++;
-    }
-    return { width, height, lit: quarter.length ? lit / (quarter.length / 4) : 0 };
-  });
-}
 
 (async () => {
   const [webDir] = process.argv.slice(2);
