@@ -244,15 +244,17 @@ var DunesPage = {
     return 1;
   },
 
-  // The step-down's size (0 x 0: the full size again).
+  // The step-down's size (0 x 0: the full size again), for the frames from
+  // the next on. The backing store changes as the next frame starts (the
+  // program's look for a resize, dunes_canvasResized): changed now, it
+  // would be cleared under the frame just drawn, which the page then shows
+  // black.
   dunes_canvasRenderSize__deps: ['$DunesCanvas'],
   dunes_canvasRenderSize: function(width, height) {
     var c = DunesCanvas;
     c.renderWidth = width;
     c.renderHeight = height;
-    c.apply();
-    var canvas = Module['canvas'];
-    if (Module['onShowEvent']) Module['onShowEvent']('renderSize', width > 0 ? canvas.width * 10000 + canvas.height : 0);
+    if (Module['onShowEvent']) Module['onShowEvent']('renderSize', width > 0 ? width * 10000 + height : 0);
   },
 
   // The page's notices: what it shows and logs (page/index.html).

@@ -146,10 +146,11 @@ public:
     void swap() override {}
     void setTitle(const char* title) override { dunes_setTitle(title); }
 
+    // Each pass of the show's loop looks here once before it draws: first
+    // for a new size, which also gives the canvas the step-down's size
+    // asked for after the last frame.
     bool takeEvent(DisplayEvent& event) override
     {
-        if (keys_.take(event))
-            return true;
         int width = 0, height = 0;
         if (dunes_canvasResized(&width, &height) != 0) {
             event = DisplayEvent{};
@@ -158,6 +159,8 @@ public:
             event.height = height;
             return true;
         }
+        if (keys_.take(event))
+            return true;
         return posted_.take(event);
     }
 
