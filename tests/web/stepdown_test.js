@@ -1,8 +1,9 @@
-// A slow renderer's step-down keeps the picture filling the canvas: in a
-// 800 x 600 box software WebGL draws under 24 frames a second, the
-// show steps down, again as a slower scene starts, and
-// at every look on the way the picture fills the canvas's backing store.
-// From 20 s on, where scenes 2 to 7 cover the whole picture.
+// A slow renderer's step-down keeps the picture filling the canvas: in an
+// 800 x 600 box, with the page's thread held up for 3 s (so that the frame
+// rate falls far under 24 on any machine), the show draws smaller, and
+// larger again where the renderer allows, and at every look on the way the
+// picture fills the canvas's backing store. From 20 s on, where scenes 2
+// to 7 cover the whole picture.
 //
 //   node stepdown_test.js WEB_DIR
 
@@ -26,6 +27,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     await waitUntil(page, console, 'window.dunesState.playing', 300000);
     const [fullWidth, fullHeight] = await page.evaluate(() => Module.canvasSize());
     const full = { width: fullWidth, height: fullHeight };
+    await page.evaluate(() => { const until = performance.now() + 3000; while (performance.now() < until) {} });
     const looks = [];
     for (let i = 0; i < 60; i++) {
       looks.push(await pictureFill(page));
