@@ -26,9 +26,10 @@ var DunesPage = {
     failed: false,
 
     // The page reads the output's latency once, as the context starts
-    // (Module.audioLatency): in Firefox each read of outputLatency waits on
-    // the sound server while holding the audio graph's lock, and a read
-    // that meets the worklet's callback mid-block hangs the page for good.
+    // (Module.audioLatency; Firefox is not asked, see page/index.html): in
+    // Firefox a read of outputLatency waits on the sound server while
+    // holding the audio graph's lock, and a read that meets the worklet's
+    // callback mid-block hangs the page for good.
     latency: function() {
       return Module['audioLatency'] || 0;
     },
