@@ -16,12 +16,14 @@
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
+#include "app/SceneSchedule.h"
 #include "app/OutputRate.h"
 #include "app/SongPlayer.h"
 #include "data/SongBlob.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/Page.h"
+#include "music/SongRenderer.h"
 #include "show/MomentPlan.h"
 #include "show/MusicSongPlayer.h"
 #include "show/OfflineShow.h"
@@ -50,44 +52,81 @@ std::int64_t sliceEnd()
     return platform::counterNow() + std::int64_t(momentSliceSeconds * double(platform::counterFrequency()));
 }
 
-// The song as the page's worklet plays it: the position is the one it
-// reports for the block audible now.
-class WorkletSongPlayer final : public app::SongPlayer {
+// The song as the page plays it. Where the page has sound (an AudioContext
+// and the worklet, made on the click) its worklet mixes the song and the
+// position is the one it reports for the block audible now; without, the
+// program's own player mixes it unheard on a device whose position runs
+// with the page's clock. Which of the two is settled as the song starts:
+// the show is built before the click that makes the sound.
+class PageSongPlayer final : public app::SongPlayer {
 public:
-    explicit WorkletSongPlayer(std::int64_t fromFrame) : fromFrame_(fromFrame) {}
+    explicit PageSongPlayer(std::int64_t fromFrame) : fromFrame_(fromFrame) {}
 
     bool open(int rate) override
     {
         rate_ = rate;
         return true;
     }
-    bool start(const std::uint8_t*) override
+    bool start(const std::uint8_t* blob) override
     {
-        started_ = platform::startPageSong(rate_, fromFrame_);
-        return started_;
+        if (platform::pageHasSound(rate_) && platform::startPageSong(rate_, fromFrame_)) {
+            worklet_ = true;
+            return true;
+        }
+        auto device = platform::createPageAudioDevice(&PageSongPlayer::refill, this);
+        device_ = device.get();
+        clock_ = std::make_unique<show::MusicSongPlayer>(std::move(device));
+        clock_->startFrom(fromFrame_);
+        return clock_->open(rate_) && clock_->start(blob);
     }
-    int currentOrder() override { return position() / 256; }
-    int currentRow() override { return position() % 256; }
+    int currentOrder() override { return worklet_ ? position() / 256 : clock_ ? clock_->currentOrder() : 0; }
+    int currentRow() override { return worklet_ ? position() % 256 : clock_ ? clock_->currentRow() : 0; }
     void stop() override
     {
-        if (started_)
+        if (worklet_)
             platform::stopPageSong();
-        started_ = false;
+        worklet_ = false;
+        if (clock_)
+            clock_->stop();
     }
 
-    // Whether the first block has started (or the worklet failed).
-    int state() const { return started_ ? platform::pageSongPosition() : platform::pageSongFailed; }
+    // The worklet's state: pageSongNotYet until its first block has
+    // started, pageSongFailed when it could not start; 0 without it.
+    int state() const
+    {
+        if (!worklet_)
+            return 0;
+        const int at = platform::pageSongPosition();
+        return at < 0 ? at : 0;
+    }
+    // The page's clock moves the position on (nothing with the worklet).
+    void pump()
+    {
+        if (device_ != nullptr)
+            device_->pump();
+    }
+    // Frames of the song heard since it started.
+    double heardFrames() const
+    {
+        if (worklet_)
+            return platform::pageSongFrames();
+        return device_ != nullptr ? double(device_->playedBytes() / 4) : 0.0;
+    }
 
 private:
+    static void refill(void* user) { static_cast<PageSongPlayer*>(user)->clock_->player().service(); }
+
     int position() const
     {
-        const int at = started_ ? platform::pageSongPosition() : 0;
+        const int at = platform::pageSongPosition();
         return at < 0 ? 0 : at;
     }
 
     std::int64_t fromFrame_;
     int rate_ = 0;
-    bool started_ = false;
+    bool worklet_ = false;
+    std::unique_ptr<show::MusicSongPlayer> clock_;
+    platform::PageAudioDevice* device_ = nullptr;
 };
 
 // Says why the show does not go on: on the page over the canvas, and in
@@ -108,91 +147,111 @@ bool fixedScale = false;
 show::ShowStart checkedStart;
 bool startChecked = false;
 
+// The live show's course: built and led in as the page opens, then a still
+// of its first moment until the page's click asks for the song.
+enum class LivePhase { Building, Waiting, Starting, Running };
+
 struct LiveShow {
     std::unique_ptr<app::Demo> demo;
-    // One of the two: the worklet's song where the page has sound, else
-    // the program's own player keeping time with the page's clock.
-    WorkletSongPlayer* worklet = nullptr;
-    show::MusicSongPlayer* player = nullptr;
-    platform::PageAudioDevice* device = nullptr;
+    PageSongPlayer* player = nullptr;
     show::ShowStart start; // where ?from=T begins; at 0 without it
     std::size_t leadInNext = 0;
     int step = 0;
-    bool running = false;
-    bool heard = false; // the song's first block has started
+    LivePhase phase = LivePhase::Building;
+    bool go = false;  // the page's click asked for the song
+    bool end = false; // the page's control bar ended the show
     int scene = -1;
 };
 
-void refill(void* user) { static_cast<LiveShow*>(user)->player->player().service(); }
+LiveShow live;
 
 // The audible position in seconds into the show.
-double heardSeconds(const LiveShow& show)
+double heardSeconds(const LiveShow& show) { return show.start.time + show.player->heardFrames() / audioRate; }
+
+// Builds the scenes one loading step a frame, so that each piece of the
+// bar shows while the scene it stands for builds, then draws the frames
+// before ?from=T unseen behind the bar, as the desktop's --from does: a
+// slice of them per display frame. False while there is more to do.
+bool buildFrame(LiveShow& show)
 {
-    const double frames = show.worklet ? platform::pageSongFrames() : double(show.device->playedBytes() / 4);
-    return show.start.time + frames / audioRate;
+    if (show.step < app::Demo::loadingStepCount) {
+        const bool stay = show.demo->loadingStep(show.step);
+        ++show.step;
+        platform::tellPage("loading", double(show.step) / app::Demo::loadingStepCount);
+        if (!stay) { // left: no lead-in either; the run ends at its first pass
+            show.step = app::Demo::loadingStepCount;
+            show.leadInNext = show.start.leadIn.size();
+        }
+        return false;
+    }
+    const std::int64_t until = sliceEnd();
+    const std::vector<app::ShowMoment>& leadIn = show.start.leadIn;
+    while (show.leadInNext < leadIn.size() && platform::counterNow() < until) {
+        if (!show.demo->leadIn(std::span(leadIn).subspan(show.leadInNext, 1)))
+            show.leadInNext = leadIn.size(); // left: the run ends at its first pass
+        else
+            ++show.leadInNext;
+    }
+    return show.leadInNext == leadIn.size();
+}
+
+// The moment the show opens at, drawn over the loading bar and held until
+// the click: the page offers a still of the show rather than black.
+void drawStill(LiveShow& show)
+{
+    const std::vector<app::ShowMoment>& leadIn = show.start.leadIn;
+    const int order = leadIn.empty() ? 0 : leadIn.back().order;
+    const int row = leadIn.empty() ? 0 : leadIn.back().row;
+    show.demo->drawFrame(float(show.start.time), order, row, row);
 }
 
 bool liveFrame(void* user)
 {
     LiveShow& show = *static_cast<LiveShow*>(user);
-    if (!show.running) {
-        if (show.step < app::Demo::loadingStepCount) {
-            // One loading step a frame, so that each piece of the bar shows
-            // while the scene it stands for builds.
-            const bool stay = show.demo->loadingStep(show.step);
-            ++show.step;
-            platform::tellPage("loading", double(show.step) / app::Demo::loadingStepCount);
-            if (!stay) { // left: no lead-in either; the pass below ends the show
-                show.step = app::Demo::loadingStepCount;
-                show.leadInNext = show.start.leadIn.size();
-            } else if (show.step < app::Demo::loadingStepCount) {
-                return true;
-            }
-        }
-        // The frames before ?from=T, unseen behind the loading bar, as the
-        // desktop's --from draws them: a slice of them per display frame.
-        const std::int64_t until = sliceEnd();
-        const std::vector<app::ShowMoment>& leadIn = show.start.leadIn;
-        while (show.leadInNext < leadIn.size() && platform::counterNow() < until) {
-            if (!show.demo->leadIn(std::span(leadIn).subspan(show.leadInNext, 1)))
-                show.leadInNext = leadIn.size(); // left: the pass below ends the show
-            else
-                ++show.leadInNext;
-        }
-        if (show.leadInNext < leadIn.size())
+    switch (show.phase) {
+    case LivePhase::Building:
+        if (!buildFrame(show))
+            return true;
+        drawStill(show);
+        show.phase = LivePhase::Waiting;
+        platform::tellPage("ready", show.start.time);
+        [[fallthrough]];
+    case LivePhase::Waiting:
+        if (!show.go)
             return true;
         // The song starts, mixed up to the starting moment unheard (in the
         // worklet, or by the program's own player without sound).
         show.demo->beginRun(show.start.time);
-        show.running = true;
-    }
-    if (!show.heard) {
+        show.phase = LivePhase::Starting;
+        [[fallthrough]];
+    case LivePhase::Starting: {
         // The worklet mixes up to the starting moment before its first
         // block (a few milliseconds): the passes wait for it.
-        if (show.worklet) {
-            const int state = show.worklet->state();
-            if (state == platform::pageSongFailed) {
-                show.demo->endRun();
-                show.demo->releaseDisplay();
-                platform::tellPage("failed", 1);
-                return false;
-            }
-            if (state == platform::pageSongNotYet)
-                return true;
+        const int state = show.player->state();
+        if (state == platform::pageSongFailed) {
+            show.demo->endRun();
+            show.demo->releaseDisplay();
+            platform::tellPage("failed", 1);
+            return false;
         }
-        show.heard = true;
+        if (state == platform::pageSongNotYet)
+            return true;
+        show.phase = LivePhase::Running;
         platform::tellPage("playing", show.start.time);
+        break;
+    }
+    case LivePhase::Running:
+        break;
     }
 
     // The position the pass reads is the one refilled here, heard now.
-    if (show.device)
-        show.device->pump();
+    show.player->pump();
     const double heard = heardSeconds(show);
-    app::SongPlayer& player = show.worklet ? static_cast<app::SongPlayer&>(*show.worklet) : *show.player;
-    const int order = player.currentOrder();
-    const int row = player.currentRow();
+    const int order = show.player->currentOrder();
+    const int row = show.player->currentRow();
     platform::tellPage("position", app::songPosition(order, row));
-    const int scene = show.demo->runPass();
+    platform::tellPage("time", heard);
+    const int scene = show.end ? app::endOfShow : show.demo->runPass();
     if (scene == app::endOfShow) {
         const int code = show.demo->endRun();
         show.demo->releaseDisplay();
@@ -208,9 +267,11 @@ bool liveFrame(void* user)
     return true;
 }
 
+// Builds the show as the page opens; the song waits for the page's click
+// (dunes_go).
 int playLive(double from)
 {
-    static LiveShow show;
+    LiveShow& show = live;
     if (startChecked && checkedStart.time == from) {
         show.start = checkedStart;
     } else if (from > 0.0) {
@@ -219,18 +280,9 @@ int playLive(double from)
             return refuse(1, error);
     }
     app::DemoParts parts;
-    if (platform::pageHasSound(audioRate)) {
-        auto player = std::make_unique<WorkletSongPlayer>(show.start.songFrame);
-        show.worklet = player.get();
-        parts.player = std::move(player);
-    } else {
-        auto device = platform::createPageAudioDevice(&refill, &show);
-        show.device = device.get();
-        auto player = std::make_unique<show::MusicSongPlayer>(std::move(device));
-        show.player = player.get();
-        player->startFrom(show.start.songFrame);
-        parts.player = std::move(player);
-    }
+    auto player = std::make_unique<PageSongPlayer>(show.start.songFrame);
+    show.player = player.get();
+    parts.player = std::move(player);
     parts.display = platform::createWindowDisplay();
     parts.songBlob = data::embeddedSongBlob;
     parts.scenes = show::createShowScenes();
@@ -333,13 +385,67 @@ const char* checkStart(const char* frame, const char* from)
     return reason.c_str();
 }
 
+// The block whose end first shows each scene, and the show's end, found by
+// mixing the song once, unheard: what is heard from that block's first
+// frame on is the scene.
+class SceneStarts final : public music::BlockSink {
+public:
+    bool take(std::int64_t index, const std::int16_t*, int frameCount, music::BlockPosition position) override
+    {
+        const int scene = app::chooseScene(position.order, position.row);
+        const double time = double(index * frameCount) / audioRate;
+        if (scene == app::endOfShow) {
+            times.push_back(time);
+            return false;
+        }
+        if (scene >= int(times.size()))
+            times.push_back(time);
+        return true;
+    }
+    std::vector<double> times;
+};
+
+const char* showTimes()
+{
+    static std::string text;
+    if (!text.empty())
+        return text.c_str();
+    SceneStarts starts;
+    // The show ends within 2 minutes: the mixing stops there, or at 200 s
+    // for a song that never reaches the end.
+    const std::int64_t blocks = std::int64_t(200 * audioRate) / music::ringLayoutFor(audioRate).blockLength;
+    music::renderSong(data::embeddedSongBlob, audioRate, blocks, starts);
+    if (starts.times.size() != std::size_t(app::sceneCount + 1))
+        return text.c_str();
+    text = "[";
+    for (const double time : starts.times) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%s%.3f", text.size() > 1 ? "," : "", time);
+        text += number;
+    }
+    text += "]";
+    return text.c_str();
+}
+
 } // namespace
 
-// The page asks before it offers the click (platform/web/page/index.html).
+// The page asks before it starts the program (platform/web/page/index.html).
 extern "C" __attribute__((used)) const char* dunes_checkStart(const char* frame, const char* from)
 {
     return checkStart(frame, from);
 }
+
+// The page's control bar ends the show.
+extern "C" __attribute__((used)) void dunes_end() { live.end = true; }
+
+// The seconds into the show at which each scene starts, as heard, and the
+// show's end: "[0,t2,...,t8,end]" for the page's timeline; empty when the
+// song does not play.
+extern "C" __attribute__((used)) const char* dunes_showTimes() { return showTimes(); }
+
+// The page's click: the song may start (at once when the show is built,
+// else as soon as it is).
+extern "C" __attribute__((used)) void dunes_go() { live.go = true; }
 
 int main(int argc, char** argv)
 {
