@@ -27,13 +27,18 @@ void sayOnPage(const char* text);
 // AudioContext, or no worklet): the program then keeps the time itself.
 bool startPageSong(int rate, std::int64_t fromFrame);
 // The song position (order * 256 + row) at the end of the 20 ms block
-// audible now; pageSongNotYet while no block has started, pageSongFailed
-// when the worklet could not start the song.
+// audible now; pageSongNotYet while no block has started (since the start
+// or the last seek), pageSongFailed when the worklet could not start or
+// seek the song.
 constexpr int pageSongNotYet = -1;
 constexpr int pageSongFailed = -2;
 int pageSongPosition();
-// Frames of the song audible since it started.
+// The song frame audible now, counted from the song's own start.
 double pageSongFrames();
+// Holds the song in silence where it stands (true), or lets it go on.
+void pausePageSong(bool paused);
+// The song heard from fromFrame on instead, mixed up to there unheard.
+void seekPageSong(std::int64_t fromFrame);
 void stopPageSong();
 
 } // namespace platform

@@ -105,12 +105,12 @@ public:
         if (device_ != nullptr)
             device_->pump();
     }
-    // Frames of the song heard since it started.
+    // The song frame heard now, counted from the song's own start.
     double heardFrames() const
     {
         if (worklet_)
             return platform::pageSongFrames();
-        return device_ != nullptr ? double(device_->playedBytes() / 4) : 0.0;
+        return double(fromFrame_) + (device_ != nullptr ? double(device_->playedBytes() / 4) : 0.0);
     }
 
 private:
@@ -166,7 +166,7 @@ struct LiveShow {
 LiveShow live;
 
 // The audible position in seconds into the show.
-double heardSeconds(const LiveShow& show) { return show.start.time + show.player->heardFrames() / audioRate; }
+double heardSeconds(const LiveShow& show) { return show.player->heardFrames() / audioRate; }
 
 // Builds the scenes one loading step a frame, so that each piece of the
 // bar shows while the scene it stands for builds, then draws the frames

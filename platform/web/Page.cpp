@@ -9,6 +9,8 @@ int dunes_pageHasSound(int rate);
 int dunes_songStart(int rate, double fromFrame);
 int dunes_songPosition(void);
 double dunes_songFrames(void);
+void dunes_songPause(int paused);
+void dunes_songSeek(double fromFrame);
 void dunes_songStop(void);
 }
 
@@ -45,6 +47,8 @@ bool pageHasSound(int rate) { return dunes_pageHasSound(rate) != 0; }
 bool startPageSong(int rate, std::int64_t fromFrame) { return dunes_songStart(rate, double(fromFrame)) != 0; }
 int pageSongPosition() { return dunes_songPosition(); }
 double pageSongFrames() { return dunes_songFrames(); }
+void pausePageSong(bool paused) { dunes_songPause(paused ? 1 : 0); }
+void seekPageSong(std::int64_t fromFrame) { dunes_songSeek(double(fromFrame)); }
 void stopPageSong() { dunes_songStop(); }
 
 } // namespace platform

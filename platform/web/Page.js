@@ -5,9 +5,10 @@
 // any resampling), loads the worklet (page/dunes-audio.js) and fetches the
 // sound module's bytes (dunes-sound.wasm) on the click that starts the show;
 // browsers allow sound only after such a gesture. The worklet mixes the song
-// itself on the browser's audio thread ($DunesSong): the page only starts
-// it and learns from it which song position each block ends on. The audible
-// block is the one playing at the context's clock less the output's latency.
+// itself on the browser's audio thread ($DunesSong): the page only starts,
+// pauses and seeks it and learns from it which song position each block
+// ends on. The audible block is the one playing at the context's clock less
+// the output's latency.
 //
 // Without an AudioContext (no sound) the player runs in the program with
 // a device whose position runs with the page's clock ($DunesAudio): a pump
@@ -20,9 +21,12 @@ var DunesPage = {
     rate: 0,
     fromFrame: 0,
     firstTime: -1,         // the context's time of the first frame played
-    starts: [],            // per block started: the frame it starts at
-    positions: [],         // per block started: order * 256 + row at its end
+    generation: 0,         // the seek asked for last (0: the start)
+    anchors: [],           // of that generation: {time, frame, playing}, oldest first
+    starts: [],            // per block of that generation: the song frame it starts at
+    positions: [],         // per block of that generation: order * 256 + row at its end
     next: 0,               // the block found audible last
+    paused: false,
     failed: false,
 
     // The page reads the output's latency once, as the context starts
@@ -34,9 +38,24 @@ var DunesPage = {
       return Module['audioLatency'] || 0;
     },
 
-    // Frames of the song audible now, counted from its start; may be
-    // negative while the first ones are still on their way out.
-    audibleFrames: function() {
+    // The song frame audible now (at the context's clock less the output's
+    // latency), from the last anchor the worklet sent before then; -1 while
+    // none of the latest seek has been heard.
+    audibleFrame: function() {
+      var s = DunesSong;
+      if (!s.context) return -1;
+      var t = s.context.currentTime - s.latency();
+      for (var k = s.anchors.length - 1; k >= 0; k--) {
+        var a = s.anchors[k];
+        if (a.time <= t) return a.playing ? a.frame + (t - a.time) * s.rate : a.frame;
+      }
+      return -1;
+    },
+
+    // Frames the context's clock has run since the song's first frame was
+    // heard, pauses and seeks regardless; may be negative while the first
+    // ones are still on their way out.
+    clockFrames: function() {
       var s = DunesSong;
       if (s.firstTime < 0) return 0;
       return (s.context.currentTime - s.firstTime - s.latency()) * s.rate;
@@ -49,17 +68,20 @@ var DunesPage = {
         s.failed = true;
       } else if (m.firstTime !== undefined) {
         s.firstTime = m.firstTime;
-      } else {
+      } else if (m.anchor !== undefined) {
+        if (m.anchor.generation == s.generation) s.anchors.push(m.anchor);
+      } else if (m.generation == s.generation) {
         s.starts[m.block] = m.frame;
         s.positions[m.block] = m.position;
       }
     },
 
     status: function() {
-      var s = DunesSong;
+      var s = DunesSong, audible = s.audibleFrame();
       return {firstTime: s.firstTime, contextTime: s.context ? s.context.currentTime : -1,
-              latency: s.context ? s.latency() : 0, audible: s.audibleFrames(), blocks: s.positions.length,
-              rate: s.rate, fromFrame: s.fromFrame, state: s.context ? s.context.state : 'none'};
+              latency: s.context ? s.latency() : 0, audible: s.clockFrames(),
+              frame: audible, blocks: s.positions.length, rate: s.rate, fromFrame: s.fromFrame,
+              paused: s.paused, generation: s.generation, state: s.context ? s.context.state : 'none'};
     }
   },
 
@@ -77,36 +99,67 @@ var DunesPage = {
     s.rate = rate;
     s.fromFrame = fromFrame;
     s.firstTime = -1;
+    s.generation = 0;
+    s.anchors = [];
     s.starts = [];
     s.positions = [];
     s.next = 0;
+    s.paused = false;
     s.failed = false;
     s.node = new AudioWorkletNode(ctx, 'dunes-sound', {numberOfInputs: 0, outputChannelCount: [2]});
     s.node.port.onmessage = s.heard;
     // Whoever listens to the show's sound (a recorder, an analyser) may
     // connect to the node here, before its first frame.
     window.dispatchEvent(new CustomEvent('dunes-sound', {detail: {context: ctx, node: s.node}}));
-    s.node.connect(ctx.destination);
+    // The page's volume is a gain after the node, where it has one.
+    s.node.connect(Module['audioOutput'] || ctx.destination);
     s.node.port.postMessage({bytes: bytes, rate: rate, fromFrame: fromFrame});
     Module['audioStatus'] = s.status;
     return 1;
   },
 
+  // Holds the song where it stands, in silence (1), or lets it run on (0).
+  dunes_songPause__deps: ['$DunesSong'],
+  dunes_songPause: function(paused) {
+    var s = DunesSong;
+    if (!s.node) return;
+    s.paused = !!paused;
+    s.node.port.postMessage({pause: s.paused});
+  },
+
+  // The song heard from fromFrame on (rounded down to its block): what was
+  // mixed ahead is dropped, and the position is not yet known again until
+  // the worklet has played the first frame from there.
+  dunes_songSeek__deps: ['$DunesSong'],
+  dunes_songSeek: function(fromFrame) {
+    var s = DunesSong;
+    if (!s.node) return;
+    s.generation++;
+    s.anchors = [];
+    s.starts = [];
+    s.positions = [];
+    s.next = 0;
+    s.node.port.postMessage({seek: fromFrame, generation: s.generation});
+  },
+
   // order * 256 + row at the end of the block audible now; -1 while none
-  // has started, -2 when the worklet failed.
+  // has started (since the start or the last seek), -2 when the worklet
+  // failed.
   dunes_songPosition__deps: ['$DunesSong'],
   dunes_songPosition: function() {
     var s = DunesSong;
     if (s.failed) return -2;
-    if (s.positions.length == 0) return -1;
-    var audible = s.audibleFrames();
+    var audible = s.audibleFrame();
+    if (s.positions.length == 0 || audible < 0) return -1;
     while (s.next + 1 < s.positions.length && s.starts[s.next + 1] <= audible) s.next++;
     return s.positions[s.next];
   },
 
-  // Frames audible since the song started.
+  // The song frame audible now, counted from the song's start (not from
+  // where it was started); the one the worklet last held while a seek is
+  // on its way.
   dunes_songFrames__deps: ['$DunesSong'],
-  dunes_songFrames: function() { return Math.max(0, DunesSong.audibleFrames()); },
+  dunes_songFrames: function() { return Math.max(0, DunesSong.audibleFrame()); },
 
   dunes_songStop__deps: ['$DunesSong'],
   dunes_songStop: function() {
