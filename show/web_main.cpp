@@ -99,9 +99,13 @@ public:
         const int at = platform::pageSongPosition();
         return at < 0 ? at : 0;
     }
-    // The page's clock moves the position on (nothing with the worklet).
+    // Once a frame, before the position is read: the worklet's song is
+    // looked at for the moment the frame will be seen; without it the
+    // page's clock moves the position on.
     void pump()
     {
+        if (worklet_)
+            platform::lookAtPageSong();
         if (device_ != nullptr)
             device_->pump();
     }
@@ -224,28 +228,30 @@ bool liveFrame(void* user)
         show.demo->beginRun(show.start.time);
         show.phase = LivePhase::Starting;
         [[fallthrough]];
-    case LivePhase::Starting: {
-        // The worklet mixes up to the starting moment before its first
-        // block (a few milliseconds): the passes wait for it.
-        const int state = show.player->state();
-        if (state == platform::pageSongFailed) {
-            show.demo->endRun();
-            show.demo->releaseDisplay();
-            platform::tellPage("failed", 1);
-            return false;
-        }
-        if (state == platform::pageSongNotYet)
-            return true;
-        show.phase = LivePhase::Running;
-        platform::tellPage("playing", show.start.time);
-        break;
-    }
+    case LivePhase::Starting:
     case LivePhase::Running:
         break;
     }
 
-    // The position the pass reads is the one refilled here, heard now.
+    // The position the pass reads is the one looked at (or refilled) here,
+    // for the moment the frame will be seen.
     show.player->pump();
+    // The worklet mixes up to the starting moment (or one sought) before
+    // its first block there (a few milliseconds): the passes wait for it,
+    // the picture held.
+    const int state = show.player->state();
+    if (state == platform::pageSongFailed) {
+        show.demo->endRun();
+        show.demo->releaseDisplay();
+        platform::tellPage("failed", 1);
+        return false;
+    }
+    if (state == platform::pageSongNotYet)
+        return true;
+    if (show.phase == LivePhase::Starting) {
+        show.phase = LivePhase::Running;
+        platform::tellPage("playing", show.start.time);
+    }
     const double heard = heardSeconds(show);
     const int order = show.player->currentOrder();
     const int row = show.player->currentRow();

@@ -7,6 +7,7 @@ void dunes_tellPage(const char* what, double value);
 void dunes_sayOnPage(const char* text);
 int dunes_pageHasSound(int rate);
 int dunes_songStart(int rate, double fromFrame);
+void dunes_songLook(void);
 int dunes_songPosition(void);
 double dunes_songFrames(void);
 void dunes_songPause(int paused);
@@ -45,6 +46,7 @@ void tellPage(const char* what, double value) { dunes_tellPage(what, value); }
 void sayOnPage(const char* text) { dunes_sayOnPage(text); }
 bool pageHasSound(int rate) { return dunes_pageHasSound(rate) != 0; }
 bool startPageSong(int rate, std::int64_t fromFrame) { return dunes_songStart(rate, double(fromFrame)) != 0; }
+void lookAtPageSong() { dunes_songLook(); }
 int pageSongPosition() { return dunes_songPosition(); }
 double pageSongFrames() { return dunes_songFrames(); }
 void pausePageSong(bool paused) { dunes_songPause(paused ? 1 : 0); }

@@ -28,6 +28,9 @@ var DunesPage = {
     next: 0,               // the block found audible last
     paused: false,
     failed: false,
+    lookFrame: -1,         // the song frame the picture of this frame shows
+    lookAt: -1,            // performance.now() of the last look
+    frameGap: 0,           // seconds between the page's frames lately, on average
 
     // The page reads the output's latency once, as the context starts
     // (Module.audioLatency; Firefox is not asked, see page/index.html): in
@@ -38,13 +41,13 @@ var DunesPage = {
       return Module['audioLatency'] || 0;
     },
 
-    // The song frame audible now (at the context's clock less the output's
-    // latency), from the last anchor the worklet sent before then; -1 while
-    // none of the latest seek has been heard.
-    audibleFrame: function() {
+    // The song frame audible ahead seconds from now (at the context's clock
+    // less the output's latency), from the last anchor the worklet sent
+    // before then; -1 while none of the latest seek has been heard.
+    audibleFrame: function(ahead) {
       var s = DunesSong;
       if (!s.context) return -1;
-      var t = s.context.currentTime - s.latency();
+      var t = s.context.currentTime - s.latency() + (ahead || 0);
       for (var k = s.anchors.length - 1; k >= 0; k--) {
         var a = s.anchors[k];
         if (a.time <= t) return a.playing ? a.frame + (t - a.time) * s.rate : a.frame;
@@ -80,7 +83,7 @@ var DunesPage = {
       var s = DunesSong, audible = s.audibleFrame();
       return {firstTime: s.firstTime, contextTime: s.context ? s.context.currentTime : -1,
               latency: s.context ? s.latency() : 0, audible: s.clockFrames(),
-              frame: audible, blocks: s.positions.length, rate: s.rate, fromFrame: s.fromFrame,
+              frame: audible, ahead: s.frameGap, blocks: s.positions.length, rate: s.rate, fromFrame: s.fromFrame,
               paused: s.paused, generation: s.generation, state: s.context ? s.context.state : 'none'};
     }
   },
@@ -106,6 +109,8 @@ var DunesPage = {
     s.next = 0;
     s.paused = false;
     s.failed = false;
+    s.lookFrame = -1;
+    s.lookAt = -1;
     s.node = new AudioWorkletNode(ctx, 'dunes-sound', {numberOfInputs: 0, outputChannelCount: [2]});
     s.node.port.onmessage = s.heard;
     // Whoever listens to the show's sound (a recorder, an analyser) may
@@ -142,24 +147,36 @@ var DunesPage = {
     s.node.port.postMessage({seek: fromFrame, generation: s.generation});
   },
 
-  // order * 256 + row at the end of the block audible now; -1 while none
-  // has started (since the start or the last seek), -2 when the worklet
-  // failed.
+  // A frame starts: the song frame its picture is to show is the one heard
+  // when the picture is seen, a frame's drawing from now. The time a frame
+  // takes is judged from the gaps between the last frames (on a software
+  // renderer some 70 ms, which the picture would otherwise trail the sound
+  // by).
+  dunes_songLook__deps: ['$DunesSong'],
+  dunes_songLook: function() {
+    var s = DunesSong, now = performance.now();
+    if (s.lookAt >= 0) s.frameGap += (Math.min(0.25, (now - s.lookAt) / 1000) - s.frameGap) * 0.2;
+    s.lookAt = now;
+    s.lookFrame = s.audibleFrame(s.frameGap);
+  },
+
+  // order * 256 + row at the end of the block heard as the frame of the
+  // last look is seen; -1 while none has started (since the start or the
+  // last seek), -2 when the worklet failed.
   dunes_songPosition__deps: ['$DunesSong'],
   dunes_songPosition: function() {
     var s = DunesSong;
     if (s.failed) return -2;
-    var audible = s.audibleFrame();
+    var audible = s.lookFrame;
     if (s.positions.length == 0 || audible < 0) return -1;
     while (s.next + 1 < s.positions.length && s.starts[s.next + 1] <= audible) s.next++;
     return s.positions[s.next];
   },
 
-  // The song frame audible now, counted from the song's start (not from
-  // where it was started); the one the worklet last held while a seek is
-  // on its way.
+  // The song frame of the last look, counted from the song's start (not
+  // from where it was started).
   dunes_songFrames__deps: ['$DunesSong'],
-  dunes_songFrames: function() { return Math.max(0, DunesSong.audibleFrame()); },
+  dunes_songFrames: function() { return Math.max(0, DunesSong.lookFrame); },
 
   dunes_songStop__deps: ['$DunesSong'],
   dunes_songStop: function() {
