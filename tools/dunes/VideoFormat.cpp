@@ -19,10 +19,11 @@ void appendSound(std::vector<std::string>& args, Container container)
         append(args, {"-c:a", "flac"});
 }
 
-void appendContainer(std::vector<std::string>& args, Container container, const std::string& out)
+void appendContainer(std::vector<std::string>& args, Container container, const std::string& out, bool seekable)
 {
     if (container == Container::mp4)
-        append(args, {"-movflags", "+faststart", "-f", "mp4", out});
+        append(args, {"-movflags", seekable ? "+faststart" : "frag_keyframe+empty_moov+default_base_moof", "-f",
+                      "mp4", out});
     else
         append(args, {"-f", "matroska", out});
 }
@@ -58,12 +59,12 @@ std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoF
         appendSound(args, format.container);
     if (!comment.empty())
         append(args, {"-metadata", "comment=" + comment});
-    appendContainer(args, format.container, out);
+    appendContainer(args, format.container, out, format.seekable);
     return args;
 }
 
 std::vector<std::string> joinArguments(const std::string& ffmpeg, Container container, const std::string& concatList,
-                                       const std::string& wav, const std::string& out)
+                                       const std::string& wav, const std::string& out, bool seekable)
 {
     // The parts come from one encoder's settings: their headers are the
     // same, so their packets are copied as they are (no conversion to
@@ -72,7 +73,7 @@ std::vector<std::string> joinArguments(const std::string& ffmpeg, Container cont
                                      "0", "-auto_convert", "0", "-i", concatList, "-i", wav, "-map", "0:v:0", "-map", "1:a:0",
                                      "-c:v", "copy", "-map_metadata", "-1"};
     appendSound(args, container);
-    appendContainer(args, container, out);
+    appendContainer(args, container, out, seekable);
     return args;
 }
 
