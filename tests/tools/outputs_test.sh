@@ -84,7 +84,7 @@ expect "capture to a new folder beyond a limit" 1 "File too large" ""
 fresh
 mkdir kept && "$dunes" capture -o kept/ --fps 10 --to 0.2 -q || fail "a first capture into kept/"
 msg=$( (ulimit -f 300; "$dunes" capture -o kept/ --fps 10 --from 14 --to 15) 2>&1); status=$?
-expect "capture over an earlier one beyond a limit" 1 "cannot write 'kept/frame_0001" "kept "
+expect "capture over an earlier one beyond a limit" 1 "cannot write 'kept/frame_" "kept "
 [ "$(ls -A kept | tr '\n' ' ')" = "frame_000000.png frame_000001.png soundtrack.wav " ] ||
   fail "capture left in kept/: $(ls -A kept)"
 

@@ -266,6 +266,10 @@ bool OutputFile::open(const std::string& target, std::string& error, Naming nami
     renameTo_ = writtenFileOf(target);
     if (renameTo_.empty())
         return fail("open", ELOOP, error);
+    // The user's own outputs, which a Ctrl-C leaves as they were, by name;
+    // a file serving one of them is told under that one.
+    if (shownAs.empty())
+        outputSlot_ = rememberOutput(target);
     const auto [folder, name] = splitPath(renameTo_);
     // What a plain open would have made: the target's mode if it exists.
     const mode_t mode = exists ? info.st_mode & 07777 : creationMode();
@@ -380,6 +384,8 @@ bool OutputFile::commit(std::string& error)
     written_.clear();
     inPlace_ = false;
     unnamed_ = false;
+    forgetOutput(outputSlot_);
+    outputSlot_ = -1;
     return true;
 }
 
@@ -393,6 +399,8 @@ void OutputFile::discard()
         ::unlink(written_.c_str());
     forgetTemporary(slot_);
     slot_ = -1;
+    forgetOutput(outputSlot_);
+    outputSlot_ = -1;
     written_.clear();
     inPlace_ = false;
     unnamed_ = false;

@@ -82,6 +82,7 @@ private:
     bool inPlace_ = false;
     bool unnamed_ = false;
     int slot_ = -1; // in the table of temporaries removed when the process dies
+    int outputSlot_ = -1; // in the table of outputs a fatal signal names
 };
 
 // The file a path names for writing: through symbolic links (a missing end

@@ -128,6 +128,7 @@ bool OutputFolder::open(const std::string& target, OwnedNames owned, std::string
         return fail(std::strerror(errno), error);
     hidden_ = pattern;
     slot_ = rememberTemporary(hidden_, TemporaryKind::folder);
+    outputSlot_ = rememberOutput(shown_);
     // mkdtemp keeps the folder to its owner; the user's folder gets what
     // mkdir gives, or keeps what it had.
     if (::chmod(hidden_.c_str(), exists ? info.st_mode & 07777 : folderCreationMode()) != 0)
@@ -191,6 +192,8 @@ bool OutputFolder::commit(std::string& error)
     }
     forgetTemporary(slot_);
     slot_ = -1;
+    forgetOutput(outputSlot_);
+    outputSlot_ = -1;
     hidden_.clear();
     return true;
 }
@@ -201,6 +204,8 @@ void OutputFolder::discard()
         removeTemporary(hidden_.c_str(), TemporaryKind::folder);
     forgetTemporary(slot_);
     slot_ = -1;
+    forgetOutput(outputSlot_);
+    outputSlot_ = -1;
     hidden_.clear();
 }
 

@@ -61,6 +61,7 @@ private:
     OwnedNames owned_ = nullptr;
     Into into_ = Into::replace;
     int slot_ = -1;
+    int outputSlot_ = -1; // in the table of outputs a fatal signal names
 };
 
 } // namespace dunes
