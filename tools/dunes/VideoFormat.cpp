@@ -30,6 +30,11 @@ void appendContainer(std::vector<std::string>& args, Container container, const 
 
 } // namespace
 
+std::string encoderOf(Container container)
+{
+    return container == Container::mp4 ? "libx264" : "ffv1";
+}
+
 std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoFormat& format, const std::string& wav,
                                          const std::string& comment, const std::string& out)
 {
@@ -42,7 +47,7 @@ std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoF
     if (!wav.empty())
         append(args, {"-i", wav, "-map", "0:v:0", "-map", "1:a:0"});
     if (format.container == Container::mp4) {
-        append(args, {"-c:v", "libx264", "-preset", std::string(format.preset), "-crf", std::to_string(format.crf)});
+        append(args, {"-c:v", encoderOf(format.container), "-preset", std::string(format.preset), "-crf", std::to_string(format.crf)});
         // High, which every player decodes; lossless (CRF 0) needs x264's
         // High 4:4:4 Predictive, which it then picks itself.
         if (format.crf > 0)
@@ -51,7 +56,7 @@ std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoF
                       "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-colorspace", "bt709",
                       "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
     } else {
-        append(args, {"-c:v", "ffv1"});
+        append(args, {"-c:v", encoderOf(format.container)});
     }
     if (wav.empty())
         args.push_back("-an");

@@ -33,6 +33,9 @@ struct VideoFormat {
     bool seekable = true;
 };
 
+// The video encoder of a container: "libx264" or "ffv1".
+std::string encoderOf(Container container);
+
 // ffmpeg reading raw RGB frames on its standard input and, unless wav is
 // empty, the soundtrack from wav; the result goes to out as the container
 // says (named, for out has no extension to tell it). A non-empty comment is

@@ -520,11 +520,9 @@ std::optional<int> readParts(const std::string& ffprobe, const std::vector<const
     const PartLabel& first = parts.front().label;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const PartLabel& label = parts[i].label;
-        if (label.part.count != first.part.count || label.whole.first != first.whole.first ||
-            label.whole.end != first.whole.end || label.fps != first.fps || label.width != first.width ||
-            label.height != first.height)
+        if (const std::string difference = describeDifference(label, first); !difference.empty())
             return usageError(command, "'" + parts[i].path + "' and '" + parts.front().path +
-                                           "' are parts of different captures");
+                                           "' are parts of different captures: " + difference);
         if (i > 0 && label.part.index == parts[i - 1].label.part.index)
             return usageError(command, "'" + parts[i].path + "' and '" + parts[i - 1].path + "' are both part " +
                                            std::to_string(label.part.index) + "/" + std::to_string(label.part.count));
@@ -655,7 +653,13 @@ int runCapture(std::span<char*> args)
                                 .whole = whole,
                                 .fps = request.fps,
                                 .width = format.width,
-                                .height = format.height})
+                                .height = format.height,
+                                .ssaa = int(request.ssaa),
+                                .msaa = show.samples(),
+                                .codec = encoderOf(format.container),
+                                .preset = format.container == Container::mp4 ? std::string(request.preset) : "-",
+                                .crf = format.container == Container::mp4 ? int(request.crf) : -1,
+                                .version = DUNES_VERSION})
                    : std::string();
         if (!encoder.start(encodeArguments(ffmpeg, format, withSound ? soundtrack.writtenPath() : std::string(),
                                            label, encoderTarget(video)),
