@@ -23,12 +23,12 @@
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/Page.h"
-#include "music/SongRenderer.h"
 #include "show/MomentPlan.h"
 #include "show/MusicSongPlayer.h"
 #include "show/OfflineShow.h"
 #include "show/ShowOptions.h"
 #include "show/ShowScenes.h"
+#include "show/ShowTimeline.h"
 #include "show/ShowStart.h"
 
 #include <cstdio>
@@ -173,17 +173,17 @@ LiveShow live;
 double heardSeconds(const LiveShow& show) { return show.player->heardFrames() / audioRate; }
 
 // Builds the scenes one loading step a frame, so that each piece of the
-// bar shows while the scene it stands for builds, then draws the frames
+// bar shows while the next scene builds, then draws the frames
 // before ?from=T unseen behind the bar, as the desktop's --from does: a
 // slice of them per display frame. False while there is more to do.
 bool buildFrame(LiveShow& show)
 {
-    if (show.step < app::Demo::loadingStepCount) {
+    if (show.step < show.demo->loadingStepCount()) {
         const bool stay = show.demo->loadingStep(show.step);
         ++show.step;
-        platform::tellPage("loading", double(show.step) / app::Demo::loadingStepCount);
+        platform::tellPage("loading", double(show.step) / show.demo->loadingStepCount());
         if (!stay) { // left: no lead-in either; the run ends at its first pass
-            show.step = app::Demo::loadingStepCount;
+            show.step = show.demo->loadingStepCount();
             show.leadInNext = show.start.leadIn.size();
         }
         return false;
@@ -291,6 +291,7 @@ int playLive(double from)
     parts.player = std::move(player);
     parts.display = platform::createWindowDisplay();
     parts.songBlob = data::embeddedSongBlob;
+    parts.timeline = show::timeline;
     parts.scenes = show::createShowScenes();
     // Windowed: full screen is the page's to offer.
     show.demo = std::make_unique<app::Demo>("Over the dunes", 640, 480, 32, false, std::move(parts));
@@ -391,48 +392,6 @@ const char* checkStart(const char* frame, const char* from)
     return reason.c_str();
 }
 
-// The block whose end first shows each scene, and the show's end, found by
-// mixing the song once, unheard: what is heard from that block's first
-// frame on is the scene.
-class SceneStarts final : public music::BlockSink {
-public:
-    bool take(std::int64_t index, const std::int16_t*, int frameCount, music::BlockPosition position) override
-    {
-        const int scene = app::chooseScene(position.order, position.row);
-        const double time = double(index * frameCount) / audioRate;
-        if (scene == app::endOfShow) {
-            times.push_back(time);
-            return false;
-        }
-        if (scene >= int(times.size()))
-            times.push_back(time);
-        return true;
-    }
-    std::vector<double> times;
-};
-
-const char* showTimes()
-{
-    static std::string text;
-    if (!text.empty())
-        return text.c_str();
-    SceneStarts starts;
-    // The show ends within 2 minutes: the mixing stops there, or at 200 s
-    // for a song that never reaches the end.
-    const std::int64_t blocks = std::int64_t(200 * audioRate) / music::ringLayoutFor(audioRate).blockLength;
-    music::renderSong(data::embeddedSongBlob, audioRate, blocks, starts);
-    if (starts.times.size() != std::size_t(app::sceneCount + 1))
-        return text.c_str();
-    text = "[";
-    for (const double time : starts.times) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%s%.3f", text.size() > 1 ? "," : "", time);
-        text += number;
-    }
-    text += "]";
-    return text.c_str();
-}
-
 } // namespace
 
 // The page asks before it starts the program (platform/web/page/index.html).
@@ -443,11 +402,6 @@ extern "C" __attribute__((used)) const char* dunes_checkStart(const char* frame,
 
 // The page's control bar ends the show.
 extern "C" __attribute__((used)) void dunes_end() { live.end = true; }
-
-// The seconds into the show at which each scene starts, as heard, and the
-// show's end: "[0,t2,...,t8,end]" for the page's timeline; empty when the
-// song does not play.
-extern "C" __attribute__((used)) const char* dunes_showTimes() { return showTimes(); }
 
 // The page's click: the song may start (at once when the show is built,
 // else as soon as it is).
