@@ -164,7 +164,7 @@ TEST_F(TransportTest, APauseHoldsPictureSoundAndClockAndPlaysOnFromThere)
     EXPECT_FALSE(transport->paused());
     EXPECT_FALSE(player->held);
     // The clock runs on from where it stood, not by the time held.
-    clockNow = 3600;
+    clockNow += 100;
     passAt(20.6);
     EXPECT_NEAR(advances.back().moment.time, 20.6, 1e-5);
     EXPECT_TRUE(player->restarts.empty()) << "a pause must not start the song again";
