@@ -39,7 +39,8 @@ constexpr int pageSongFailed = -2;
 int pageSongPosition();
 // The song frame audible then, counted from the song's own start.
 double pageSongFrames();
-// Holds the song in silence where it stands (true), or lets it go on.
+// Holds the song in silence where it stands (true), or lets it go on;
+// before startPageSong, whether the song starts held.
 void pausePageSong(bool paused);
 // The song heard from fromFrame on instead, mixed up to there unheard.
 void seekPageSong(std::int64_t fromFrame);

@@ -29,8 +29,10 @@
 #include "show/ShowOptions.h"
 #include "show/ShowScenes.h"
 #include "show/ShowTimeline.h"
+#include "show/Transport.h"
 #include "show/ShowStart.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -69,6 +71,11 @@ public:
     }
     bool start(const std::uint8_t* blob) override
     {
+        worklet_ = false;
+        clock_.reset();
+        device_ = nullptr;
+        // Held or not from its first quantum on.
+        platform::pausePageSong(held_);
         if (platform::pageHasSound(rate_) && platform::startPageSong(rate_, fromFrame_)) {
             worklet_ = true;
             return true;
@@ -77,7 +84,29 @@ public:
         device_ = device.get();
         clock_ = std::make_unique<show::MusicSongPlayer>(std::move(device));
         clock_->startFrom(fromFrame_);
-        return clock_->open(rate_) && clock_->start(blob);
+        if (!clock_->open(rate_))
+            return false;
+        clock_->hold(held_);
+        return clock_->start(blob);
+    }
+    // The worklet holds silence, or the page's clock stands still.
+    bool hold(bool held) override
+    {
+        held_ = held;
+        if (worklet_)
+            platform::pausePageSong(held);
+        else if (clock_)
+            return clock_->hold(held);
+        return true;
+    }
+    bool restartFrom(std::int64_t frame) override
+    {
+        fromFrame_ = frame;
+        if (worklet_) {
+            platform::seekPageSong(frame);
+            return true;
+        }
+        return clock_ && clock_->restartFrom(frame);
     }
     int currentOrder() override { return worklet_ ? position() / 256 : clock_ ? clock_->currentOrder() : 0; }
     int currentRow() override { return worklet_ ? position() % 256 : clock_ ? clock_->currentRow() : 0; }
@@ -128,6 +157,7 @@ private:
 
     std::int64_t fromFrame_;
     int rate_ = 0;
+    bool held_ = false;
     bool worklet_ = false;
     std::unique_ptr<show::MusicSongPlayer> clock_;
     platform::PageAudioDevice* device_ = nullptr;
@@ -152,11 +182,15 @@ show::ShowStart checkedStart;
 bool startChecked = false;
 
 // The live show's course: built and led in as the page opens, then a still
-// of its first moment until the page's click asks for the song.
-enum class LivePhase { Building, Waiting, Starting, Running };
+// of its first moment until the page's click asks for the song; the song
+// starting, the show running (its transport takes the page's requests), and
+// the end, after which "watch it again" (dunes_again) begins it once more
+// run again after the end from what is built.
+enum class LivePhase { Building, Waiting, Starting, Running, Ended };
 
 struct LiveShow {
     std::unique_ptr<app::Demo> demo;
+    std::unique_ptr<show::Transport> transport; // once the scenes are built
     PageSongPlayer* player = nullptr;
     show::ShowStart start; // where ?from=T begins; at 0 without it
     std::size_t leadInNext = 0;
@@ -217,6 +251,11 @@ bool liveFrame(void* user)
         if (!buildFrame(show))
             return true;
         drawStill(show);
+        show.transport = std::make_unique<show::Transport>(*show.demo);
+        if (std::string error; !show.transport->open(error)) {
+            refuse(1, error);
+            return false;
+        }
         show.phase = LivePhase::Waiting;
         platform::tellPage("ready", show.start.time);
         [[fallthrough]];
@@ -224,13 +263,22 @@ bool liveFrame(void* user)
         if (!show.go)
             return true;
         // The song starts, mixed up to the starting moment unheard (in the
-        // worklet, or by the program's own player without sound).
-        show.demo->beginRun(show.start.time);
+        // worklet, or by the program's own player without sound), and the
+        // scene is led in again from its first frame: the still was drawn
+        // from a lead-in of its own.
+        // Held until the song's first block is there: the scenes' clock
+        // then starts with the sound, however long the worklet takes.
+        if (std::string error; !show.transport->begin(show.start.time, true, error)) {
+            refuse(1, error);
+            return false;
+        }
         show.phase = LivePhase::Starting;
         [[fallthrough]];
     case LivePhase::Starting:
     case LivePhase::Running:
         break;
+    case LivePhase::Ended:
+        return true;
     }
 
     // The position the pass reads is the one looked at (or refilled) here,
@@ -249,6 +297,7 @@ bool liveFrame(void* user)
     if (state == platform::pageSongNotYet)
         return true;
     if (show.phase == LivePhase::Starting) {
+        show.transport->resume();
         show.phase = LivePhase::Running;
         platform::tellPage("playing", show.start.time);
     }
@@ -256,14 +305,17 @@ bool liveFrame(void* user)
     const int order = show.player->currentOrder();
     const int row = show.player->currentRow();
     platform::tellPage("position", app::songPosition(order, row));
-    platform::tellPage("time", heard);
     const int scene = show.end ? app::endOfShow : show.demo->runPass();
+    platform::tellPage("time", show.transport->time());
     if (scene == app::endOfShow) {
+        // The display and everything built stay for "watch it again".
         const int code = show.demo->endRun();
-        show.demo->releaseDisplay();
+        show.phase = LivePhase::Ended;
+        show.end = false;
+        show.scene = -1;
         std::printf("the show ends at %.3f s (order %d, row %d)\n", heard, order, row);
         platform::tellPage("ended", code);
-        return false;
+        return true;
     }
     if (scene != show.scene) {
         show.scene = scene;
@@ -402,6 +454,68 @@ extern "C" __attribute__((used)) const char* dunes_checkStart(const char* frame,
 
 // The page's control bar ends the show.
 extern "C" __attribute__((used)) void dunes_end() { live.end = true; }
+
+// The page's player (its control bar, keys and media session) through the
+// show's transport; nothing unless the show is running. 1 when done.
+namespace {
+
+bool running() { return live.phase == LivePhase::Running && live.transport != nullptr; }
+
+void tellSeek()
+{
+    platform::tellPage("seeked", live.transport->time());
+}
+
+} // namespace
+
+extern "C" __attribute__((used)) int dunes_togglePause()
+{
+    if (!running())
+        return 0;
+    live.transport->togglePause();
+    platform::tellPage("paused", live.transport->paused() ? 1 : 0);
+    return 1;
+}
+
+// To seconds into the show, held within it.
+extern "C" __attribute__((used)) int dunes_seek(double seconds)
+{
+    if (!running())
+        return 0;
+    std::string error;
+    if (!live.transport->seek(std::clamp(seconds, 0.0, live.transport->lastMoment()), error)) {
+        std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
+        return 0;
+    }
+    tellSeek();
+    return 1;
+}
+
+// To the start of the scene delta scenes on (-1 the previous, 1 the next).
+extern "C" __attribute__((used)) int dunes_seekScene(int delta)
+{
+    if (!running())
+        return 0;
+    live.transport->seekScene(delta);
+    tellSeek();
+    return 1;
+}
+
+// "Watch it again": after the end, the show from its start, from what is
+// built (nothing is fetched or built again).
+extern "C" __attribute__((used)) int dunes_again()
+{
+    if (live.phase != LivePhase::Ended)
+        return 0;
+    if (std::string error; !live.transport->begin(0.0, true, error)) {
+        std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
+        return 0;
+    }
+    live.start = {};
+    live.phase = LivePhase::Starting;
+    platform::tellPage("paused", 0);
+    return 1;
+}
 
 // The page's click: the song may start (at once when the show is built,
 // else as soon as it is).

@@ -107,7 +107,6 @@ var DunesPage = {
     s.starts = [];
     s.positions = [];
     s.next = 0;
-    s.paused = false;
     s.failed = false;
     s.lookFrame = -1;
     s.lookAt = -1;
@@ -118,18 +117,20 @@ var DunesPage = {
     window.dispatchEvent(new CustomEvent('dunes-sound', {detail: {context: ctx, node: s.node}}));
     // The page's volume is a gain after the node, where it has one.
     s.node.connect(Module['audioOutput'] || ctx.destination);
-    s.node.port.postMessage({bytes: bytes, rate: rate, fromFrame: fromFrame});
+    // Held from its first quantum on when the song was held before it
+    // started (dunes_songPause).
+    s.node.port.postMessage({bytes: bytes, rate: rate, fromFrame: fromFrame, paused: s.paused});
     Module['audioStatus'] = s.status;
     return 1;
   },
 
-  // Holds the song where it stands, in silence (1), or lets it run on (0).
+  // Holds the song where it stands, in silence (1), or lets it run on (0);
+  // before the song starts, whether it starts held.
   dunes_songPause__deps: ['$DunesSong'],
   dunes_songPause: function(paused) {
     var s = DunesSong;
-    if (!s.node) return;
     s.paused = !!paused;
-    s.node.port.postMessage({pause: s.paused});
+    if (s.node) s.node.port.postMessage({pause: s.paused});
   },
 
   // The song heard from fromFrame on (rounded down to its block): what was
@@ -198,12 +199,14 @@ var DunesPage = {
     lastAudible: 0,
     followed: 0,           // the position the writer has been shown, counted from play
     clockStart: 0,
+    held: false,           // the clock stands still at lastAudible
     pumping: false,
 
     // Frames audible now, counted from play.
     audible: function() {
       var a = DunesAudio;
       if (!a.live) return 0;
+      if (a.held) return a.lastAudible;
       var frames = Math.floor((performance.now() - a.clockStart) / 1000 * a.rate);
       frames = Math.max(a.lastAudible, frames);
       a.lastAudible = frames;
@@ -246,10 +249,25 @@ var DunesPage = {
     a.followed = 0;
     a.live = true;
     a.clockStart = performance.now();
+    if (a.held) a.lastAudible = 0;
   },
 
   // The position the writer has been shown (the audible one as of the last
   // pump).
+  // Held, the clock stands still; let go, it runs on from there.
+  dunes_audioHold__deps: ['$DunesAudio'],
+  dunes_audioHold: function(held) {
+    var a = DunesAudio;
+    if (!!held == a.held) return;
+    if (held) {
+      a.audible();
+      a.held = true;
+    } else {
+      a.held = false;
+      a.clockStart = performance.now() - a.lastAudible / a.rate * 1000;
+    }
+  },
+
   dunes_audioPlayedFrames__deps: ['$DunesAudio'],
   dunes_audioPlayedFrames: function() {
     var a = DunesAudio;

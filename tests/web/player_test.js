@@ -27,13 +27,14 @@ const same = (a, at, b, bt) => a[2 * at] === b[2 * bt] && a[2 * at + 1] === b[2 
 // Walks the recording against the song from the frame `from`: each frame
 // is the song's next, or silence put in (a pause), or, where neither, the
 // song from one of the landings (song frames of 20 ms blocks near each,
-// in order). Returns the runs of silence put in, in seconds, and the
-// landings taken; fails on anything else.
+// in order). Returns the runs of silence put in, in seconds, the landings
+// taken and the silence before each; fails on anything else.
 function followSong(heard, song, from, landings) {
   const frames = heard.length / 2;
   let at = Math.floor(from / block) * block;
   const silences = [];
   const taken = [];
+  const gaps = [];
   let quiet = 0;
   let next = 0;
   for (let i = 0; i < frames; i++) {
@@ -66,12 +67,14 @@ function followSong(heard, song, from, landings) {
       fail(`the sound ${(i / rate).toFixed(3)} s into the recording is neither the song's next frame ` +
            `(${(at / rate).toFixed(3)} s) nor silence nor a landing`);
     }
-    if (quiet) silences.push(quiet / rate);
+    // The old sound stops as the seek starts: silence while the page
+    // leads the new moment in belongs to the landing.
+    gaps.push(quiet / rate);
     quiet = 0;
     taken.push(landed / rate);
     at = landed + 1;
   }
-  return { silences, taken, end: at / rate };
+  return { silences, taken, gaps, end: at / rate };
 }
 
 (async () => {
@@ -100,8 +103,9 @@ function followSong(heard, song, from, landings) {
                                { timeout: 120000 });
     await page.mouse.click(320, 200);
     await waitUntil(page, console, 'window.dunesState.playing', 300000);
-    const opened = await page.evaluate(() => window.dunesState.time);
-    if (Math.abs(opened - 75) > 1.5) fail(`?t=75 opened at ${opened.toFixed(3)} s`);
+    await page.waitForFunction(() => window.dunesState.playedFrom !== null, { timeout: 60000 });
+    const opened = await page.evaluate(() => window.dunesState.playedFrom);
+    if (Math.abs(opened - 75) > 0.5) fail(`?t=75 opened at ${opened.toFixed(3)} s`);
     const scenes = await page.evaluate(() => window.dunesFacts.scenes.map((scene) => scene.seconds));
     const actions = await page.evaluate(() => Object.keys(window.dunesMediaActions));
     for (const action of ['play', 'pause', 'seekto', 'seekbackward', 'seekforward', 'previoustrack', 'nexttrack']) {
@@ -120,6 +124,7 @@ function followSong(heard, song, from, landings) {
     ];
     for (let k = 0; k < pauseBy.length; k++) {
       await sleep(1500);
+      const pausedAt = Date.now();
       await pauseBy[k][1]();
       await page.waitForFunction(() => window.dunesState.paused, { timeout: 20000 })
         .catch(() => fail(`a pause through ${pauseBy[k][0]} did not take`));
@@ -131,11 +136,13 @@ function followSong(heard, song, from, landings) {
       if (!first.equals(second)) fail(`the picture moved while paused through ${pauseBy[k][0]}`);
       await sleep(1000);
       const stillAt = await page.evaluate(() => window.dunesState.time);
+      // The pause lasts 3 s at least, however long the looks took.
+      await sleep(Math.max(0, 3000 - (Date.now() - pausedAt)));
       if (Math.abs(stillAt - heldAt) > 0.05) fail(`the time ran on from ${heldAt} to ${stillAt} while paused`);
       await resumeBy[k]();
       await page.waitForFunction(() => !window.dunesState.paused, { timeout: 20000 });
-      pauses.push(pauseBy[k][0]);
-      lines.push(`paused through ${pauseBy[k][0]} at ${heldAt.toFixed(2)} s: the picture held`);
+      pauses.push({ by: pauseBy[k][0], seconds: (Date.now() - pausedAt) / 1000 });
+      lines.push(`paused through ${pauseBy[k][0]} at ${heldAt.toFixed(2)} s: the picture and the time held`);
     }
 
     // Seeks: the next scene's start, then a click on the timeline.
@@ -167,23 +174,27 @@ function followSong(heard, song, from, landings) {
       fail(`${silences.length} silences put into the sound (${silences.map((s) => s.toFixed(2)).join(', ')} s) ` +
            `for ${pauses.length} pauses`);
     }
-    for (const seconds of silences) {
-      if (seconds < 2.5 || seconds > 5) fail(`a pause of about 3 s held the sound ${seconds.toFixed(2)} s`);
-    }
+    // Each as long as the pause, as the test's clock saw it from the request
+    // to the page's word that it had resumed (a busy page answers late).
+    silences.forEach((seconds, k) => {
+      if (seconds < 2.5 || seconds > pauses[k].seconds + 0.5)
+        fail(`a pause of ${pauses[k].seconds.toFixed(2)} s through ${pauses[k].by} held the sound ${seconds.toFixed(2)} s`);
+    });
     if (followed.taken.length !== 2) fail(`the sound landed ${followed.taken.length} times for 2 seeks`);
     lines.push(`the sound: dunes song from 75 s, silent ${silences.map((s) => s.toFixed(2)).join(' and ')} s at the ` +
-               `pauses, from ${followed.taken.map((s) => s.toFixed(3)).join(' s and ')} s after the seeks, to ` +
-               `${followed.end.toFixed(3)} s`);
+               `pauses, from ${followed.taken.map((s) => s.toFixed(3)).join(' s and ')} s after the seeks (silent ` +
+               `${followed.gaps.map((s) => s.toFixed(2)).join(' and ')} s before), to ${followed.end.toFixed(3)} s`);
 
     // Watch it again: nothing fetched, the show from its start.
     const fetched = requests.length;
     await page.click('#end');
-    await waitUntil(page, console, '!window.dunesState.ended && window.dunesState.time > 1', 120000);
-    const again = await page.evaluate(() => ({ time: window.dunesState.time, scene: window.dunesState.scene }));
-    if (again.time > 10) fail(`watching it again plays from ${again.time.toFixed(2)} s`);
+    await waitUntil(page, console, '!window.dunesState.ended && window.dunesState.playing && ' +
+                    'window.dunesState.playedFrom !== null && window.dunesState.time > 1', 120000);
+    const again = await page.evaluate(() => ({ time: window.dunesState.playedFrom, scene: window.dunesState.scene }));
+    if (again.time > 0.5) fail(`watching it again plays from ${again.time.toFixed(2)} s`);
     if (requests.length > fetched) fail(`watching it again fetched ${requests.slice(fetched).join(', ')}`);
-    lines.push(`watched again from the start (at ${again.time.toFixed(2)} s after a moment) with nothing fetched`);
-    process.stdout.write(lines.join('\n') + '\n');
+    lines.push(`watched again from ${again.time.toFixed(2)} s with nothing fetched`);
+    process.stdout.write([`?t=75 opened at ${opened.toFixed(3)} s`, ...lines].join('\n') + '\n');
   } finally {
     await chrome.close();
     await server.close();

@@ -17,7 +17,8 @@
 // ahead and still know it.
 //
 // 'pause' holds silence from the next quantum on, the song where it
-// stands; 'seek' starts the song again from a frame, heard from the next
+// stands (a song may start so, and its first frame is then the first
+// heard after it is let go); 'seek' starts the song again from a frame, heard from the next
 // quantum on (each seek has a number of its own, the generation, which its
 // blocks and anchors carry); 'stop' silences it for good.
 
@@ -37,6 +38,7 @@ class DunesSound extends AudioWorkletProcessor {
     this.played = 0;        // frames played since then
     this.generation = 0;
     this.started = false;   // the first frame has played
+    this.announced = false; // the first anchor has gone out
     this.paused = false;
     this.pauseWanted = false;
     this.seekWanted = -1;
@@ -73,6 +75,7 @@ class DunesSound extends AudioWorkletProcessor {
       this.blockFrames = exports.dunes_soundStart(message.rate, message.fromFrame);
       if (this.blockFrames <= 0) throw new Error('the sound module did not start the song');
       this.exports = exports;
+      this.paused = this.pauseWanted = !!message.paused;
       this.heap = new Int16Array(exports.memory.buffer);
       this.ring = [];
       for (let k = 0; k < this.aheadBlocks; k++) this.ring.push(new Int16Array(this.blockFrames * 2));
@@ -136,9 +139,14 @@ class DunesSound extends AudioWorkletProcessor {
       this.paused = this.pauseWanted;
       moved = true;
     }
-    if (!this.started) {
+    if (!this.started && !this.paused) {
+      // The song's first frame heard (a song started held waits in silence).
       this.started = true;
       this.port.postMessage({ firstTime: currentTime });
+      moved = true;
+    }
+    if (!this.announced) {
+      this.announced = true;
       moved = true;
     }
     if (moved) this.anchor();
