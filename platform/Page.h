@@ -39,6 +39,9 @@ constexpr int pageSongFailed = -2;
 int pageSongPosition();
 // The song frame audible then, counted from the song's own start.
 double pageSongFrames();
+// Frames the song has played by then since it started, pauses not, seeks
+// regardless: a clock that runs with the sound heard.
+double pageSongClock();
 // Holds the song in silence where it stands (true), or lets it go on;
 // before startPageSong, whether the song starts held.
 void pausePageSong(bool paused);

@@ -33,6 +33,7 @@
 #include "show/ShowStart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -146,6 +147,9 @@ public:
         return double(fromFrame_) + (device_ != nullptr ? double(device_->playedBytes() / 4) : 0.0);
     }
 
+    // Whether the page's worklet plays the song.
+    bool worklet() const { return worklet_; }
+
 private:
     static void refill(void* user) { static_cast<PageSongPlayer*>(user)->clock_->player().service(); }
 
@@ -202,6 +206,18 @@ struct LiveShow {
 };
 
 LiveShow live;
+
+// The scenes' clock, in microseconds. With the worklet it runs with the song
+// heard (frames played, pauses not), for the moment the frame will be seen:
+// where the browser's audio clock runs slow (Firefox on a loaded machine)
+// the pictures keep to the sound rather than to the wall. Without sound,
+// the page's counter.
+std::int64_t showClockMicros()
+{
+    if (live.player != nullptr && live.player->worklet())
+        return std::llround(platform::pageSongClock() * 1e6 / audioRate);
+    return std::llround(double(platform::counterNow()) * 1e6 / double(platform::counterFrequency()));
+}
 
 // The audible position in seconds into the show.
 double heardSeconds(const LiveShow& show) { return show.player->heardFrames() / audioRate; }
@@ -344,6 +360,7 @@ int playLive(double from)
     parts.display = platform::createWindowDisplay();
     parts.songBlob = data::embeddedSongBlob;
     parts.timeline = show::timeline;
+    parts.timer = std::make_unique<app::FrameTimer>(&showClockMicros, 1000000);
     parts.scenes = show::createShowScenes();
     // Windowed: full screen is the page's to offer.
     show.demo = std::make_unique<app::Demo>("Over the dunes", 640, 480, 32, false, std::move(parts));
@@ -473,6 +490,8 @@ extern "C" __attribute__((used)) int dunes_togglePause()
     if (!running())
         return 0;
     live.transport->togglePause();
+    // The time held (or running again) goes with the word.
+    platform::tellPage("time", live.transport->time());
     platform::tellPage("paused", live.transport->paused() ? 1 : 0);
     return 1;
 }

@@ -10,6 +10,7 @@ int dunes_songStart(int rate, double fromFrame);
 void dunes_songLook(void);
 int dunes_songPosition(void);
 double dunes_songFrames(void);
+double dunes_songClock(void);
 void dunes_songPause(int paused);
 void dunes_songSeek(double fromFrame);
 void dunes_songStop(void);
@@ -49,6 +50,7 @@ bool startPageSong(int rate, std::int64_t fromFrame) { return dunes_songStart(ra
 void lookAtPageSong() { dunes_songLook(); }
 int pageSongPosition() { return dunes_songPosition(); }
 double pageSongFrames() { return dunes_songFrames(); }
+double pageSongClock() { return dunes_songClock(); }
 void pausePageSong(bool paused) { dunes_songPause(paused ? 1 : 0); }
 void seekPageSong(std::int64_t fromFrame) { dunes_songSeek(double(fromFrame)); }
 void stopPageSong() { dunes_songStop(); }

@@ -22,13 +22,15 @@ var DunesPage = {
     fromFrame: 0,
     firstTime: -1,         // the context's time of the first frame played
     generation: 0,         // the seek asked for last (0: the start)
-    anchors: [],           // of that generation: {time, frame, playing}, oldest first
+    anchors: [],           // of that generation: {time, frame, total, playing}, oldest first
+    clockAnchors: [],      // the last few of any generation, for the show's clock
     starts: [],            // per block of that generation: the song frame it starts at
     positions: [],         // per block of that generation: order * 256 + row at its end
     next: 0,               // the block found audible last
     paused: false,
     failed: false,
     lookFrame: -1,         // the song frame the picture of this frame shows
+    lookClock: 0,          // frames played (pauses not) since the song started, then
     lookAt: -1,            // performance.now() of the last look
     frameGap: 0,           // seconds between the page's frames lately, on average
 
@@ -55,6 +57,21 @@ var DunesPage = {
       return -1;
     },
 
+    // Frames played since the song started, pauses not, seeks regardless,
+    // ahead seconds from now: the clock the show's scenes keep, which runs
+    // with the sound even where the context's clock runs slow (Firefox on a
+    // loaded machine).
+    playedFrames: function(ahead) {
+      var s = DunesSong;
+      if (!s.context) return 0;
+      var t = s.context.currentTime - s.latency() + (ahead || 0);
+      for (var k = s.clockAnchors.length - 1; k >= 0; k--) {
+        var a = s.clockAnchors[k];
+        if (a.time <= t) return a.playing ? a.total + (t - a.time) * s.rate : a.total;
+      }
+      return 0;
+    },
+
     // Frames the context's clock has run since the song's first frame was
     // heard, pauses and seeks regardless; may be negative while the first
     // ones are still on their way out.
@@ -73,6 +90,8 @@ var DunesPage = {
         s.firstTime = m.firstTime;
       } else if (m.anchor !== undefined) {
         if (m.anchor.generation == s.generation) s.anchors.push(m.anchor);
+        s.clockAnchors.push(m.anchor);
+        if (s.clockAnchors.length > 16) s.clockAnchors.shift();
       } else if (m.generation == s.generation) {
         s.starts[m.block] = m.frame;
         s.positions[m.block] = m.position;
@@ -104,11 +123,13 @@ var DunesPage = {
     s.firstTime = -1;
     s.generation = 0;
     s.anchors = [];
+    s.clockAnchors = [];
     s.starts = [];
     s.positions = [];
     s.next = 0;
     s.failed = false;
     s.lookFrame = -1;
+    s.lookClock = 0;
     s.lookAt = -1;
     s.node = new AudioWorkletNode(ctx, 'dunes-sound', {numberOfInputs: 0, outputChannelCount: [2]});
     s.node.port.onmessage = s.heard;
@@ -159,7 +180,13 @@ var DunesPage = {
     if (s.lookAt >= 0) s.frameGap += (Math.min(0.25, (now - s.lookAt) / 1000) - s.frameGap) * 0.2;
     s.lookAt = now;
     s.lookFrame = s.audibleFrame(s.frameGap);
+    s.lookClock = Math.max(s.lookClock, s.playedFrames(s.frameGap));
   },
+
+  // The show's clock at the last look: frames played since the song
+  // started, pauses not.
+  dunes_songClock__deps: ['$DunesSong'],
+  dunes_songClock: function() { return DunesSong.lookClock; },
 
   // order * 256 + row at the end of the block heard as the frame of the
   // last look is seen; -1 while none has started (since the start or the

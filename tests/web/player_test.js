@@ -48,12 +48,14 @@ function followSong(heard, song, from, landings) {
       quiet++;
       continue;
     }
-    // A landing: the song again from a block start near the next one
-    // asked for, matching for the next 20 ms.
+    // A landing: the song again from a block start within 0.3 s of the
+    // next one asked for (a click on the timeline lands on its pixel's
+    // moment), matching for the next 20 ms.
     let landed = -1;
     for (let k = next; k < landings.length && landed < 0; k++) {
       const centre = Math.floor(landings[k] * rate / block) * block;
-      for (let start = centre - 2 * block; start <= centre + 2 * block; start += block) {
+      const reach = Math.ceil(0.3 * rate / block) * block;
+      for (let start = centre - reach; start <= centre + reach; start += block) {
         let match = true;
         for (let j = 0; j < block && i + j < frames && match; j++) match = same(heard, i + j, song, start + j);
         if (match) {
@@ -162,7 +164,7 @@ function followSong(heard, song, from, landings) {
     const target = end - 6;
     await page.mouse.move(box.left + box.width / 2, box.y);
     await page.mouse.click(box.left + box.width * target / end, box.y);
-    await page.waitForFunction((target) => Math.abs(window.dunesState.time - target) < 1, { timeout: 30000 }, target)
+    await page.waitForFunction((target) => Math.abs(window.dunesState.time - target) < 1.2, { timeout: 30000 }, target)
       .catch(() => fail(`a click on the timeline did not land at ${target.toFixed(2)} s`));
     lines.push(`the timeline clicked at ${target.toFixed(2)} s: landed there`);
 

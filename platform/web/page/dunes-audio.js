@@ -9,7 +9,9 @@
 // each block as it mixes it: its index, the song position at its end and
 // the song frame it starts at. And it tells the page where the song stands
 // against the context's clock (an anchor): the context time at which a
-// song frame plays, and whether the song runs on from there or holds. One
+// song frame plays, how many frames have played before it since the song
+// started (the show's clock, which seeks do not move and pauses hold), and
+// whether the song runs on from there or holds. One
 // comes with the first frame played, one with each pause and resume, one
 // with each seek. The page works out from its clock which block is audible
 // now, and the picture follows that position: the page's thread may take
@@ -36,6 +38,7 @@ class DunesSound extends AudioWorkletProcessor {
     this.blocks = 0;        // blocks mixed since the start or the last seek
     this.base = 0;          // the song frame of the first of them
     this.played = 0;        // frames played since then
+    this.total = 0;         // frames played since the song started, seeks or not, pauses not
     this.generation = 0;
     this.started = false;   // the first frame has played
     this.announced = false; // the first anchor has gone out
@@ -117,8 +120,8 @@ class DunesSound extends AudioWorkletProcessor {
 
   // Where the song stands from this quantum on.
   anchor() {
-    this.port.postMessage({ anchor: { time: currentTime, frame: this.base + this.played, playing: !this.paused,
-                                      generation: this.generation } });
+    this.port.postMessage({ anchor: { time: currentTime, frame: this.base + this.played, total: this.total,
+                                      playing: !this.paused, generation: this.generation } });
   }
 
   process(inputs, outputs) {
@@ -168,6 +171,7 @@ class DunesSound extends AudioWorkletProcessor {
       right[i] = block[at + 1] / 32768;
     }
     this.played += left.length;
+    this.total += left.length;
     return true;
   }
 }
