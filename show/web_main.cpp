@@ -2,17 +2,21 @@
 // loop instead of a loop of its own, with its sound through Web Audio: the
 // page's audio worklet mixes the song itself (show/web_sound.cpp, built as a
 // module of its own), and the picture follows the position it hears. The
-// page (platform/web/page/index.html) starts it after a click, passing what
+// page (platform/web/page/index.html) starts it as it opens, passing what
 // its address asked for:
 //   --from T    plays from T seconds into the show (the worklet mixes the
-//               song up to there unheard, and the scene of that moment first draws,
-//               unseen, the frames leading up to it, as on the desktop)
+//               song up to there unheard, and the scene of that moment is
+//               led in to it, as on the desktop)
 //   --frame T   draws the moment T exactly as `dunes frame --time T` does
 //               (the scene from its own first frame at 30 frames per
 //               second) and holds it, without sound
 //   --scale-fixed   (after either, or alone) keeps the canvas at its full
 //               size: no step-down on a slow renderer
-// One console line tells when each scene starts, and one when the show ends.
+// The live show is built at once, behind the loading bar, and holds a still
+// of its first moment until the page's click brings the sound (dunes_go).
+// Then the page's player works it through the show's transport: pause,
+// seek, scene steps, the end, and "watch it again" from what is built. One
+// console line tells when each scene starts, and one when the show ends.
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
