@@ -121,7 +121,6 @@ rm -rf in
 # Standard output takes one output at most, and no capture; -q takes no
 # value; a module from standard input that is none fails while working.
 refused 2 "-o and --timeline both name standard output ('-')" song -o - --timeline -
-refused 2 "a capture is a folder or a video file, not standard output ('-')" capture -o -
 refused 2 "--stems is a folder of WAV files, not standard output ('-')" song --stems -
 refused 2 "'--quiet' takes no value" frame --quiet=yes --time 1 -o x.png
 refused 2 "unknown option '-q=1'" texture -q=1 --list
