@@ -66,7 +66,7 @@ const XmInstrument& channelInstrument(const XmSong& song, const ChannelState& ch
 XmSample& channelSample(XmSong& song, const XmInstrument& instrument, const ChannelState& channel)
 {
     const std::uint8_t slot = instrument.sampleMap[channel.note];
-    if (slot >= maxSamplesPerInstrument || instrument.samples[slot] == nullptr)
+    if (slot >= instrument.samples.size() || instrument.samples[slot] == nullptr)
         return song.silentSample;
     return *instrument.samples[slot];
 }

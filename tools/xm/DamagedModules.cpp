@@ -1,0 +1,131 @@
+#include "tools/xm/DamagedModules.h"
+
+#include "tools/xm/XmWriter.h"
+
+namespace xm {
+
+namespace {
+
+constexpr int rowsPerPattern = 16;
+constexpr int framesPerSample = 2000;
+
+Module wholeSong()
+{
+    Module m;
+    m.channels = 2;
+    m.speed = 3;
+    m.orders = {0, 1, 2};
+    for (int p = 0; p < 3; ++p) {
+        Pattern pattern(rowsPerPattern, 2);
+        // Every row of pattern 1 is stored in the same four bytes (a note and
+        // an instrument, then an empty cell): a cut falls on a known row.
+        for (int row = 0; row < rowsPerPattern; ++row)
+            if (p == 1 || row % 4 == 0)
+                pattern.at(row, 0) = {std::uint8_t(49 + row % 12), std::uint8_t(1 + (row / 4 + p) % 3), 0, 0, 0};
+        if (p != 1)
+            pattern.at(2, 1) = {61, 2, 0, 0, 0};
+        m.patterns.push_back(pattern);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Instrument ins;
+        Sample low;
+        Sample high;
+        low.sixteenBit = false;
+        for (int f = 0; f < framesPerSample; ++f) {
+            low.values.push_back(std::int16_t(((f * (3 + i)) % 200 - 100) * 256));
+            high.values.push_back(std::int16_t((f * (700 + 100 * i)) % 40000 - 20000));
+        }
+        high.type = sampleLoop::forward;
+        high.loopStart = 500;
+        high.loopLength = 1500;
+        ins.samples = {low, high};
+        for (std::size_t note = 54; note < ins.sampleMap.size(); ++note)
+            ins.sampleMap[note] = 1;
+        m.instruments.push_back(ins);
+    }
+    return m;
+}
+
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+std::uint32_t le16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+
+// Where the parts of a 1.04 file start, walked by the sizes it states.
+struct Offsets {
+    std::vector<std::size_t> patterns;        // header
+    std::vector<std::size_t> instruments;     // header
+    std::vector<std::size_t> sampleHeaders;   // per instrument, its first
+    std::vector<std::size_t> sampleData;      // per instrument, its first
+};
+
+Offsets offsetsOf(const std::vector<std::uint8_t>& b)
+{
+    Offsets o;
+    std::size_t at = 60 + le32(b, 60);
+    for (unsigned p = 0, n = le16(b, 70); p < n; ++p) {
+        o.patterns.push_back(at);
+        at += le32(b, at) + le16(b, at + 7);
+    }
+    for (unsigned i = 0, n = le16(b, 72); i < n; ++i) {
+        o.instruments.push_back(at);
+        const unsigned samples = le16(b, at + 27);
+        const std::uint32_t sampleHeaderSize = le32(b, at + 29);
+        at += le32(b, at);
+        o.sampleHeaders.push_back(at);
+        std::size_t data = 0;
+        for (unsigned j = 0; j < samples; ++j)
+            data += le32(b, at + j * sampleHeaderSize);
+        at += samples * sampleHeaderSize;
+        o.sampleData.push_back(at);
+        at += data;
+    }
+    return o;
+}
+
+std::vector<std::uint8_t> cutAt(const std::vector<std::uint8_t>& bytes, std::size_t size)
+{
+    return {bytes.begin(), bytes.begin() + std::ptrdiff_t(size)};
+}
+
+} // namespace
+
+std::vector<std::uint8_t> wholeModule() { return writeModule(wholeSong()); }
+
+std::vector<DamagedModule> damagedModules()
+{
+    const std::vector<std::uint8_t> whole = wholeModule();
+    const Offsets at = offsetsOf(whole);
+    constexpr std::size_t patternHeader = 9;
+    constexpr std::size_t bytesPerRow = 4;
+    return {
+        {"cut-pattern.xm", cutAt(whole, at.patterns[1] + patternHeader + 5 * bytesPerRow + 2),
+         "pattern 1 is cut short: 5 of 16 rows kept\n"
+         "pattern 2 is missing: the file ends before it\n"
+         "instruments 1 to 3 are missing: the file ends before them\n",
+         "pattern 1 is cut short by the end of the file"},
+        {"cut-pattern-header.xm", cutAt(whole, at.patterns[1] + 4),
+         "patterns 1 to 2 are missing: the file ends before them\n"
+         "instruments 1 to 3 are missing: the file ends before them\n",
+         "pattern 1 is cut short by the end of the file"},
+        {"cut-sample.xm", cutAt(whole, at.sampleData[1] + 700),
+         "instrument 2, sample 1 is cut short: 700 of 2000 frames kept\n"
+         "instrument 2, sample 2 is cut short: 0 of 2000 frames kept\n"
+         "instrument 3 is missing: the file ends before it\n",
+         ""},
+        {"cut-looped-sample.xm", cutAt(whole, at.sampleData[2] + framesPerSample + 2 * 1200 + 1),
+         "instrument 3, sample 2 is cut short: 1200 of 2000 frames kept\n", ""},
+        {"cut-sample-headers.xm", cutAt(whole, at.sampleHeaders[2] + 40 + 17),
+         "instrument 3 is cut short: 1 of 2 samples kept\n"
+         "instrument 3, sample 1 is cut short: 0 of 2000 frames kept\n",
+         ""},
+        {"cut-instrument-header.xm", cutAt(whole, at.instruments[1] + 120),
+         "instrument 2 is cut short: 0 of 2 samples kept\n"
+         "instrument 3 is missing: the file ends before it\n",
+         ""},
+    };
+}
+
+} // namespace xm

@@ -1,0 +1,28 @@
+#pragma once
+// Modules as they are found: one well-formed module cut short by the end of
+// its file at each place a download or an archive breaks off (in a
+// pattern's data, in a pattern header, in sample data, among the sample
+// headers, inside an instrument header). The music tests play each; the
+// peer measurement in bench/ mutates them further.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace xm {
+
+struct DamagedModule {
+    std::string name;             // a file name: cut-pattern.xm, ...
+    std::vector<std::uint8_t> bytes;
+    std::string warnings;         // a salvaging load's, one line each
+    std::string strictReason;     // a tolerant load's refusal; empty when it loads the file as it is
+};
+
+// The well-formed module they are cut from: 2 channels, orders 0 1 2 of
+// three 16-row patterns, three instruments of two samples (8 and 16 bits,
+// the second looping).
+std::vector<std::uint8_t> wholeModule();
+
+std::vector<DamagedModule> damagedModules();
+
+} // namespace xm
