@@ -1,7 +1,7 @@
 #pragma once
 // Modules in the layouts other trackers write, beyond the 1.04 one the show's
 // song uses: the older 1.02 and 1.03 layouts, an instrument declaring more
-// samples than the player holds, ADPCM-packed samples. Each is a short song
+// samples than the show's player holds, ADPCM-packed samples. Each is a short song
 // whose notes sound on known rows only, for the loader tests, the song
 // tool's tests and the fuzzer's seeds.
 

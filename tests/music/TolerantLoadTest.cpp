@@ -1,6 +1,6 @@
-// What a tolerant load (the song tool's) reads beyond a strict one (the
+// What a tolerant load (the tools') reads beyond a strict one (the
 // show's): the older 1.02/1.03 layouts, instruments declaring more samples
-// than the player holds, ADPCM-packed samples; and that a strict load still
+// than the show's player holds, ADPCM-packed samples; and that a strict load still
 // refuses each with its reason.
 
 #include "LayoutFixtures.h"

@@ -3,8 +3,8 @@
 // song position of every block and the embedded module.
 //
 //   dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]
-//              [--stems DIR]
-//   dunes song [IN.xm] --measure [--seconds S] [--rate HZ]
+//              [--stems DIR] [--strict]
+//   dunes song [IN.xm] --measure [--seconds S] [--rate HZ] [--strict]
 
 #include "Command.h"
 #include "ExitStatus.h"
@@ -182,6 +182,7 @@ struct SongRequest {
     double seconds = -1;
     long rate = defaultRate;
     bool measure = false;
+    bool strict = false;
 };
 
 // The command line into request; empty when the song is to be rendered,
@@ -209,17 +210,20 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
          .take = keepText(request.stemsPath)},
         {.name = "--measure", .help = "writes nothing: renders the same length and tells the processor time it took",
          .take = setFlag(request.measure)},
+        {.name = "--strict", .help = "refuses a module cut short instead of playing what it holds",
+         .take = setFlag(request.strict)},
     };
     const CommandSyntax syntax{
         .command = command,
         .synopsis = "dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]\n"
-                    "           [--stems DIR]\n"
-                    "dunes song [IN.xm] --measure [--seconds S] [--rate HZ]",
+                    "           [--stems DIR] [--strict]\n"
+                    "dunes song [IN.xm] --measure [--seconds S] [--rate HZ] [--strict]",
         .description =
             "Renders the embedded song (or IN.xm; - reads it from standard input) to 16-bit stereo WAV through\n"
             "the player's own mixing path.\n"
-            "IN.xm may use the XM 1.04 layout or the older 1.02/1.03 one and ADPCM-packed samples; of an instrument\n"
-            "with more than 16 samples the first 16 play, and a warning names the ones skipped.",
+            "IN.xm may use the XM 1.04 layout or the older 1.02/1.03 one and ADPCM-packed samples; every sample of\n"
+            "an instrument plays. A module cut short plays what it holds (a pattern gets empty rows to its length,\n"
+            "a sample plays what is there), each repair told in a warning; --strict refuses it instead.",
         .options = options,
         .argumentName = "IN.xm",
         .maxArguments = 1};
@@ -348,9 +352,10 @@ int runSong(std::span<char*> args)
         return failure(command, error);
     if (request.wavPath || request.measure || request.stemsPath) {
         const int rate = int(request.rate);
-        // Modules from elsewhere load tolerantly: older layouts, packed
-        // samples, more samples than the player holds (the rest skipped, with a warning).
-        constexpr music::LoadMode mode = music::LoadMode::tolerant;
+        // Modules from elsewhere load tolerantly (older layouts, packed
+        // samples, every sample of an instrument) and, unless --strict,
+        // play what a file cut short holds.
+        const music::LoadMode mode = request.strict ? music::LoadMode::tolerant : music::LoadMode::salvage;
         const std::int64_t blocks = blocksToRender(blob, name, request, mode, error);
         if (blocks < 0)
             return failure(command, error);
