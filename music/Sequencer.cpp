@@ -249,6 +249,17 @@ void resetPlayback(XmSong& song, MixVoices& voices, int outputRate)
     song.voices = &voices;
 }
 
+void jumpToOrder(XmSong& song, int order)
+{
+    SongPlayState& play = song.play;
+    play.nextOrder = std::clamp(order, 0, song.songLength - 1);
+    play.nextRow = 0;
+    play.tick = 0;
+    play.patternDelay = 0;
+    play.rowHasJump = false;
+    play.samplesLeftInTick = 0;
+}
+
 void tick(XmSong& song)
 {
     SongPlayState& play = song.play;

@@ -48,6 +48,12 @@ public:
     // True when nothing advances the position but the caller, so that no
     // thread should wait on it.
     virtual bool drivenByCaller() const { return false; }
+    // For a listener: holds the output where it is (true) or resumes it;
+    // the position stands still meanwhile. False where the device cannot.
+    virtual bool pause(bool) { return false; }
+    // For a listener: plays the ring at percent (0..100) of its level, from
+    // what the device takes next on. False where the device cannot.
+    virtual bool setVolume(int) { return false; }
 };
 
 // The system's own sound output: SDL2 on Linux (its callback's buffer is

@@ -91,6 +91,20 @@ public:
 
     void handOver() override { handOvers_.fetch_add(1, std::memory_order_release); }
 
+    bool pause(bool paused) override
+    {
+        if (device_ == 0)
+            return false;
+        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+        return true;
+    }
+
+    bool setVolume(int percent) override
+    {
+        volumePercent_ = std::clamp(percent, 0, 100);
+        return true;
+    }
+
     void reset() override
     {
         if (device_ == 0)
@@ -130,9 +144,13 @@ private:
         // What the writer handed over before now is what is copied here.
         self->handOvers_.load(std::memory_order_acquire);
         const std::size_t taken = frames;
+        const int volume = self->volumePercent_.load(std::memory_order_relaxed);
         while (frames > 0) {
             const std::size_t run = std::min(frames, self->ringFrames_ - self->cursor_);
             std::memcpy(out, self->ring_ + 2 * self->cursor_, run * 4);
+            if (volume != 100)
+                for (std::size_t i = 0; i < 2 * run; ++i)
+                    out[i] = std::int16_t(out[i] * volume / 100);
             // Played: should the writer fall a lap behind, this part comes
             // round again as silence rather than as music already heard.
             std::memset(self->ring_ + 2 * self->cursor_, 0, run * 4);
@@ -156,6 +174,7 @@ private:
     // callback has copied, and how often the writer has handed blocks over.
     std::atomic<std::uint64_t> consumedFrames_{0};
     std::atomic<std::uint64_t> handOvers_{0};
+    std::atomic<int> volumePercent_{100};
 };
 
 } // namespace
