@@ -2,6 +2,10 @@
 
 #include "tools/xm/XmWriter.h"
 
+#include <array>
+#include <cstdio>
+#include <random>
+
 namespace xm {
 
 namespace {
@@ -92,7 +96,50 @@ std::vector<std::uint8_t> cutAt(const std::vector<std::uint8_t>& bytes, std::siz
 
 } // namespace
 
-std::vector<std::uint8_t> wholeModule() { return writeModule(wholeSong()); }
+std::vector<std::uint8_t> wholeModule(std::uint16_t version)
+{
+    Module m = wholeSong();
+    m.version = version;
+    return writeModule(m);
+}
+
+std::vector<DamagedModule> mutantModules(int countPerKind, std::uint32_t seed)
+{
+    const std::array<std::vector<std::uint8_t>, 3> bases = {wholeModule(), wholeModule(version103),
+                                                            wholeModule(version102)};
+    // The song header's 16-bit fields after the signature and name: header
+    // size (low half), song length, restart, channels, patterns,
+    // instruments, flags, speed, tempo.
+    constexpr std::array<std::size_t, 9> headerFields = {60, 64, 66, 68, 70, 72, 74, 76, 78};
+    constexpr std::array<std::uint16_t, 5> extremes = {0, 1, 0x00FF, 0x0100, 0xFFFF};
+    std::mt19937 random(seed);
+    const auto below = [&](std::size_t n) { return std::size_t(random() % n); };
+    std::vector<DamagedModule> mutants;
+    const auto name = [](const char* kind, int i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s-%03d.xm", kind, i);
+        return std::string(text);
+    };
+    for (int i = 0; i < countPerKind; ++i) {
+        const std::vector<std::uint8_t>& base = bases[below(bases.size())];
+        mutants.push_back({name("truncated", i), cutAt(base, 60 + below(base.size() - 60)), "", ""});
+    }
+    for (int i = 0; i < countPerKind; ++i) {
+        std::vector<std::uint8_t> bytes = bases[below(bases.size())];
+        for (std::size_t flips = 1 + below(8); flips > 0; --flips)
+            bytes[17 + below(bytes.size() - 17)] ^= std::uint8_t(1 + below(255));
+        mutants.push_back({name("flipped", i), std::move(bytes), "", ""});
+    }
+    for (int i = 0; i < countPerKind; ++i) {
+        std::vector<std::uint8_t> bytes = bases[below(bases.size())];
+        const std::size_t at = headerFields[below(headerFields.size())];
+        const std::uint16_t value = extremes[below(extremes.size())];
+        bytes[at] = std::uint8_t(value);
+        bytes[at + 1] = std::uint8_t(value >> 8);
+        mutants.push_back({name("header", i), std::move(bytes), "", ""});
+    }
+    return mutants;
+}
 
 std::vector<DamagedModule> damagedModules()
 {

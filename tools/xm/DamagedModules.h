@@ -20,8 +20,14 @@ struct DamagedModule {
 
 // The well-formed module they are cut from: 2 channels, orders 0 1 2 of
 // three 16-row patterns, three instruments of two samples (8 and 16 bits,
-// the second looping).
-std::vector<std::uint8_t> wholeModule();
+// the second looping); in the 1.04 layout unless version says otherwise.
+std::vector<std::uint8_t> wholeModule(std::uint16_t version = 0x0104);
+
+// Mutants of the whole module in each layout, as a collection of files
+// found here and there holds them, the same for the same seed: count of
+// each kind ("truncated", "flipped": a few bytes changed, "header": a song
+// header field at an extreme), named KIND-NNN.xm.
+std::vector<DamagedModule> mutantModules(int countPerKind, std::uint32_t seed);
 
 std::vector<DamagedModule> damagedModules();
 
