@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # How many modules as they are found each player plays: the modules cut
-# short at each place a file breaks off and seeded mutants of their whole
-# module (truncated, bytes flipped, a song header field at an extreme),
-# written by write_damaged_modules; played 5 s each by dunes song (by
+# short at each place a file breaks off, with song headers no tracker
+# writes (edited), and seeded mutants of their whole module (truncated,
+# bytes flipped, a song header field at an extreme), written by
+# write_damaged_modules; played 5 s each by dunes song (by
 # default and with --strict), openmpt123 and xmp (Debian's packages of
 # those names; a player that is not installed is left out).
 #   bench/music_damaged_peers.sh build/bin/dunes build/bin/write_damaged_modules [COUNT_PER_KIND [SEED]]
@@ -39,7 +40,7 @@ command -v xmp >/dev/null && players+=(xmp)
 printf '%-10s %6s' kind files
 for player in "${players[@]}"; do printf ' %13s' "${player/_strict/ --strict}"; done
 printf '\n'
-for kind in cut truncated flipped header; do
+for kind in cut edited truncated flipped header; do
   files=("$work/modules/$kind"-*.xm)
   printf '%-10s %6d' "$kind" "${#files[@]}"
   for player in "${players[@]}"; do

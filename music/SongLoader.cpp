@@ -15,8 +15,10 @@
 // cut short by a broken download or a full disk, as far as they go: a
 // pattern cut short keeps its whole rows and gets empty ones up to its
 // declared length; patterns past the end are empty. Each repair is a warning
-// line. Repairs that both tolerant loads make (samples and instruments the
-// file ends in or before) are told the same way.
+// line. So is a song header no tracker writes: an empty order list, one the
+// header cannot hold, a tempo or speed out of range. Repairs that both
+// tolerant loads make (samples and instruments the file ends in or before)
+// are told the same way.
 //
 // Refused (the song could not play right):
 //   - signature missing
@@ -68,6 +70,7 @@ constexpr std::uint32_t instrumentHeaderFieldBytes = 29;   // size, name, type, 
 constexpr std::uint32_t instrumentSampleFieldBytes = 241;  // then up to the fadeout, with samples
 constexpr std::uint32_t sampleHeaderFieldBytes = 18;       // up to the reserved byte
 constexpr std::uint32_t standardSampleHeaderBytes = 40;
+constexpr std::uint32_t standardSongHeaderBytes = 276; // the fields and 256 orders
 
 void setReason(LoadError* error, const char* format, ...)
 {
@@ -315,6 +318,7 @@ private:
     void warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     bool readHeader();
+    void salvageHeader(std::uint32_t& headerSize, unsigned& songLength, unsigned& speed, unsigned& bpm);
     bool readPatterns();
     bool readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored);
     SampleStorage readSampleHeader(XmSample& sample, std::int64_t headerBytes);
@@ -399,11 +403,11 @@ bool ModuleReader::readHeader()
     olderLayout_ = version == version102 || version == version103;
     oneByteRows_ = version == version102;
     in_.read(b, 4);
-    const std::uint32_t headerSize = readLe32(b);
+    std::uint32_t headerSize = readLe32(b);
     in_.read(b, 6);
     // Unsigned in the file: checked as such, and said as the file has them,
     // before they go into the song's signed fields.
-    const unsigned songLength = readLe16(b);
+    unsigned songLength = readLe16(b);
     const unsigned restartPosition = readLe16(b + 2);
     const unsigned channelCount = readLe16(b + 4);
     in_.read(b, 2);
@@ -411,8 +415,10 @@ bool ModuleReader::readHeader()
     in_.read(b, 8);
     const std::uint16_t instrumentCount = readLe16(b);
     song.flags = readLe16(b + 2);
-    const unsigned defaultSpeed = readLe16(b + 4);
-    const unsigned defaultBpm = readLe16(b + 6);
+    unsigned defaultSpeed = readLe16(b + 4);
+    unsigned defaultBpm = readLe16(b + 6);
+    if (salvaging())
+        salvageHeader(headerSize, songLength, defaultSpeed, defaultBpm);
     // The order table is as long as the header leaves room for.
     const std::uint32_t orderRoom =
         headerSize > songHeaderFieldBytes ? std::min<std::uint32_t>(256, headerSize - songHeaderFieldBytes) : 0;
@@ -449,6 +455,37 @@ bool ModuleReader::readHeader()
     song.patternSlotCount = std::max<std::int32_t>(song.referencedPatternCount, std::int32_t(patternCount_));
     song.patterns.resize(std::size_t(song.patternSlotCount));
     return true;
+}
+
+// Song header fields no tracker writes, as hand-edited or damaged headers
+// have them, replaced by what the file can play (the format's defaults of
+// speed 6 and 125 BPM, the standard header size), each with a warning.
+void ModuleReader::salvageHeader(std::uint32_t& headerSize, unsigned& songLength, unsigned& speed, unsigned& bpm)
+{
+    if (songLength == 0) {
+        warn("the order list has 0 entries: order 0 plays");
+        songLength = 1;
+    }
+    // A size below the fields is no size at all; a smaller one than the
+    // order list needs may still be the file's layout, and is followed.
+    if (headerSize <= songHeaderFieldBytes) {
+        warn("the song header's size of %u bytes cannot hold its fields: the standard %u bytes are read", headerSize,
+             standardSongHeaderBytes);
+        headerSize = standardSongHeaderBytes;
+    }
+    const unsigned room = std::min(256u, headerSize - songHeaderFieldBytes);
+    if (songLength > room) {
+        warn("the order list has %u entries but the song header holds %u: those play", songLength, room);
+        songLength = room;
+    }
+    if (bpm < 1 || bpm > 0x7FFF) {
+        warn("the song's tempo of %u BPM is not playable: it plays at 125", bpm);
+        bpm = 125;
+    }
+    if (speed > 0x7FFF) {
+        warn("the song's speed of %u ticks per row is not playable: it plays at 6", speed);
+        speed = 6;
+    }
 }
 
 bool ModuleReader::readPatterns()

@@ -45,11 +45,11 @@ refused() {
 }
 
 refused damaged-instrument-header.xm "instrument 1's header of 100 bytes is too small for its fields"
-refused damaged-order-count.xm "the order list has 3 entries but the song header holds 2"
+refused damaged-order-count.xm "the order list has 3 entries but the song header holds 2" --strict
 refused damaged-cut-pattern.xm "pattern 1 is cut short by the end of the file" --strict
 refused cut-pattern.xm "pattern 1 is cut short by the end of the file" --strict
 
-# Cut short, by default: exit 0, a whole WAV, each repair one line naming the module.
+# Cut short or with a header no tracker writes, by default: exit 0, a whole WAV, each repair one line naming the module.
 salvaged() {
   local name=$1 first=$2 lines=$3
   said=$("$dunes" song "$fixtures/$name" -o "$work/$name.wav" 2>&1 >/dev/null); status=$?
@@ -62,6 +62,7 @@ salvaged() {
 salvaged damaged-cut-pattern.xm "pattern 1 is cut short: 3 of 6 rows kept" 4
 salvaged cut-pattern.xm "pattern 1 is cut short: 5 of 16 rows kept" 3
 salvaged cut-sample.xm "instrument 2, sample 1 is cut short: 700 of 2000 frames kept" 3
+salvaged damaged-order-count.xm "the order list has 3 entries but the song header holds 2: those play" 1
 
 [ "$failures" = 0 ] && echo "all layouts as expected"
 exit $(( failures > 0 ))

@@ -89,6 +89,13 @@ Offsets offsetsOf(const std::vector<std::uint8_t>& b)
     return o;
 }
 
+std::vector<std::uint8_t> withHeaderField(std::vector<std::uint8_t> bytes, std::size_t at, std::uint16_t value)
+{
+    bytes[at] = std::uint8_t(value);
+    bytes[at + 1] = std::uint8_t(value >> 8);
+    return bytes;
+}
+
 std::vector<std::uint8_t> cutAt(const std::vector<std::uint8_t>& bytes, std::size_t size)
 {
     return {bytes.begin(), bytes.begin() + std::ptrdiff_t(size)};
@@ -172,6 +179,19 @@ std::vector<DamagedModule> damagedModules()
          "instrument 2 is cut short: 0 of 2 samples kept\n"
          "instrument 3 is missing: the file ends before it\n",
          ""},
+        // Song headers no tracker writes.
+        {"edited-header-size.xm", withHeaderField(whole, 60, 0),
+         "the song header's size of 0 bytes cannot hold its fields: the standard 276 bytes are read\n",
+         "the order list has 3 entries but the song header holds 0"},
+        {"edited-no-orders.xm", withHeaderField(whole, 64, 0), "the order list has 0 entries: order 0 plays\n",
+         "the order list has 0 entries; a song plays 1 to 256"},
+        {"edited-orders-past-header.xm", withHeaderField(whole, 64, 0xFFFF),
+         "the order list has 65535 entries but the song header holds 256: those play\n",
+         "the order list has 65535 entries; a song plays 1 to 256"},
+        {"edited-no-tempo.xm", withHeaderField(withHeaderField(whole, 78, 0), 76, 0xFFFF),
+         "the song's tempo of 0 BPM is not playable: it plays at 125\n"
+         "the song's speed of 65535 ticks per row is not playable: it plays at 6\n",
+         "the song's tempo of 0 BPM is not playable"},
     };
 }
 

@@ -2,8 +2,9 @@
 // Modules as they are found: one well-formed module cut short by the end of
 // its file at each place a download or an archive breaks off (in a
 // pattern's data, in a pattern header, in sample data, among the sample
-// headers, inside an instrument header). The music tests play each; the
-// peer measurement in bench/ mutates them further.
+// headers, inside an instrument header), and with song header fields no
+// tracker writes. The music tests play each; the peer measurement in bench/
+// mutates the whole module further.
 
 #include <cstdint>
 #include <string>
@@ -12,7 +13,7 @@
 namespace xm {
 
 struct DamagedModule {
-    std::string name;             // a file name: cut-pattern.xm, ...
+    std::string name;             // a file name: cut-pattern.xm, edited-no-tempo.xm, ...
     std::vector<std::uint8_t> bytes;
     std::string warnings;         // a salvaging load's, one line each
     std::string strictReason;     // a tolerant load's refusal; empty when it loads the file as it is
