@@ -10,6 +10,8 @@ packages=(
   libpng-dev
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool x11-utils
+  # dunes play's status line and keys, read back from a terminal of its own
+  tmux
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the player benchmark's yardsticks (bench/music_yardstick.cpp)
   libxmp-dev libopenmpt-dev
