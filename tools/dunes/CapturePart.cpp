@@ -51,6 +51,17 @@ FrameSpan partFrames(FrameSpan whole, CapturePart part)
     return {whole.first + part.index * frames / part.count, whole.first + (part.index + 1) * frames / part.count};
 }
 
+bool sameCapture(const PartLabel& a, const PartLabel& b)
+{
+    return a.part.count == b.part.count && a.whole.first == b.whole.first && a.whole.end == b.whole.end &&
+           a.fps == b.fps && a.width == b.width && a.height == b.height;
+}
+
+bool samePart(const PartLabel& a, const PartLabel& b)
+{
+    return sameCapture(a, b) && a.part.index == b.part.index;
+}
+
 std::string labelText(const PartLabel& label)
 {
     char text[160];

@@ -39,6 +39,12 @@ struct PartLabel {
     int height = 0;
 };
 
+// Whether a and b are parts of one capture: everything but the part's
+// index agrees. Every comparison of labels goes through here.
+bool sameCapture(const PartLabel& a, const PartLabel& b);
+// Whether a and b are the same part of one capture.
+bool samePart(const PartLabel& a, const PartLabel& b);
+
 // "dunes capture part K/N of frames FIRST-END at FPS fps, WxH"; the rate is
 // written so that it reads back exactly.
 std::string labelText(const PartLabel& label);

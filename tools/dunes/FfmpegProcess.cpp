@@ -116,7 +116,7 @@ bool FfmpegProcess::write(const std::uint8_t* bytes, std::size_t count)
     return true;
 }
 
-bool FfmpegProcess::finish(std::string& error)
+bool FfmpegProcess::finish(std::string& error, std::string* warnings)
 {
     if (pipe_ >= 0)
         ::close(pipe_);
@@ -137,7 +137,9 @@ bool FfmpegProcess::finish(std::string& error)
     }
     const std::string said = lastLines(5);
     if (waited > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        if (!said.empty()) // warnings of a good run still reach the user
+        if (warnings != nullptr)
+            *warnings = said;
+        else if (!said.empty()) // warnings of a good run still reach the user
             std::fprintf(stderr, "%s", said.c_str());
         return true;
     }
@@ -176,10 +178,11 @@ std::string FfmpegProcess::lastLines(int count)
     return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error)
+bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error,
+              std::string* warnings)
 {
     FfmpegProcess process;
-    if (!process.start(args, FfmpegProcess::Input::none, error) || !process.finish(error))
+    if (!process.start(args, FfmpegProcess::Input::none, error) || !process.finish(error, warnings))
         return false;
     output = process.output();
     return true;

@@ -38,8 +38,8 @@ public:
 
     // Closes the pipe and waits. True when the child succeeded; else error
     // says how it ended and what it said last. Warnings of a good run go on
-    // to standard error.
-    bool finish(std::string& error);
+    // to standard error, or into warnings where given.
+    bool finish(std::string& error, std::string* warnings = nullptr);
 
     // What the child wrote on its standard output (after finish).
     const std::string& output() const { return output_; }
@@ -56,7 +56,9 @@ private:
 };
 
 // Runs args to the end without input; true when it succeeded, its standard
-// output in output. False with a reason.
-bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error);
+// output in output. False with a reason. Warnings of a good run go to
+// standard error, or into warnings where given.
+bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error,
+              std::string* warnings = nullptr);
 
 } // namespace dunes

@@ -3,7 +3,7 @@
 // listener hears at t; the soundtrack is the player's own output.
 //
 //   dunes capture -o OUT [--fps 60] [--from S] [--to S] [--size WxH] [--ssaa K] [--preset P] [--crf Q]
-//                 [--for-upload] [--part K/N]
+//                 [--for-upload] [--part K/N [--force]]
 //   dunes capture --join PART... -o OUT
 //   OUT ending in '/': frame_000000.png ... and soundtrack.wav in that folder
 //   OUT ending in .mp4 (H.264 + AAC) or .mkv (FFV1 + FLAC): encoded by ffmpeg
@@ -28,6 +28,7 @@
 #include "Options.h"
 #include "OutputFile.h"
 #include "OutputFolder.h"
+#include "PartVideo.h"
 #include "Progress.h"
 #include "VideoFormat.h"
 #include "WavFile.h"
@@ -45,7 +46,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -91,6 +91,12 @@ int encoderThreads()
 constexpr int pipelineDepth = 3;
 
 enum class Target { Folder, Mp4, Mkv };
+
+// "K/N", as --part takes it.
+std::string partName(CapturePart part)
+{
+    return std::to_string(part.index) + "/" + std::to_string(part.count);
+}
 
 bool endsWith(std::string_view text, std::string_view tail)
 {
@@ -155,6 +161,7 @@ struct CaptureRequest {
     bool forUpload = false;
     const char* partText = nullptr;
     CapturePart part;
+    bool force = false; // a part made again even when it is there, whole
     bool join = false;
     std::vector<const char*> parts; // what --join joins
     Target target = Target::Folder;
@@ -215,6 +222,10 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
              request.partText = value;
              return parsePart(value, request.part);
          }},
+        {.name = "--force",
+         .help = "with --part to a video: makes the part again even where OUT holds it\n"
+                 "whole, made with the same options (such a part is otherwise kept)",
+         .take = setFlag(request.force)},
         {.name = "--join",
          .help = "joins the videos that --part made, given as arguments in any order,\n"
                  "into OUT without encoding their pictures again, and adds the soundtrack",
@@ -223,7 +234,7 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
     const CommandSyntax syntax{.command = command,
                                .synopsis = "dunes capture -o OUT [--fps 60] [--from S] [--to S] [--size WxH] "
                                            "[--ssaa K] [--preset P] [--crf Q]\n"
-                                           "              [--for-upload] [--part K/N]\n"
+                                           "              [--for-upload] [--part K/N [--force]]\n"
                                            "dunes capture --join PART... -o OUT",
                                .description = "Plays the show headless with a steady clock and records it.",
                                .options = options,
@@ -245,7 +256,8 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
         return usageError(command, "OUT must be a folder ending in '/', or a .mp4 or .mkv file");
     if (request.join) {
         if (request.fps != 0.0 || fromGiven || toGiven || !request.preset.empty() || request.crf >= 0 ||
-            request.partText != nullptr || request.width != 0 || request.ssaa != 1 || request.forUpload)
+            request.partText != nullptr || request.width != 0 || request.ssaa != 1 || request.forUpload ||
+            request.force)
             return usageError(command, "--join takes only the parts and -o: the parts say what they hold");
         if (arguments.empty())
             return usageError(command, "--join needs the parts to join");
@@ -261,6 +273,9 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
         request.parts = std::move(arguments);
         return std::nullopt;
     }
+    if (request.force && (request.partText == nullptr || request.target == Target::Folder))
+        return usageError(command, "--force is for --part to a video (.mp4 or .mkv): a part there already, whole, "
+                                   "is otherwise kept");
     if (request.to >= 0.0 && request.to <= request.from)
         return usageError(command, "--to must come after --from");
     if (!request.preset.empty() && request.target != Target::Mp4)
@@ -419,73 +434,69 @@ std::string ffmpegOrSay(const std::string& out, std::string& error)
     return ffmpeg;
 }
 
-// What ffprobe tells of a part: its label and its count of video frames.
-struct PartFacts {
-    std::string path;
-    PartLabel label;
-    long frames = 0;
-};
-
 // The parts read, checked to make one capture, in order; empty when the
-// join is to go on, else the exit status.
+// join is to go on, else the exit status. Every part missing or damaged is
+// named in one message, so that one round of making them again is enough.
 std::optional<int> readParts(const std::string& ffprobe, const std::vector<const char*>& paths,
-                             std::vector<PartFacts>& parts)
+                             std::vector<PartVideo>& parts)
 {
+    std::vector<std::string> damaged;
     for (const char* path : paths) {
-        std::string said, error;
-        if (!runToEnd({ffprobe, "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-                       "stream=nb_read_packets:format_tags=comment", "-of", "default=noprint_wrappers=1", path},
-                      said, error))
-            return failure(command, "'" + std::string(path) + "' cannot be read as a video: " + error);
-        PartFacts facts;
-        facts.path = path;
-        // Compared through the C library, not inlined: the inlined compare
-        // left "ment" alone in the binary, which lintian took for a misspelling.
-        static constexpr std::string_view commentTag = "TAG:comment";
-        bool labelled = false;
-        std::string_view rest = said;
-        while (!rest.empty()) {
-            const std::size_t newline = rest.find('\n');
-            const std::string_view line = rest.substr(0, newline);
-            rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
-            if (line.starts_with("nb_read_packets="))
-                facts.frames = std::atol(std::string(line.substr(16)).c_str());
-            else if (const std::size_t equals = line.find('=');
-                     equals != std::string_view::npos && line.size() >= commentTag.size() &&
-                     ::strncasecmp(line.data(), commentTag.data(), commentTag.size()) == 0)
-                labelled = readLabel(line.substr(equals + 1), facts.label);
-        }
-        if (!labelled)
+        PartVideo video;
+        std::string error;
+        switch (readPartVideo(ffprobe, path, video, error)) {
+        case PartReading::labelled:
+            parts.push_back(std::move(video));
+            break;
+        case PartReading::unlabelled:
             return usageError(command, "'" + std::string(path) + "' is not a part made by --part");
-        parts.push_back(std::move(facts));
+        case PartReading::unreadable:
+            damaged.push_back("'" + std::string(path) + "' cannot be read as a video (" + error + ")");
+            break;
+        }
     }
     std::sort(parts.begin(), parts.end(),
-              [](const PartFacts& a, const PartFacts& b) { return a.label.part.index < b.label.part.index; });
-    const PartLabel& first = parts.front().label;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const PartLabel& label = parts[i].label;
-        if (label.part.count != first.part.count || label.whole.first != first.whole.first ||
-            label.whole.end != first.whole.end || label.fps != first.fps || label.width != first.width ||
-            label.height != first.height)
-            return usageError(command, "'" + parts[i].path + "' and '" + parts.front().path +
-                                           "' are parts of different captures");
-        if (i > 0 && label.part.index == parts[i - 1].label.part.index)
-            return usageError(command, "'" + parts[i].path + "' and '" + parts[i - 1].path + "' are both part " +
-                                           std::to_string(label.part.index) + "/" + std::to_string(label.part.count));
+              [](const PartVideo& a, const PartVideo& b) { return a.label.part.index < b.label.part.index; });
+    std::vector<std::string> missing;
+    if (!parts.empty()) {
+        const PartLabel& first = parts.front().label;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const PartLabel& label = parts[i].label;
+            if (!sameCapture(label, first))
+                return usageError(command, "'" + parts[i].path + "' and '" + parts.front().path +
+                                               "' are parts of different captures");
+            if (i > 0 && label.part.index == parts[i - 1].label.part.index)
+                return usageError(command, "'" + parts[i].path + "' and '" + parts[i - 1].path + "' are both part " +
+                                               partName(label.part));
+        }
+        for (std::size_t k = 0, at = 0; k < std::size_t(first.part.count); ++k) {
+            if (at < parts.size() && parts[at].label.part.index == long(k))
+                ++at;
+            else
+                missing.push_back(partName({long(k), first.part.count}));
+        }
+        for (const PartVideo& video : parts) {
+            if (video.frames != expectedFrames(video))
+                damaged.push_back("'" + video.path + "' holds " + std::to_string(video.frames) + " frames, not the " +
+                                  std::to_string(expectedFrames(video)) + " of part " + partName(video.label.part) +
+                                  ": it was cut short");
+        }
     }
-    for (long k = 0; k < first.part.count; ++k) {
-        if (std::size_t(k) >= parts.size() || parts[std::size_t(k)].label.part.index != k)
-            return usageError(command, "part " + std::to_string(k) + "/" + std::to_string(first.part.count) +
-                                           " is missing");
+    if (missing.empty() && damaged.empty())
+        return std::nullopt;
+    std::string said;
+    if (!missing.empty()) {
+        said = missing.size() == 1 ? "part " : "parts ";
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            said += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+        said += missing.size() == 1 ? " is missing" : " are missing";
     }
-    for (const PartFacts& facts : parts) {
-        const FrameSpan span = partFrames(facts.label.whole, facts.label.part);
-        if (facts.frames != span.end - span.first)
-            return failure(command, "'" + facts.path + "' holds " + std::to_string(facts.frames) +
-                                        " frames, not the " + std::to_string(span.end - span.first) +
-                                        " of its part: it was cut short");
-    }
-    return std::nullopt;
+    for (const std::string& fault : damaged)
+        said += (said.empty() ? "" : "; ") + fault;
+    said += missing.size() + damaged.size() == 1 ? "; make it again with --part" : "; make them again with --part";
+    // Only a part left out is the command line's fault; one that reads back
+    // wrong is a failure of the work that made it.
+    return damaged.empty() ? usageError(command, said) : failure(command, said);
 }
 
 // --join: the parts' pictures copied one after another, the soundtrack of
@@ -497,7 +508,7 @@ int runJoin(const CaptureRequest& request)
     const std::string ffprobe = findInPath("ffprobe");
     if (ffmpeg.empty() || ffprobe.empty())
         return failure(command, ffmpeg.empty() ? error : "ffprobe (which comes with ffmpeg) is not installed");
-    std::vector<PartFacts> parts;
+    std::vector<PartVideo> parts;
     if (const std::optional<int> status = readParts(ffprobe, request.parts, parts))
         return *status;
     const PartLabel& label = parts.front().label;
@@ -510,8 +521,8 @@ int runJoin(const CaptureRequest& request)
         !soundtrack.open(request.out + ".wav", error, OutputFile::Naming::named))
         return failure(command, error);
     std::string lines = "ffconcat version 1.0\n";
-    for (const PartFacts& facts : parts)
-        lines += concatLine(std::filesystem::absolute(facts.path).string());
+    for (const PartVideo& video : parts)
+        lines += concatLine(std::filesystem::absolute(video.path).string());
     if (!list.write(lines.data(), lines.size(), error) || !list.flush(error))
         return failure(command, error);
 
@@ -529,6 +540,36 @@ int runJoin(const CaptureRequest& request)
     sayStatus("dunes capture: %zu parts joined: %ld frames at %g fps (%.3f s to %.3f s) written to %s", parts.size(),
               label.whole.end - label.whole.first, label.fps, firstTime, endTime, request.out.c_str());
     return 0;
+}
+
+// A part that OUT holds already, whole and made with the options of label,
+// is kept (0, the exit status): a job runner that runs the whole array again
+// redoes only the parts that are missing or damaged. Empty when the part is
+// to be made.
+std::optional<int> keepMadePart(const CaptureRequest& request, const PartLabel& label)
+{
+    std::error_code absent;
+    if (request.force || request.target == Target::Folder || !std::filesystem::exists(request.out, absent))
+        return std::nullopt;
+    const std::string ffprobe = findInPath("ffprobe");
+    if (ffprobe.empty())
+        return std::nullopt; // the part cannot be checked, so it is made again
+    PartVideo video;
+    std::string error;
+    const PartReading reading = readPartVideo(ffprobe, request.out, video, error);
+    const std::string part = partName(request.part);
+    const char* fault = reading == PartReading::unreadable   ? "cannot be read as a video"
+                        : reading == PartReading::unlabelled ? "is not a part's video"
+                        : !samePart(video.label, label)       ? "was made with other options"
+                        : video.frames != expectedFrames(video) ? "was cut short"
+                                                                : nullptr;
+    if (fault == nullptr) {
+        sayStatus("dunes capture: part %s: %s is there already, whole: kept (--force makes it again)", part.c_str(),
+                  request.out.c_str());
+        return 0;
+    }
+    sayStatus("dunes capture: part %s: %s %s: made again", part.c_str(), request.out.c_str(), fault);
+    return std::nullopt;
 }
 
 int runCapture(std::span<char*> args)
@@ -554,6 +595,11 @@ int runCapture(std::span<char*> args)
     FrameSpan whole;
     if (const std::optional<int> status = planFrames(show, request, plan, whole))
         return *status;
+    const PartLabel label{
+        .part = request.part, .whole = whole, .fps = request.fps, .width = request.width, .height = request.height};
+    if (parted)
+        if (const std::optional<int> status = keepMadePart(request, label))
+            return *status;
 
     // Where the recording goes. A folder is built hidden and takes its name
     // at the end; a video and its soundtrack are written under hidden names
@@ -587,15 +633,8 @@ int runCapture(std::span<char*> args)
                                  .preset = request.preset,
                                  .crf = int(request.crf),
                                  .threads = encoderThreads()};
-        const std::string label =
-            parted ? labelText({.part = request.part,
-                                .whole = whole,
-                                .fps = request.fps,
-                                .width = format.width,
-                                .height = format.height})
-                   : std::string();
         if (!encoder.start(encodeArguments(ffmpeg, format, withSound ? soundtrack.writtenPath() : std::string(),
-                                           label, video.writtenPath()),
+                                           parted ? labelText(label) : std::string(), video.writtenPath()),
                            FfmpegProcess::Input::pipe, error))
             return failure(command, error);
     }
@@ -604,9 +643,7 @@ int runCapture(std::span<char*> args)
     if (target == Target::Folder ? (withSound && !soundtrack.commit(error)) || !folder.commit(error)
                                  : !video.commit(error))
         return failure(command, error);
-    const std::string partSaid = parted ? "part " + std::to_string(request.part.index) + "/" +
-                                              std::to_string(request.part.count) + ": "
-                                        : std::string();
+    const std::string partSaid = parted ? "part " + partName(request.part) + ": " : std::string();
     sayStatus("dunes capture: %s%ld frames at %g fps (%.3f s to %.3f s) written to %s", partSaid.c_str(),
               plan.endFrame - plan.firstFrame, request.fps, double(plan.firstFrame) / request.fps,
               double(plan.endFrame) / request.fps, out.c_str());
