@@ -86,3 +86,35 @@ TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
         EXPECT_FALSE(readLabel(text, read)) << "'" << text << "'";
     }
 }
+
+// Parts join only when everything that shapes the stream agrees; a part is
+// kept in place of a new one only when it is that very part.
+TEST(CapturePart, LabelsOfOneCaptureAgreeInAllButTheIndex)
+{
+    const PartLabel base{.part = {1, 4}, .whole = {0, 30}, .fps = 10.0, .width = 64, .height = 48};
+    struct Case {
+        const char* change;
+        PartLabel label;
+        bool sameCapture;
+    };
+    const auto changed = [&base](auto change) {
+        PartLabel label = base;
+        change(label);
+        return label;
+    };
+    const Case cases[] = {
+        {"nothing", base, true},
+        {"index", changed([](PartLabel& l) { l.part.index = 2; }), true},
+        {"count", changed([](PartLabel& l) { l.part.count = 5; }), false},
+        {"first frame", changed([](PartLabel& l) { l.whole.first = 1; }), false},
+        {"end frame", changed([](PartLabel& l) { l.whole.end = 31; }), false},
+        {"fps", changed([](PartLabel& l) { l.fps = 10.000000000000002; }), false},
+        {"width", changed([](PartLabel& l) { l.width = 66; }), false},
+        {"height", changed([](PartLabel& l) { l.height = 50; }), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sameCapture(c.label, base), c.sameCapture) << c.change;
+        EXPECT_EQ(sameCapture(base, c.label), c.sameCapture) << c.change;
+        EXPECT_EQ(samePart(c.label, base), c.sameCapture && c.label.part.index == base.part.index) << c.change;
+    }
+}
