@@ -16,7 +16,7 @@ PartReading readPartVideo(const std::string& ffprobe, const std::string& path, P
     std::string said, warnings;
     if (!runToEnd({ffprobe, "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
                    "stream=nb_read_packets:format_tags=comment", "-of", "default=noprint_wrappers=1", path},
-                  said, error, &warnings)) {
+                  said, error, FfmpegProcess::Output::kept, &warnings)) {
         // ffprobe's last line names the fault; the rest is its usual preamble.
         if (const std::size_t newline = error.rfind('\n'); newline != std::string::npos)
             error.erase(0, newline + 1);
