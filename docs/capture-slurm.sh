@@ -7,8 +7,7 @@
 #   sbatch --wait docs/capture-slurm.sh && dunes capture --join parts/part*.mp4 -o show.mp4
 #   sbatch --wait --array=0-15 docs/capture-slurm.sh mkv --fps 30
 # A task whose part is there already, whole, leaves it as it is: submitting
-# the job again (or `scontrol requeue`) makes only the parts that are
-# missing or damaged.
+# the job again makes only the parts that are missing or damaged.
 #SBATCH --job-name=dunes-capture
 #SBATCH --array=0-63
 #SBATCH --cpus-per-task=4

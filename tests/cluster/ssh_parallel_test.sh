@@ -12,7 +12,7 @@ skip() {
   echo "ssh parallel test: skipped: $*"
   exit 77
 }
-[ "$(id -u)" -eq 0 ] || skip "sshd serves logins as root only, and this is not root"
+[ "$(id -u)" -eq 0 ] || skip "sshd needs root to serve logins, and this is not root"
 for program in /usr/sbin/sshd ssh ssh-keygen parallel rsync ffmpeg ffprobe python3; do
   command -v "$program" >/dev/null || skip "no $program (setup.sh installs openssh-server, parallel and rsync)"
 done

@@ -83,9 +83,9 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
   inode=$(stat -c %i part1.mp4)
   said=$(part 1 --force) || fail "part 1 forced: $said"
   [ "$(stat -c %i part1.mp4)" != "$inode" ] || fail "--force kept the part: $said"
-  said=$("$dunes" capture -o part1.mp4 --fps 10 --from 12.5 --to 16 --part 1/4 2>&1) ||
-    fail "part 1 of a longer capture: $said"
-  [[ "$said" == *"part1.mp4 was made with other options: made again"* ]] || fail "a part of other options: $said"
+  said=$(part 1 --crf 30) || fail "part 1 at another quality: $said"
+  [[ "$said" == *"part1.mp4 was made with other options (--crf 18, not 30): made again"* ]] ||
+    fail "a part of other options: $said"
   cp kept.mp4 part1.mp4
   # A copy cut short and a file that is no video (which might have been
   # any part, so part 3 counts as missing): all named in one message; each
@@ -94,7 +94,7 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
   echo "not a video" >part3.mp4
   msg=$("$dunes" capture --join part0.mp4 part1.mp4 part3.mp4 -o damaged.mp4 2>&1); status=$?
   [ $status = 1 ] && [ "$(printf '%s\n' "$msg" | wc -l)" = 1 ] &&
-    [[ "$msg" == *"parts 2/4 and 3/4 are missing; "* ]] &&
+    [[ "$msg" == *"parts 2/4 to 3/4 are missing; "* ]] &&
     [[ "$msg" == *"'part1.mp4' holds "*" frames, not the 8 of part 1/4: it was cut short"* ]] && [[ "$msg" == *"'part3.mp4' cannot be read as a video"* ]] &&
     [[ "$msg" == *"make them again with --part" ]] || fail "damaged join: status $status, said: $msg"
   [ ! -e damaged.mp4 ] || fail "a join of damaged parts left a file"

@@ -513,7 +513,8 @@ std::optional<int> readParts(const std::string& ffprobe, const std::vector<const
     }
     std::sort(parts.begin(), parts.end(),
               [](const PartVideo& a, const PartVideo& b) { return a.label.part.index < b.label.part.index; });
-    std::vector<std::string> missing;
+    std::vector<std::string> missing; // runs of parts
+    long missingCount = 0;
     if (!parts.empty()) {
         const PartLabel& first = parts.front().label;
         for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -525,11 +526,22 @@ std::optional<int> readParts(const std::string& ffprobe, const std::vector<const
                 return usageError(command, "'" + parts[i].path + "' and '" + parts[i - 1].path + "' are both part " +
                                                partName(label.part));
         }
-        for (std::size_t k = 0, at = 0; k < std::size_t(first.part.count); ++k) {
-            if (at < parts.size() && parts[at].label.part.index == long(k))
+        // Runs of missing parts are named by their ends, so that even a
+        // capture of many parts with most missing takes one short line.
+        const long count = first.part.count;
+        for (long k = 0, at = 0; k < count; ++k) {
+            if (std::size_t(at) < parts.size() && parts[std::size_t(at)].label.part.index == k) {
                 ++at;
-            else
-                missing.push_back(partName({long(k), first.part.count}));
+                continue;
+            }
+            long last = k;
+            while (last + 1 < count &&
+                   (std::size_t(at) >= parts.size() || parts[std::size_t(at)].label.part.index != last + 1))
+                ++last;
+            missing.push_back(last == k ? partName({k, count})
+                                        : partName({k, count}) + " to " + partName({last, count}));
+            missingCount += last - k + 1;
+            k = last;
         }
         for (const PartVideo& video : parts) {
             if (video.frames != expectedFrames(video))
@@ -542,14 +554,14 @@ std::optional<int> readParts(const std::string& ffprobe, const std::vector<const
         return std::nullopt;
     std::string said;
     if (!missing.empty()) {
-        said = missing.size() == 1 ? "part " : "parts ";
+        said = missingCount == 1 ? "part " : "parts ";
         for (std::size_t i = 0; i < missing.size(); ++i)
             said += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
-        said += missing.size() == 1 ? " is missing" : " are missing";
+        said += missingCount == 1 ? " is missing" : " are missing";
     }
     for (const std::string& fault : damaged)
         said += (said.empty() ? "" : "; ") + fault;
-    said += missing.size() + damaged.size() == 1 ? "; make it again with --part" : "; make them again with --part";
+    said += missingCount + long(damaged.size()) == 1 ? "; make it again with --part" : "; make them again with --part";
     // Only a part left out is the command line's fault; one that reads back
     // wrong is a failure of the work that made it.
     return damaged.empty() ? usageError(command, said) : failure(command, said);
