@@ -17,6 +17,13 @@ for program in /usr/sbin/sshd ssh ssh-keygen parallel rsync ffmpeg ffprobe pytho
   command -v "$program" >/dev/null || skip "no $program (setup.sh installs openssh-server, parallel and rsync)"
 done
 
+# The logins work in root's home, where the parts are made and then taken
+# away: never over files of the same names that are there already.
+home=$(getent passwd root | cut -d: -f6)
+for file in "$home"/part*.mkv "$home"/part*.mp4; do
+  [ ! -e "$file" ] || skip "$file is there, and the parts would be made beside it under the same names"
+done
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/dunes-ssh.XXXXXX")
 sshd=
 made_run_sshd=
@@ -116,7 +123,6 @@ for kind in mkv mp4; do
   join_and_compare "ssh $kind" "$kind" part*."$kind"
 done
 # --cleanup took the parts away from the logins' side.
-home=$(getent passwd root | cut -d: -f6)
 ls "$home"/part*.mkv "$home"/part*.mp4 >/dev/null 2>&1 && fail "parts left in the logins' home: $(ls "$home"/part*)"
 
 cd "$work" || exit 1

@@ -57,6 +57,7 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
     [ $status = 2 ] && [[ "$msg" == *"$expected"* ]] || fail "$*: status $status, said: $msg"
   }
   refused "part 2/4 is missing" --join part0.mp4 part1.mp4 part3.mp4 -o gap.mp4
+  refused "parts 1/4 to 2/4 are missing; make them again" --join part3.mp4 part0.mp4 -o gap.mp4
   refused "are both part 1/4" --join part0.mp4 part1.mp4 part1.mp4 part2.mp4 part3.mp4 -o twice.mp4
   refused "is not a part made by --part" --join one.mp4 -o notparts.mp4
   "$dunes" capture -o other.mp4 --fps 10 --from 20 --to 21 --part 0/4 >/dev/null 2>&1 || fail "other part"
