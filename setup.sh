@@ -23,8 +23,9 @@ packages=(
   # the capture's parts on the engines people spread them with, each
   # started on this machine by the tests labelled cluster: a one-node Slurm
   # (slurmctld and slurmd, munge for its credentials), GNU parallel over ssh
-  # to a local sshd (rsync brings the parts back)
-  slurm-wlm munge openssh-server rsync
+  # to a local sshd (rsync brings the parts back); iproute2 for the
+  # loopback of the network namespace the Slurm test runs in
+  slurm-wlm munge openssh-server rsync iproute2
   # The Windows build (cmake/mingw-w64.cmake) and its smoke test under Wine
   # (tests/windows): the compilers with std::thread, the 64-bit Wine, the X
   # libraries Wine loads for windows, mode changes and GL, and ImageMagick

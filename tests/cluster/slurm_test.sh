@@ -18,6 +18,21 @@ for program in munged slurmctld slurmd sbatch sinfo ffmpeg ffprobe python3; do
   command -v "$program" >/dev/null || skip "no $program (setup.sh installs slurm-wlm, munge and ffmpeg)"
 done
 
+# slurmctld and slurmd listen on every interface: in a network namespace of
+# their own, which holds only the loopback, nothing from outside reaches them.
+if [ -z "${DUNES_SLURM_OWN_NETWORK:-}" ] && command -v ip >/dev/null && unshare --net true 2>/dev/null; then
+  DUNES_SLURM_OWN_NETWORK=1 exec unshare --net -- "$0" "$@"
+fi
+if [ -n "${DUNES_SLURM_OWN_NETWORK:-}" ]; then
+  # Slurm asks for the addresses of configured interfaces only
+  # (AI_ADDRCONFIG), and the loopback's own do not count: the loopback gets
+  # one of a private range beside them.
+  ip link set lo up && ip addr add 10.254.0.1/32 dev lo ||
+    { echo "FAIL: no loopback in the test's own network namespace"; exit 1; }
+else
+  echo "slurm test: no network namespace to be had (unshare, ip): the daemons listen on every interface"
+fi
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/dunes-slurm.XXXXXX")
 daemons=()
 stop_daemons() {
@@ -95,13 +110,16 @@ slurmctld -D -f "$SLURM_CONF" 2>>"$work/slurmctld.log" &
 daemons+=($!)
 slurmd -D -f "$SLURM_CONF" 2>>"$work/slurmd.log" &
 daemons+=($!)
+# Up within 60 s, or said why; sinfo itself waits long for a controller
+# that is not there.
 ready=
-for _ in $(seq 100); do
-  [ "$(sinfo -h -o %t 2>/dev/null)" = idle ] && { ready=1; break; }
-  sleep 0.2
+for _ in $(seq 60); do
+  [ "$(timeout 5 sinfo -h -o %t 2>/dev/null)" = idle ] && { ready=1; break; }
+  for pid in "${daemons[@]}"; do kill -0 "$pid" 2>/dev/null || break 2; done
+  sleep 0.5
 done
 if [ -z "$ready" ]; then
-  fail "the one-node Slurm did not come up: $(sinfo -h -o %t 2>&1)"
+  fail "the one-node Slurm did not come up: $(timeout 5 sinfo -h -o %t 2>&1)"
   show_logs
   exit 1
 fi
@@ -116,8 +134,10 @@ export PATH=$work/bin:$PATH
 mkdir "$work/run"
 cd "$work/run" || exit 1
 last=$((part_count - 1))
+# sbatch --wait gives up after 4 minutes, so that a Slurm that never runs
+# the job ends the test, and the daemons are stopped.
 for kind in mkv mp4; do
-  said=$(sbatch --wait --array=0-$last "$script" $kind "${span[@]}" 2>&1) || {
+  said=$(timeout 240 sbatch --wait --array=0-$last "$script" $kind "${span[@]}" 2>&1) || {
     fail "sbatch $kind: $said"
     cat slurm-*.out
     show_logs
@@ -130,7 +150,7 @@ done
 # again, the others kept, and the join is whole again.
 rm -f parts/part2.mkv slurm-*.out
 head -c 2000 parts/part0.mkv >parts/part1.mkv
-said=$(sbatch --wait --array=0-$last "$script" mkv "${span[@]}" 2>&1) || fail "sbatch again: $said"
+said=$(timeout 240 sbatch --wait --array=0-$last "$script" mkv "${span[@]}" 2>&1) || fail "sbatch again: $said"
 for k in $(seq 0 $last); do
   case $k in 1 | 2) expected=" frames at 10 fps" ;; *) expected="is there already, whole: kept" ;; esac
   grep -q "part $k/$part_count: .*$expected" slurm-*_$k.out ||

@@ -118,7 +118,7 @@ for kind in mkv mp4; do
   line=${line//seq 0 63/seq 0 $last}
   line=${line//\{\}\/64/\{\}\/$part_count}
   line=${line//.mp4/.$kind}
-  said=$(bash -c "$line" 2>&1) || fail "parallel over ssh, $kind: $said"
+  said=$(timeout 240 bash -c "$line" 2>&1) || fail "parallel over ssh, $kind: $said"
   [ "$(ls part*."$kind" 2>/dev/null | wc -l)" = "$part_count" ] || fail "$kind: the parts that came back: $(ls)"
   join_and_compare "ssh $kind" "$kind" part*."$kind"
 done
