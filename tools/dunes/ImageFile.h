@@ -21,11 +21,14 @@ struct PngCompression {
     int strategy;
 };
 
-// Frames, textures and capture folders: on the show's frames (640 x 480,
-// bench_capture_png_levels) the Up filter with run-length matches at level 1
-// takes FRAME_MS of one core a frame, on the capture's writing thread beside
-// the drawing, for FRAME_KB; the adaptive filters at level 1 took ADAPTIVE_MS
-// for ADAPTIVE_KB. Icons, made once at build time, take the smallest.
+// Frames, textures and capture folders: on the show's frames (640 x 480, one
+// every 8 s, bench_capture_png_levels) the Up filter with zlib's run-length
+// matches at level 1 takes about 7.3 ms of one core a frame, on the capture's
+// writing thread beside the drawing, for 261 KB (920 KB stored); libpng's
+// adaptive filters at level 1 took 15 ms for 267 KB, and give 236 KB only at
+// level 9, for 186 ms. Average or Paeth rows with run-length matches make
+// 248 or 237 KB for 8.1 or 9.9 ms. Icons, made once at build time, take the
+// smallest.
 extern const PngCompression framePng;
 extern const PngCompression smallestPng;
 
