@@ -8,6 +8,7 @@
 // (bench_capture_pipeline). The tools' choice is dunes::framePng.
 
 #include "show/OfflineShow.h"
+#include "show/ShowTimeline.h"
 #include "tools/dunes/ImageFile.h"
 
 #include "bench/Clocks.h"
@@ -34,7 +35,7 @@ const std::vector<std::vector<std::uint8_t>>& sampleFrames()
         std::string error;
         if (!show->open(error))
             return drawn;
-        for (double t = 4.0; t < 116.0; t += 8.0) {
+        for (double t = 4.0; t < show::showEndSeconds; t += 8.0) {
             show->seek(t);
             show->drawFrameAt(t, show->order(), show->row());
             std::vector<std::uint8_t> rgb(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
