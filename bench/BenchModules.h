@@ -256,7 +256,7 @@ inline xm::Module envelopesModule()
 }
 
 // 22 channels of long 16-bit samples, most looped far from their start: a
-// big module (some 1.3 MB) whose voices seldom repeat a cached stretch.
+// big module (some 2 MB) whose voices seldom repeat a cached stretch.
 inline xm::Module twentyTwoChannelsModule()
 {
     xm::Module module = detail::emptyModule(22);
