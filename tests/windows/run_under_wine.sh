@@ -22,7 +22,9 @@
 #                                 bars of 240 px, drawn at that size (its
 #                                 detail does not survive a shrink to
 #                                 640x480); --window, resized to 1280x960,
-#                                 draws a 1280x960 picture the same way;
+#                                 draws a 1280x960 picture the same way,
+#                                 and Alt+Enter makes it full screen and
+#                                 back at the same size and place;
 #                                 --classic asks "Go windowed?", and No
 #                                 ends it.
 #   run_under_wine.sh [DIR]       build and run, DIR defaulting to build-win
@@ -222,12 +224,22 @@ wait_for_window() {
     fail "no window titled \"Over the dunes\" appeared within 60 s"
 }
 # Grabs what X draws as the show's first frame (more than the loading bar's
-# two colours) into the file $2; $1 is the X window to grab.
+# two colours) into the file $2; $1 is the X window to grab. With $3 ("W H"),
+# the show's window is resized to it until it has that size (Wine may undo a
+# resize that comes before it has shown the window).
 wait_for_first_frame() {
-    local grabbed=$1 shot=$2
+    local grabbed=$1 shot=$2 size=${3:-}
     for _ in $(seq 1 480); do
-        import -window "$grabbed" "$shot"
-        [ "$(colour_count "$shot")" -gt 2 ] && return 0
+        # A window not yet shown cannot be grabbed.
+        if ! import -window "$grabbed" "$shot" 2>/dev/null; then
+            sleep 0.25
+            continue
+        fi
+        if [ -n "$size" ] && [ "$(convert "$shot" -format '%w %h' info:)" != "$size" ]; then
+            xdotool windowsize "$window" $size
+        elif [ "$(colour_count "$shot")" -gt 2 ]; then
+            return 0
+        fi
         kill -0 $pid 2>/dev/null || fail "overthedunes.exe ended during the loading bar"
         sleep 0.25
     done
@@ -247,6 +259,17 @@ end_with_escape() {
     local status=0
     wait $pid || status=$?
     [ "$status" -eq 0 ] || fail "overthedunes.exe ended with status $status on Esc"
+}
+# Waits up to 10 s for the show's window to be at place "X,Y" with size
+# "WxH"; $3 names the step.
+await_geometry() {
+    local now=""
+    for _ in $(seq 1 100); do
+        now=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Position: \([0-9,]*\).*/\1/p; s/^ *Geometry: //p' | paste -sd' ')
+        [ "$now" = "$1 $2" ] && return 0
+        sleep 0.1
+    done
+    fail "$3 left the window at $now, not at $1 with $2"
 }
 # The picture in the file $1 was drawn at its own size, not at 640x480 and
 # stretched; $2 names it.
@@ -285,8 +308,7 @@ run_screens() {
 
     start_exe window --window "${moment[@]}"
     wait_for_window
-    xdotool windowsize "$window" 1280 960
-    wait_for_first_frame "$window" "$shots/window.png"
+    wait_for_first_frame "$window" "$shots/window.png" "1280 960"
     geometry=$(convert "$shots/window.png" -format '%wx%h' info:)
     [ "$geometry" = 1280x960 ] || fail "the window resized to 1280x960 shows ${geometry} ($shots/window.png)"
     read -r width height left top <<<"$(lit_box "$shots/window.png")"
@@ -294,6 +316,14 @@ run_screens() {
     [ "$width" -ge 1240 ] && [ "$height" -ge 920 ] ||
         fail "the picture does not fill the window resized to 1280x960 ($shots/window.png)"
     drawn_at_size "$shots/window.png" "the resized window's 1280x960 picture"
+    # Alt+Enter: full screen, then the window again at its size and place.
+    local place
+    place=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Position: \([0-9,]*\).*/\1/p')
+    xdotool key --window "$window" alt+Return
+    await_geometry 0,0 1920x1080 "Alt+Enter in the window"
+    xdotool key --window "$window" alt+Return
+    await_geometry "$place" 1280x960 "Alt+Enter in full screen"
+    echo "Alt+Enter: full screen and back to 1280x960 at $place"
     end_with_escape
 
     # The mode change to 640x480 that a 1920x1080 X screen does not have.
@@ -307,7 +337,7 @@ run_screens() {
     done
     [ -n "$box" ] || fail "--classic asked nothing within 60 s"
     grep -q "Go windowed?" "$shots/classic.stderr.txt" || fail "--classic's box does not ask \"Go windowed?\""
-    timeout 10 xdotool windowfocus --sync "$box" || true
+    timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null || true
     xdotool key --window "$box" n
     for _ in $(seq 1 100); do
         kill -0 $pid 2>/dev/null || break
