@@ -1,9 +1,9 @@
 #include "show/ShowStart.h"
 
 #include "app/Demo.h"
-#include "app/SceneSchedule.h"
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
+#include "show/ShowTimeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +51,7 @@ bool planShowStart(double time, ShowStart& start, std::string& error)
         const music::BlockPosition heard = positions[std::size_t(songFrameAt(times[k]) / blockLength)];
         moments[k] = {times[k], heard.order, heard.row};
     }
-    const std::size_t ended = app::firstEndedMoment(moments);
+    const std::size_t ended = app::firstEndedMoment(timeline, moments);
     if (ended < moments.size()) {
         char text[96];
         std::snprintf(text, sizeof text, "the show has ended by then (at %.3f s, order %d, row %d)",
@@ -59,7 +59,7 @@ bool planShowStart(double time, ShowStart& start, std::string& error)
         error = text;
         return false;
     }
-    const std::size_t first = app::sceneStartMoment(moments);
+    const std::size_t first = app::sceneStartMoment(timeline, moments);
     start.time = time;
     start.songFrame = songFrameAt(time);
     start.leadIn.assign(moments.begin() + std::ptrdiff_t(first), moments.end() - 1);

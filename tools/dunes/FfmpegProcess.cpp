@@ -45,7 +45,7 @@ FfmpegProcess::~FfmpegProcess()
         std::fclose(stdout_);
 }
 
-bool FfmpegProcess::start(const std::vector<std::string>& args, Input input, std::string& error)
+bool FfmpegProcess::start(const std::vector<std::string>& args, Input input, std::string& error, Output output)
 {
     // A child that quits early must not take this process with it: the
     // write then fails with EPIPE and the failure is reported.
@@ -81,7 +81,7 @@ bool FfmpegProcess::start(const std::vector<std::string>& args, Input input, std
         if (::getppid() != parent)
             ::_exit(127);
         if (::dup2(fds[0], STDIN_FILENO) < 0 || ::dup2(messages, STDERR_FILENO) < 0 ||
-            ::dup2(out, STDOUT_FILENO) < 0)
+            (output == Output::kept && ::dup2(out, STDOUT_FILENO) < 0))
             ::_exit(127);
         if (fds[1] >= 0)
             ::close(fds[1]);
@@ -176,10 +176,11 @@ std::string FfmpegProcess::lastLines(int count)
     return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error)
+bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error,
+              FfmpegProcess::Output where)
 {
     FfmpegProcess process;
-    if (!process.start(args, FfmpegProcess::Input::none, error) || !process.finish(error))
+    if (!process.start(args, FfmpegProcess::Input::none, error, where) || !process.finish(error))
         return false;
     output = process.output();
     return true;

@@ -21,6 +21,9 @@ std::string findInPath(const char* program);
 class FfmpegProcess {
 public:
     enum class Input { pipe, none };
+    // Where the child's standard output goes: kept for output(), or this
+    // process's own (a video written to "pipe:1").
+    enum class Output { kept, shared };
 
     FfmpegProcess() = default;
     ~FfmpegProcess(); // waits for a process still running, after closing its pipe
@@ -30,7 +33,7 @@ public:
     // Starts args[0] with args. Input::pipe gives it a pipe for write on its
     // standard input; Input::none gives it /dev/null. Should this process
     // die, even by SIGKILL, the child dies with it. False with a reason.
-    bool start(const std::vector<std::string>& args, Input input, std::string& error);
+    bool start(const std::vector<std::string>& args, Input input, std::string& error, Output output = Output::kept);
 
     // Writes count bytes into the pipe; false when the child has closed it
     // (finish then tells why).
@@ -57,6 +60,7 @@ private:
 
 // Runs args to the end without input; true when it succeeded, its standard
 // output in output. False with a reason.
-bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error);
+bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error,
+              FfmpegProcess::Output where = FfmpegProcess::Output::kept);
 
 } // namespace dunes
