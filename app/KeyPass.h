@@ -29,9 +29,14 @@ public:
     // The size the picture is drawn at, shown after the rate ("... ]:.
     // 960x720"); 0 x 0 shows none (the show at its own 640 x 480).
     void setPictureSize(int width, int height);
+    // Why the picture has no multisampling although some was asked for,
+    // shown after the size ("... 960x720, no msaa: the driver lacks
+    // WGL_ARB_multisample"), cut to 80 bytes; empty shows nothing.
+    void setSamplesNote(const char* why);
 
-    // The base title is cut to 228 bytes in the read-out so the formatted
-    // text always fits its 256-byte buffer.
+    // The base title is cut to 228 bytes in the read-out, less the size and
+    // the note beside it, so the formatted text always fits its 256-byte
+    // buffer.
     const char* title() const { return title_.data(); }
     const char* baseTitle() const { return baseTitle_.data(); }
     bool fpsShown() const { return fpsShown_; }
@@ -44,6 +49,7 @@ private:
     int baseRoom() const;
 
     std::array<char, 32> size_{}; // " WxH": room for any two ints
+    std::array<char, 96> samplesNote_{}; // ", no msaa: " and the reason
     bool fpsShown_ = false;
 };
 
