@@ -12,7 +12,6 @@
 #include "platform/Letterbox.h"
 #include "platform/MessageBox.h"
 #include "platform/PostedEvents.h"
-#include "platform/ReadPixels.h"
 #include "platform/Renderer.h"
 
 #include <GL/gl.h>
@@ -325,18 +324,10 @@ public:
     {
         if (deviceContext_ == nullptr)
             return;
-        if (letterbox_.active()) {
-            int width = 0;
-            int height = 0;
-            drawableSize(width, height);
-            letterbox_.present(width, height);
-            SwapBuffers(deviceContext_);
-            // Nothing may draw into the window but the picture: the scenes
-            // go back to it.
-            letterbox_.rebind();
-            return;
-        }
-        SwapBuffers(deviceContext_);
+        int width = 0;
+        int height = 0;
+        drawableSize(width, height);
+        letterbox_.swap(width, height, [this] { SwapBuffers(deviceContext_); });
     }
 
     void setTitle(const char* title) override
@@ -415,16 +406,7 @@ public:
     {
         if (context_ == nullptr)
             return false;
-        if (letterbox_.active()) {
-            letterbox_.bindForReading();
-            const bool ok = readFramebufferRgb(rgb, width, height);
-            letterbox_.rebind();
-            return ok;
-        }
-        glReadBuffer(GL_FRONT);
-        const bool ok = readFramebufferRgb(rgb, width, height);
-        glReadBuffer(GL_BACK);
-        return ok;
+        return letterbox_.readFrame(rgb, width, height);
     }
 
     // From the window procedure; a full queue drops the event.
