@@ -304,6 +304,17 @@ run_screens() {
         fail "the picture does not fill 1440x1080 between the bars ($shots/desktop.png)"
     convert "$shots/desktop.png" -crop 1440x1080+240+0 +repage "$shots/desktop-picture.png"
     drawn_at_size "$shots/desktop-picture.png" "the desktop's 1440x1080 picture"
+    # The program's own word for it: F12's read-out names the size drawn at.
+    timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --window "$window" F12
+    local title=""
+    for _ in $(seq 1 100); do
+        title=$(xdotool getwindowname "$window")
+        [[ $title == *"]:. 1440x1080" ]] && break
+        sleep 0.1
+    done
+    echo "F12: $title"
+    [[ $title == *"]:. 1440x1080" ]] || fail "F12's read-out does not name 1440x1080: \"$title\""
     end_with_escape
 
     start_exe window --window "${moment[@]}"
