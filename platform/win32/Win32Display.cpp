@@ -549,14 +549,26 @@ int Win32Display::chooseWithProbeContext(int wanted)
         WGL_SAMPLES_ARB,        wanted,           0,                      0,
         0,
     };
-    int format = 0;
+    // The samples asked for are a least: the driver's best match may have
+    // more. The first format of exactly the count wins, if one is offered.
+    std::array<int, 32> formats{};
     UINT count = 0;
-    if (!choose(deviceContext_, attributes.data(), nullptr, 1, &format, &count) || count == 0) {
+    if (!choose(deviceContext_, attributes.data(), nullptr, UINT(formats.size()), formats.data(), &count) ||
+        count == 0) {
         std::snprintf(samplesNote_.data(), samplesNote_.size(), "the driver has no pixel format of %d samples",
                       wanted);
         return 0;
     }
-    return format;
+    auto describe = reinterpret_cast<PFNWGLGETPIXELFORMATATTRIBIVARBPROC>(entryPoint("wglGetPixelFormatAttribivARB"));
+    if (describe != nullptr) {
+        const int samplesAttribute = WGL_SAMPLES_ARB;
+        for (UINT i = 0; i < count && i < formats.size(); ++i) {
+            int samples = 0;
+            if (describe(deviceContext_, formats[i], 0, 1, &samplesAttribute, &samples) && samples == wanted)
+                return formats[i];
+        }
+    }
+    return formats[0];
 }
 
 void Win32Display::toggleFullscreen()
