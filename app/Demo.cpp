@@ -124,18 +124,23 @@ bool Demo::takeMessage()
 
 bool Demo::startMusic() { return player_->start(songBlob_); }
 
-int Demo::renderFrame(float time, int order, int row, int choiceRow)
+int Demo::renderFrame(float time, int order, int row, int choiceRow, bool again)
 {
     const int scene = timeline_.chooseScene(order, choiceRow);
-    if (scene != endOfShow)
-        scenes_[std::size_t(scene)]->render(songPosition(order, row), time);
+    if (scene == endOfShow)
+        return scene;
+    Scene& drawn = *scenes_[std::size_t(scene)];
+    if (again)
+        drawn.draw(songPosition(order, row), time);
+    else
+        drawn.render(songPosition(order, row), time);
     return scene;
 }
 
-int Demo::drawFrame(float time, int order, int row, int choiceRow)
+int Demo::drawFrame(float time, int order, int row, int choiceRow, bool again)
 {
     if (!display_->barsAround()) {
-        const int scene = renderFrame(time, order, row, choiceRow);
+        const int scene = renderFrame(time, order, row, choiceRow, again);
         if (scene != endOfShow)
             display_->swap();
         return scene;
@@ -152,7 +157,7 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow)
     const Picture& picture = display_->picture();
     glScissor(picture.x, picture.y, picture.width, picture.height);
     glEnable(GL_SCISSOR_TEST);
-    const int scene = renderFrame(time, order, row, choiceRow);
+    const int scene = renderFrame(time, order, row, choiceRow, again);
     glDisable(GL_SCISSOR_TEST);
     if (scene != endOfShow)
         display_->swap();
@@ -162,19 +167,32 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow)
 bool Demo::leadIn(std::span<const ShowMoment> moments)
 {
     // Never shown: what they leave behind is the scenes' own state, not
-    // pixels. A one-pixel scissor spares the rasteriser nearly all of its
-    // work (in software, most of a frame's time).
+    // pixels, and moving it on costs next to nothing. The messages are
+    // looked at every so many frames all the same, as a leaving viewer
+    // would expect of a long lead-in.
+    constexpr std::size_t framesBetweenLooks = 64;
+    for (std::size_t k = 0; k + 1 < moments.size(); ++k) {
+        if (k % framesBetweenLooks == 0 && leaveWhileLoading())
+            return false;
+        const ShowMoment& moment = moments[k];
+        const int scene = timeline_.chooseScene(moment.order, moment.row);
+        if (scene != endOfShow)
+            scenes_[std::size_t(scene)]->advance(songPosition(moment.order, moment.row),
+                                                 static_cast<float>(moment.time));
+    }
+    if (moments.empty())
+        return !leaveWhileLoading();
+    if (leaveWhileLoading())
+        return false;
+    // The last is drawn, so that the GL state the next frame finds is its
+    // scene's own. A one-pixel scissor spares the rasteriser nearly all of
+    // its work (in software, most of a frame's time).
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
-    bool left = false;
-    for (const ShowMoment& moment : moments) {
-        left = leaveWhileLoading();
-        if (left)
-            break;
-        renderFrame(static_cast<float>(moment.time), moment.order, moment.row, moment.row);
-    }
+    const ShowMoment& last = moments.back();
+    renderFrame(static_cast<float>(last.time), last.order, last.row, last.row, false);
     glDisable(GL_SCISSOR_TEST);
-    return !left && !leaveWhileLoading();
+    return !leaveWhileLoading();
 }
 
 int Demo::run(double startTime)
@@ -196,7 +214,45 @@ void Demo::beginRun(double startTime)
     timer_->start();
     frameCount_ = 0;
     lastPosition_ = -1;
+    held_ = false;
+    lastDrawn_ = {startTime, 0, 0};
+    lastDrawnAdvanced_ = false;
 }
+
+void Demo::hold(bool held)
+{
+    if (held == held_)
+        return;
+    if (held) {
+        heldTime_ = clockTime();
+    } else {
+        startTime_ = heldTime_;
+        timer_->start();
+        frameCount_ = 0;
+    }
+    held_ = held;
+}
+
+void Demo::rewindScenes()
+{
+    for (const std::unique_ptr<Scene>& scene : scenes_)
+        scene->rewind();
+}
+
+void Demo::restartAt(const ShowMoment& moment)
+{
+    startTime_ = moment.time;
+    heldTime_ = moment.time;
+    timer_->start();
+    frameCount_ = 0;
+    lastPosition_ = -1;
+    lastDrawn_ = moment;
+    lastDrawnAdvanced_ = false; // the next pass, held or not, renders it
+}
+
+double Demo::clockTime() { return held_ ? heldTime_ : startTime_ + timer_->elapsed(); }
+
+void Demo::setShowLength(double seconds) { showLength_ = seconds; }
 
 int Demo::runPass()
 {
@@ -213,10 +269,19 @@ int Demo::runPass()
         case KeyPassAction::SetTitle:
             display_->setTitle(keyPass_->title());
             break;
+        case KeyPassAction::Control:
+            if (controls_)
+                controls_->control(keyPass_->control());
+            break;
         case KeyPassAction::None:
             break;
         }
+        if (quit_)
+            return endOfShow;
     }
+
+    if (held_)
+        return drawHeld();
 
     // The timer counts from the loop's start (the frame rate read-out
     // divides by it); the scenes' time from the moment the song began.
@@ -234,9 +299,12 @@ int Demo::runPass()
     if (position < lastPosition_)
         return endOfShow;
     lastPosition_ = position;
-    const int scene = drawFrame(time, order, row, choiceRow);
+    const int scene = drawFrame(time, order, row, choiceRow, false);
     if (scene == endOfShow)
         return endOfShow;
+    lastDrawn_ = {time, order, row};
+    lastDrawnAdvanced_ = true;
+    keyPass_->setShowTime(time, showLength_);
     ++frameCount_;
     stepDownAfterFrame(timer_->elapsed());
     // The read-out names the size drawn at, unless the show is at its own
@@ -244,6 +312,21 @@ int Demo::runPass()
     const Picture& picture = display_->picture();
     const bool ownSize = picture == Picture{} && display_->nativePicture() == Picture{};
     keyPass_->setPictureSize(ownSize ? 0 : picture.width, ownSize ? 0 : picture.height);
+    return scene;
+}
+
+// While held the picture holds: the moment drawn last is drawn again as it
+// was, its scene's state untouched (after a seek, the first pass moves the
+// scene on to its moment once).
+int Demo::drawHeld()
+{
+    const ShowMoment& moment = lastDrawn_;
+    const int scene =
+        drawFrame(static_cast<float>(moment.time), moment.order, moment.row, moment.row, lastDrawnAdvanced_);
+    if (scene == endOfShow)
+        return endOfShow;
+    lastDrawnAdvanced_ = true;
+    keyPass_->setShowTime(moment.time, showLength_);
     return scene;
 }
 
