@@ -11,27 +11,7 @@ namespace app {
 
 namespace {
 
-// One piece of the loading bar: a quad from x = 64 to right at its bottom
-// and to right - 4 at its top, so the dashed column narrows upwards.
-struct LoadingPiece {
-    int bottom;
-    int right;
-    int top;
-};
-
-constexpr auto loadingPieces = std::to_array<LoadingPiece>({
-    {400, 124, 379},
-    {357, 116, 336},
-    {315, 108, 293},
-    {272, 100, 251},
-    {229, 92, 208},
-    {187, 84, 165},
-    {144, 76, 123},
-});
-// A piece as each scene but the last is built, then the tip: a scene added or
-// taken away needs its piece here, or the bar would read past its end.
-static_assert(loadingPieces.size() == sceneCount - 1, "one loading piece per scene before the last");
-
+// Every piece of the loading bar starts at its left edge.
 constexpr int loadingBarLeft = 64;
 
 } // namespace
@@ -41,6 +21,7 @@ Demo::Demo(const char* title, int width, int height, int bits, bool fullscreen, 
       player_(std::move(parts.player)),
       songBlob_(parts.songBlob),
       timer_(parts.timer ? std::move(parts.timer) : std::make_unique<FrameTimer>()),
+      timeline_(parts.timeline),
       scenes_(std::move(parts.scenes))
 {
     std::strncpy(title_.data(), title, title_.size() - 1);
@@ -53,7 +34,7 @@ Demo::~Demo() = default;
 
 bool Demo::startup()
 {
-    for (int step = 0; step < loadingStepCount; ++step) {
+    for (int step = 0; step < loadingStepCount(); ++step) {
         if (!loadingStep(step))
             return false;
     }
@@ -84,21 +65,17 @@ bool Demo::loadingStep(int step)
         return true;
     }
 
-    // Odd steps draw piece 1..7 of the bar (or its tip after the last), even
-    // steps build the scene that piece stands for. Nothing is cleared
-    // between pieces: each is drawn into both buffers.
-    const int piece = (step + 1) / 2;
+    // Odd steps draw the piece of the scene just built, even steps build the
+    // next scene. Nothing is cleared between pieces: each is drawn into both
+    // buffers.
     if (step % 2 == 0) {
-        scenes_[std::size_t(piece)]->init(0, 0.0f);
+        scenes_[std::size_t(step / 2)]->init(0, 0.0f);
         return true;
     }
     if (leaveWhileLoading())
         return false;
     for (int copy = 0; copy < 2; ++copy) {
-        if (piece < sceneCount)
-            drawLoadingPiece(piece);
-        else
-            drawLoadingTip();
+        drawLoadingPiece(timeline_.scenes[std::size_t(step / 2)].piece);
         display_->swap();
     }
     return true;
@@ -119,23 +96,13 @@ bool Demo::leaveWhileLoading()
     return quit_;
 }
 
-void Demo::drawLoadingPiece(int piece)
+void Demo::drawLoadingPiece(const LoadingPiece& piece)
 {
-    const LoadingPiece& p = loadingPieces[std::size_t(piece - 1)];
     glBegin(GL_QUADS);
-    glVertex2i(loadingBarLeft, p.bottom);
-    glVertex2i(p.right, p.bottom);
-    glVertex2i(p.right - 4, p.top);
-    glVertex2i(loadingBarLeft, p.top);
-    glEnd();
-}
-
-void Demo::drawLoadingTip()
-{
-    glBegin(GL_TRIANGLES);
-    glVertex2i(64, 101);
-    glVertex2i(68, 101);
-    glVertex2i(64, 80);
+    glVertex2i(loadingBarLeft, piece.bottom);
+    glVertex2i(piece.right, piece.bottom);
+    glVertex2i(piece.right - 4, piece.top);
+    glVertex2i(loadingBarLeft, piece.top);
     glEnd();
 }
 
@@ -159,7 +126,7 @@ bool Demo::startMusic() { return player_->start(songBlob_); }
 
 int Demo::renderFrame(float time, int order, int row, int choiceRow, bool again)
 {
-    const int scene = chooseScene(order, choiceRow);
+    const int scene = timeline_.chooseScene(order, choiceRow);
     if (scene == endOfShow)
         return scene;
     Scene& drawn = *scenes_[std::size_t(scene)];
@@ -208,7 +175,7 @@ bool Demo::leadIn(std::span<const ShowMoment> moments)
         if (k % framesBetweenLooks == 0 && leaveWhileLoading())
             return false;
         const ShowMoment& moment = moments[k];
-        const int scene = chooseScene(moment.order, moment.row);
+        const int scene = timeline_.chooseScene(moment.order, moment.row);
         if (scene != endOfShow)
             scenes_[std::size_t(scene)]->advance(songPosition(moment.order, moment.row),
                                                  static_cast<float>(moment.time));
@@ -320,9 +287,9 @@ int Demo::runPass()
     const float time = static_cast<float>(startTime_ + timer_->elapsed());
     const int order = player_->currentOrder();
     const int row = player_->currentRow();
-    // From order 16 on the row is read again: the show may have reached
-    // its end since the position was taken.
-    const int choiceRow = order >= showEndOrder ? player_->currentRow() : row;
+    // From the end's order on the row is read again: the show may have
+    // reached its end since the position was taken.
+    const int choiceRow = order >= timeline_.endOrder ? player_->currentRow() : row;
     // The song's position only moves on until it starts over after its
     // last row. A frame slower than the rows between the show's end and
     // the song's (about 2 s) sees the song's start instead: the show has

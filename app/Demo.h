@@ -17,16 +17,19 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace app {
 
 // Everything the Demo owns, made by the caller: the real program passes the
-// window display, the music player and the show's scenes; tests pass a
-// headless display, a scripted player and probe scenes.
+// window display, the music player, the show's timeline and its scenes;
+// tests pass a headless display, a scripted player and probe scenes on a
+// timeline of their own.
 struct DemoParts {
     std::unique_ptr<platform::Display> display;
     std::unique_ptr<SongPlayer> player;
-    std::array<std::unique_ptr<Scene>, sceneCount> scenes;
+    ShowTimeline timeline{};                   // must be wellFormed
+    std::vector<std::unique_ptr<Scene>> scenes; // one per row of the timeline, in its order
     const std::uint8_t* songBlob = nullptr;
     std::unique_ptr<FrameTimer> timer; // null: the platform's counter
 };
@@ -62,10 +65,11 @@ public:
     // The same start-up and main loop for a driver that calls back once per
     // display frame and must return in between (the browser, where nothing
     // reaches the screen until the callback returns). startup() is every
-    // loading step in order: step 0 clears and builds scene 1, then each
-    // piece of the bar and the scene it stands for are steps of their own,
-    // so the piece shows while the scene builds; the tip is the last step.
-    static constexpr int loadingStepCount = 2 * sceneCount;
+    // loading step in order: step 0 clears and builds the first scene, then
+    // each scene's piece of the bar and the next scene are steps of their
+    // own, so the piece shows while the next scene builds; the last scene's
+    // piece, the bar's tip, is the last step.
+    int loadingStepCount() const { return 2 * timeline_.sceneCount(); }
     // False when the user asked to leave (as startup()).
     bool loadingStep(int step);
     // run() is beginRun(), runPass() until it returns endOfShow, endRun();
@@ -123,8 +127,7 @@ private:
     int renderFrame(float time, int order, int row, int choiceRow, bool again);
     int drawFrame(float time, int order, int row, int choiceRow, bool again);
     int drawHeld();
-    void drawLoadingPiece(int piece);
-    void drawLoadingTip();
+    void drawLoadingPiece(const LoadingPiece& piece);
 
     bool quit_ = false;
     ShowControls* controls_ = nullptr;
@@ -144,7 +147,8 @@ private:
     std::unique_ptr<SongPlayer> player_;
     const std::uint8_t* songBlob_;
     std::unique_ptr<FrameTimer> timer_;
-    std::array<std::unique_ptr<Scene>, sceneCount> scenes_;
+    ShowTimeline timeline_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
 };
 
 } // namespace app

@@ -17,7 +17,7 @@
 // run, since the machine may be shared. leadInFrames is the lead-in's length.
 
 #include "Clocks.h"
-#include "app/SceneSchedule.h"
+#include "show/ShowTimeline.h"
 #include "show/MusicSongPlayer.h"
 #include "show/OfflineShow.h"
 #include "show/ShowStart.h"
@@ -56,7 +56,7 @@ struct SeekShow {
     // show's end).
     double worstMoment(int scene) const
     {
-        const double end = scene + 1 < app::sceneCount ? positions.sceneStart(scene + 1) : positions.showEnd();
+        const double end = scene + 1 < show::sceneCount ? positions.sceneStart(scene + 1) : positions.showEnd();
         return end - 0.02;
     }
 };
@@ -143,7 +143,7 @@ void drawnLeadIn(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(seekScene)->DenseRange(0, app::sceneCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(drawnLeadIn)->DenseRange(0, app::sceneCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(seekScene)->DenseRange(0, show::sceneCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(drawnLeadIn)->DenseRange(0, show::sceneCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 BENCHMARK_MAIN();

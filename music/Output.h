@@ -29,7 +29,17 @@ struct RingLayout {
     std::int32_t ringLength = 0;  // frames
     std::int32_t blockCount = 0;
 };
-RingLayout ringLayoutFor(int rate);
+constexpr int blockMilliseconds = 20;
+constexpr int ringMilliseconds = 1000; // the ring holds twice this
+// Also at compile time: the tests and the show's timeline count in blocks.
+constexpr RingLayout ringLayoutFor(int rate)
+{
+    RingLayout layout;
+    layout.blockLength = (rate * blockMilliseconds / 1000 + 3) & ~3;
+    layout.ringLength = layout.blockLength * (ringMilliseconds / blockMilliseconds) * 2;
+    layout.blockCount = layout.blockLength == 0 ? 0 : layout.ringLength / layout.blockLength;
+    return layout;
+}
 
 // One output: the device, the rings, the output thread and the song it
 // plays. Its owner (the MusicPlayer) holds it for as long as it plays; no

@@ -1,7 +1,5 @@
 #include "scenes/Scene8Closing.h"
 
-#include "app/SceneSchedule.h"
-#include "data/SongCues.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/Fog.h"
@@ -17,9 +15,6 @@
 namespace scenes {
 
 namespace {
-
-// The closing title comes in on the closing chord.
-static_assert(app::sceneFirstOrder.back() == data::closingChordOrder);
 
 // Centred: 14 and 12 cells of 32 pixels leave equal margins in 640.
 constexpr std::array<PlacedText, 2> captions = {{

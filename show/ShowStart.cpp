@@ -1,9 +1,9 @@
 #include "show/ShowStart.h"
 
 #include "app/Demo.h"
-#include "app/SceneSchedule.h"
 #include "data/SongBlob.h"
 #include "music/SongRenderer.h"
+#include "show/ShowTimeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +25,7 @@ public:
     bool take(std::int64_t index, const std::int16_t*, int, music::BlockPosition position) override
     {
         positions_.push_back(std::uint16_t(position.order * 256 + position.row));
-        if (endBlock_ < 0 && app::chooseScene(position.order, position.row) == app::endOfShow)
+        if (endBlock_ < 0 && timeline.chooseScene(position.order, position.row) == app::endOfShow)
             endBlock_ = index;
         return endBlock_ < 0 || index < endBlock_ + blocksPastEnd;
     }
@@ -58,10 +58,10 @@ bool HeardPositions::find(std::string& error)
     positions_ = std::move(positions);
     const double blockSeconds = double(blockLength()) / app::Demo::audioRate;
     showEnd_ = double(record.endBlock()) * blockSeconds;
-    sceneStarts_.assign(app::sceneCount, 0.0);
+    sceneStarts_.assign(sceneCount, 0.0);
     for (std::int64_t block = record.endBlock() - 1; block >= 0; --block) {
         const std::uint16_t p = positions_[std::size_t(block)];
-        const int scene = app::chooseScene(p / 256, p % 256);
+        const int scene = timeline.chooseScene(p / 256, p % 256);
         sceneStarts_[std::size_t(scene)] = double(block) * blockSeconds;
     }
     return true;
@@ -89,7 +89,7 @@ bool planShowStart(const HeardPositions& positions, double time, ShowStart& star
     std::vector<app::ShowMoment> moments(times.size());
     for (std::size_t k = 0; k < times.size(); ++k)
         moments[k] = positions.at(times[k]);
-    const std::size_t ended = app::firstEndedMoment(moments);
+    const std::size_t ended = app::firstEndedMoment(timeline, moments);
     if (ended < moments.size()) {
         char text[96];
         std::snprintf(text, sizeof text, "the show has ended by then (at %.3f s, order %d, row %d)",
@@ -97,7 +97,7 @@ bool planShowStart(const HeardPositions& positions, double time, ShowStart& star
         error = text;
         return false;
     }
-    const std::size_t first = app::sceneStartMoment(moments);
+    const std::size_t first = app::sceneStartMoment(timeline, moments);
     start.time = time;
     start.songFrame = songFrameAt(time);
     start.moment = moments.back();

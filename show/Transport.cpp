@@ -1,6 +1,6 @@
 #include "show/Transport.h"
 
-#include "app/SceneSchedule.h"
+#include "show/ShowTimeline.h"
 #include "music/Output.h"
 
 #include <algorithm>
@@ -103,13 +103,13 @@ void Transport::seekBy(double seconds)
 int Transport::scene() const
 {
     const app::ShowMoment now = positions_.at(time());
-    const int playing = app::chooseScene(now.order, now.row);
-    return playing == app::endOfShow ? app::sceneCount - 1 : playing;
+    const int playing = timeline.chooseScene(now.order, now.row);
+    return playing == app::endOfShow ? sceneCount - 1 : playing;
 }
 
 void Transport::seekScene(int delta)
 {
-    const int target = std::clamp(scene() + delta, 0, app::sceneCount - 1);
+    const int target = std::clamp(scene() + delta, 0, sceneCount - 1);
     std::string error;
     seek(sceneStart(target), error);
 }

@@ -9,6 +9,7 @@
 #include "show/MusicSongPlayer.h"
 #include "show/ShowOptions.h"
 #include "show/ShowScenes.h"
+#include "show/ShowTimeline.h"
 #include "show/ShowStart.h"
 #include "show/Transport.h"
 
@@ -45,6 +46,7 @@ int playShow(const ShowOptions& options)
     music.startFrom(start.songFrame);
     parts.player = std::move(player);
     parts.songBlob = data::embeddedSongBlob;
+    parts.timeline = show::timeline;
     parts.scenes = createShowScenes();
 
     // The classic mode change asks for the show's own size; a window starts

@@ -7,6 +7,7 @@
 #include "app/OutputRate.h"
 #include "platform/VirtualKeys.h"
 #include "show/ShowStart.h"
+#include "show/ShowTimeline.h"
 #include "show/Transport.h"
 
 #include <gtest/gtest.h>
@@ -88,10 +89,11 @@ protected:
         auto recording = std::make_unique<RecordingPlayer>();
         player = recording.get();
         parts.player = std::move(recording);
+        parts.timeline = show::timeline;
         for (int i = 0; i < sceneCount; ++i) {
             auto probe = std::make_unique<ProbeScene>(i, advances);
             scenes[std::size_t(i)] = probe.get();
-            parts.scenes[std::size_t(i)] = std::move(probe);
+            parts.scenes.push_back(std::move(probe));
         }
         static const std::uint8_t blob[4] = {};
         parts.songBlob = blob;
@@ -199,7 +201,7 @@ TEST_F(TransportTest, ASeekRewindsLeadsInAndStartsTheSongAtTheMoment)
         passAt(time);
         ASSERT_FALSE(advances.empty());
         EXPECT_EQ(advances.back().moment.time, double(float(time)));
-        EXPECT_EQ(advances.back().scene, chooseScene(plan.moment.order, plan.moment.row));
+        EXPECT_EQ(advances.back().scene, show::timeline.chooseScene(plan.moment.order, plan.moment.row));
     }
 }
 
