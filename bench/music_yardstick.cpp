@@ -14,7 +14,7 @@
 // instruments of many samples, 22 and 32 channels, long 16-bit samples,
 // moving envelopes, the older 1.02 layout), the embedded song and any XM files
 // named; --only NAME, once or more, keeps those. Every player renders 16-bit
-// stereo at the show's rate in blocks of 880 frames; libxmp and libopenmpt
+// stereo at the show's rate in its blocks of 20 ms; libxmp and libopenmpt
 // with linear interpolation and no effects processing, looping for ever.
 // The command is the dunes beside this benchmark unless --dunes names
 // another. Times are processor time (user + system), the best of N rounds (3
@@ -63,7 +63,7 @@
 namespace {
 
 constexpr int rate = app::outputRate;
-constexpr int blockFrames = 880; // every player renders in blocks of 20 ms
+constexpr int blockFrames = music::ringLayoutFor(rate).blockLength; // every player renders in them
 
 struct NamedModule {
     std::string name;
