@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -19,6 +20,10 @@ using namespace xm;
 using namespace xmtest;
 
 namespace {
+
+// The player's block at the show's rate (20 ms): positions and offsets below
+// count in it.
+constexpr std::int64_t blockFrames = music::ringLayoutFor(app::outputRate).blockLength;
 
 // One channel of 64 rows at speed 1 and 255 BPM: a row every 431 frames.
 Module fastSong()
@@ -84,13 +89,13 @@ TEST(MusicPlayer, ReportsTheBlockBeingHeard)
 
     const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
     ASSERT_TRUE(player.start(blob.data()));
-    // The first block (880 frames) holds ticks at 0, 431 and 862.
+    // The first block (880 frames at the show's rate) holds ticks at 0, 431 and 862.
     EXPECT_EQ(player.currentOrder(), 0);
     EXPECT_EQ(player.currentRow(), 2) << "the end of the first block, before anything was played";
-    offline.setPlayedBytes(880 * 4);
+    offline.setPlayedBytes(blockFrames * 4);
     EXPECT_TRUE(player.service());
     EXPECT_EQ(player.currentRow(), 4);
-    offline.setPlayedBytes(std::uint64_t(31) * 880 * 4); // block 31 ends at frame 28160: 66 ticks
+    offline.setPlayedBytes(std::uint64_t(31 * blockFrames * 4)); // block 31 ends at frame 28160: 66 ticks
     player.service();
     EXPECT_EQ(player.currentOrder(), 1);
     EXPECT_EQ(player.currentRow(), 1);
@@ -103,6 +108,44 @@ TEST(MusicPlayer, ReportsTheBlockBeingHeard)
     player.stop();
     EXPECT_EQ(player.currentOrder(), 0);
     EXPECT_EQ(player.currentRow(), 0);
+}
+
+TEST(MusicPlayer, AListenersJumpIsHeardAtTheNextUnreadBlockAndTheMeterReadsTheVoices)
+{
+    auto device = std::make_unique<platform::OfflineAudioDevice>();
+    platform::OfflineAudioDevice& offline = *device;
+    music::MusicPlayer player;
+    ASSERT_TRUE(player.open(app::outputRate, std::move(device)));
+    EXPECT_FALSE(player.jumpToOrder(1)) << "nothing plays";
+    const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
+    ASSERT_TRUE(player.start(blob.data()));
+
+    std::array<std::uint8_t, music::voiceCount> levels{};
+    player.output().audibleVoiceLevels(levels.data());
+    EXPECT_GT(levels[0], 0) << "the note of row 0 sounds";
+    EXPECT_TRUE(std::all_of(levels.begin() + 1, levels.end(), [](std::uint8_t l) { return l == 0; }));
+
+    // Asked while block 1 is heard and block 2 already read: block 3 is the
+    // first the device has not taken, and it starts order 1 at row 0 (rows
+    // 0, 1 and 2 tick in its 880 frames), where order 0 row 8 would be.
+    offline.setPlayedBytes(880 * 4);
+    player.service();
+    ASSERT_TRUE(player.jumpToOrder(1));
+    offline.setPlayedBytes(2 * 880 * 4);
+    player.service();
+    EXPECT_EQ(player.currentOrder(), 0);
+    EXPECT_EQ(player.currentRow(), 6);
+    offline.setPlayedBytes(3 * 880 * 4);
+    player.service();
+    EXPECT_EQ(player.currentOrder(), 1);
+    EXPECT_EQ(player.currentRow(), 2);
+    EXPECT_EQ(player.output().playedFrames(), 3u * 880);
+    player.output().audibleVoiceLevels(levels.data());
+    EXPECT_GT(levels[0], 0) << "the looping note rings on into the jump";
+
+    player.stop();
+    player.output().audibleVoiceLevels(levels.data());
+    EXPECT_EQ(levels[0], 0) << "nothing plays";
 }
 
 TEST(MusicPlayer, RefusedBlobLeavesNoSong)
@@ -217,7 +260,7 @@ TEST(SongRenderer, EqualsFillBlockBlockByBlock)
         if (b >= 100)
             output.fillBlock();
         const int slot = b % 100;
-        direct.insert(direct.end(), output.outputBlock(slot), output.outputBlock(slot) + 2 * 880);
+        direct.insert(direct.end(), output.outputBlock(slot), output.outputBlock(slot) + 2 * blockFrames);
         positions.push_back(output.blockPosition(slot));
     }
     output.stopPlayback(song);
@@ -245,8 +288,8 @@ TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
     ASSERT_TRUE(music::renderSong(blob.data(), app::outputRate, 300, whole));
 
     for (const std::int64_t fromFrame :
-         {std::int64_t(0), std::int64_t(879), std::int64_t(880), std::int64_t(137 * 880 + 5)}) {
-        const std::int64_t skipped = fromFrame / 880;
+         {std::int64_t(0), blockFrames - 1, blockFrames, 137 * blockFrames + 5}) {
+        const std::int64_t skipped = fromFrame / blockFrames;
         auto device = std::make_unique<platform::OfflineAudioDevice>();
         platform::OfflineAudioDevice& offline = *device;
         music::MusicPlayer player;
@@ -259,9 +302,9 @@ TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
         for (std::int64_t block = 0; block < 150; ++block) {
             const int slot = int(block % 100);
             const std::int16_t* heard = player.output().outputBlock(slot);
-            const auto wholeBlock = whole.samples.begin() + std::ptrdiff_t((skipped + block) * 2 * 880);
-            ASSERT_TRUE(std::equal(heard, heard + 2 * 880, wholeBlock)) << fromFrame << ", block " << block;
-            offline.setPlayedBytes(std::uint64_t(block + 1) * 880 * 4);
+            const auto wholeBlock = whole.samples.begin() + std::ptrdiff_t((skipped + block) * 2 * blockFrames);
+            ASSERT_TRUE(std::equal(heard, heard + 2 * blockFrames, wholeBlock)) << fromFrame << ", block " << block;
+            offline.setPlayedBytes(std::uint64_t((block + 1) * blockFrames * 4));
             player.service();
         }
         player.stop();
@@ -371,7 +414,7 @@ TEST(MusicOutput, ALateWriterInsertsSilenceNeverRepeatsOrSkipsMusic)
         bool reportedIsFresh = true;
         for (int block = 0; block < heardBlocks && next < reference.blocks.size(); ++block) {
             const int slot = block % ring;
-            const std::vector<std::int16_t> heard(player.output().outputBlock(slot), player.output().outputBlock(slot) + 2 * 880);
+            const std::vector<std::int16_t> heard(player.output().outputBlock(slot), player.output().outputBlock(slot) + 2 * blockFrames);
             const music::BlockPosition reported{std::uint8_t(player.currentOrder()),
                                                 std::uint8_t(player.currentRow())};
             if (heard == reference.blocks[next].frames) {
@@ -390,7 +433,7 @@ TEST(MusicOutput, ALateWriterInsertsSilenceNeverRepeatsOrSkipsMusic)
                 }
                 ++silences;
             }
-            offline.setPlayedBytes(std::uint64_t(block + 1) * 880 * 4);
+            offline.setPlayedBytes(std::uint64_t((block + 1) * blockFrames * 4));
             reportedIsFresh = block < c.firstMissed || block >= c.firstMissed + c.missed;
             if (reportedIsFresh)
                 player.service();

@@ -4,7 +4,7 @@
 # (four times oversampled) of -1 dBTP or less, over the show's length (DUNES_SHOW_END_SECONDS, from the build).
 set -u
 dunes=$1
-show_end=${DUNES_SHOW_END_SECONDS:?the show's end comes from ctest (DUNES_SHOW_END_SECONDS)}
+show_end=${DUNES_SHOW_END_SECONDS:?the end of the show comes from ctest (DUNES_SHOW_END_SECONDS)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -30,7 +30,7 @@ cmp -s -i $((44 + 14 * rate * 4)):44 -n $((rate / 2 * 4)) "$work/song.wav" "$wor
 [ "$(stat -c %s "$work/a/soundtrack.wav")" = $((44 + rate / 2 * 4)) ] || fail "soundtrack length"
 
 # The last frame comes before the timeline's end, and the capture says so.
-end=$(printf %.3f "${DUNES_SHOW_END_SECONDS:?the show's end comes from ctest (DUNES_SHOW_END_SECONDS)}")
+end=$(printf %.3f "${DUNES_SHOW_END_SECONDS:?the end of the show comes from ctest (DUNES_SHOW_END_SECONDS)}")
 from=$(awk -v end="$end" 'BEGIN { printf "%.3f", end - 0.5 }')
 said=$("$dunes" capture -o "$work/end/" --fps 10 --from "$from" 2>&1) || fail "capture to the end"
 case "$said" in "dunes capture: "[1-5]" frames at 10 fps ("*" s to $end s)"*) ;; *) fail "unexpected end: $said" ;; esac

@@ -4,7 +4,7 @@
 # before the work, inputs are read only up to a cap.
 set -u
 dunes=$1
-end=$(printf %.3f "${DUNES_SHOW_END_SECONDS:?the show's end comes from ctest (DUNES_SHOW_END_SECONDS)}")
+end=$(printf %.3f "${DUNES_SHOW_END_SECONDS:?the end of the show comes from ctest (DUNES_SHOW_END_SECONDS)}")
 after_end=$(awk -v end="$end" 'BEGIN { print end + 30 }')
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

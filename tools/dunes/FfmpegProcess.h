@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dunes {
@@ -41,8 +42,12 @@ public:
 
     // Closes the pipe and waits. True when the child succeeded; else error
     // says how it ended and what it said last. Warnings of a good run go on
-    // to standard error.
-    bool finish(std::string& error);
+    // to standard error, or into warnings where given.
+    bool finish(std::string& error, std::string* warnings = nullptr);
+
+    // In what the child says, path (a hidden file it writes or reads) is
+    // called name (the user's file it serves).
+    void nameInMessages(const std::string& path, const std::string& name);
 
     // What the child wrote on its standard output (after finish).
     const std::string& output() const { return output_; }
@@ -56,11 +61,13 @@ private:
     std::FILE* stdout_ = nullptr;
     std::string program_;
     std::string output_;
+    std::vector<std::pair<std::string, std::string>> names_; // hidden path, the user's name
 };
 
 // Runs args to the end without input; true when it succeeded, its standard
-// output in output. False with a reason.
+// output in output. False with a reason. Warnings of a good run go to
+// standard error, or into warnings where given.
 bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error,
-              FfmpegProcess::Output where = FfmpegProcess::Output::kept);
+              FfmpegProcess::Output where = FfmpegProcess::Output::kept, std::string* warnings = nullptr);
 
 } // namespace dunes
