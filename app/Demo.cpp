@@ -11,27 +11,7 @@ namespace app {
 
 namespace {
 
-// One piece of the loading bar: a quad from x = 64 to right at its bottom
-// and to right - 4 at its top, so the dashed column narrows upwards.
-struct LoadingPiece {
-    int bottom;
-    int right;
-    int top;
-};
-
-constexpr auto loadingPieces = std::to_array<LoadingPiece>({
-    {400, 124, 379},
-    {357, 116, 336},
-    {315, 108, 293},
-    {272, 100, 251},
-    {229, 92, 208},
-    {187, 84, 165},
-    {144, 76, 123},
-});
-// A piece as each scene but the last is built, then the tip: a scene added or
-// taken away needs its piece here, or the bar would read past its end.
-static_assert(loadingPieces.size() == sceneCount - 1, "one loading piece per scene before the last");
-
+// Every piece of the loading bar starts at its left edge.
 constexpr int loadingBarLeft = 64;
 
 } // namespace
@@ -41,6 +21,7 @@ Demo::Demo(const char* title, int width, int height, int bits, bool fullscreen, 
       player_(std::move(parts.player)),
       songBlob_(parts.songBlob),
       timer_(parts.timer ? std::move(parts.timer) : std::make_unique<FrameTimer>()),
+      timeline_(parts.timeline),
       scenes_(std::move(parts.scenes))
 {
     std::strncpy(title_.data(), title, title_.size() - 1);
@@ -53,7 +34,7 @@ Demo::~Demo() = default;
 
 bool Demo::startup()
 {
-    for (int step = 0; step < loadingStepCount; ++step) {
+    for (int step = 0; step < loadingStepCount(); ++step) {
         if (!loadingStep(step))
             return false;
     }
@@ -84,21 +65,17 @@ bool Demo::loadingStep(int step)
         return true;
     }
 
-    // Odd steps draw piece 1..7 of the bar (or its tip after the last), even
-    // steps build the scene that piece stands for. Nothing is cleared
-    // between pieces: each is drawn into both buffers.
-    const int piece = (step + 1) / 2;
+    // Odd steps draw the piece of the scene just built, even steps build the
+    // next scene. Nothing is cleared between pieces: each is drawn into both
+    // buffers.
     if (step % 2 == 0) {
-        scenes_[std::size_t(piece)]->init(0, 0.0f);
+        scenes_[std::size_t(step / 2)]->init(0, 0.0f);
         return true;
     }
     if (leaveWhileLoading())
         return false;
     for (int copy = 0; copy < 2; ++copy) {
-        if (piece < sceneCount)
-            drawLoadingPiece(piece);
-        else
-            drawLoadingTip();
+        drawLoadingPiece(timeline_.scenes[std::size_t(step / 2)].piece);
         display_->swap();
     }
     return true;
@@ -119,23 +96,13 @@ bool Demo::leaveWhileLoading()
     return quit_;
 }
 
-void Demo::drawLoadingPiece(int piece)
+void Demo::drawLoadingPiece(const LoadingPiece& piece)
 {
-    const LoadingPiece& p = loadingPieces[std::size_t(piece - 1)];
     glBegin(GL_QUADS);
-    glVertex2i(loadingBarLeft, p.bottom);
-    glVertex2i(p.right, p.bottom);
-    glVertex2i(p.right - 4, p.top);
-    glVertex2i(loadingBarLeft, p.top);
-    glEnd();
-}
-
-void Demo::drawLoadingTip()
-{
-    glBegin(GL_TRIANGLES);
-    glVertex2i(64, 101);
-    glVertex2i(68, 101);
-    glVertex2i(64, 80);
+    glVertex2i(loadingBarLeft, piece.bottom);
+    glVertex2i(piece.right, piece.bottom);
+    glVertex2i(piece.right - 4, piece.top);
+    glVertex2i(loadingBarLeft, piece.top);
     glEnd();
 }
 
@@ -157,18 +124,23 @@ bool Demo::takeMessage()
 
 bool Demo::startMusic() { return player_->start(songBlob_); }
 
-int Demo::renderFrame(float time, int order, int row, int choiceRow)
+int Demo::renderFrame(float time, int order, int row, int choiceRow, bool again)
 {
-    const int scene = chooseScene(order, choiceRow);
-    if (scene != endOfShow)
-        scenes_[std::size_t(scene)]->render(songPosition(order, row), time);
+    const int scene = timeline_.chooseScene(order, choiceRow);
+    if (scene == endOfShow)
+        return scene;
+    Scene& drawn = *scenes_[std::size_t(scene)];
+    if (again)
+        drawn.draw(songPosition(order, row), time);
+    else
+        drawn.render(songPosition(order, row), time);
     return scene;
 }
 
-int Demo::drawFrame(float time, int order, int row, int choiceRow)
+int Demo::drawFrame(float time, int order, int row, int choiceRow, bool again)
 {
     if (!display_->barsAround()) {
-        const int scene = renderFrame(time, order, row, choiceRow);
+        const int scene = renderFrame(time, order, row, choiceRow, again);
         if (scene != endOfShow)
             display_->swap();
         return scene;
@@ -185,7 +157,7 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow)
     const Picture& picture = display_->picture();
     glScissor(picture.x, picture.y, picture.width, picture.height);
     glEnable(GL_SCISSOR_TEST);
-    const int scene = renderFrame(time, order, row, choiceRow);
+    const int scene = renderFrame(time, order, row, choiceRow, again);
     glDisable(GL_SCISSOR_TEST);
     if (scene != endOfShow)
         display_->swap();
@@ -195,19 +167,32 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow)
 bool Demo::leadIn(std::span<const ShowMoment> moments)
 {
     // Never shown: what they leave behind is the scenes' own state, not
-    // pixels. A one-pixel scissor spares the rasteriser nearly all of its
-    // work (in software, most of a frame's time).
+    // pixels, and moving it on costs next to nothing. The messages are
+    // looked at every so many frames all the same, as a leaving viewer
+    // would expect of a long lead-in.
+    constexpr std::size_t framesBetweenLooks = 64;
+    for (std::size_t k = 0; k + 1 < moments.size(); ++k) {
+        if (k % framesBetweenLooks == 0 && leaveWhileLoading())
+            return false;
+        const ShowMoment& moment = moments[k];
+        const int scene = timeline_.chooseScene(moment.order, moment.row);
+        if (scene != endOfShow)
+            scenes_[std::size_t(scene)]->advance(songPosition(moment.order, moment.row),
+                                                 static_cast<float>(moment.time));
+    }
+    if (moments.empty())
+        return !leaveWhileLoading();
+    if (leaveWhileLoading())
+        return false;
+    // The last is drawn, so that the GL state the next frame finds is its
+    // scene's own. A one-pixel scissor spares the rasteriser nearly all of
+    // its work (in software, most of a frame's time).
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
-    bool left = false;
-    for (const ShowMoment& moment : moments) {
-        left = leaveWhileLoading();
-        if (left)
-            break;
-        renderFrame(static_cast<float>(moment.time), moment.order, moment.row, moment.row);
-    }
+    const ShowMoment& last = moments.back();
+    renderFrame(static_cast<float>(last.time), last.order, last.row, last.row, false);
     glDisable(GL_SCISSOR_TEST);
-    return !left && !leaveWhileLoading();
+    return !leaveWhileLoading();
 }
 
 int Demo::run(double startTime)
@@ -228,7 +213,45 @@ void Demo::beginRun(double startTime)
     timer_->start();
     frameCount_ = 0;
     lastPosition_ = -1;
+    held_ = false;
+    lastDrawn_ = {startTime, 0, 0};
+    lastDrawnAdvanced_ = false;
 }
+
+void Demo::hold(bool held)
+{
+    if (held == held_)
+        return;
+    if (held) {
+        heldTime_ = clockTime();
+    } else {
+        startTime_ = heldTime_;
+        timer_->start();
+        frameCount_ = 0;
+    }
+    held_ = held;
+}
+
+void Demo::rewindScenes()
+{
+    for (const std::unique_ptr<Scene>& scene : scenes_)
+        scene->rewind();
+}
+
+void Demo::restartAt(const ShowMoment& moment)
+{
+    startTime_ = moment.time;
+    heldTime_ = moment.time;
+    timer_->start();
+    frameCount_ = 0;
+    lastPosition_ = -1;
+    lastDrawn_ = moment;
+    lastDrawnAdvanced_ = false; // the next pass, held or not, renders it
+}
+
+double Demo::clockTime() { return held_ ? heldTime_ : startTime_ + timer_->elapsed(); }
+
+void Demo::setShowLength(double seconds) { showLength_ = seconds; }
 
 int Demo::runPass()
 {
@@ -245,19 +268,28 @@ int Demo::runPass()
         case KeyPassAction::SetTitle:
             display_->setTitle(keyPass_->title());
             break;
+        case KeyPassAction::Control:
+            if (controls_)
+                controls_->control(keyPass_->control());
+            break;
         case KeyPassAction::None:
             break;
         }
+        if (quit_)
+            return endOfShow;
     }
+
+    if (held_)
+        return drawHeld();
 
     // The timer counts from the loop's start (the frame rate read-out
     // divides by it); the scenes' time from the moment the song began.
     const float time = static_cast<float>(startTime_ + timer_->elapsed());
     const int order = player_->currentOrder();
     const int row = player_->currentRow();
-    // From order 16 on the row is read again: the show may have reached
-    // its end since the position was taken.
-    const int choiceRow = order >= showEndOrder ? player_->currentRow() : row;
+    // From the end's order on the row is read again: the show may have
+    // reached its end since the position was taken.
+    const int choiceRow = order >= timeline_.endOrder ? player_->currentRow() : row;
     // The song's position only moves on until it starts over after its
     // last row. A frame slower than the rows between the show's end and
     // the song's (about 2 s) sees the song's start instead: the show has
@@ -266,9 +298,12 @@ int Demo::runPass()
     if (position < lastPosition_)
         return endOfShow;
     lastPosition_ = position;
-    const int scene = drawFrame(time, order, row, choiceRow);
+    const int scene = drawFrame(time, order, row, choiceRow, false);
     if (scene == endOfShow)
         return endOfShow;
+    lastDrawn_ = {time, order, row};
+    lastDrawnAdvanced_ = true;
+    keyPass_->setShowTime(time, showLength_);
     ++frameCount_;
     stepDownAfterFrame(timer_->elapsed());
     // The read-out names the size drawn at, unless the show is at its own
@@ -276,6 +311,21 @@ int Demo::runPass()
     const Picture& picture = display_->picture();
     const bool ownSize = picture == Picture{} && display_->nativePicture() == Picture{};
     keyPass_->setPictureSize(ownSize ? 0 : picture.width, ownSize ? 0 : picture.height);
+    return scene;
+}
+
+// While held the picture holds: the moment drawn last is drawn again as it
+// was, its scene's state untouched (after a seek, the first pass moves the
+// scene on to its moment once).
+int Demo::drawHeld()
+{
+    const ShowMoment& moment = lastDrawn_;
+    const int scene =
+        drawFrame(static_cast<float>(moment.time), moment.order, moment.row, moment.row, lastDrawnAdvanced_);
+    if (scene == endOfShow)
+        return endOfShow;
+    lastDrawnAdvanced_ = true;
+    keyPass_->setShowTime(moment.time, showLength_);
     return scene;
 }
 

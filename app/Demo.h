@@ -9,6 +9,7 @@
 #include "app/OutputRate.h"
 #include "app/Scene.h"
 #include "app/SceneSchedule.h"
+#include "app/ShowControls.h"
 #include "app/SongPlayer.h"
 #include "app/StepDown.h"
 
@@ -16,16 +17,19 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace app {
 
 // Everything the Demo owns, made by the caller: the real program passes the
-// window display, the music player and the show's scenes; tests pass a
-// headless display, a scripted player and probe scenes.
+// window display, the music player, the show's timeline and its scenes;
+// tests pass a headless display, a scripted player and probe scenes on a
+// timeline of their own.
 struct DemoParts {
     std::unique_ptr<platform::Display> display;
     std::unique_ptr<SongPlayer> player;
-    std::array<std::unique_ptr<Scene>, sceneCount> scenes;
+    ShowTimeline timeline{};                   // must be wellFormed
+    std::vector<std::unique_ptr<Scene>> scenes; // one per row of the timeline, in its order
     const std::uint8_t* songBlob = nullptr;
     std::unique_ptr<FrameTimer> timer; // null: the platform's counter
 };
@@ -46,9 +50,12 @@ public:
     // asked to leave meanwhile (Esc, or a quit message): the loading stops
     // there, and run() then returns at once without starting the music.
     bool startup();
-    // A show that starts at a later moment: draws each lead-in frame unseen
-    // (the loading bar stays on screen), taking messages between them as the
-    // loading does. False when the user asked to leave meanwhile.
+    // A show that starts at a later moment: takes each lead-in frame's
+    // scene through it unseen (the loading bar stays on screen), taking
+    // messages between them as the loading does. Only the last is drawn (into
+    // a one-pixel scissor), so that the GL state the next frame finds is
+    // the one its scene leaves; the others only move the scene's state on
+    // (Scene::advance). False when the user asked to leave meanwhile.
     bool leadIn(std::span<const ShowMoment> moments);
     // The main loop; its time starts at startTime seconds (the moment the
     // player's song starts at).
@@ -58,10 +65,11 @@ public:
     // The same start-up and main loop for a driver that calls back once per
     // display frame and must return in between (the browser, where nothing
     // reaches the screen until the callback returns). startup() is every
-    // loading step in order: step 0 clears and builds scene 1, then each
-    // piece of the bar and the scene it stands for are steps of their own,
-    // so the piece shows while the scene builds; the tip is the last step.
-    static constexpr int loadingStepCount = 2 * sceneCount;
+    // loading step in order: step 0 clears and builds the first scene, then
+    // each scene's piece of the bar and the next scene are steps of their
+    // own, so the piece shows while the next scene builds; the last scene's
+    // piece, the bar's tip, is the last step.
+    int loadingStepCount() const { return 2 * timeline_.sceneCount(); }
     // False when the user asked to leave (as startup()).
     bool loadingStep(int step);
     // run() is beginRun(), runPass() until it returns endOfShow, endRun();
@@ -73,12 +81,32 @@ public:
     // Stops the player; the loop's result.
     int endRun();
 
+    // The transport's hold on the loop (show::Transport). The keys' requests
+    // go to controls from the next pass on (null: none; Esc and F12 work
+    // either way).
+    void setControls(ShowControls* controls) { controls_ = controls; }
+    // Held, every pass draws the moment last drawn again and the clock
+    // stands still; let go, the clock runs on from where it stood. The end
+    // of the show is not looked for while held. The
+    // song's hold is the player's own (SongPlayer::hold).
+    void hold(bool held);
+    bool held() const { return held_; }
+    // Every scene back to before its first frame (Scene::rewind).
+    void rewindScenes();
+    // The loop goes on from moment: its clock from moment.time, and while
+    // held, the moment drawn again is this one.
+    void restartAt(const ShowMoment& moment);
+    // Seconds into the show now: the held moment's time while held.
+    double clockTime();
+    // The total the read-out shows beside the time (F12), seconds.
+    void setShowLength(double seconds);
+
     // The pieces of run(), for drivers with a clock of their own (the tools):
     // start the song; draw one frame at a time and song position with the
     // scene the schedule picks (choiceRow is the row read for that choice),
     // returning the scene index, or endOfShow without drawing.
     bool startMusic();
-    int drawFrame(float time, int order, int row, int choiceRow);
+    int drawFrame(float time, int order, int row, int choiceRow) { return drawFrame(time, order, row, choiceRow, false); }
 
     // From now on a frame rate under 24 for two seconds draws a smaller
     // picture, never below floorHeight pixels high, and a rate that allows
@@ -95,11 +123,19 @@ public:
 private:
     bool takeMessage();
     bool leaveWhileLoading();
-    int renderFrame(float time, int order, int row, int choiceRow);
-    void drawLoadingPiece(int piece);
-    void drawLoadingTip();
+    // again: draws the frame its scene was last advanced to (Scene::draw).
+    int renderFrame(float time, int order, int row, int choiceRow, bool again);
+    int drawFrame(float time, int order, int row, int choiceRow, bool again);
+    int drawHeld();
+    void drawLoadingPiece(const LoadingPiece& piece);
 
     bool quit_ = false;
+    ShowControls* controls_ = nullptr;
+    bool held_ = false;
+    ShowMoment lastDrawn_;           // the moment the last pass drew (or a seek landed on)
+    bool lastDrawnAdvanced_ = false; // its scene has been moved on to it
+    double heldTime_ = 0.0;          // the clock while held
+    double showLength_ = 0.0;
     std::unique_ptr<KeyPass> keyPass_; // from beginRun on
     int frameCount_ = 0;
     double startTime_ = 0.0; // from beginRun on
@@ -111,7 +147,8 @@ private:
     std::unique_ptr<SongPlayer> player_;
     const std::uint8_t* songBlob_;
     std::unique_ptr<FrameTimer> timer_;
-    std::array<std::unique_ptr<Scene>, sceneCount> scenes_;
+    ShowTimeline timeline_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
 };
 
 } // namespace app

@@ -1,7 +1,5 @@
 #include "app/LeadIn.h"
 
-#include "app/SceneSchedule.h"
-
 namespace app {
 
 std::vector<double> leadInTimes(double time, double fps)
@@ -13,21 +11,21 @@ std::vector<double> leadInTimes(double time, double fps)
     return times;
 }
 
-std::size_t firstEndedMoment(std::span<const ShowMoment> moments)
+std::size_t firstEndedMoment(const ShowTimeline& timeline, std::span<const ShowMoment> moments)
 {
     for (std::size_t k = 0; k < moments.size(); ++k) {
-        if (chooseScene(moments[k].order, moments[k].row) == endOfShow)
+        if (timeline.chooseScene(moments[k].order, moments[k].row) == endOfShow)
             return k;
     }
     return moments.size();
 }
 
-std::size_t sceneStartMoment(std::span<const ShowMoment> moments)
+std::size_t sceneStartMoment(const ShowTimeline& timeline, std::span<const ShowMoment> moments)
 {
     const ShowMoment& last = moments.back();
-    const int scene = chooseScene(last.order, last.row);
+    const int scene = timeline.chooseScene(last.order, last.row);
     std::size_t first = moments.size() - 1;
-    while (first > 0 && chooseScene(moments[first - 1].order, moments[first - 1].row) == scene)
+    while (first > 0 && timeline.chooseScene(moments[first - 1].order, moments[first - 1].row) == scene)
         --first;
     return first;
 }

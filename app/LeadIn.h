@@ -5,6 +5,8 @@
 // steady frame rate draws from the scene's own first frame on, as if the
 // show had played from the start.
 
+#include "app/SceneSchedule.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -25,11 +27,11 @@ constexpr double leadInFrameRate = 30.0;
 std::vector<double> leadInTimes(double time, double fps);
 
 // The index of the first moment at which the show has ended, or the count.
-std::size_t firstEndedMoment(std::span<const ShowMoment> moments);
+std::size_t firstEndedMoment(const ShowTimeline& timeline, std::span<const ShowMoment> moments);
 
 // The index of the moment from which on every moment shows the scene of the
 // last one: where that scene's own first frame falls. Moments must not be
 // empty or past the end of the show.
-std::size_t sceneStartMoment(std::span<const ShowMoment> moments);
+std::size_t sceneStartMoment(const ShowTimeline& timeline, std::span<const ShowMoment> moments);
 
 } // namespace app

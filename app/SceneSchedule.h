@@ -1,33 +1,88 @@
 #pragma once
-// Which scene the song position selects, and where the show ends.
+// The shape of a show's timeline: which scene the song position selects,
+// which piece of the loading bar stands for each, and where the show ends.
+// The show's own table fills it in (show/ShowTimeline.h); the framework only
+// walks it, so that a scene added there needs nothing here.
 
-#include <array>
+#include "app/Scene.h"
+
+#include <memory>
+#include <span>
+
+namespace texgen {
+class TextureBatch;
+}
 
 namespace app {
 
-constexpr int sceneCount = 8;
-constexpr int showEndOrder = 16;
-constexpr int showEndRow = 48;
 constexpr int endOfShow = -1;
 
-// The first order of scenes 2..8 (scene 1 starts at order 0).
-constexpr std::array<int, sceneCount - 1> sceneFirstOrder = {2, 4, 6, 10, 12, 14, 16};
+// One piece of the loading bar, in the show's 640 x 480 coordinates: a quad
+// from x = 64 to right at its bottom and to right - 4 at its top, so that the
+// dashed column narrows upwards; the last one narrows to the bar's tip.
+struct LoadingPiece {
+    int bottom;
+    int right;
+    int top;
+};
 
-// Index 0..7 of the scene for an order below 16.
-constexpr int sceneForOrder(int order)
-{
-    int scene = 0;
-    while (scene < sceneCount - 1 && order >= sceneFirstOrder[std::size_t(scene)])
-        ++scene;
-    return scene;
-}
+// Makes a scene, nothing drawn yet; its textures come from the batch when
+// there is one (built on a second thread), else it builds its own.
+using SceneFactory = std::unique_ptr<Scene> (*)(std::shared_ptr<texgen::TextureBatch> programs);
 
-// The scene index for order and row, or endOfShow from order 16, row 48 on.
-constexpr int chooseScene(int order, int row)
+// One row of the timeline. The constructor takes every field, so that a
+// row left short does not compile rather than start with a null factory.
+struct SceneSlot {
+    constexpr SceneSlot(const char* name_, int firstOrder_, LoadingPiece piece_, SceneFactory make_)
+        : name(name_), firstOrder(firstOrder_), piece(piece_), make(make_)
+    {
+    }
+    const char* name;   // as the page's timeline and the show's controls name it
+    int firstOrder;     // the song order the scene starts at (row 0)
+    LoadingPiece piece; // drawn once the scene is built
+    SceneFactory make;
+};
+
+struct ShowTimeline {
+    std::span<const SceneSlot> scenes; // in the order they play, the first from order 0
+    int endOrder;                      // the show ends at this order and row
+    int endRow;
+
+    constexpr int sceneCount() const { return int(scenes.size()); }
+
+    // Index of the scene playing at an order (before the end).
+    constexpr int sceneForOrder(int order) const
+    {
+        int scene = 0;
+        while (scene + 1 < sceneCount() && order >= scenes[std::size_t(scene + 1)].firstOrder)
+            ++scene;
+        return scene;
+    }
+
+    // The scene index for order and row, or endOfShow from the end on.
+    constexpr int chooseScene(int order, int row) const
+    {
+        if (order >= endOrder && row >= endRow)
+            return endOfShow;
+        return sceneForOrder(order);
+    }
+};
+
+// Whether a timeline can be played: scenes from order 0 on, each starting
+// after the one before, the last before the end. The show's table is
+// checked at compile time, the tests' fixtures at run time.
+constexpr bool wellFormed(const ShowTimeline& timeline)
 {
-    if (order >= showEndOrder && row >= showEndRow)
-        return endOfShow;
-    return sceneForOrder(order);
+    if (timeline.scenes.empty() || timeline.scenes.front().firstOrder != 0)
+        return false;
+    for (std::size_t k = 0; k < timeline.scenes.size(); ++k) {
+        const SceneSlot& slot = timeline.scenes[k];
+        if (slot.name == nullptr || slot.name[0] == '\0')
+            return false;
+        if (k > 0 && slot.firstOrder <= timeline.scenes[k - 1].firstOrder)
+            return false;
+    }
+    return timeline.scenes.back().firstOrder <= timeline.endOrder;
 }
 
 } // namespace app

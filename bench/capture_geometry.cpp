@@ -24,9 +24,9 @@
 
 #define GL_GLEXT_PROTOTYPES
 #include "Clocks.h"
-#include "app/SceneSchedule.h"
 #include "baseline/ImmediateModeBaseline.h"
 #include "show/OfflineShow.h"
+#include "show/ShowTimeline.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -69,7 +69,7 @@ struct GeometryShow {
         for (long k = 0;; ++k) {
             const double time = double(k) / momentsPerSecond;
             show.seek(time);
-            const int scene = chooseScene(show.order(), show.row());
+            const int scene = timeline.chooseScene(show.order(), show.row());
             if (scene == endOfShow)
                 break;
             moments[std::size_t(scene)].push_back({time, show.order(), show.row()});

@@ -13,8 +13,8 @@
 // may be shared: compare entries of one run, and read "load1" beside them.
 
 #include "Clocks.h"
-#include "app/SceneSchedule.h"
 #include "show/OfflineShow.h"
+#include "show/ShowTimeline.h"
 #include "tools/dunes/FramePipeline.h"
 #include "tools/dunes/ImageFile.h"
 
@@ -54,7 +54,7 @@ std::vector<Moment> showMoments(OfflineShow& show)
     for (long k = 0;; ++k) {
         const double t = double(k) / sampleFps;
         show.seek(t);
-        if (app::chooseScene(show.order(), show.row()) == app::endOfShow)
+        if (show::timeline.chooseScene(show.order(), show.row()) == app::endOfShow)
             break;
         moments.push_back({t, show.order(), show.row()});
     }

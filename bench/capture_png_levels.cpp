@@ -6,6 +6,7 @@
 // the tools use is dunes::framePngLevel.
 
 #include "show/OfflineShow.h"
+#include "show/ShowTimeline.h"
 #include "tools/dunes/ImageFile.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +29,7 @@ const std::vector<std::vector<std::uint8_t>>& sampleFrames()
         std::string error;
         if (!show->open(error))
             return drawn;
-        for (double t = 4.0; t < 116.0; t += 8.0) {
+        for (double t = 4.0; t < show::showEndSeconds; t += 8.0) {
             show->seek(t);
             show->drawFrameAt(t, show->order(), show->row());
             std::vector<std::uint8_t> rgb(std::size_t(OfflineShow::width) * OfflineShow::height * 3);

@@ -22,8 +22,8 @@
 // "load1" is the one-minute load average at the end of each run.
 
 #include "Clocks.h"
-#include "app/SceneSchedule.h"
 #include "show/OfflineShow.h"
+#include "show/ShowTimeline.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -71,7 +71,7 @@ struct SizedShow {
         for (long k = 0;; ++k) {
             const double time = double(k);
             show->seek(time);
-            const int scene = chooseScene(show->order(), show->row());
+            const int scene = timeline.chooseScene(show->order(), show->row());
             if (scene == endOfShow)
                 break;
             moments[std::size_t(scene)].push_back({time, show->order(), show->row()});

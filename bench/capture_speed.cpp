@@ -34,9 +34,9 @@
 
 #define GL_GLEXT_PROTOTYPES
 #include "Clocks.h"
-#include "app/SceneSchedule.h"
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
+#include "show/ShowTimeline.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -91,7 +91,7 @@ struct ShowFrames {
             end[scene] = k + 1;
         }
     }
-    int sceneOf(long k) const { return chooseScene(positions[std::size_t(k)].order, positions[std::size_t(k)].row); }
+    int sceneOf(long k) const { return timeline.chooseScene(positions[std::size_t(k)].order, positions[std::size_t(k)].row); }
     static double time(long k) { return double(k) / captureFps; }
 };
 

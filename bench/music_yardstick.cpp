@@ -8,7 +8,7 @@
 // few dozen frames, ping-pong loops, nested pattern loops, many instruments,
 // 32 channels, long 16-bit samples, moving envelopes), the embedded song and
 // any XM files named; --only NAME, once or more, keeps those. Every player
-// renders 16-bit stereo at the show's rate in blocks of 880 frames: ours
+// renders 16-bit stereo at the show's rate in its blocks of 20 ms: ours
 // through its own block path (sequencer, mixer, conversion, as `dunes song`
 // renders); libxmp and libopenmpt with linear interpolation and no effects
 // processing, looping for ever. Loading is the rest of the work around a
@@ -42,7 +42,7 @@
 namespace {
 
 constexpr int rate = app::outputRate;
-constexpr int blockFrames = 880; // every player renders in blocks of 20 ms
+constexpr int blockFrames = music::ringLayoutFor(rate).blockLength; // every player renders in them
 
 struct NamedModule {
     std::string name;

@@ -11,4 +11,10 @@ namespace data {
 extern const unsigned char embeddedSongBlob[];
 inline constexpr std::size_t embeddedSongBlobSize = 50961; // bytes, count included
 
+// Its tempo, which nothing in the score changes, and the rows of every
+// pattern (0 if they differ): the timeline and the tests count by them.
+inline constexpr int songSpeed = 6; // ticks a row
+inline constexpr int songBpm = 138;
+inline constexpr int songRowsPerOrder = 64;
+
 } // namespace data

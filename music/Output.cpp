@@ -14,8 +14,6 @@ namespace music {
 
 namespace {
 
-constexpr int blockMilliseconds = 20;
-constexpr int ringMilliseconds = 1000; // the ring holds twice this
 constexpr auto pollInterval = std::chrono::milliseconds(5);
 constexpr auto exitPollInterval = std::chrono::milliseconds(50);
 // A block the device will start reading within this share of a block is
@@ -36,15 +34,6 @@ BlockPosition unpackPosition(std::uint16_t packed)
 }
 
 } // namespace
-
-RingLayout ringLayoutFor(int rate)
-{
-    RingLayout layout;
-    layout.blockLength = (rate * blockMilliseconds / 1000 + 3) & ~3;
-    layout.ringLength = layout.blockLength * (ringMilliseconds / blockMilliseconds) * 2;
-    layout.blockCount = layout.blockLength == 0 ? 0 : layout.ringLength / layout.blockLength;
-    return layout;
-}
 
 // Refills every block the device has finished with, by absolute counts: the
 // device plays block `playing` now, so blocks up to playing + blockCount - 1
@@ -264,10 +253,6 @@ void Output::audibleVoiceLevels(std::uint8_t* levels) const
 }
 
 std::uint64_t Output::playedFrames() { return device_ ? device_->playedBytes() / 4 : 0; }
-
-bool Output::pause(bool paused) { return device_ && device_->pause(paused); }
-
-bool Output::setVolume(int percent) { return device_ && device_->setVolume(percent); }
 
 bool Output::soloChannel(int channel)
 {

@@ -29,7 +29,17 @@ struct RingLayout {
     std::int32_t ringLength = 0;  // frames
     std::int32_t blockCount = 0;
 };
-RingLayout ringLayoutFor(int rate);
+constexpr int blockMilliseconds = 20;
+constexpr int ringMilliseconds = 1000; // the ring holds twice this
+// Also at compile time: the tests and the show's timeline count in blocks.
+constexpr RingLayout ringLayoutFor(int rate)
+{
+    RingLayout layout;
+    layout.blockLength = (rate * blockMilliseconds / 1000 + 3) & ~3;
+    layout.ringLength = layout.blockLength * (ringMilliseconds / blockMilliseconds) * 2;
+    layout.blockCount = layout.blockLength == 0 ? 0 : layout.ringLength / layout.blockLength;
+    return layout;
+}
 
 // One output: the device, the rings, the output thread and the song it
 // plays. Its owner (the MusicPlayer) holds it for as long as it plays; no
@@ -73,6 +83,15 @@ public:
     // The record of the block now audible; zeros when no song plays.
     BlockPosition reportedPosition() const;
 
+    // The device's hold and gain (platform::AudioDevice): false when no
+    // output is open or the device cannot hold.
+    bool hold(bool held) { return device_ && device_->hold(held); }
+    void setGain(float gain)
+    {
+        if (device_)
+            device_->setGain(gain);
+    }
+
     // For tools: only song channel `channel` is heard from the next block on
     // (its stem); -1 for all of them. The others play on unheard, so the stem
     // is exactly that channel's share of the mix. False when no output is
@@ -89,11 +108,6 @@ public:
     void audibleVoiceLevels(std::uint8_t* levels) const;
     // Frames the device has played since the song started; 0 when none is open.
     std::uint64_t playedFrames();
-    // Holds (true) or resumes the device; the song waits where it is. False
-    // when the device cannot.
-    bool pause(bool paused);
-    // The device's volume, 0..100 percent of the mix; false when it has none.
-    bool setVolume(int percent);
 
     // For tools and tests: the ring as the device sees it.
     RingLayout layout() const { return layout_; }

@@ -1,7 +1,5 @@
 #include "scenes/Scene8Closing.h"
 
-#include "app/SceneSchedule.h"
-#include "data/SongCues.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/Fog.h"
@@ -17,9 +15,6 @@
 namespace scenes {
 
 namespace {
-
-// The closing title comes in on the closing chord.
-static_assert(app::sceneFirstOrder.back() == data::closingChordOrder);
 
 // Centred: 14 and 12 cells of 32 pixels leave equal margins in 640.
 constexpr std::array<PlacedText, 2> captions = {{
@@ -61,10 +56,21 @@ bool Scene8Closing::init(app::SongPosition, float)
     return built;
 }
 
-bool Scene8Closing::render(app::SongPosition, float time)
+void Scene8Closing::advance(app::SongPosition, float time)
 {
     firstFrame_.note(time);
     beginFrame(time);
+    endFrame(time);
+}
+
+void Scene8Closing::rewind()
+{
+    forgetFrames();
+    firstFrame_.forget();
+}
+
+bool Scene8Closing::draw(app::SongPosition, float time)
+{
 
     clearFrame(0.0f);
     // Stays on for the whole frame: the panel and the captions at z = 0 come
@@ -90,8 +96,6 @@ bool Scene8Closing::render(app::SongPosition, float time)
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(1.0f, 1.0f, 1.0f);
     font_->drawTexts(captions, glyphSize);
-
-    endFrame(time);
     return true;
 }
 

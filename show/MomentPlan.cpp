@@ -1,6 +1,6 @@
 #include "show/MomentPlan.h"
 
-#include "app/SceneSchedule.h"
+#include "show/ShowTimeline.h"
 
 namespace show {
 
@@ -19,14 +19,14 @@ bool planMoment(OfflineShow& show, double time, double fps, int fixedOrder, int 
     }
     // The show ends at the first frame that reaches its end, even though the
     // song itself would wrap around and go on.
-    const std::size_t endedAt = app::firstEndedMoment(moments);
+    const std::size_t endedAt = app::firstEndedMoment(timeline, moments);
     if (endedAt < moments.size()) {
         ended = moments[endedAt];
         return false;
     }
     const app::ShowMoment last = moments.back();
-    plan.scene = app::chooseScene(last.order, last.row);
-    plan.frames.assign(moments.begin() + std::ptrdiff_t(app::sceneStartMoment(moments)), moments.end());
+    plan.scene = timeline.chooseScene(last.order, last.row);
+    plan.frames.assign(moments.begin() + std::ptrdiff_t(app::sceneStartMoment(timeline, moments)), moments.end());
     plan.firstTime = plan.frames.front().time;
     return true;
 }
@@ -53,7 +53,7 @@ bool planRecording(OfflineShow& show, double fps, double from, double to, Record
         const double time = double(plan.endFrame) / fps;
         show.seek(time);
         const app::ShowMoment moment{time, show.order(), show.row()};
-        if (app::chooseScene(moment.order, moment.row) == app::endOfShow)
+        if (timeline.chooseScene(moment.order, moment.row) == app::endOfShow)
             break;
         plan.frames.push_back(moment);
     }
@@ -67,7 +67,7 @@ RecordingPlan partOfRecording(const RecordingPlan& whole, long first, long end)
     const long drawnFirst = whole.firstFrame - long(whole.leadIn);
     const std::size_t at = std::size_t(first - drawnFirst);
     const std::span<const app::ShowMoment> upTo(whole.frames.data(), at + 1);
-    const std::size_t start = app::sceneStartMoment(upTo);
+    const std::size_t start = app::sceneStartMoment(timeline, upTo);
     RecordingPlan part;
     part.frames.assign(whole.frames.begin() + std::ptrdiff_t(start),
                        whole.frames.begin() + std::ptrdiff_t(end - drawnFirst));

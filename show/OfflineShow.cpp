@@ -5,6 +5,7 @@
 #include "show/FrameReadback.h"
 #include "show/MusicSongPlayer.h"
 #include "show/ShowScenes.h"
+#include "show/ShowTimeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,7 @@ bool OfflineShow::open(std::string& error)
     parts.display = platform::createHeadlessDisplay(frameWidth_, frameHeight_);
     parts.display->requestSamples(requestedSamples_);
     parts.player = std::move(player);
+    parts.timeline = show::timeline;
     parts.scenes = createShowScenes();
     parts.songBlob = data::embeddedSongBlob;
     demo_ = std::make_unique<app::Demo>("Over the dunes", frameWidth_, frameHeight_, 32, false, std::move(parts));

@@ -1,35 +1,23 @@
 #include "show/ShowScenes.h"
 
 #include "platform/Threads.h"
-#include "scenes/Scene1Surface.h"
-#include "scenes/Scene2Crystal.h"
-#include "scenes/Scene3Blob.h"
-#include "scenes/Scene4Petal.h"
-#include "scenes/Scene5Title.h"
-#include "scenes/Scene6Lens.h"
-#include "scenes/Scene7Greetings.h"
-#include "scenes/Scene8Closing.h"
 #include "scenes/toolkit/ProgramTexture.h"
+#include "show/ShowTimeline.h"
 
 namespace show {
 
-std::array<std::unique_ptr<app::Scene>, app::sceneCount> createShowScenes()
+std::vector<std::unique_ptr<app::Scene>> createShowScenes()
 {
     // Their textures start building on the second core now, ahead of the
     // loading that asks for them one scene at a time.
     std::shared_ptr<texgen::TextureBatch> programs;
     if (platform::threadsAvailable())
         programs = scenes::startBuildingScenePrograms();
-    return {
-        std::make_unique<scenes::Scene1Surface>(programs),
-        std::make_unique<scenes::Scene2Crystal>(programs),
-        std::make_unique<scenes::Scene3Blob>(programs),
-        std::make_unique<scenes::Scene4Petal>(programs),
-        std::make_unique<scenes::Scene5Title>(programs),
-        std::make_unique<scenes::Scene6Lens>(programs),
-        std::make_unique<scenes::Scene7Greetings>(programs),
-        std::make_unique<scenes::Scene8Closing>(programs),
-    };
+    std::vector<std::unique_ptr<app::Scene>> made;
+    made.reserve(timeline.scenes.size());
+    for (const app::SceneSlot& slot : timeline.scenes)
+        made.push_back(slot.make(programs));
+    return made;
 }
 
 } // namespace show

@@ -27,6 +27,7 @@
 #include "show/OfflineShow.h"
 #include "show/ShowOptions.h"
 #include "show/ShowScenes.h"
+#include "show/ShowTimeline.h"
 #include "show/ShowStart.h"
 
 #include <cstdio>
@@ -136,16 +137,16 @@ bool liveFrame(void* user)
 {
     LiveShow& show = *static_cast<LiveShow*>(user);
     if (!show.running) {
-        if (show.step < app::Demo::loadingStepCount) {
+        if (show.step < show.demo->loadingStepCount()) {
             // One loading step a frame, so that each piece of the bar shows
-            // while the scene it stands for builds.
+            // while the next scene builds.
             const bool stay = show.demo->loadingStep(show.step);
             ++show.step;
-            platform::tellPage("loading", double(show.step) / app::Demo::loadingStepCount);
+            platform::tellPage("loading", double(show.step) / show.demo->loadingStepCount());
             if (!stay) { // left: no lead-in either; the pass below ends the show
-                show.step = app::Demo::loadingStepCount;
+                show.step = show.demo->loadingStepCount();
                 show.leadInNext = show.start.leadIn.size();
-            } else if (show.step < app::Demo::loadingStepCount) {
+            } else if (show.step < show.demo->loadingStepCount()) {
                 return true;
             }
         }
@@ -233,6 +234,7 @@ int playLive(double from)
     }
     parts.display = platform::createWindowDisplay();
     parts.songBlob = data::embeddedSongBlob;
+    parts.timeline = show::timeline;
     parts.scenes = show::createShowScenes();
     // Windowed: full screen is the page's to offer.
     show.demo = std::make_unique<app::Demo>("Over the dunes", 640, 480, 32, false, std::move(parts));

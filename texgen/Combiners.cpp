@@ -78,7 +78,8 @@ void stamp(Channel& destination, const Channel& source, int p)
     }
 }
 
-constexpr std::array<CombinerEntry, combinerCount> combiners = {{
+// Sized by its entries, so that the count below checks it.
+constexpr auto combinersListed = std::to_array<CombinerEntry>({
     {"addSat", addSat, 0, true},     // 0: D = min(D + S, 255), p rounds
     {"subSat", subSat, 0, true},     // 1: D = max(D - S, 0), p rounds
     {"multiply", multiply, 0, true}, // 2: D = (D * S) >> 8, p rounds
@@ -86,8 +87,10 @@ constexpr std::array<CombinerEntry, combinerCount> combiners = {{
     {"copy", copy, 0, false},        // 4: D = S
     {"smear", smear, 1, true},       // 5: whole layer, mean of p steps along direction S
     {"stamp", stamp, 0, true},       // 6: D += S at p offsets from seed 0
-}};
+});
 static_assert(combinerCount == 7, "the program format has 7 combiner indices");
+static_assert(combinersListed.size() == combinerCount, "one combiner per index");
+constexpr std::array<CombinerEntry, combinerCount> combiners = combinersListed;
 
 // Each entry has its one handler by construction (CombinerEntry); it must
 // also have a name for the texture tool's listing and the refusal messages.
@@ -100,8 +103,9 @@ constexpr bool everyCombinerNamed()
 }
 static_assert(everyCombinerNamed(), "a combiner lacks its name");
 
-// Measured by bench_texgen_costs (combinerPass), rounded up.
-constexpr std::array<StepCost, combinerCount> combinerCosts = {{
+// Measured by bench_texgen_costs (combinerPass), rounded up; one entry per
+// combiner, or the build stops.
+constexpr auto combinerCostsListed = std::to_array<StepCost>({
     {0, 8},     // 0 addSat, per round
     {0, 5},     // 1 subSat, per round
     {0, 5},     // 2 multiply, per round
@@ -109,7 +113,9 @@ constexpr std::array<StepCost, combinerCount> combinerCosts = {{
     {0, 2},     // 4 copy
     {258, 157}, // 5 smear: the layer's unpacking and copying, then per sample
     {0, 47},    // 6 stamp, per stamp onto its own channel (the dearer, in-order path)
-}};
-static_assert(combinerCosts.size() == combiners.size());
+});
+static_assert(combinerCostsListed.size() == combinerCount, "one cost per combiner");
+static_assert(everyStepCosts(combinerCostsListed), "a combiner's cost is missing");
+constexpr std::array<StepCost, combinerCount> combinerCosts = combinerCostsListed;
 
 } // namespace texgen

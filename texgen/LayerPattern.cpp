@@ -44,16 +44,16 @@ float clampBelowOne(double value)
 }
 
 // Measured by bench_texgen_costs (layerFill, a gradient of sixteen stops),
-// rounded up; indexed by LayerKind.
-constexpr std::array<std::uint32_t, layerKindCount> kindFillCosts = {
+// rounded up; indexed by LayerKind, one entry per kind or the build stops.
+constexpr auto kindFillCosts = std::to_array<std::uint32_t>({
     2259, // SinePlasma: two sines per pixel
     1763, // FractalPlasma: the grid, then a lookup per pixel
     1921, // WhiteNoise: a draw per pixel
     982,  // RadialQuadratic
     1041, // RadialLinear: a square root per pixel
     611,  // Checker
-};
-static_assert(kindFillCosts.size() == layerKindCount);
+});
+static_assert(kindFillCosts.size() == layerKindCount, "one fill cost per layer kind");
 constexpr std::uint32_t clearFillCost = 5; // three channels set to 0
 
 bool fillIsClear(const LayerPattern& pattern, const Gradient& gradient)

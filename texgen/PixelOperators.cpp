@@ -7,7 +7,8 @@
 
 namespace texgen {
 
-constexpr std::array<PixelOperatorEntry, pixelOperatorCount> pixelOperators = {{
+// Sized by its entries, so that the count below checks it.
+constexpr auto pixelOperatorsListed = std::to_array<PixelOperatorEntry>({
     {"edgeDarken", edgeDarken, 0, 255, true},      // 0: p rounds, v *= (255 - gradient/2) * (float)1/255, truncated
     {"softBlur", softBlur, 0, 255, true},          // 1: p rounds, (4 v + 4 neighbours) >> 3
     {"rotate90", rotate90, 0, 255, false},         // 2: p mod 4 quarter turns, N(x,y) = O(255-y, x)
@@ -35,8 +36,10 @@ constexpr std::array<PixelOperatorEntry, pixelOperatorCount> pixelOperators = {{
     {"edgeDetect", edgeDetect, 0, 255, true},      // 24: p rounds, min(|dx| + |dy|, 255)
     {"twirl", twirl, 0, 255, false},               // 25: turns the disc of radius 128 by up to p / (2 pi) radians
     {"clearChannel", clearChannel, 0, 255, false}, // 26: all 0
-}};
+});
 static_assert(pixelOperatorCount == 27, "the program format has 27 operator indices");
+static_assert(pixelOperatorsListed.size() == pixelOperatorCount, "one pixel operator per index");
+constexpr std::array<PixelOperatorEntry, pixelOperatorCount> pixelOperators = pixelOperatorsListed;
 
 // Each entry has its handler by construction (PixelOperatorEntry); it must
 // also have a name for the texture tool's listing and the refusal messages,
@@ -50,8 +53,9 @@ constexpr bool everyOperatorNamedWithARange()
 }
 static_assert(everyOperatorNamedWithARange(), "a pixel operator lacks its name or a parameter range");
 
-// Measured by bench_texgen_costs (operatorPass), rounded up.
-constexpr std::array<StepCost, pixelOperatorCount> pixelOperatorCosts = {{
+// Measured by bench_texgen_costs (operatorPass), rounded up; one entry per
+// operator, or the build stops.
+constexpr auto pixelOperatorCostsListed = std::to_array<StepCost>({
     {0, 208},  // 0 edgeDarken, per round
     {0, 15},   // 1 softBlur, per round
     {0, 184},  // 2 rotate90, three quarter turns
@@ -79,7 +83,9 @@ constexpr std::array<StepCost, pixelOperatorCount> pixelOperatorCosts = {{
     {0, 109},  // 24 edgeDetect, per round
     {0, 1968}, // 25 twirl, a cosine, a sine and a soft sample per pixel
     {0, 2},    // 26 clearChannel
-}};
-static_assert(pixelOperatorCosts.size() == pixelOperators.size());
+});
+static_assert(pixelOperatorCostsListed.size() == pixelOperatorCount, "one cost per pixel operator");
+static_assert(everyStepCosts(pixelOperatorCostsListed), "a pixel operator's cost is missing");
+constexpr std::array<StepCost, pixelOperatorCount> pixelOperatorCosts = pixelOperatorCostsListed;
 
 } // namespace texgen

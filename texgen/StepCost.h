@@ -4,6 +4,8 @@
 // core, optimised build). Only the ratios matter to callers that bound work;
 // the unit makes the estimate readable as time.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace texgen {
@@ -12,5 +14,16 @@ struct StepCost {
     std::uint32_t perCall; // once for each channel (or layer) the step runs on
     std::uint32_t perPass; // times the passes: p rounds, stamps or samples, else 1
 };
+
+// Whether every step of a cost table costs something: a measurement left
+// out as zero would let any program of that step past the time limit.
+template <std::size_t count>
+constexpr bool everyStepCosts(const std::array<StepCost, count>& costs)
+{
+    for (const StepCost& cost : costs)
+        if (cost.perCall == 0 && cost.perPass == 0)
+            return false;
+    return true;
+}
 
 } // namespace texgen

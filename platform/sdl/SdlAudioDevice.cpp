@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -77,9 +78,22 @@ public:
         cursor_ = 0;
         consumedFrames_ = 0;
         SDL_UnlockAudioDevice(device_);
-        SDL_PauseAudioDevice(device_, 0);
+        playing_ = true;
+        SDL_PauseAudioDevice(device_, held_ ? 1 : 0);
         return true;
     }
+
+    // SDL's own pause: its thread plays silence without calling back, so
+    // the position stands and the ring waits where it was.
+    bool hold(bool held) override
+    {
+        held_ = held;
+        if (device_ != 0 && playing_)
+            SDL_PauseAudioDevice(device_, held ? 1 : 0);
+        return true;
+    }
+
+    void setGain(float gain) override { gain_.store(gain, std::memory_order_relaxed); }
 
     std::uint64_t playedBytes() override
     {
@@ -91,25 +105,12 @@ public:
 
     void handOver() override { handOvers_.fetch_add(1, std::memory_order_release); }
 
-    bool pause(bool paused) override
-    {
-        if (device_ == 0)
-            return false;
-        SDL_PauseAudioDevice(device_, paused ? 1 : 0);
-        return true;
-    }
-
-    bool setVolume(int percent) override
-    {
-        volumePercent_ = std::clamp(percent, 0, 100);
-        return true;
-    }
-
     void reset() override
     {
         if (device_ == 0)
             return;
         SDL_PauseAudioDevice(device_, 1);
+        playing_ = false;
         SDL_LockAudioDevice(device_);
         ring_ = nullptr;
         ringFrames_ = 0;
@@ -136,6 +137,7 @@ private:
     {
         auto* self = static_cast<SdlAudioDevice*>(user);
         auto* out = reinterpret_cast<std::int16_t*>(stream);
+        std::int16_t* const first = out;
         std::size_t frames = std::size_t(bytes) / 4;
         if (self->ring_ == nullptr) {
             std::memset(stream, 0, std::size_t(bytes));
@@ -144,19 +146,20 @@ private:
         // What the writer handed over before now is what is copied here.
         self->handOvers_.load(std::memory_order_acquire);
         const std::size_t taken = frames;
-        const int volume = self->volumePercent_.load(std::memory_order_relaxed);
         while (frames > 0) {
             const std::size_t run = std::min(frames, self->ringFrames_ - self->cursor_);
             std::memcpy(out, self->ring_ + 2 * self->cursor_, run * 4);
-            if (volume != 100)
-                for (std::size_t i = 0; i < 2 * run; ++i)
-                    out[i] = std::int16_t(out[i] * volume / 100);
             // Played: should the writer fall a lap behind, this part comes
             // round again as silence rather than as music already heard.
             std::memset(self->ring_ + 2 * self->cursor_, 0, run * 4);
             out += 2 * run;
             frames -= run;
             self->cursor_ = (self->cursor_ + run) % self->ringFrames_;
+        }
+        // After the mix: at full gain the samples stay exactly as mixed.
+        if (const float gain = self->gain_.load(std::memory_order_relaxed); gain != 1.0f) {
+            for (std::size_t i = 0; i < 2 * taken; ++i)
+                first[i] = static_cast<std::int16_t>(std::lround(float(first[i]) * gain));
         }
         // Counted only once copied: the writer refills whatever lies behind
         // this count.
@@ -165,6 +168,9 @@ private:
 
     SDL_AudioDeviceID device_ = 0;
     bool subsystemStarted_ = false;
+    bool held_ = false;    // kept across reset and playLooping
+    bool playing_ = false; // between playLooping and reset
+    std::atomic<float> gain_{1.0f};
     std::uint64_t heldFrames_ = 0;
     // Touched by the callback under SDL's device lock.
     std::int16_t* ring_ = nullptr;
@@ -174,7 +180,6 @@ private:
     // callback has copied, and how often the writer has handed blocks over.
     std::atomic<std::uint64_t> consumedFrames_{0};
     std::atomic<std::uint64_t> handOvers_{0};
-    std::atomic<int> volumePercent_{100};
 };
 
 } // namespace

@@ -116,7 +116,8 @@ constexpr std::array<std::uint8_t, 112> scene8PanelTexture = programFromHex<112>
     "a4a81d0300000000007f00ffffffff00000000000300017549744295ee0300000000007f00ffffffff00000000000405"
     "0405028f8f8f8f0a011e012302130100");
 
-constexpr std::array<SceneProgram, sceneProgramCount> scenePrograms = {{
+// Sized by its entries, so that the header's count checks it.
+constexpr auto sceneProgramsListed = std::to_array<SceneProgram>({
     {"scene1.SurfaceTexture0", scene1SurfaceTexture0},
     {"scene1.SurfaceTexture1", scene1SurfaceTexture1},
     {"scene2.SkyTexture", scene2SkyTexture},
@@ -132,8 +133,9 @@ constexpr std::array<SceneProgram, sceneProgramCount> scenePrograms = {{
     {"scene6.LensTexture", scene6LensTexture},
     {"scene7.SkyTexture", scene7SkyTexture},
     {"scene8.PanelTexture", scene8PanelTexture},
-}};
-static_assert(scenePrograms.size() == 15);
+});
+static_assert(sceneProgramsListed.size() == sceneProgramCount, "one entry per scene program");
+constexpr std::array<SceneProgram, sceneProgramCount> scenePrograms = sceneProgramsListed;
 
 const SceneProgram* findSceneProgram(std::string_view name)
 {

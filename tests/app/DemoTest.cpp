@@ -1,5 +1,6 @@
 #include "app/Demo.h"
 #include "app/OutputRate.h"
+#include "TimelineFixtures.h"
 
 #include <GL/gl.h>
 
@@ -64,11 +65,16 @@ struct ProbeScene final : Scene {
             afterInit(number);
         return true;
     }
-    bool render(SongPosition position, float time) override
+    // Every frame the scene moves on to, drawn or not (a lead-in's).
+    void advance(SongPosition position, float time) override { frames.push_back({number, position, time}); }
+    bool draw(SongPosition, float) override
     {
-        frames.push_back({number, position, time});
+        ++draws;
         return true;
     }
+    void rewind() override { ++rewinds; }
+    int draws = 0;
+    int rewinds = 0;
     int number;
     std::vector<Frame>& frames;
     std::vector<int>& inits;
@@ -79,17 +85,19 @@ const std::uint8_t someBlob[4] = {0, 0, 0, 0};
 
 class DemoTest : public ::testing::Test {
 protected:
-    std::unique_ptr<Demo> makeDemo(std::vector<std::pair<int, int>> script, bool frozenClock = false)
+    std::unique_ptr<Demo> makeDemo(std::vector<std::pair<int, int>> script, bool frozenClock = false,
+                                   const ShowTimeline& timeline = apptest::eightScenes)
     {
         DemoParts parts;
+        parts.timeline = timeline;
         if (frozenClock)
             parts.timer = std::make_unique<FrameTimer>([]() -> std::int64_t { return 1000; }, 1000);
         parts.display = platform::createHeadlessDisplay();
         auto scripted = std::make_unique<ScriptedPlayer>(std::move(script));
         player = scripted.get();
         parts.player = std::move(scripted);
-        for (int i = 0; i < sceneCount; ++i)
-            parts.scenes[std::size_t(i)] = std::make_unique<ProbeScene>(i + 1, frames, inits, afterInit);
+        for (int i = 0; i < timeline.sceneCount(); ++i)
+            parts.scenes.push_back(std::make_unique<ProbeScene>(i + 1, frames, inits, afterInit));
         parts.songBlob = someBlob;
         auto demo = std::make_unique<Demo>("Over the dunes", 640, 480, 32, true, std::move(parts));
         EXPECT_NE(demo->display(), nullptr);
@@ -157,6 +165,32 @@ TEST_F(DemoTest, ScheduleFollowsTheSongAndEndsAtOrder16Row48)
         EXPECT_EQ(frames[i].scene, expected[i].first) << "frame " << i;
         EXPECT_EQ(frames[i].position, expected[i].second) << "frame " << i;
     }
+    demo->releaseDisplay();
+}
+
+// A ninth scene needs nothing but its row: it is built behind its own piece
+// of the bar, the bar still ends in its tip, and the schedule plays it from
+// its first order.
+TEST_F(DemoTest, ANinthRowIsBuiltAndPlayedFromItsOrder)
+{
+    auto demo = makeDemo({{0, 0}, {6, 63}, {8, 0}, {9, 63}, {10, 0}, {16, 47}, {16, 48}}, false, apptest::nineScenes);
+    EXPECT_EQ(demo->loadingStepCount(), 18);
+    demo->startup();
+    EXPECT_EQ(inits, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    std::vector<std::uint8_t> rgb(640 * 480 * 3);
+    ASSERT_TRUE(demo->display()->display().readPixels(rgb.data(), 640, 480));
+    auto grey = [&](int x, int y) { return int(rgb[(std::size_t(y) * 640 + std::size_t(x)) * 3 + 1]); };
+    EXPECT_EQ(grey(70, 240), 204); // the new scene's piece (248 to 229)
+    EXPECT_EQ(grey(70, 120), 204); // the eighth piece (134 to 115)
+    EXPECT_EQ(grey(65, 98), 204);  // the tip
+    EXPECT_EQ(grey(70, 140), 0);   // between the eighth piece and the seventh
+
+    EXPECT_EQ(demo->run(), 0);
+    std::vector<int> scenes;
+    for (const Frame& frame : frames)
+        scenes.push_back(frame.scene);
+    EXPECT_EQ(scenes, (std::vector<int>{1, 4, 5, 5, 6, 9}));
     demo->releaseDisplay();
 }
 

@@ -1,5 +1,6 @@
-#include "app/SceneSchedule.h"
+#include "TimelineFixtures.h"
 #include "app/Scene.h"
+#include "app/SceneSchedule.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,32 @@ TEST(SceneSchedule, OrderAndRowPickTheScene)
         {16, 48, 0}, {16, 63, 0}, {17, 47, 8}, {17, 48, 0}, {255, 200, 0},
     };
     for (const Case& c : cases) {
-        const int chosen = chooseScene(c.order, c.row);
+        const int chosen = apptest::eightScenes.chooseScene(c.order, c.row);
         EXPECT_EQ(chosen == endOfShow ? 0 : chosen + 1, c.scene) << "order " << c.order << " row " << c.row;
     }
+}
+
+TEST(SceneSchedule, TimelinesThatCannotBePlayedAreNotWellFormed)
+{
+    const auto rows = apptest::eightRows;
+    auto withOrders = [&](int first, int second) {
+        auto copy = rows;
+        copy[0].firstOrder = first;
+        copy[1].firstOrder = second;
+        return copy;
+    };
+    const auto late = withOrders(1, 2);       // nothing plays from order 0
+    const auto backwards = withOrders(0, 18); // after the third's order
+    const auto same = withOrders(0, 0);       // two scenes at one order
+    auto unnamed = rows;
+    unnamed[3].name = "";
+    EXPECT_FALSE(wellFormed({late, 16, 48}));
+    EXPECT_FALSE(wellFormed({backwards, 16, 48}));
+    EXPECT_FALSE(wellFormed({same, 16, 48}));
+    EXPECT_FALSE(wellFormed({unnamed, 16, 48}));
+    EXPECT_FALSE(wellFormed({rows, 15, 0})); // the last scene starts after the end
+    EXPECT_FALSE(wellFormed({std::span<const SceneSlot>(), 16, 48}));
+    EXPECT_TRUE(wellFormed({rows, 16, 0}));
 }
 
 TEST(SongPosition, OrderTimes256PlusRow)

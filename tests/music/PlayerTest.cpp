@@ -21,6 +21,10 @@ using namespace xmtest;
 
 namespace {
 
+// The player's block at the show's rate (20 ms): positions and offsets below
+// count in it.
+constexpr std::int64_t blockFrames = music::ringLayoutFor(app::outputRate).blockLength;
+
 // One channel of 64 rows at speed 1 and 255 BPM: a row every 431 frames.
 Module fastSong()
 {
@@ -85,13 +89,13 @@ TEST(MusicPlayer, ReportsTheBlockBeingHeard)
 
     const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
     ASSERT_TRUE(player.start(blob.data()));
-    // The first block (880 frames) holds ticks at 0, 431 and 862.
+    // The first block (880 frames at the show's rate) holds ticks at 0, 431 and 862.
     EXPECT_EQ(player.currentOrder(), 0);
     EXPECT_EQ(player.currentRow(), 2) << "the end of the first block, before anything was played";
-    offline.setPlayedBytes(880 * 4);
+    offline.setPlayedBytes(blockFrames * 4);
     EXPECT_TRUE(player.service());
     EXPECT_EQ(player.currentRow(), 4);
-    offline.setPlayedBytes(std::uint64_t(31) * 880 * 4); // block 31 ends at frame 28160: 66 ticks
+    offline.setPlayedBytes(std::uint64_t(31 * blockFrames * 4)); // block 31 ends at frame 28160: 66 ticks
     player.service();
     EXPECT_EQ(player.currentOrder(), 1);
     EXPECT_EQ(player.currentRow(), 1);
@@ -256,7 +260,7 @@ TEST(SongRenderer, EqualsFillBlockBlockByBlock)
         if (b >= 100)
             output.fillBlock();
         const int slot = b % 100;
-        direct.insert(direct.end(), output.outputBlock(slot), output.outputBlock(slot) + 2 * 880);
+        direct.insert(direct.end(), output.outputBlock(slot), output.outputBlock(slot) + 2 * blockFrames);
         positions.push_back(output.blockPosition(slot));
     }
     output.stopPlayback(song);
@@ -284,8 +288,8 @@ TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
     ASSERT_TRUE(music::renderSong(blob.data(), app::outputRate, 300, whole));
 
     for (const std::int64_t fromFrame :
-         {std::int64_t(0), std::int64_t(879), std::int64_t(880), std::int64_t(137 * 880 + 5)}) {
-        const std::int64_t skipped = fromFrame / 880;
+         {std::int64_t(0), blockFrames - 1, blockFrames, 137 * blockFrames + 5}) {
+        const std::int64_t skipped = fromFrame / blockFrames;
         auto device = std::make_unique<platform::OfflineAudioDevice>();
         platform::OfflineAudioDevice& offline = *device;
         music::MusicPlayer player;
@@ -298,9 +302,9 @@ TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
         for (std::int64_t block = 0; block < 150; ++block) {
             const int slot = int(block % 100);
             const std::int16_t* heard = player.output().outputBlock(slot);
-            const auto wholeBlock = whole.samples.begin() + std::ptrdiff_t((skipped + block) * 2 * 880);
-            ASSERT_TRUE(std::equal(heard, heard + 2 * 880, wholeBlock)) << fromFrame << ", block " << block;
-            offline.setPlayedBytes(std::uint64_t(block + 1) * 880 * 4);
+            const auto wholeBlock = whole.samples.begin() + std::ptrdiff_t((skipped + block) * 2 * blockFrames);
+            ASSERT_TRUE(std::equal(heard, heard + 2 * blockFrames, wholeBlock)) << fromFrame << ", block " << block;
+            offline.setPlayedBytes(std::uint64_t((block + 1) * blockFrames * 4));
             player.service();
         }
         player.stop();
@@ -410,7 +414,7 @@ TEST(MusicOutput, ALateWriterInsertsSilenceNeverRepeatsOrSkipsMusic)
         bool reportedIsFresh = true;
         for (int block = 0; block < heardBlocks && next < reference.blocks.size(); ++block) {
             const int slot = block % ring;
-            const std::vector<std::int16_t> heard(player.output().outputBlock(slot), player.output().outputBlock(slot) + 2 * 880);
+            const std::vector<std::int16_t> heard(player.output().outputBlock(slot), player.output().outputBlock(slot) + 2 * blockFrames);
             const music::BlockPosition reported{std::uint8_t(player.currentOrder()),
                                                 std::uint8_t(player.currentRow())};
             if (heard == reference.blocks[next].frames) {
@@ -429,7 +433,7 @@ TEST(MusicOutput, ALateWriterInsertsSilenceNeverRepeatsOrSkipsMusic)
                 }
                 ++silences;
             }
-            offline.setPlayedBytes(std::uint64_t(block + 1) * 880 * 4);
+            offline.setPlayedBytes(std::uint64_t((block + 1) * blockFrames * 4));
             reportedIsFresh = block < c.firstMissed || block >= c.firstMissed + c.missed;
             if (reportedIsFresh)
                 player.service();

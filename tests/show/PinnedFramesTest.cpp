@@ -5,8 +5,8 @@
 //
 // The fingerprints hold for Mesa's llvmpipe as Debian 12 ships it.
 
-#include "app/SceneSchedule.h"
 #include "show/OfflineShow.h"
+#include "show/ShowTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@ using namespace show;
 namespace {
 
 constexpr double framesPerSecond = 4.0;
-constexpr int sceneCount = 8;
 
 // FNV-1a, continued over every frame of a scene in order.
 void fold(std::uint64_t& hash, const std::vector<std::uint8_t>& bytes)

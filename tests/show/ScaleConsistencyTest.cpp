@@ -16,6 +16,7 @@
 
 #include "app/LeadIn.h"
 #include "show/OfflineShow.h"
+#include "show/ShowTimeline.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ std::vector<std::vector<app::ShowMoment>> planMoments()
         std::vector<app::ShowMoment> frames;
         for (double t : app::leadInTimes(moment, app::leadInFrameRate))
             frames.push_back(heard[t]);
-        frames.erase(frames.begin(), frames.begin() + std::ptrdiff_t(app::sceneStartMoment(frames)));
+        frames.erase(frames.begin(), frames.begin() + std::ptrdiff_t(app::sceneStartMoment(show::timeline, frames)));
         plans.push_back(std::move(frames));
     }
     return plans;

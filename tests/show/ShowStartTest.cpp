@@ -7,10 +7,12 @@
 #include "app/OutputRate.h"
 #include "show/OfflineShow.h"
 #include "show/ShowStart.h"
+#include "show/ShowTimeline.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +30,7 @@ std::vector<app::ShowMoment> dunesFrameMoments(OfflineShow& offline, double time
         offline.seek(t);
         moments.push_back({t, offline.order(), offline.row()});
     }
-    moments.erase(moments.begin(), moments.begin() + std::ptrdiff_t(app::sceneStartMoment(moments)));
+    moments.erase(moments.begin(), moments.begin() + std::ptrdiff_t(app::sceneStartMoment(show::timeline, moments)));
     return moments;
 }
 
@@ -78,11 +80,19 @@ TEST(ShowStart, LeadInAndPictureAreThoseOfDunesFrame)
     }
 }
 
-TEST(ShowStart, RefusesAMomentAfterTheShow)
+// The timeline's end in seconds is where the song's position reaches the
+// end: a block (20 ms) before it the show still plays.
+TEST(ShowStart, RefusesTheTimelinesEndAndAnyMomentAfterIt)
 {
+    const double lastBlock = double(show::blockFrames) / app::outputRate;
     ShowStart start;
     std::string error;
-    EXPECT_FALSE(planShowStart(117.0, start, error));
-    EXPECT_NE(error.find("ended"), std::string::npos) << error;
-    EXPECT_TRUE(planShowStart(116.0, start, error)) << error;
+    for (const double time : {show::showEndSeconds, show::showEndSeconds + 0.5}) {
+        EXPECT_FALSE(planShowStart(time, start, error)) << time;
+        char expected[80];
+        std::snprintf(expected, sizeof expected, "ended by then (at %.3f s, order %d, row %d)", show::showEndSeconds,
+                      show::showEndOrder, show::showEndRow);
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+    }
+    EXPECT_TRUE(planShowStart(show::showEndSeconds - lastBlock, start, error)) << error;
 }

@@ -9,6 +9,8 @@
 // difference when not, 2 when a file cannot be read.
 
 #include "app/OutputRate.h"
+#include "music/Output.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -68,7 +70,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: heard_equals_song HEARD.raw SONG.wav [BLOCK_FRAMES]\n");
         return 2;
     }
-    const std::size_t block = 2 * std::size_t(argc > 3 ? std::stoi(argv[3]) : 880);
+    const std::size_t block = 2 * std::size_t(argc > 3 ? std::stoi(argv[3]) : music::ringLayoutFor(app::outputRate).blockLength);
     std::vector<char> heardFile, songFile;
     if (!readFile(argv[1], heardFile) || !readFile(argv[2], songFile)) {
         std::fprintf(stderr, "heard_equals_song: cannot read %s or %s\n", argv[1], argv[2]);

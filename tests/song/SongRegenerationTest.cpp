@@ -16,13 +16,15 @@ using data::embeddedSongBlobSize;
 
 namespace {
 
-std::vector<std::uint8_t> freshBlob()
+gensong::Module freshModule()
 {
     gensong::Module module;
     std::string error;
     EXPECT_TRUE(gensong::buildSong(module, error)) << error;
-    return xm::toBlob(xm::writeModule(module));
+    return module;
 }
+
+std::vector<std::uint8_t> freshBlob() { return xm::toBlob(xm::writeModule(freshModule())); }
 
 std::string readFile(const std::filesystem::path& path)
 {
@@ -43,9 +45,10 @@ TEST(SongRegeneration, EmbeddedBlobEqualsAFreshBuildByteForByte)
 
 TEST(SongRegeneration, CommittedSourcesAreTheGeneratorsOutput)
 {
-    const std::vector<std::uint8_t> blob = freshBlob();
+    const gensong::Module module = freshModule();
+    const std::vector<std::uint8_t> blob = xm::toBlob(xm::writeModule(module));
     const std::filesystem::path data(DATA_SOURCE_DIR);
-    EXPECT_TRUE(readFile(data / "SongBlob.h") == gensong::songBlobHeader(blob)) << "data/SongBlob.h is stale";
+    EXPECT_TRUE(readFile(data / "SongBlob.h") == gensong::songBlobHeader(module, blob)) << "data/SongBlob.h is stale";
     EXPECT_TRUE(readFile(data / "SongBlob.cpp") == gensong::songBlobSource(blob)) << "data/SongBlob.cpp is stale";
 }
 

@@ -4,7 +4,10 @@
 // measuring: 20 ms blocks with the song position at each block's end.
 
 #include "app/OutputRate.h"
+#include "data/SongBlob.h"
+#include "music/Output.h"
 #include "music/SongRenderer.h"
+#include "music/Tempo.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +17,15 @@
 namespace songtest {
 
 constexpr int outputRate = app::outputRate;
-constexpr int blockFrames = 880;
-// Speed 6 at 138 BPM: six ticks of 797 frames. Row r of order o starts at
-// frame (64 o + r) × framesPerRow: every pattern has 64 rows and nothing in
-// the score delays or jumps.
-constexpr int framesPerRow = 6 * 797;
+constexpr int blockFrames = music::ringLayoutFor(outputRate).blockLength;
+// The song's speed in ticks of its tempo (six of 797 frames at 138 BPM).
+// Row r of order o starts at frame (rows per order × o + r) × framesPerRow:
+// every pattern has as many rows and nothing in the score delays or jumps.
+constexpr int framesPerRow = data::songSpeed * music::samplesPerTick(outputRate, data::songBpm);
 
 constexpr std::int64_t frameOfRow(int order, int row)
 {
-    return (std::int64_t(order) * 64 + row) * framesPerRow;
+    return (std::int64_t(order) * data::songRowsPerOrder + row) * framesPerRow;
 }
 
 struct Block {

@@ -4,6 +4,7 @@
 
 #include "Composition.h"
 #include "Instruments.h"
+#include "SongBuild.h"
 #include "data/SongBlob.h"
 #include "data/SongCues.h"
 #include "music/MemoryFile.h"
@@ -53,14 +54,18 @@ TEST(EmbeddedSong, HasTheStructureTheShowIsTimedBy)
     EXPECT_EQ(song->channelCount, gensong::channelCount);
     EXPECT_EQ(song->instrumentCount, gensong::instrumentCount);
     EXPECT_TRUE(song->linearFrequencies());
-    EXPECT_EQ(song->defaultSpeed, 6);
-    EXPECT_EQ(song->defaultBpm, 138);
+    // The tempo the generator asks for, which its header states for the
+    // timeline and the tests to count by.
+    EXPECT_EQ(song->defaultSpeed, gensong::songSpeed);
+    EXPECT_EQ(song->defaultBpm, gensong::songBpm);
+    EXPECT_EQ(data::songSpeed, gensong::songSpeed);
+    EXPECT_EQ(data::songBpm, gensong::songBpm);
     const std::array<int, 17> orders = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     for (std::size_t i = 0; i < orders.size(); ++i)
         EXPECT_EQ(song->orderTable[i], orders[i]) << "order " << i;
     ASSERT_EQ(song->patternSlotCount, 17);
     for (const music::XmPattern& p : song->patterns)
-        EXPECT_EQ(p.rowCount, 64);
+        EXPECT_EQ(p.rowCount, data::songRowsPerOrder);
 }
 
 TEST(EmbeddedSong, InstrumentsAreShortSamplesLoopedWhereTheySustain)

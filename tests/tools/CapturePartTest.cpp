@@ -63,7 +63,9 @@ TEST(CapturePart, PartsTileTheWholeCapture)
 TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
 {
     for (const double fps : {60.0, 29.97, 1.0 / 3.0, 240.0}) {
-        const PartLabel label{.part = {3, 8}, .whole = {12, 7000}, .fps = fps, .width = 2560, .height = 1440};
+        const PartLabel label{.part = {3, 8}, .whole = {12, 7000}, .fps = fps, .width = 2560, .height = 1440,
+                              .ssaa = 2, .msaa = 4, .codec = "libx264", .preset = "veryfast", .crf = 0,
+                              .version = "1.0.0+git339"};
         PartLabel read;
         ASSERT_TRUE(readLabel(labelText(label), read)) << labelText(label);
         EXPECT_EQ(read.part.index, 3);
@@ -73,16 +75,57 @@ TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
         EXPECT_EQ(read.fps, fps); // exactly: the join compares the parts' rates
         EXPECT_EQ(read.width, 2560);
         EXPECT_EQ(read.height, 1440);
+        EXPECT_TRUE(sameStream(read, label)) << describeDifference(read, label);
     }
-    for (const char* text : {"", "Lavf59.27.100", "dunes capture part 4/4 of frames 0-30 at 10 fps, 640x480",
-                             "dunes capture part 0/4 of frames 30-30 at 10 fps, 640x480",
-                             "dunes capture part 0/4 of frames 0-30 at -10 fps, 640x480",
-                             "dunes capture part 0/4 of frames 0-30 at 10fps, 640x480",
-                             "dunes capture part 0/4 of frames 0-30 at nan fps, 640x480",
-                             "dunes capture part 0/4 of frames 0-30 at 10 fps",
-                             "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x0",
-                             "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480 "}) {
+    const PartLabel archive{.part = {0, 2}, .whole = {0, 30}, .fps = 10, .width = 640, .height = 480,
+                            .codec = "ffv1", .preset = "-", .version = "1.0.0"};
+    EXPECT_EQ(labelText(archive), "dunes capture part 0/2 of frames 0-30 at 10 fps, 640x480, ssaa 1, msaa 0, "
+                                  "codec ffv1, preset -, crf -1, version 1.0.0");
+    const std::string tail = ", ssaa 1, msaa 0, codec ffv1, preset -, crf -1, version 1.0.0";
+    for (const std::string& text : {std::string(), std::string("Lavf59.27.100"),
+                                   "dunes capture part 4/4 of frames 0-30 at 10 fps, 640x480" + tail,
+                                   "dunes capture part 0/4 of frames 30-30 at 10 fps, 640x480" + tail,
+                                   "dunes capture part 0/4 of frames 0-30 at -10 fps, 640x480" + tail,
+                                   "dunes capture part 0/4 of frames 0-30 at 10fps, 640x480" + tail,
+                                   "dunes capture part 0/4 of frames 0-30 at nan fps, 640x480" + tail,
+                                   "dunes capture part 0/4 of frames 0-30 at 10 fps" + tail,
+                                   "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x0" + tail,
+                                   "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480" + tail + " ",
+                                   // what parts said before they named their options
+                                   std::string("dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480"),
+                                   std::string("dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480, ssaa 1, msaa 0")}) {
         PartLabel read;
         EXPECT_FALSE(readLabel(text, read)) << "'" << text << "'";
+    }
+}
+
+// Parts join only when everything that shapes their stream is the same;
+// the refusal names the option.
+TEST(CapturePart, PartsOfOneStreamDifferInTheirPlaceOnly)
+{
+    const PartLabel base{.part = {0, 4}, .whole = {0, 30}, .fps = 10, .width = 640, .height = 480, .ssaa = 1,
+                         .msaa = 0, .codec = "libx264", .preset = "veryfast", .crf = 18, .version = "1.0.0+git5"};
+    struct Case {
+        void (*change)(PartLabel&);
+        const char* difference;
+    };
+    const Case cases[] = {
+        {[](PartLabel& l) { l.part.index = 3; }, ""},
+        {[](PartLabel& l) { l.part.count = 5; }, "5 parts, not 4"},
+        {[](PartLabel& l) { l.whole = {200, 210}; }, "frames 200-210, not 0-30"},
+        {[](PartLabel& l) { l.fps = 29.97; }, "--fps 29.969999999999999, not 10"},
+        {[](PartLabel& l) { l.height = 482; }, "--size 640x482, not 640x480"},
+        {[](PartLabel& l) { l.ssaa = 2; }, "--ssaa 2, not 1"},
+        {[](PartLabel& l) { l.msaa = 4; }, "--msaa 4, not 0"},
+        {[](PartLabel& l) { l.codec = "ffv1"; }, "codec ffv1, not libx264"},
+        {[](PartLabel& l) { l.preset = "slow"; }, "--preset slow, not veryfast"},
+        {[](PartLabel& l) { l.crf = 23; }, "--crf 23, not 18"},
+        {[](PartLabel& l) { l.version = "1.0.0+git6"; }, "made by dunes 1.0.0+git6, not 1.0.0+git5"},
+    };
+    for (const Case& c : cases) {
+        PartLabel other = base;
+        c.change(other);
+        EXPECT_EQ(describeDifference(other, base), c.difference);
+        EXPECT_EQ(sameStream(other, base), std::string_view(c.difference).empty());
     }
 }

@@ -71,6 +71,8 @@ TEST(ReadCommandLine, TakesBothFormsAndRefusesWhatItCannotRead)
         {{"--fps"}, Outcome::refused, "'--fps' needs a value"},
         {{"-q", "-o"}, Outcome::refused, "'-o' needs a value"},
         {{"--quiet=yes"}, Outcome::refused, "'--quiet' takes no value"},
+        {{"--help=yes"}, Outcome::refused, "--help takes no value"},
+        {{"--help="}, Outcome::refused, "--help takes no value"},
         {{"--fps", "30", "--fps", "40"}, Outcome::refused, "'--fps' given twice"},
         {{"-o", "a", "--output=b"}, Outcome::refused, "'--output' given twice"},
         {{"--fps", "0x3C"}, Outcome::refused, "--fps wants 1 to 240, not '0x3C'"},

@@ -286,6 +286,62 @@ TEST_F(OutputFileTest, OutputsOfOneCommandMustNameDistinctFiles)
     }
 }
 
+// An output never names an input, by any spelling or link, nor a file in a
+// folder output (which is replaced whole); files not yet made compare by path.
+TEST_F(OutputFileTest, NoOutputIsAnInputOrInsideAFolderOutput)
+{
+    put("in.xm", "module", 0644);
+    fs::create_symlink("in.xm", folder + "link.xm");
+    ASSERT_EQ(::link((folder + "in.xm").c_str(), (folder + "hard.xm").c_str()), 0);
+    fs::create_directory(folder + "st");
+    const std::string in = folder + "in.xm", link = folder + "link.xm", hard = folder + "hard.xm";
+    const std::string st = folder + "st/", stNoSlash = folder + "st", inSt = folder + "st/channel01.wav";
+    const std::string newSt = folder + "new/", inNewSt = folder + "new/./x.wav", out = folder + "out.wav";
+    const std::string moduleInSt = folder + "st/x.xm";
+    struct Case {
+        const char* o;
+        const char* stems;
+        const char* input;
+        std::string error; // empty: accepted
+    };
+    const Case cases[] = {
+        {out.c_str(), st.c_str(), in.c_str(), ""},
+        {"-", nullptr, "-", ""},
+        {"/dev/null", nullptr, "/dev/null", ""},
+        {in.c_str(), nullptr, in.c_str(), "-o would overwrite the input '" + in + "': name another file"},
+        {link.c_str(), nullptr, in.c_str(), "-o would overwrite the input '" + in + "'"},
+        {hard.c_str(), nullptr, link.c_str(), "-o would overwrite the input '" + link + "'"},
+        {inSt.c_str(), st.c_str(), nullptr,
+         "-o ('" + inSt + "') is inside the --stems folder '" + st + "', which is written whole: name a file outside it"},
+        {inSt.c_str(), stNoSlash.c_str(), nullptr, "-o ('" + inSt + "') is inside the --stems folder '" + st + "'"},
+        {inNewSt.c_str(), newSt.c_str(), nullptr, "-o ('" + inNewSt + "') is inside the --stems folder '" + newSt + "'"},
+        {out.c_str(), stNoSlash.c_str(), moduleInSt.c_str(), "the input '" + moduleInSt + "' is inside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.o) + " from " + (c.input ? c.input : "nothing"));
+        std::string error;
+        const NamedOutput outputs[] = {{"-o", c.o}, {"--stems", c.stems, true}};
+        const NamedOutput inputs[] = {{"the input", c.input}};
+        EXPECT_EQ(checkOutputs(outputs, inputs, error), c.error.empty()) << error;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+
+    // Standard input is the file it reads.
+    const int saved = ::dup(STDIN_FILENO);
+    const int module = ::open(in.c_str(), O_RDONLY);
+    ASSERT_GE(module, 0);
+    ::dup2(module, STDIN_FILENO);
+    ::close(module);
+    std::string error;
+    const NamedOutput outputs[] = {{"-o", link.c_str()}};
+    const NamedOutput inputs[] = {{"the input", "-"}};
+    const bool accepted = checkOutputs(outputs, inputs, error);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(error, "-o would overwrite the file standard input reads: name another file");
+}
+
 TEST_F(OutputFileTest, RefusesWhatCannotBeCreatedWithTheReason)
 {
     fs::create_directory(folder + "sub");
@@ -324,7 +380,8 @@ TEST_F(OutputFileTest, NothingIsLeftBehindWhateverSignalEndsTheWriter)
             std::string error;
             if (!unnamed.open(folder + "song.wav", error) || !unnamed.write("RIFF", 4, error) ||
                 !named.open(folder + "video.mp4", error, OutputFile::Naming::named) ||
-                !named.write("ftyp", 4, error) || !named.flush(error) || !frames.open(folder + "frames/", error) ||
+                !named.write("ftyp", 4, error) || !named.flush(error) ||
+                !frames.open(folder + "frames/", nullptr, error) ||
                 !frame.open(frames.pathOf("frame_000000.png"), error) || !frame.write("PNG", 3, error) ||
                 !frame.commit(error))
                 ::_exit(3);
@@ -350,6 +407,12 @@ TEST_F(OutputFileTest, NothingIsLeftBehindWhateverSignalEndsTheWriter)
     }
 }
 
+// What the tests' folders own: frames, as a capture writes them.
+bool ownedFrame(std::string_view name)
+{
+    return name.starts_with("frame_");
+}
+
 TEST_F(OutputFileTest, AFolderTakesItsNameWholeAtCommit)
 {
     std::string error;
@@ -358,9 +421,10 @@ TEST_F(OutputFileTest, AFolderTakesItsNameWholeAtCommit)
         return file.open(frames.pathOf(name), error) && file.write(text, std::strlen(text), error) &&
                file.commit(error);
     };
+    const mode_t mask = ::umask(022);
     {
         OutputFolder frames;
-        ASSERT_TRUE(frames.open(folder + "frames/", error)) << error;
+        ASSERT_TRUE(frames.open(folder + "frames/", ownedFrame, error)) << error;
         ASSERT_TRUE(write(frames, "frame_000000.png", "first"));
         ASSERT_EQ(names().size(), 1u);
         EXPECT_EQ(names()[0].rfind(".frames.", 0), 0u) << names()[0];
@@ -368,22 +432,60 @@ TEST_F(OutputFileTest, AFolderTakesItsNameWholeAtCommit)
     EXPECT_EQ(names(), std::vector<std::string>{});
 
     OutputFolder frames;
-    ASSERT_TRUE(frames.open(folder + "frames/", error)) << error;
+    ASSERT_TRUE(frames.open(folder + "frames/", ownedFrame, error)) << error;
     ASSERT_TRUE(write(frames, "frame_000000.png", "first"));
+    ASSERT_TRUE(write(frames, "frame_000001.png", "first"));
     ASSERT_TRUE(frames.commit(error)) << error;
     EXPECT_EQ(names(), std::vector<std::string>{"frames"});
     EXPECT_EQ(contents("frames/frame_000000.png"), "first");
+    struct stat info {};
+    ASSERT_EQ(::stat((folder + "frames").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u) << "the mode mkdir gives under umask 022";
+    ::umask(mask);
 
-    // Into a folder that holds files: the new replace their namesakes only.
-    put("frames/notes.txt", "mine", 0644);
-    ASSERT_TRUE(frames.open(folder + "frames", error)) << error;
+    // A second run replaces the first whole: no frame of the first stays,
+    // and the folder keeps its mode.
+    ::chmod((folder + "frames").c_str(), 0750);
+    ASSERT_TRUE(frames.open(folder + "frames", ownedFrame, error)) << error;
     ASSERT_TRUE(write(frames, "frame_000000.png", "again"));
     ASSERT_TRUE(frames.commit(error)) << error;
     EXPECT_EQ(names(), std::vector<std::string>{"frames"});
     EXPECT_EQ(contents("frames/frame_000000.png"), "again");
+    EXPECT_FALSE(fs::exists(folder + "frames/frame_000001.png")) << "a frame of the earlier run was kept";
+    ASSERT_EQ(::stat((folder + "frames").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0750u);
+
+    // Parts of one run merge: the new replace their namesakes only.
+    ASSERT_TRUE(frames.open(folder + "frames/", ownedFrame, error, OutputFolder::Into::merge)) << error;
+    ASSERT_TRUE(write(frames, "frame_000001.png", "part"));
+    ASSERT_TRUE(frames.commit(error)) << error;
+    EXPECT_EQ(contents("frames/frame_000000.png"), "again");
+    EXPECT_EQ(contents("frames/frame_000001.png"), "part");
+
+    // A folder holding anything else is refused either way, and kept.
+    put("frames/notes.txt", "mine", 0644);
+    for (const OutputFolder::Into into : {OutputFolder::Into::replace, OutputFolder::Into::merge}) {
+        EXPECT_FALSE(frames.open(folder + "frames/", ownedFrame, error, into));
+        EXPECT_EQ(error, folder + "frames/ holds files dunes did not write: notes.txt; name a new folder");
+        EXPECT_TRUE(OutputFolder::checkOwned(folder + "frames", nullptr, error) == false);
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{"frames"});
     EXPECT_EQ(contents("frames/notes.txt"), "mine");
 
+    // One added while a run works is seen at commit: the run is given up.
+    fs::remove(folder + "frames/notes.txt");
+    ASSERT_TRUE(frames.open(folder + "frames/", ownedFrame, error)) << error;
+    ASSERT_TRUE(write(frames, "frame_000000.png", "late"));
+    fs::create_directory(folder + "frames/sub");
+    put("frames/a.txt", "", 0644);
+    put("frames/b.txt", "", 0644);
+    put("frames/c.txt", "", 0644);
+    EXPECT_FALSE(frames.commit(error));
+    EXPECT_EQ(error, folder + "frames/ holds files dunes did not write: a.txt, b.txt, c.txt and 1 more; name a new folder");
+    EXPECT_EQ(contents("frames/frame_000000.png"), "again");
+    EXPECT_EQ(names(), std::vector<std::string>{"frames"});
+
     put("plain", "", 0644);
-    EXPECT_FALSE(frames.open(folder + "plain/", error));
+    EXPECT_FALSE(frames.open(folder + "plain/", ownedFrame, error));
     EXPECT_EQ(error, "cannot create the folder '" + folder + "plain/': Not a directory");
 }

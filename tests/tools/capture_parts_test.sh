@@ -61,6 +61,14 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
   refused "is not a part made by --part" --join one.mp4 -o notparts.mp4
   "$dunes" capture -o other.mp4 --fps 10 --from 20 --to 21 --part 0/4 >/dev/null 2>&1 || fail "other part"
   refused "parts of different captures" --join part0.mp4 other.mp4 -o mixed.mp4
+  # Parts made by other options that shape the stream, each named.
+  "$dunes" capture -o ssaa.mp4 "${span[@]}" --ssaa 2 --part 1/4 >/dev/null 2>&1 || fail "a part with --ssaa 2"
+  "$dunes" capture -o crf.mp4 "${span[@]}" --crf 30 --part 2/4 >/dev/null 2>&1 || fail "a part with --crf 30"
+  refused "'ssaa.mp4' and 'part0.mp4' are parts of different captures: --ssaa 2, not 1" \
+    --join part0.mp4 ssaa.mp4 part2.mp4 part3.mp4 -o mixed.mp4
+  refused "'crf.mp4' and 'part0.mp4' are parts of different captures: --crf 30, not 18" \
+    --join part0.mp4 part1.mp4 crf.mp4 part3.mp4 -o mixed.mp4
+  refused "-o would overwrite the part 'part0.mp4'" --join part0.mp4 part1.mp4 part2.mp4 part3.mp4 -o part0.mp4
   refused "takes only the parts and -o" --join part0.mp4 --fps 10 -o x.mp4
   refused "is not a .mp4" --join one/ -o x.mp4
   [ ! -e gap.mp4 ] && [ ! -e twice.mp4 ] && [ ! -e mixed.mp4 ] || fail "a refused join left a file"

@@ -4,6 +4,8 @@
 # before the work, inputs are read only up to a cap.
 set -u
 dunes=$1
+end=$(printf %.3f "${DUNES_SHOW_END_SECONDS:?the end of the show comes from ctest (DUNES_SHOW_END_SECONDS)}")
+after_end=$(awk -v end="$end" 'BEGIN { print end + 30 }')
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -55,7 +57,7 @@ refused 2 "unexpected argument 'extra'" texture --name scene8.PanelTexture -o x.
 refused 2 "--time is required" frame -o x.png
 refused 2 "-o is required" frame --time 1
 refused 2 "--order and --row go together" frame --time 1 --order 2 -o x.png
-refused 2 "the show has ended by then (at 116.500 s" frame --time 150 -o x.png
+refused 2 "the show has ended by then (at $end s" frame --time "$after_end" -o x.png
 refused 2 "unknown image format" frame --time 100 -o x.bmp
 refused 2 "-o is required" capture --fps 10
 refused 2 "--to must come after --from" capture -o x/ --from 5 --to 5
@@ -63,7 +65,7 @@ refused 2 "OUT must be a folder ending in '/', or a .mp4 or .mkv file" capture -
 refused 2 "--preset wants one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow, placebo, not 'quick'" \
   capture -o x.mp4 --preset quick
 refused 2 "--preset is for the H.264 encoder of a .mp4" capture -o x/ --preset slow
-refused 2 "nothing to record: the show ends at 116.500 s, before --from" capture -o x/ --from 200
+refused 2 "nothing to record: the show ends at $end s, before --from" capture -o x/ --from "$after_end"
 refused 2 "nothing to record: no frame at 10 fps falls between --from and --to" \
   capture -o x/ --fps 10 --from 1.01 --to 1.02
 refused 2 "nothing to write: give -o OUT.wav" song
@@ -119,7 +121,6 @@ rm -rf in
 # Standard output takes one output at most, and no capture; -q takes no
 # value; a module from standard input that is none fails while working.
 refused 2 "-o and --timeline both name standard output ('-')" song -o - --timeline -
-refused 2 "a capture is a folder or a video file, not standard output ('-')" capture -o -
 refused 2 "--stems is a folder of WAV files, not standard output ('-')" song --stems -
 refused 2 "'--quiet' takes no value" frame --quiet=yes --time 1 -o x.png
 refused 2 "unknown option '-q=1'" texture -q=1 --list

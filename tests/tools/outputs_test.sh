@@ -82,10 +82,11 @@ fresh
 msg=$( (ulimit -f 300; "$dunes" capture -o frames/ --fps 10 --from 14 --to 15) 2>&1); status=$?
 expect "capture to a new folder beyond a limit" 1 "File too large" ""
 fresh
-mkdir kept && echo "mine" >kept/notes.txt
+mkdir kept && "$dunes" capture -o kept/ --fps 10 --to 0.2 -q || fail "a first capture into kept/"
 msg=$( (ulimit -f 300; "$dunes" capture -o kept/ --fps 10 --from 14 --to 15) 2>&1); status=$?
-expect "capture to a folder of one's own beyond a limit" 1 "File too large" "kept "
-[ "$(ls -A kept)" = "notes.txt" ] || fail "capture left in kept/: $(ls -A kept)"
+expect "capture over an earlier one beyond a limit" 1 "cannot write 'kept/frame_" "kept "
+[ "$(ls -A kept | tr '\n' ' ')" = "frame_000000.png frame_000001.png soundtrack.wav " ] ||
+  fail "capture left in kept/: $(ls -A kept)"
 
 # An encoder that quits at once, one that takes every frame and then fails,
 # and one that dies of a signal: each is reported with what it said, and no

@@ -233,6 +233,20 @@ function outputRate() {
   return rate;
 }
 
+// The show's timeline (show/ShowTimeline.h) as the build hands it to the
+// tests: the end in seconds, order and row, and the scenes' count.
+function showFacts() {
+  const facts = {
+    endSeconds: Number(process.env.DUNES_SHOW_END_SECONDS),
+    endOrder: Number(process.env.DUNES_SHOW_END_ORDER),
+    endRow: Number(process.env.DUNES_SHOW_END_ROW),
+    sceneCount: Number(process.env.DUNES_SCENE_COUNT),
+  };
+  if (!(facts.endSeconds > 0) || !(facts.sceneCount > 0) || process.env.DUNES_SHOW_END_SECONDS === undefined)
+    fail(`DUNES_SHOW_END_SECONDS is '${process.env.DUNES_SHOW_END_SECONDS}': run the test through ctest`);
+  return facts;
+}
+
 // frames of the recorded sound from the song's first frame on (fewer when
 // fewer were recorded), as stereo 16-bit samples.
 async function recordedSong(page, frames) {
@@ -303,5 +317,5 @@ async function waitUntil(page, console, expression, timeout) {
   if (await page.evaluate(() => window.dunesState.failed)) fail(`${expression}: the page stopped; the console:\n${said()}`);
 }
 
-module.exports = { browserName, serve, launch, openPage, waitUntil, glErrors, canvasRgb, pictureFill, outputRate, recordSound, recordedSong,
+module.exports = { browserName, serve, launch, openPage, waitUntil, glErrors, canvasRgb, pictureFill, outputRate, showFacts, recordSound, recordedSong,
                    wavSamples, firstDifference, fail };

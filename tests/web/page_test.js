@@ -11,10 +11,11 @@
 'use strict';
 
 const path = require('path');
-const { serve, launch, openPage, fail } = require('./browser');
+const { serve, launch, openPage, showFacts, fail } = require('./browser');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const ended = 'the show has ended by then (at 116.500 s, order 16, row 48)';
+const facts = showFacts();
+const ended = `the show has ended by then (at ${facts.endSeconds.toFixed(3)} s, order ${facts.endOrder}, row ${facts.endRow})`;
 const refusals = [
   ['?frame=abc', "?frame wants seconds from 0 to 3600, not 'abc'"],
   ['?frame=-1', "?frame wants seconds from 0 to 3600, not '-1'"],

@@ -1,7 +1,7 @@
 // The whole show in the browser, as a visitor sees and hears it: the page
 // loads and offers a click, the click starts the loading bar and then the
 // show, whose scenes start in order, and the show ends by itself near
-// 116.5 s of its sound (within 0.1 s) with the end screen, with no GL error
+// the timeline's end in its sound (within 0.1 s) with the end screen, with no GL error
 // in the console on the way. Meanwhile the song position the page reports
 // stays within 100 ms of the audible one, and the sound that comes out of
 // the show's node (recorded by a worklet of the test's own after it) equals
@@ -21,11 +21,11 @@
 
 const fs = require('fs');
 const path = require('path');
-const { browserName, serve, launch, openPage, waitUntil, glErrors, pictureFill, outputRate, recordSound, recordedSong,
+const { browserName, serve, launch, openPage, waitUntil, glErrors, pictureFill, outputRate, showFacts, recordSound, recordedSong,
         wavSamples, firstDifference, fail } = require('./browser');
 
 const blockSeconds = 0.02;
-const showSeconds = 116.5;   // order 16, row 48
+const showSeconds = showFacts().endSeconds;
 const tolerance = 0.1;       // seconds between the reported and the audible position, and at the end
 const rate = outputRate();
 

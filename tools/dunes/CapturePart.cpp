@@ -51,13 +51,50 @@ FrameSpan partFrames(FrameSpan whole, CapturePart part)
     return {whole.first + part.index * frames / part.count, whole.first + (part.index + 1) * frames / part.count};
 }
 
+namespace {
+
+// A word of the label's settings: letters, digits and the few marks a
+// preset, codec or version holds.
+bool takeToken(std::string_view& text, std::string& token)
+{
+    std::size_t n = 0;
+    while (n < text.size() && text[n] != ',' && text[n] != ' ')
+        ++n;
+    token = std::string(text.substr(0, n));
+    text.remove_prefix(n);
+    return n > 0;
+}
+
+bool takeNumber(std::string_view& text, int& value, bool maySayNone = false)
+{
+    if (maySayNone && takeWord(text, "-1")) {
+        value = -1;
+        return true;
+    }
+    long read = 0;
+    if (!takeWhole(text, read))
+        return false;
+    value = int(read);
+    return true;
+}
+
+std::string rateText(double fps)
+{
+    char rate[40];
+    std::snprintf(rate, sizeof rate, "%.17g", fps);
+    return rate;
+}
+
+} // namespace
+
 std::string labelText(const PartLabel& label)
 {
-    char text[160];
-    std::snprintf(text, sizeof text, "dunes capture part %ld/%ld of frames %ld-%ld at %.17g fps, %dx%d",
-                  label.part.index, label.part.count, label.whole.first, label.whole.end, label.fps, label.width,
-                  label.height);
-    return text;
+    return "dunes capture part " + std::to_string(label.part.index) + "/" + std::to_string(label.part.count) +
+           " of frames " + std::to_string(label.whole.first) + "-" + std::to_string(label.whole.end) + " at " +
+           rateText(label.fps) + " fps, " + std::to_string(label.width) + "x" + std::to_string(label.height) +
+           ", ssaa " + std::to_string(label.ssaa) + ", msaa " + std::to_string(label.msaa) + ", codec " +
+           label.codec + ", preset " + label.preset + ", crf " + std::to_string(label.crf) + ", version " +
+           label.version;
 }
 
 bool readLabel(std::string_view text, PartLabel& label)
@@ -71,10 +108,15 @@ bool readLabel(std::string_view text, PartLabel& label)
     if (fps == std::string_view::npos)
         return false;
     const std::string rate(text.substr(0, fps));
-    std::string_view size = text.substr(fps + 6);
+    text.remove_prefix(fps + 6);
     long width = 0, height = 0;
-    if (!takeWhole(size, width) || !takeWord(size, "x") || !takeWhole(size, height) || !size.empty() || width < 1 ||
-        height < 1)
+    if (!takeWhole(text, width) || !takeWord(text, "x") || !takeWhole(text, height) || width < 1 || height < 1)
+        return false;
+    if (!takeWord(text, ", ssaa ") || !takeNumber(text, read.ssaa) || !takeWord(text, ", msaa ") ||
+        !takeNumber(text, read.msaa) || !takeWord(text, ", codec ") || !takeToken(text, read.codec) ||
+        !takeWord(text, ", preset ") || !takeToken(text, read.preset) || !takeWord(text, ", crf ") ||
+        !takeNumber(text, read.crf, true) || !takeWord(text, ", version ") || !takeToken(text, read.version) ||
+        !text.empty())
         return false;
     read.width = int(width);
     read.height = int(height);
@@ -86,6 +128,36 @@ bool readLabel(std::string_view text, PartLabel& label)
         return false;
     label = read;
     return true;
+}
+
+std::string describeDifference(const PartLabel& a, const PartLabel& b)
+{
+    const auto differs = [](const std::string& what, const std::string& mine, const std::string& theirs) {
+        return mine == theirs ? std::string() : what + mine + ", not " + theirs;
+    };
+    const auto frames = [](const FrameSpan& span) {
+        return std::to_string(span.first) + "-" + std::to_string(span.end);
+    };
+    const auto size = [](const PartLabel& label) {
+        return std::to_string(label.width) + "x" + std::to_string(label.height);
+    };
+    if (a.part.count != b.part.count)
+        return std::to_string(a.part.count) + " parts, not " + std::to_string(b.part.count);
+    const std::string differences[] = {
+        differs("frames ", frames(a.whole), frames(b.whole)),
+        differs("--fps ", rateText(a.fps), rateText(b.fps)),
+        differs("--size ", size(a), size(b)),
+        differs("--ssaa ", std::to_string(a.ssaa), std::to_string(b.ssaa)),
+        differs("--msaa ", std::to_string(a.msaa), std::to_string(b.msaa)),
+        differs("codec ", a.codec, b.codec),
+        differs("--preset ", a.preset, b.preset),
+        differs("--crf ", std::to_string(a.crf), std::to_string(b.crf)),
+        differs("made by dunes ", a.version, b.version),
+    };
+    for (const std::string& difference : differences)
+        if (!difference.empty())
+            return difference;
+    return {};
 }
 
 } // namespace dunes

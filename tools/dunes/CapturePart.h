@@ -30,19 +30,34 @@ struct FrameSpan {
 // The frames of part within whole.
 FrameSpan partFrames(FrameSpan whole, CapturePart part);
 
-// What a part's video says of itself.
+// What a part's video says of itself: its place, and everything that shapes
+// its stream, so that only parts of one capture made by the same options
+// (and the same program) join.
 struct PartLabel {
     CapturePart part;
-    FrameSpan whole;   // the frames of the whole capture
+    FrameSpan whole;     // the frames of the whole capture
     double fps = 0.0;
-    int width = 0;     // of the frames
+    int width = 0;       // of the frames
     int height = 0;
+    int ssaa = 1;        // drawn at ssaa x the size, averaged down
+    int msaa = 0;        // samples per pixel
+    std::string codec;   // the encoder: "libx264", "ffv1"
+    std::string preset;  // x264's; "-" for an encoder without one
+    int crf = -1;        // x264's quality; -1 for an encoder without one
+    std::string version; // of the dunes that made it
 };
 
-// "dunes capture part K/N of frames FIRST-END at FPS fps, WxH"; the rate is
-// written so that it reads back exactly.
+// "dunes capture part K/N of frames FIRST-END at FPS fps, WxH, ssaa S,
+// msaa M, codec C, preset P, crf Q, version V"; the rate is written so that
+// it reads back exactly.
 std::string labelText(const PartLabel& label);
 // The label back from labelText's words; false when text is not one.
 bool readLabel(std::string_view text, PartLabel& label);
+
+// Empty when a and b are parts (any two) of one stream; else the first
+// thing that differs, named as the option that sets it, a's value first:
+// "--ssaa 2, not 1", "frames 200-210, not 0-30", "N parts, not M".
+std::string describeDifference(const PartLabel& a, const PartLabel& b);
+inline bool sameStream(const PartLabel& a, const PartLabel& b) { return describeDifference(a, b).empty(); }
 
 } // namespace dunes

@@ -45,7 +45,7 @@ FfmpegProcess::~FfmpegProcess()
         std::fclose(stdout_);
 }
 
-bool FfmpegProcess::start(const std::vector<std::string>& args, Input input, std::string& error)
+bool FfmpegProcess::start(const std::vector<std::string>& args, Input input, std::string& error, Output output)
 {
     // A child that quits early must not take this process with it: the
     // write then fails with EPIPE and the failure is reported.
@@ -81,7 +81,7 @@ bool FfmpegProcess::start(const std::vector<std::string>& args, Input input, std
         if (::getppid() != parent)
             ::_exit(127);
         if (::dup2(fds[0], STDIN_FILENO) < 0 || ::dup2(messages, STDERR_FILENO) < 0 ||
-            ::dup2(out, STDOUT_FILENO) < 0)
+            (output == Output::kept && ::dup2(out, STDOUT_FILENO) < 0))
             ::_exit(127);
         if (fds[1] >= 0)
             ::close(fds[1]);
@@ -135,7 +135,11 @@ bool FfmpegProcess::finish(std::string& error)
         while ((n = std::fread(buffer, 1, sizeof buffer, stdout_)) > 0)
             output_.append(buffer, n);
     }
-    const std::string said = lastLines(5);
+    std::string said = lastLines(5);
+    for (const auto& [path, name] : names_)
+        for (std::size_t at = said.find(path); !path.empty() && at != std::string::npos;
+             at = said.find(path, at + name.size()))
+            said.replace(at, path.size(), name);
     if (waited > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         if (!said.empty()) // warnings of a good run still reach the user
             std::fprintf(stderr, "%s", said.c_str());
@@ -151,6 +155,11 @@ bool FfmpegProcess::finish(std::string& error)
     while (!error.empty() && error.back() == '\n')
         error.pop_back();
     return false;
+}
+
+void FfmpegProcess::nameInMessages(const std::string& path, const std::string& name)
+{
+    names_.emplace_back(path, name);
 }
 
 std::string FfmpegProcess::lastLines(int count)
@@ -176,10 +185,11 @@ std::string FfmpegProcess::lastLines(int count)
     return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error)
+bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error,
+              FfmpegProcess::Output where)
 {
     FfmpegProcess process;
-    if (!process.start(args, FfmpegProcess::Input::none, error) || !process.finish(error))
+    if (!process.start(args, FfmpegProcess::Input::none, error, where) || !process.finish(error))
         return false;
     output = process.output();
     return true;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dunes {
@@ -21,6 +22,9 @@ std::string findInPath(const char* program);
 class FfmpegProcess {
 public:
     enum class Input { pipe, none };
+    // Where the child's standard output goes: kept for output(), or this
+    // process's own (a video written to "pipe:1").
+    enum class Output { kept, shared };
 
     FfmpegProcess() = default;
     ~FfmpegProcess(); // waits for a process still running, after closing its pipe
@@ -30,7 +34,7 @@ public:
     // Starts args[0] with args. Input::pipe gives it a pipe for write on its
     // standard input; Input::none gives it /dev/null. Should this process
     // die, even by SIGKILL, the child dies with it. False with a reason.
-    bool start(const std::vector<std::string>& args, Input input, std::string& error);
+    bool start(const std::vector<std::string>& args, Input input, std::string& error, Output output = Output::kept);
 
     // Writes count bytes into the pipe; false when the child has closed it
     // (finish then tells why).
@@ -40,6 +44,10 @@ public:
     // says how it ended and what it said last. Warnings of a good run go on
     // to standard error.
     bool finish(std::string& error);
+
+    // In what the child says, path (a hidden file it writes or reads) is
+    // called name (the user's file it serves).
+    void nameInMessages(const std::string& path, const std::string& name);
 
     // What the child wrote on its standard output (after finish).
     const std::string& output() const { return output_; }
@@ -53,10 +61,12 @@ private:
     std::FILE* stdout_ = nullptr;
     std::string program_;
     std::string output_;
+    std::vector<std::pair<std::string, std::string>> names_; // hidden path, the user's name
 };
 
 // Runs args to the end without input; true when it succeeded, its standard
 // output in output. False with a reason.
-bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error);
+bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error,
+              FfmpegProcess::Output where = FfmpegProcess::Output::kept);
 
 } // namespace dunes

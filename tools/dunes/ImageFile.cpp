@@ -152,12 +152,13 @@ bool writeRgbaPng(const char* path, int width, int height, const std::uint8_t* r
     return file.open(path, error) && file.write(bytes.data(), bytes.size(), error) && file.commit(error);
 }
 
-bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb, std::string& error)
+bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb, std::string& error,
+                const char* shownAs)
 {
     if (!checkImageName(path, error))
         return false;
     OutputFile file;
-    return file.open(path, error) && writeImage(file, width, height, rgb, error) && file.commit(error);
+    return file.open(path, error, OutputFile::Naming::any, shownAs != nullptr ? shownAs : "") && writeImage(file, width, height, rgb, error) && file.commit(error);
 }
 
 } // namespace dunes

@@ -38,8 +38,10 @@ bool checkImageName(const std::string& path, std::string& error);
 // (naming the file and the cause) for an unknown name, a size that is not
 // positive, or a failed write.
 bool writeImage(OutputFile& file, int width, int height, const std::uint8_t* rgb, std::string& error);
-// The same to path, whole or not at all (see OutputFile).
-bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb, std::string& error);
+// The same to path, whole or not at all (see OutputFile); messages name
+// shownAs where given (a frame in a hidden folder by its folder's name).
+bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb, std::string& error,
+                const char* shownAs = nullptr);
 
 // A PNG with an alpha channel (icons) at the smallest size: rgba holds
 // width * height * 4 bytes, top row first, alpha not premultiplied. Whole or

@@ -3,6 +3,7 @@
 #include "dunes/ExitStatus.h"
 #include "dunes/Progress.h"
 #include "dunes/Numbers.h"
+#include "dunes/Temporaries.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -108,6 +109,8 @@ CommandLine readCommandLine(const CommandSyntax& syntax, std::span<char* const> 
             line.outcome = CommandLine::Outcome::help;
             return line;
         }
+        if (arg.starts_with("--help="))
+            return refused("--help takes no value");
         std::string_view spelled = arg;
         const char* attached = nullptr; // the value of --name=value
         if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
@@ -206,6 +209,7 @@ std::optional<int> parseCommandLine(const CommandSyntax& syntax, std::span<char*
         break;
     }
     setQuiet(line.quiet);
+    nameInterruptedCommand("dunes " + std::string(syntax.command));
     arguments = std::move(line.arguments);
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -69,9 +70,73 @@ std::string writtenFileOf(const std::string& path)
     return {}; // the links go round
 }
 
+namespace {
+
+// What a command's path names: the file through its links (where it will be
+// made, if missing), and the file itself when it exists.
+struct NamedFile {
+    const NamedOutput* named = nullptr;
+    std::string resolved; // empty for standard input or output
+    struct stat info {};
+    bool exists = false;
+};
+
+NamedFile nameFile(const NamedOutput& named, bool input)
+{
+    NamedFile file;
+    file.named = &named;
+    if (std::string_view(named.path) == OutputFile::standardOutputName) {
+        // Standard input may be a file redirected in; standard output's
+        // file the shell has emptied already.
+        file.exists = input && ::fstat(STDIN_FILENO, &file.info) == 0;
+        return file;
+    }
+    file.resolved = writtenFileOf(named.path);
+    file.exists = ::stat(named.path, &file.info) == 0;
+    return file;
+}
+
+bool sameFile(const NamedFile& a, const NamedFile& b)
+{
+    if (a.exists && b.exists)
+        return a.info.st_dev == b.info.st_dev && a.info.st_ino == b.info.st_ino;
+    return !a.resolved.empty() && a.resolved == b.resolved;
+}
+
+// True when file lies directly in folder (a folder output).
+bool inFolder(const NamedFile& file, const NamedFile& folder)
+{
+    if (file.resolved.empty() || folder.resolved.empty())
+        return false;
+    std::string folderPath = folder.resolved;
+    while (folderPath.size() > 1 && folderPath.back() == '/')
+        folderPath.pop_back();
+    const std::string parent = file.resolved.substr(0, std::max<std::size_t>(1, file.resolved.rfind('/')));
+    if (parent == folderPath)
+        return true;
+    struct stat info {};
+    return folder.exists && ::stat(parent.c_str(), &info) == 0 && info.st_dev == folder.info.st_dev &&
+           info.st_ino == folder.info.st_ino;
+}
+
+// "the input 'in.xm'"; standard input by what it reads.
+std::string inputSaid(const NamedOutput& input)
+{
+    return std::string_view(input.path) == OutputFile::standardOutputName
+               ? std::string("the file standard input reads")
+               : std::string(input.option) + " '" + input.path + "'";
+}
+
+} // namespace
+
 bool checkOutputs(std::initializer_list<NamedOutput> outputs, std::string& error)
 {
-    std::vector<std::pair<const NamedOutput*, std::string>> files;
+    return checkOutputs(std::span<const NamedOutput>(outputs.begin(), outputs.size()), {}, error);
+}
+
+bool checkOutputs(std::span<const NamedOutput> outputs, std::span<const NamedOutput> inputs, std::string& error)
+{
+    std::vector<NamedFile> files;
     for (const NamedOutput& output : outputs) {
         if (output.path == nullptr)
             continue;
@@ -79,28 +144,70 @@ bool checkOutputs(std::initializer_list<NamedOutput> outputs, std::string& error
             error = std::string(output.option) + " names no file: the path is empty";
             return false;
         }
-        files.emplace_back(&output, writtenFileOf(output.path));
+        files.push_back(nameFile(output, false));
+    }
+    std::vector<NamedFile> read;
+    for (const NamedOutput& input : inputs)
+        if (input.path != nullptr && *input.path != '\0')
+            read.push_back(nameFile(input, true));
+
+    for (const NamedFile& output : files) {
+        if (output.named->folder) {
+            const auto inside = [&](const NamedFile& file, const std::string& what) {
+                if (&file == &output || !inFolder(file, output))
+                    return false;
+                std::string folder = output.named->path;
+                if (folder.back() != '/')
+                    folder += '/';
+                error = what + " is inside the " + std::string(output.named->option) + " folder '" + folder +
+                        "', which is written whole: name a file outside it";
+                return true;
+            };
+            for (const NamedFile& file : files)
+                if (inside(file, std::string(file.named->option) + " ('" + file.named->path + "')"))
+                    return false;
+            for (const NamedFile& file : read)
+                if (inside(file, inputSaid(*file.named)))
+                    return false;
+        }
+        for (const NamedFile& input : read) {
+            // A device or a pipe read is not destroyed by writing it.
+            if (!sameFile(output, input) || (input.exists && !S_ISREG(input.info.st_mode)))
+                continue;
+            error = std::string(output.named->option) + " would overwrite " + inputSaid(*input.named) +
+                    ": name another file";
+            return false;
+        }
     }
     for (std::size_t i = 0; i < files.size(); ++i)
         for (std::size_t j = i + 1; j < files.size(); ++j) {
-            const bool bothStandardOutput = std::string_view(files[i].first->path) == "-" &&
-                                            std::string_view(files[j].first->path) == "-";
+            const NamedOutput& first = *files[i].named;
+            const NamedOutput& second = *files[j].named;
+            const bool bothStandardOutput = std::string_view(first.path) == OutputFile::standardOutputName &&
+                                            std::string_view(second.path) == OutputFile::standardOutputName;
             if (bothStandardOutput) {
-                error = std::string(files[i].first->option) + " and " + std::string(files[j].first->option) +
+                error = std::string(first.option) + " and " + std::string(second.option) +
                         " both name standard output ('-'): one of them at most can write there";
                 return false;
             }
-            if (files[i].second.empty() || files[i].second != files[j].second)
+            if (!sameFile(files[i], files[j]))
                 continue;
-            struct stat info {};
-            if (::stat(files[i].second.c_str(), &info) == 0 && S_ISCHR(info.st_mode))
+            if (files[i].exists && S_ISCHR(files[i].info.st_mode))
                 continue; // /dev/null takes any number of outputs
-            error = std::string(files[j].first->option) + " names the same file as " +
-                    std::string(files[i].first->option) + " ('" + files[j].first->path +
-                    "'): each output needs its own";
+            error = std::string(second.option) + " names the same file as " + std::string(first.option) + " ('" +
+                    second.path + "'): each output needs its own";
             return false;
         }
     return true;
+}
+
+bool refuseTerminal(std::string_view option, const char* path, std::string& error)
+{
+    if (path == nullptr || std::string_view(path) != OutputFile::standardOutputName || ::isatty(STDOUT_FILENO) == 0)
+        return true;
+    error = std::string(option) +
+            " - would write binary data to the terminal: redirect standard output to a file or a pipe (> FILE, | PROGRAM)";
+    return false;
 }
 
 OutputFile::~OutputFile()
@@ -111,15 +218,18 @@ OutputFile::~OutputFile()
 bool OutputFile::fail(const char* what, int error, std::string& message)
 {
     const bool opening = std::strcmp(what, "open") == 0;
-    const std::string name = toStandardOutput() ? std::string("standard output") : "'" + target_ + "'";
+    const std::string name = !shown_.empty()    ? "'" + shown_ + "'"
+                             : toStandardOutput() ? std::string("standard output")
+                                                  : "'" + target_ + "'";
     message = std::string("cannot ") + what + " " + name + (opening ? " for writing: " : ": ") + std::strerror(error);
     discard();
     return false;
 }
 
-bool OutputFile::open(const std::string& target, std::string& error, Naming naming)
+bool OutputFile::open(const std::string& target, std::string& error, Naming naming, const std::string& shownAs)
 {
     discard();
+    shown_ = shownAs;
     // A file-size limit then fails the write with EFBIG, which is reported,
     // instead of killing the process mid-file.
     ::signal(SIGXFSZ, SIG_IGN);
@@ -156,6 +266,10 @@ bool OutputFile::open(const std::string& target, std::string& error, Naming nami
     renameTo_ = writtenFileOf(target);
     if (renameTo_.empty())
         return fail("open", ELOOP, error);
+    // The user's own outputs, which a Ctrl-C leaves as they were, by name;
+    // a file serving one of them is told under that one.
+    if (shownAs.empty())
+        outputSlot_ = rememberOutput(target);
     const auto [folder, name] = splitPath(renameTo_);
     // What a plain open would have made: the target's mode if it exists.
     const mode_t mode = exists ? info.st_mode & 07777 : creationMode();
@@ -270,6 +384,8 @@ bool OutputFile::commit(std::string& error)
     written_.clear();
     inPlace_ = false;
     unnamed_ = false;
+    forgetOutput(outputSlot_);
+    outputSlot_ = -1;
     return true;
 }
 
@@ -283,6 +399,8 @@ void OutputFile::discard()
         ::unlink(written_.c_str());
     forgetTemporary(slot_);
     slot_ = -1;
+    forgetOutput(outputSlot_);
+    outputSlot_ = -1;
     written_.clear();
     inPlace_ = false;
     unnamed_ = false;

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,11 @@ public:
 
     // Creates the temporary file. False, with error naming the target and the
     // system's reason, when the folder cannot take it or the path is empty.
-    bool open(const std::string& target, std::string& error, Naming naming = Naming::any);
+    // A file that serves another output (a video's soundtrack, a frame in a
+    // hidden folder) gives that output's name as shownAs: every message
+    // then names it, the file the user knows, instead of the target.
+    bool open(const std::string& target, std::string& error, Naming naming = Naming::any,
+              const std::string& shownAs = {});
 
     // Appends bytes. False, with error naming the target and the system's
     // reason, when they could not be written (now or by an earlier write).
@@ -70,12 +75,14 @@ private:
     bool adopt(int fd, unsigned mode, std::string& error);
 
     std::string target_;
+    std::string shown_; // the name messages give; empty: the target's
     std::string written_;
     std::string renameTo_; // the file the target names, through links
     std::FILE* file_ = nullptr;
     bool inPlace_ = false;
     bool unnamed_ = false;
     int slot_ = -1; // in the table of temporaries removed when the process dies
+    int outputSlot_ = -1; // in the table of outputs a fatal signal names
 };
 
 // The file a path names for writing: through symbolic links (a missing end
@@ -83,13 +90,22 @@ private:
 // two spellings of one file compare equal. Empty when the links loop.
 std::string writtenFileOf(const std::string& path);
 
-// Output paths of one command, checked before any work: none empty, no two
-// naming the same file (a device such as /dev/null may take several).
-// False, with error naming the options, otherwise.
+// The files of one command, checked before any work: no output path empty,
+// no two outputs naming the same file (a device such as /dev/null may take
+// several), no output naming an input (by device and inode, through links;
+// "-" as an input is whatever standard input reads), and no file inside a
+// folder output, which is written whole. False, with error naming the
+// options, otherwise.
 struct NamedOutput {
-    std::string_view option; // as the user wrote it: "-o", "--timeline"
+    std::string_view option; // as the user wrote it: "-o", "--timeline"; for an input, what it is: "the input"
     const char* path;        // null when the option was not given
+    bool folder = false;     // a folder written whole (--stems, a capture's frames)
 };
 bool checkOutputs(std::initializer_list<NamedOutput> outputs, std::string& error);
+bool checkOutputs(std::span<const NamedOutput> outputs, std::span<const NamedOutput> inputs, std::string& error);
+
+// False, with error saying so, when path is "-" and standard output is a
+// terminal: bytes meant for a file or a pipe would only garble it.
+bool refuseTerminal(std::string_view option, const char* path, std::string& error);
 
 } // namespace dunes

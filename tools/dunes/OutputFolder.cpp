@@ -3,14 +3,82 @@
 #include "dunes/OutputFile.h"
 #include "dunes/Temporaries.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace dunes {
+
+namespace {
+
+// The path with exactly one final '/', as folders are shown.
+std::string asFolder(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path == "/" ? path : path + "/";
+}
+
+mode_t folderCreationMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0777 & ~mask;
+}
+
+// The first few names in folder that owned does not own (anything but a
+// plain file is not owned), as "a, b, c and 2 more"; empty for none.
+std::string foreignFiles(const std::string& path, OwnedNames owned)
+{
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr)
+        return {};
+    std::vector<std::string> foreign;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info {};
+        const bool plainFile =
+            ::fstatat(::dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+        if (!plainFile || owned == nullptr || !owned(name))
+            foreign.emplace_back(name);
+    }
+    ::closedir(folder);
+    std::sort(foreign.begin(), foreign.end());
+    constexpr std::size_t shown = 3;
+    std::string list;
+    for (std::size_t i = 0; i < std::min(shown, foreign.size()); ++i)
+        list += (i > 0 ? ", " : "") + foreign[i];
+    if (foreign.size() > shown)
+        list += " and " + std::to_string(foreign.size() - shown) + " more";
+    return list;
+}
+
+// The refusal of a folder that holds files of others.
+std::string holdsOthers(const std::string& shown, const std::string& list)
+{
+    return shown + " holds files dunes did not write: " + list + "; name a new folder";
+}
+
+} // namespace
+
+bool OutputFolder::checkOwned(const std::string& target, OwnedNames owned, std::string& error)
+{
+    const std::string list = foreignFiles(target, owned);
+    if (list.empty())
+        return true;
+    error = holdsOthers(asFolder(target), list);
+    return false;
+}
 
 OutputFolder::~OutputFolder()
 {
@@ -27,10 +95,13 @@ bool OutputFolder::fail(const std::string& reason, std::string& error)
     return false;
 }
 
-bool OutputFolder::open(const std::string& target, std::string& error)
+bool OutputFolder::open(const std::string& target, OwnedNames owned, std::string& error, Into into)
 {
     discard();
     target_ = target;
+    shown_ = asFolder(target);
+    owned_ = owned;
+    into_ = into;
     std::string path = target;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
@@ -40,8 +111,13 @@ bool OutputFolder::open(const std::string& target, std::string& error)
     if (resolved_.empty())
         return fail(std::strerror(ELOOP), error);
     struct stat info {};
-    if (::stat(resolved_.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
+    const bool exists = ::stat(resolved_.c_str(), &info) == 0;
+    if (exists && !S_ISDIR(info.st_mode))
         return fail(std::strerror(ENOTDIR), error);
+    if (const std::string list = exists ? foreignFiles(resolved_, owned) : std::string(); !list.empty()) {
+        error = holdsOthers(shown_, list);
+        return false;
+    }
     const std::filesystem::path parent = std::filesystem::path(resolved_).parent_path();
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);
@@ -52,6 +128,42 @@ bool OutputFolder::open(const std::string& target, std::string& error)
         return fail(std::strerror(errno), error);
     hidden_ = pattern;
     slot_ = rememberTemporary(hidden_, TemporaryKind::folder);
+    outputSlot_ = rememberOutput(shown_);
+    // mkdtemp keeps the folder to its owner; the user's folder gets what
+    // mkdir gives, or keeps what it had.
+    if (::chmod(hidden_.c_str(), exists ? info.st_mode & 07777 : folderCreationMode()) != 0)
+        return fail(std::strerror(errno), error);
+    return true;
+}
+
+// Swaps the new folder in for the old one in one step, then removes the
+// old one: the target is never missing, and never holds two runs.
+bool OutputFolder::replaceWhole(std::string& error)
+{
+    if (const std::string list = foreignFiles(resolved_, owned_); !list.empty()) {
+        error = holdsOthers(shown_, list); // added while this run worked
+        discard();
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, hidden_.c_str(), AT_FDCWD, resolved_.c_str(), RENAME_EXCHANGE) == 0) {
+        removeTemporary(hidden_.c_str(), TemporaryKind::folder); // now the old run
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return fail(std::strerror(errno), error);
+    // A file system that cannot swap: the old folder steps aside first.
+    std::string aside = hidden_ + "-old";
+    if (::rename(resolved_.c_str(), aside.c_str()) != 0)
+        return fail(std::strerror(errno), error);
+    const int asideSlot = rememberTemporary(aside, TemporaryKind::folder);
+    if (::rename(hidden_.c_str(), resolved_.c_str()) != 0) {
+        const int saved = errno;
+        ::rename(aside.c_str(), resolved_.c_str());
+        forgetTemporary(asideSlot);
+        return fail(std::strerror(saved), error);
+    }
+    removeTemporary(aside.c_str(), TemporaryKind::folder);
+    forgetTemporary(asideSlot);
     return true;
 }
 
@@ -63,18 +175,25 @@ bool OutputFolder::commit(std::string& error)
     if (::rename(hidden_.c_str(), resolved_.c_str()) != 0) {
         if (errno != ENOTEMPTY && errno != EEXIST)
             return fail(std::strerror(errno), error);
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator(hidden_, ec)) {
-            const std::string to = resolved_ + "/" + entry.path().filename().string();
-            if (::rename(entry.path().c_str(), to.c_str()) != 0)
-                return fail(std::strerror(errno), error);
+        if (into_ == Into::replace) {
+            if (!replaceWhole(error))
+                return false;
+        } else {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(hidden_, ec)) {
+                const std::string to = resolved_ + "/" + entry.path().filename().string();
+                if (::rename(entry.path().c_str(), to.c_str()) != 0)
+                    return fail(std::strerror(errno), error);
+            }
+            if (ec)
+                return fail(ec.message(), error);
+            ::rmdir(hidden_.c_str());
         }
-        if (ec)
-            return fail(ec.message(), error);
-        ::rmdir(hidden_.c_str());
     }
     forgetTemporary(slot_);
     slot_ = -1;
+    forgetOutput(outputSlot_);
+    outputSlot_ = -1;
     hidden_.clear();
     return true;
 }
@@ -85,6 +204,8 @@ void OutputFolder::discard()
         removeTemporary(hidden_.c_str(), TemporaryKind::folder);
     forgetTemporary(slot_);
     slot_ = -1;
+    forgetOutput(outputSlot_);
+    outputSlot_ = -1;
     hidden_.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
@@ -28,17 +29,66 @@ std::array<TemporarySlot, temporarySlots> temporaries;
 
 constexpr std::array<int, 3> fatalSignals = {SIGINT, SIGTERM, SIGHUP};
 
+// The user's outputs being written, by their names, for the handler's line.
+constexpr int outputSlots = 8;
+struct OutputSlot {
+    std::atomic<bool> used{false};
+    char shown[PATH_MAX]{};
+};
+std::array<OutputSlot, outputSlots> outputs;
+char commandName[64] = "dunes";
+
+// Appends text to line (of size capacity, holding length bytes), as far as it goes.
+void appendTo(char* line, std::size_t capacity, std::size_t& length, const char* text)
+{
+    for (; *text != '\0' && length < capacity; ++text)
+        line[length++] = *text;
+}
+
+// One line on standard error: which signal, and the outputs left as they
+// were. Only system calls and fixed memory: it runs in the handler.
+void sayInterrupted(int signal)
+{
+    static char line[4096];
+    std::size_t length = 0;
+    appendTo(line, sizeof line - 1, length, commandName);
+    appendTo(line, sizeof line - 1, length,
+             signal == SIGINT ? ": interrupted" : signal == SIGTERM ? ": terminated" : ": hung up");
+    int named = 0;
+    for (OutputSlot& slot : outputs) {
+        if (!slot.used.load())
+            continue;
+        appendTo(line, sizeof line - 1, length, named == 0 ? ": " : ", ");
+        appendTo(line, sizeof line - 1, length, slot.shown);
+        ++named;
+    }
+    if (named > 0)
+        appendTo(line, sizeof line - 1, length, named == 1 ? " left as it was" : " left as they were");
+    line[length++] = '\n';
+    for (std::size_t done = 0; done < length;) {
+        const ssize_t n = ::write(STDERR_FILENO, line + done, length - done);
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+}
+
 extern "C" void removeTemporariesAndDie(int signal)
 {
     for (TemporarySlot& slot : temporaries)
         if (slot.used.load())
             removeTemporary(slot.path, slot.kind);
+    sayInterrupted(signal);
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
 
+std::atomic<bool> handling{false};
+
 void installSignalHandling()
 {
+    if (handling.exchange(true))
+        return;
     // A file-size limit then fails the write with EFBIG, which is reported,
     // instead of killing the process mid-file.
     ::signal(SIGXFSZ, SIG_IGN);
@@ -194,9 +244,8 @@ int rememberTemporary(const std::string& path, TemporaryKind kind)
         return -1;
     const std::lock_guard<std::mutex> guard(watcher.lock);
     if (watcher.owner != ::getpid()) {
-        if (watcher.owner == 0)
-            installSignalHandling();
-        else if (watcher.pipe >= 0)
+        installSignalHandling();
+        if (watcher.owner != 0 && watcher.pipe >= 0)
             ::close(watcher.pipe); // the parent's watcher, which watches the parent
         watcher.pipe = -1;
         watcher.owner = ::getpid();
@@ -213,6 +262,37 @@ int rememberTemporary(const std::string& path, TemporaryKind kind)
         return i;
     }
     return -1;
+}
+
+void nameInterruptedCommand(std::string_view name)
+{
+    const std::size_t length = std::min(name.size(), sizeof commandName - 1);
+    std::memcpy(commandName, name.data(), length);
+    commandName[length] = '\0';
+}
+
+int rememberOutput(const std::string& shown)
+{
+    if (shown.size() >= PATH_MAX)
+        return -1;
+    installSignalHandling();
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> guard(lock);
+    for (int i = 0; i < outputSlots; ++i) {
+        OutputSlot& slot = outputs[std::size_t(i)];
+        if (slot.used.load())
+            continue;
+        std::memcpy(slot.shown, shown.c_str(), shown.size() + 1);
+        slot.used.store(true); // the handler reads the name only once it is whole
+        return i;
+    }
+    return -1;
+}
+
+void forgetOutput(int slot)
+{
+    if (slot >= 0 && slot < outputSlots)
+        outputs[std::size_t(slot)].used.store(false);
 }
 
 void forgetTemporary(int slot)

@@ -19,15 +19,21 @@ void appendSound(std::vector<std::string>& args, Container container)
         append(args, {"-c:a", "flac"});
 }
 
-void appendContainer(std::vector<std::string>& args, Container container, const std::string& out)
+void appendContainer(std::vector<std::string>& args, Container container, const std::string& out, bool seekable)
 {
     if (container == Container::mp4)
-        append(args, {"-movflags", "+faststart", "-f", "mp4", out});
+        append(args, {"-movflags", seekable ? "+faststart" : "frag_keyframe+empty_moov+default_base_moof", "-f",
+                      "mp4", out});
     else
         append(args, {"-f", "matroska", out});
 }
 
 } // namespace
+
+std::string encoderOf(Container container)
+{
+    return container == Container::mp4 ? "libx264" : "ffv1";
+}
 
 std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoFormat& format, const std::string& wav,
                                          const std::string& comment, const std::string& out)
@@ -41,7 +47,7 @@ std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoF
     if (!wav.empty())
         append(args, {"-i", wav, "-map", "0:v:0", "-map", "1:a:0"});
     if (format.container == Container::mp4) {
-        append(args, {"-c:v", "libx264", "-preset", std::string(format.preset), "-crf", std::to_string(format.crf)});
+        append(args, {"-c:v", encoderOf(format.container), "-preset", std::string(format.preset), "-crf", std::to_string(format.crf)});
         // High, which every player decodes; lossless (CRF 0) needs x264's
         // High 4:4:4 Predictive, which it then picks itself.
         if (format.crf > 0)
@@ -50,7 +56,7 @@ std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoF
                       "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-colorspace", "bt709",
                       "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
     } else {
-        append(args, {"-c:v", "ffv1"});
+        append(args, {"-c:v", encoderOf(format.container)});
     }
     if (wav.empty())
         args.push_back("-an");
@@ -58,12 +64,12 @@ std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoF
         appendSound(args, format.container);
     if (!comment.empty())
         append(args, {"-metadata", "comment=" + comment});
-    appendContainer(args, format.container, out);
+    appendContainer(args, format.container, out, format.seekable);
     return args;
 }
 
 std::vector<std::string> joinArguments(const std::string& ffmpeg, Container container, const std::string& concatList,
-                                       const std::string& wav, const std::string& out)
+                                       const std::string& wav, const std::string& out, bool seekable)
 {
     // The parts come from one encoder's settings: their headers are the
     // same, so their packets are copied as they are (no conversion to
@@ -72,7 +78,7 @@ std::vector<std::string> joinArguments(const std::string& ffmpeg, Container cont
                                      "0", "-auto_convert", "0", "-i", concatList, "-i", wav, "-map", "0:v:0", "-map", "1:a:0",
                                      "-c:v", "copy", "-map_metadata", "-1"};
     appendSound(args, container);
-    appendContainer(args, container, out);
+    appendContainer(args, container, out, seekable);
     return args;
 }
 

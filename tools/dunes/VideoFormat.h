@@ -27,7 +27,14 @@ struct VideoFormat {
     std::string_view preset = "veryfast"; // x264's, for a .mp4
     int crf = 18;                         // x264's quality, for a .mp4
     int threads = 0;                      // x264's threads; 0 lets it choose
+    // False for a pipe or a FIFO: a .mp4 is then fragmented (each keyframe
+    // starts a fragment after an empty index), for nothing can go back to
+    // put the index first.
+    bool seekable = true;
 };
+
+// The video encoder of a container: "libx264" or "ffv1".
+std::string encoderOf(Container container);
 
 // ffmpeg reading raw RGB frames on its standard input and, unless wav is
 // empty, the soundtrack from wav; the result goes to out as the container
@@ -39,7 +46,7 @@ std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoF
 // ffmpeg joining the videos listed in concatList (ffmpeg's concat format)
 // by copying their pictures, and adding the soundtrack from wav.
 std::vector<std::string> joinArguments(const std::string& ffmpeg, Container container, const std::string& concatList,
-                                       const std::string& wav, const std::string& out);
+                                       const std::string& wav, const std::string& out, bool seekable = true);
 
 // A line of a concat list naming path, quoted as the format wants.
 std::string concatLine(const std::string& path);

@@ -38,6 +38,7 @@
 #include "show/ShowOptions.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -160,9 +161,63 @@ struct CaptureRequest {
     Target target = Target::Folder;
 };
 
+// What a capture writes into its folder: numbered frames and the soundtrack.
+bool ownedByCapture(std::string_view name)
+{
+    if (name == "soundtrack.wav")
+        return true;
+    if (!name.starts_with("frame_") || !name.ends_with(".png"))
+        return false;
+    const std::string_view number = name.substr(6, name.size() - 10);
+    return number.size() >= 6 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 Target targetOf(std::string_view path)
 {
     return endsWith(path, ".mp4") ? Target::Mp4 : endsWith(path, ".mkv") ? Target::Mkv : Target::Folder;
+}
+
+// False where the video cannot be gone back over: standard output, a pipe,
+// a FIFO, a device.
+bool seekableTarget(const std::string& out)
+{
+    if (out == OutputFile::standardOutputName)
+        return false;
+    struct stat info {};
+    return ::stat(out.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+}
+
+// Where a file the encoder reads for the video (its soundtrack, the join's
+// list) is written: hidden beside a video file, in the temporary folder
+// beside a stream.
+std::string besideVideo(const std::string& out, std::string_view suffix)
+{
+    if (seekableTarget(out))
+        return out + std::string(suffix);
+    const char* folder = std::getenv("TMPDIR");
+    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/dunes-capture" +
+           std::string(suffix);
+}
+
+// The output as status lines name it.
+std::string shownName(const std::string& out)
+{
+    return out == OutputFile::standardOutputName ? std::string("standard output") : out;
+}
+
+// What ffmpeg says of the hidden files it writes and reads is said of the
+// user's output they serve.
+void nameTheUsersFiles(FfmpegProcess& ffmpeg, const std::string& out, std::initializer_list<const OutputFile*> files)
+{
+    for (const OutputFile* file : files)
+        if (!file->writtenPath().empty() && !file->toStandardOutput())
+            ffmpeg.nameInMessages(file->writtenPath(), out);
+}
+
+// The video as the encoder names it: standard output is its own.
+std::string encoderTarget(const OutputFile& video)
+{
+    return video.toStandardOutput() ? std::string("pipe:1") : video.writtenPath();
 }
 
 // The command line into request; empty when the capture is to run, else the
@@ -238,9 +293,8 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
     if (out == nullptr)
         return usageError(command, "-o is required");
     request.out = out;
-    if (request.out == OutputFile::standardOutputName)
-        return usageError(command, "a capture is a folder or a video file, not standard output ('-')");
-    request.target = targetOf(request.out);
+    // Standard output takes a video that needs no seeking back: fragmented MP4.
+    request.target = request.out == OutputFile::standardOutputName ? Target::Mp4 : targetOf(request.out);
     if (request.target == Target::Folder && !endsWith(request.out, "/"))
         return usageError(command, "OUT must be a folder ending in '/', or a .mp4 or .mkv file");
     if (request.join) {
@@ -252,15 +306,24 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
         if (request.target == Target::Folder)
             return usageError(command, "--join makes a video: OUT must be a .mp4 or .mkv file (the frames of "
                                        "parts written to one folder need no joining)");
+        std::vector<NamedOutput> inputs;
         for (const char* part : arguments) {
+            inputs.push_back({"the part", part});
             if (targetOf(part) != request.target)
                 return usageError(command, "--join: '" + std::string(part) + "' is not a " +
                                                (request.target == Target::Mp4 ? ".mp4" : ".mkv") + " like " +
                                                request.out);
         }
+        const NamedOutput output[] = {{"-o", out}};
+        if (std::string error; !checkOutputs(output, inputs, error) || !refuseTerminal("-o", out, error))
+            return usageError(command, error);
         request.parts = std::move(arguments);
         return std::nullopt;
     }
+    if (std::string error; !checkOutputs({{"-o", out, request.target == Target::Folder}}, error) ||
+                           !refuseTerminal("-o", out, error) ||
+                           (request.target == Target::Folder && !OutputFolder::checkOwned(out, ownedByCapture, error)))
+        return usageError(command, error);
     if (request.to >= 0.0 && request.to <= request.from)
         return usageError(command, "--to must come after --from");
     if (!request.preset.empty() && request.target != Target::Mp4)
@@ -328,11 +391,13 @@ int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, long wholeF
                  FfmpegProcess& encoder, const OutputFolder& folder, std::string& error)
 {
     const bool toFolder = request.target == Target::Folder;
-    const auto framePath = [&folder](long index) {
+    const auto frameName = [](long index) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06ld.png", index);
-        return folder.pathOf(name);
+        return std::string(name);
     };
+    const auto framePath = [&](long index) { return folder.pathOf(frameName(index)); };
+    const auto shownPath = [&](long index) { return folder.shownPathOf(frameName(index)); };
     // Supersampled frames are read back large and averaged down on the
     // writing thread, beside the drawing.
     const int factor = int(request.ssaa);
@@ -347,7 +412,7 @@ int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, long wholeF
                              }
                              if (toFolder)
                                  return writeImage(framePath(index).c_str(), request.width, request.height, rgb,
-                                                   reason);
+                                                   reason, shownPath(index).c_str());
                              return encoder.write(rgb, frameBytes); // ffmpeg tells why when it is finished
                          });
     // Hands the oldest frame read back to the writing thread.
@@ -464,11 +529,9 @@ std::optional<int> readParts(const std::string& ffprobe, const std::vector<const
     const PartLabel& first = parts.front().label;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const PartLabel& label = parts[i].label;
-        if (label.part.count != first.part.count || label.whole.first != first.whole.first ||
-            label.whole.end != first.whole.end || label.fps != first.fps || label.width != first.width ||
-            label.height != first.height)
+        if (const std::string difference = describeDifference(label, first); !difference.empty())
             return usageError(command, "'" + parts[i].path + "' and '" + parts.front().path +
-                                           "' are parts of different captures");
+                                           "' are parts of different captures: " + difference);
         if (i > 0 && label.part.index == parts[i - 1].label.part.index)
             return usageError(command, "'" + parts[i].path + "' and '" + parts[i - 1].path + "' are both part " +
                                            std::to_string(label.part.index) + "/" + std::to_string(label.part.count));
@@ -506,8 +569,8 @@ int runJoin(const CaptureRequest& request)
     OutputFile list; // ffmpeg's list of the parts; never committed
     OutputFile soundtrack;
     if (!video.open(request.out, error, OutputFile::Naming::named) ||
-        !list.open(request.out + ".parts", error, OutputFile::Naming::named) ||
-        !soundtrack.open(request.out + ".wav", error, OutputFile::Naming::named))
+        !list.open(besideVideo(request.out, ".parts"), error, OutputFile::Naming::named, request.out) ||
+        !soundtrack.open(besideVideo(request.out, ".wav"), error, OutputFile::Naming::named, request.out))
         return failure(command, error);
     std::string lines = "ffconcat version 1.0\n";
     for (const PartFacts& facts : parts)
@@ -521,13 +584,17 @@ int runJoin(const CaptureRequest& request)
                          std::llround(endTime * OfflineShow::audioRate), error))
         return failure(command, error);
     const Container container = request.target == Target::Mp4 ? Container::mp4 : Container::mkv;
-    std::string said;
-    if (!runToEnd(joinArguments(ffmpeg, container, list.writtenPath(), soundtrack.writtenPath(), video.writtenPath()),
-                  said, error) ||
-        !video.commit(error))
+    const FfmpegProcess::Output where =
+        video.toStandardOutput() ? FfmpegProcess::Output::shared : FfmpegProcess::Output::kept;
+    FfmpegProcess joiner;
+    nameTheUsersFiles(joiner, request.out, {&video, &list, &soundtrack});
+    if (!joiner.start(joinArguments(ffmpeg, container, list.writtenPath(), soundtrack.writtenPath(),
+                                    encoderTarget(video), seekableTarget(request.out)),
+                      FfmpegProcess::Input::none, error, where) ||
+        !joiner.finish(error) || !video.commit(error))
         return failure(command, error);
     sayStatus("dunes capture: %zu parts joined: %ld frames at %g fps (%.3f s to %.3f s) written to %s", parts.size(),
-              label.whole.end - label.whole.first, label.fps, firstTime, endTime, request.out.c_str());
+              label.whole.end - label.whole.first, label.fps, firstTime, endTime, shownName(request.out).c_str());
     return 0;
 }
 
@@ -565,10 +632,13 @@ int runCapture(std::span<char*> args)
     OutputFile video;
     OutputFile soundtrack;
     if (target == Target::Folder) {
-        if (!folder.open(out, error) || (withSound && !soundtrack.open(folder.pathOf("soundtrack.wav"), error)))
+        const OutputFolder::Into into = parted ? OutputFolder::Into::merge : OutputFolder::Into::replace;
+        if (!folder.open(out, ownedByCapture, error, into) ||
+            (withSound && !soundtrack.open(folder.pathOf("soundtrack.wav"), error, OutputFile::Naming::any,
+                                           folder.shownPathOf("soundtrack.wav"))))
             return failure(command, error);
     } else if (!video.open(out, error, OutputFile::Naming::named) ||
-               (withSound && !soundtrack.open(out + ".wav", error, OutputFile::Naming::named))) {
+               (withSound && !soundtrack.open(besideVideo(out, ".wav"), error, OutputFile::Naming::named, out))) {
         return failure(command, error);
     }
 
@@ -586,17 +656,26 @@ int runCapture(std::span<char*> args)
                                  .fps = request.fps,
                                  .preset = request.preset,
                                  .crf = int(request.crf),
-                                 .threads = encoderThreads()};
+                                 .threads = encoderThreads(),
+                                 .seekable = seekableTarget(out)};
         const std::string label =
             parted ? labelText({.part = request.part,
                                 .whole = whole,
                                 .fps = request.fps,
                                 .width = format.width,
-                                .height = format.height})
+                                .height = format.height,
+                                .ssaa = int(request.ssaa),
+                                .msaa = show.samples(),
+                                .codec = encoderOf(format.container),
+                                .preset = format.container == Container::mp4 ? std::string(request.preset) : "-",
+                                .crf = format.container == Container::mp4 ? int(request.crf) : -1,
+                                .version = DUNES_VERSION})
                    : std::string();
+        nameTheUsersFiles(encoder, out, {&video, &soundtrack});
         if (!encoder.start(encodeArguments(ffmpeg, format, withSound ? soundtrack.writtenPath() : std::string(),
-                                           label, video.writtenPath()),
-                           FfmpegProcess::Input::pipe, error))
+                                           label, encoderTarget(video)),
+                           FfmpegProcess::Input::pipe, error,
+                           video.toStandardOutput() ? FfmpegProcess::Output::shared : FfmpegProcess::Output::kept))
             return failure(command, error);
     }
     if (const int status = recordFrames(show, plan, whole.first, request, encoder, folder, error); status != 0)
@@ -609,7 +688,7 @@ int runCapture(std::span<char*> args)
                                         : std::string();
     sayStatus("dunes capture: %s%ld frames at %g fps (%.3f s to %.3f s) written to %s", partSaid.c_str(),
               plan.endFrame - plan.firstFrame, request.fps, double(plan.firstFrame) / request.fps,
-              double(plan.endFrame) / request.fps, out.c_str());
+              double(plan.endFrame) / request.fps, shownName(out).c_str());
     return 0;
 }
 

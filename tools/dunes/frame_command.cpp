@@ -87,7 +87,8 @@ std::optional<int> readRequest(std::span<char*> args, FrameRequest& request)
         return usageError(command, "--order and --row go together");
     // The image's name is checked before seconds of rendering.
     std::string error;
-    if (!checkImageName(request.output, error))
+    if (!checkImageName(request.output, error) || !checkOutputs({{"-o", request.output}}, error) ||
+        !refuseTerminal("-o", request.output, error))
         return usageError(command, error);
     return std::nullopt;
 }

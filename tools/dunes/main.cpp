@@ -64,6 +64,10 @@ int main(int argc, char** argv)
         printUsage(stdout);
         return 0;
     }
+    if (name.starts_with("--help=") || name.starts_with("--version=")) {
+        std::fprintf(stderr, "dunes: %.*s takes no value\n", int(name.find('=')), argv[1]);
+        return 2;
+    }
     if (name == "--version") {
         std::printf("dunes %s\n", DUNES_VERSION);
         return 0;

@@ -124,6 +124,13 @@ struct SongRequest {
     bool strict = false;
 };
 
+// The stems' names, channel01.wav to channel32.wav.
+bool ownedByStems(std::string_view name)
+{
+    return name.size() == 13 && name.starts_with("channel") && name.ends_with(".wav") && name[7] >= '0' &&
+           name[7] <= '3' && name[8] >= '0' && name[8] <= '9';
+}
+
 // The command line into request; empty when the song is to be rendered,
 // else the exit status.
 std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
@@ -179,11 +186,14 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
                           "nothing to write: give -o OUT.wav (or --stems DIR, --export-xm OUT.xm, or --measure)");
     if (request.timelinePath && !request.wavPath)
         return usageError(command, "--timeline needs -o OUT.wav");
-    if (std::string error; !checkOutputs({{"-o", request.wavPath},
-                                          {"--timeline", request.timelinePath},
-                                          {"--export-xm", request.exportPath},
-                                          {"--stems", request.stemsPath}},
-                                         error))
+    const NamedOutput outputs[] = {{"-o", request.wavPath},
+                                   {"--timeline", request.timelinePath},
+                                   {"--export-xm", request.exportPath},
+                                   {"--stems", request.stemsPath, true}};
+    const NamedOutput inputs[] = {{"the input", request.input}};
+    if (std::string error; !checkOutputs(outputs, inputs, error) || !refuseTerminal("-o", request.wavPath, error) ||
+                           !refuseTerminal("--export-xm", request.exportPath, error) ||
+                           (request.stemsPath && !OutputFolder::checkOwned(request.stemsPath, ownedByStems, error)))
         return usageError(command, error);
     return std::nullopt;
 }
@@ -267,7 +277,7 @@ int runSong(std::span<char*> args)
     if ((request.wavPath && !wav.open(request.wavPath, error)) ||
         (request.timelinePath && !timeline.open(request.timelinePath, error)) ||
         (request.exportPath && !exported.open(request.exportPath, error)) ||
-        (request.stemsPath && !stems.open(request.stemsPath, error)))
+        (request.stemsPath && !stems.open(request.stemsPath, ownedByStems, error)))
         return failure(command, error);
 
     if (request.exportPath && !exported.write(blob.data() + 4, blob.size() - 4, error))
@@ -299,7 +309,7 @@ int runSong(std::span<char*> args)
             char stemName[32];
             std::snprintf(stemName, sizeof stemName, "channel%02d.wav", channel + 1);
             OutputFile stem;
-            if (!stem.open(stems.pathOf(stemName), error))
+            if (!stem.open(stems.pathOf(stemName), error, OutputFile::Naming::any, stems.shownPathOf(stemName)))
                 return failure(command, error);
             if (const int status = renderToFiles(blob, name, rate, blocks, mode, stem, nullptr, channel); status != 0)
                 return status;

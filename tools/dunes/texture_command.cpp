@@ -158,7 +158,8 @@ std::optional<int> readRequest(std::span<char*> args, TextureRequest& request)
     if (request.output == nullptr)
         return usageError(command, "-o OUT.png or -o OUT.ppm is required");
     std::string error;
-    if (!checkImageName(request.output, error))
+    if (!checkImageName(request.output, error) || !checkOutputs({{"-o", request.output}}, error) ||
+        !refuseTerminal("-o", request.output, error))
         return usageError(command, error);
     return std::nullopt;
 }

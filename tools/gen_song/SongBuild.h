@@ -17,7 +17,7 @@ constexpr std::uint16_t songBpm = 138;
 bool buildSong(Module& module, std::string& error);
 
 // The two generated source files.
-std::string songBlobHeader(const std::vector<std::uint8_t>& blob);
+std::string songBlobHeader(const Module& module, const std::vector<std::uint8_t>& blob);
 std::string songBlobSource(const std::vector<std::uint8_t>& blob);
 
 } // namespace gensong

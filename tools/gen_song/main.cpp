@@ -48,7 +48,7 @@ int main(int argc, char** argv)
 
     const std::vector<std::uint8_t> blob = xm::toBlob(bytes);
     const std::string directory = argv[1];
-    const std::string header = gensong::songBlobHeader(blob);
+    const std::string header = gensong::songBlobHeader(module, blob);
     const std::string source = gensong::songBlobSource(blob);
     if (!writeFile(directory + "/SongBlob.h", header.data(), header.size()) ||
         !writeFile(directory + "/SongBlob.cpp", source.data(), source.size())) {
