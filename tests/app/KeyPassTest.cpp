@@ -124,6 +124,25 @@ TEST_F(KeyPassTest, TheReadoutShowsThePicturesSizeWhenGivenOne)
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  20 ]:.");
 }
 
+TEST_F(KeyPassTest, TheReadoutSaysWhyThePictureHasNoSamples)
+{
+    pass.setPictureSize(1440, 1080);
+    pass.setSamplesNote("the driver lacks WGL_ARB_multisample");
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps ...]:. 1440x1080, no msaa: the driver lacks WGL_ARB_multisample");
+    at(4.0);
+    pass.run(keys, timer, 40);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  10 ]:. 1440x1080, no msaa: the driver lacks WGL_ARB_multisample");
+    // An empty or null reason shows nothing.
+    for (const char* none : {"", static_cast<const char*>(nullptr)}) {
+        pass.setSamplesNote(none);
+        at(8.0);
+        pass.run(keys, timer, 80);
+        EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  10 ]:. 1440x1080");
+    }
+}
+
 TEST(KeyPassTitle, LongBaseTitlesStillFit)
 {
     const std::string longTitle(300, 'x');
@@ -142,6 +161,15 @@ TEST(KeyPassTitle, LongBaseTitlesStillFit)
     pass.run(keys, timer, 0);
     EXPECT_LT(std::string(pass.title()).size(), 256u);
     EXPECT_TRUE(std::string(pass.title()).ends_with(" 16384x16384"));
+    // And a reason for no samples longer than the read-out keeps.
+    const std::string longReason(200, 'r');
+    pass.setSamplesNote(longReason.c_str());
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+    EXPECT_LT(std::string(pass.title()).size(), 256u);
+    EXPECT_TRUE(std::string(pass.title()).ends_with(" 16384x16384, no msaa: " + std::string(80, 'r')));
 }
 
 } // namespace

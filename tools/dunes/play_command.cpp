@@ -281,6 +281,7 @@ int runPlay(std::span<char*> args)
         if (ready) {
             // A hold outlasts a start: the next song plays at once.
             player.hold(false);
+            player.setGain(float(state.volume) / 100);
             state.paused = false;
             next = playSong(player, facts, request, screen, state);
         }
