@@ -22,6 +22,16 @@
 // other work disturbs them alike and least. The table's ratios are a peer's
 // time (loading and rendering) over ours: the command's, then the mixer's;
 // the goal is 2 x libxmp and 3 x libopenmpt for the command.
+//
+// Where it stands (two shared cores, best of 3): the command reaches the goal
+// on chip-4ch, nested-loops-8ch and layout-1.02-8ch (pingpong-8ch at 2.00 /
+// 3.22 just short); the others run at 1.6 to 1.9 x libxmp and 2.1 to 2.8 x
+// libopenmpt. perf on the command (embedded-song, long-32ch): the mixer's run
+// loops (steadyLoopedAvx2, rampedAvx2, steadyAvx2) take 70 to 80 % of its
+// samples, mixChunk and the conversion 3 to 4 %, the sequencer 4 to 6 %;
+// loading, the ring's clearing, the WAV writing and the dynamic linker are
+// under 5 % together. What is left to gain is in the mixing itself, which
+// must stay sample-exact.
 
 #include "bench/BenchModules.h"
 #include "bench/Clocks.h"
