@@ -254,8 +254,6 @@ void Output::audibleVoiceLevels(std::uint8_t* levels) const
 
 std::uint64_t Output::playedFrames() { return device_ ? device_->playedBytes() / 4 : 0; }
 
-
-
 bool Output::soloChannel(int channel)
 {
     if (!device_ || channel < -1 || channel >= voiceCount)

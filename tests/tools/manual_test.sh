@@ -34,7 +34,7 @@ compare() { # WHAT, help's options, the page's options
 
 common=$'--help\n--quiet\n-h\n-q'
 compare "dunes, every command" "$common" "$(section '^\.SH OPTIONS OF EVERY' '^\.S[HS]' <"$dunes_page" | page_options)"
-for command in capture frame song texture; do
+for command in capture frame play song texture; do
   from_help=$("$dunes" "$command" --help | help_options | grep -vxF -e --help -e --quiet -e -h -e -q)
   from_page=$(section "^\\.SS \"$command " '^\.S[HS]' <"$dunes_page" | page_options)
   [ -n "$from_help" ] || fail "dunes $command --help lists no options"

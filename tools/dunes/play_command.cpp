@@ -156,7 +156,7 @@ Next playSong(music::MusicPlayer& player, const SongFacts& facts, const PlayRequ
         state.songFrame = base + std::int64_t(played - playedAtBase);
         if (press.key == Key::space) {
             state.paused = !state.paused;
-            player.output().hold(state.paused);
+            player.hold(state.paused);
         } else if (press.key == Key::left || press.key == Key::right) {
             const int order = std::clamp(player.currentOrder() + (press.key == Key::right ? 1 : -1), 0,
                                          player.songLength() - 1);
@@ -178,12 +178,12 @@ Next playSong(music::MusicPlayer& player, const SongFacts& facts, const PlayRequ
             case '+':
             case '=':
                 state.volume = std::min(100, state.volume + volumeStep);
-                player.output().setGain(float(state.volume) / 100.0f);
+                player.setGain(float(state.volume) / 100);
                 break;
             case '-':
             case '_':
                 state.volume = std::max(0, state.volume - volumeStep);
-                player.output().setGain(float(state.volume) / 100.0f);
+                player.setGain(float(state.volume) / 100);
                 break;
             default:
                 break;
@@ -279,10 +279,9 @@ int runPlay(std::span<char*> args)
         }
         Next next = Next::following;
         if (ready) {
-            // A new song starts the device afresh, playing (a hold would
-            // outlast the ring's reset).
-            player.output().hold(false);
-            player.output().setGain(float(state.volume) / 100.0f);
+            // A hold outlasts a start: the next song plays at once.
+            player.hold(false);
+            player.setGain(float(state.volume) / 100);
             state.paused = false;
             next = playSong(player, facts, request, screen, state);
         }
