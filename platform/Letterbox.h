@@ -21,6 +21,18 @@ public:
     // 3.0 or GL_ARB_framebuffer_object) or refuses this one.
     bool create(int width, int height, ProcAddress procAddress);
     void destroy() { picture_.destroy(); }
+    // A window display's setRenderSize (Display.h): a picture of width x
+    // height, or none when either is 0 or less. Blitting into a multisampled
+    // window is not allowed, so a window with samples refuses (false); a
+    // renderer slow enough to step down draws without samples anyway.
+    bool resize(int width, int height, int windowSamples, ProcAddress procAddress)
+    {
+        if (width <= 0 || height <= 0) {
+            destroy();
+            return true;
+        }
+        return windowSamples == 0 && create(width, height, procAddress);
+    }
     bool active() const { return picture_.active(); }
 
     // Black bars and the picture scaled into the window's back buffer, left

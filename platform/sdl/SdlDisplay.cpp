@@ -249,15 +249,7 @@ public:
     {
         if (context_ == nullptr)
             return false;
-        if (width <= 0 || height <= 0) {
-            letterbox_.destroy();
-            return true;
-        }
-        // Blitting into a multisampled window is not allowed; a renderer
-        // slow enough to step down draws without samples anyway.
-        if (samples_ > 0)
-            return false;
-        return letterbox_.create(width, height, &SDL_GL_GetProcAddress);
+        return letterbox_.resize(width, height, samples_, &SDL_GL_GetProcAddress);
     }
 
     void requestSamples(int samples) override { requestedSamples_ = samples; }

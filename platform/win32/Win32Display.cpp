@@ -383,15 +383,7 @@ public:
     {
         if (context_ == nullptr)
             return false;
-        if (width <= 0 || height <= 0) {
-            letterbox_.destroy();
-            return true;
-        }
-        // Blitting into a multisampled window is not allowed; a renderer
-        // slow enough to step down draws without samples anyway.
-        if (samples_ > 0)
-            return false;
-        return letterbox_.create(width, height, &entryPoint);
+        return letterbox_.resize(width, height, samples_, &entryPoint);
     }
 
     void requestSamples(int samples) override { requestedSamples_ = samples; }
