@@ -81,7 +81,9 @@ public:
     // start the song; draw one frame at a time and song position with the
     // scene the schedule picks (choiceRow is the row read for that choice),
     // returning the scene index, or endOfShow without drawing.
-    bool startMusic();
+    // False when the song does not start (the player's output is not open
+    // or the blob is no song).
+    [[nodiscard]] bool startMusic();
     int drawFrame(float time, int order, int row, int choiceRow);
 
     // From now on a frame rate under 24 for two seconds draws a smaller
@@ -97,12 +99,14 @@ public:
     SongPlayer& player() { return *player_; }
 
 private:
+    void initScene(int scene);
     bool takeMessage();
     bool leaveWhileLoading();
-    int renderFrame(float time, int order, int row, int choiceRow);
+    int renderFrame(float time, int order, int row, int choiceRow, bool& drawn);
     void drawLoadingPiece(const LoadingPiece& piece);
 
     bool quit_ = false;
+    bool openedOutput_ = false;
     std::unique_ptr<KeyPass> keyPass_; // from beginRun on
     int frameCount_ = 0;
     double startTime_ = 0.0; // from beginRun on

@@ -17,9 +17,12 @@ class Scene {
 public:
     virtual ~Scene() = default;
     // One-time preparation behind the loading bar: textures, meshes, fonts.
-    virtual bool init(SongPosition position, float time) = 0;
+    // False when one of its texture programs was refused: that texture
+    // stays black and the scene plays all the same.
+    [[nodiscard]] virtual bool init(SongPosition position, float time) = 0;
     // Draws one complete frame; time is seconds since the main loop began.
-    virtual bool render(SongPosition position, float time) = 0;
+    // False when nothing could be drawn (the last frame stays on screen).
+    [[nodiscard]] virtual bool render(SongPosition position, float time) = 0;
 
 protected:
     // Call first in render: frameDelta = time - previousTime.

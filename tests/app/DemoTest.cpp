@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,7 +64,7 @@ struct ProbeScene final : Scene {
         inits.push_back(number);
         if (afterInit)
             afterInit(number);
-        return true;
+        return number != refusingScene;
     }
     bool render(SongPosition position, float time) override
     {
@@ -71,6 +72,7 @@ struct ProbeScene final : Scene {
         return true;
     }
     int number;
+    int refusingScene = 0; // the number whose init reports a refused program
     std::vector<Frame>& frames;
     std::vector<int>& inits;
     std::function<void(int)>& afterInit;
@@ -91,8 +93,11 @@ protected:
         auto scripted = std::make_unique<ScriptedPlayer>(std::move(script));
         player = scripted.get();
         parts.player = std::move(scripted);
-        for (int i = 0; i < timeline.sceneCount(); ++i)
-            parts.scenes.push_back(std::make_unique<ProbeScene>(i + 1, frames, inits, afterInit));
+        for (int i = 0; i < timeline.sceneCount(); ++i) {
+            auto probe = std::make_unique<ProbeScene>(i + 1, frames, inits, afterInit);
+            probe->refusingScene = refusingScene;
+            parts.scenes.push_back(std::move(probe));
+        }
         parts.songBlob = someBlob;
         auto demo = std::make_unique<Demo>("Over the dunes", 640, 480, 32, true, std::move(parts));
         EXPECT_NE(demo->display(), nullptr);
@@ -103,6 +108,7 @@ protected:
     std::vector<Frame> frames;
     std::vector<int> inits;
     std::function<void(int)> afterInit; // called with the scene's number once it is initialised
+    int refusingScene = 0;              // the scene whose init reports a refused program
 };
 
 TEST_F(DemoTest, LoadingBarGrowsUpTheLeftEdgeInGrey)
@@ -186,6 +192,23 @@ TEST_F(DemoTest, ANinthRowIsBuiltAndPlayedFromItsOrder)
     for (const Frame& frame : frames)
         scenes.push_back(frame.scene);
     EXPECT_EQ(scenes, (std::vector<int>{1, 4, 5, 5, 6, 9}));
+    demo->releaseDisplay();
+}
+
+// A scene whose texture program is refused is named in one line, and the
+// show goes on: it is built like the others and plays when its turn comes.
+TEST_F(DemoTest, ARefusedProgramIsNamedInOneLineAndTheShowGoesOn)
+{
+    refusingScene = 2;
+    auto demo = makeDemo({{0, 0}, {2, 0}, {4, 0}, {16, 48}});
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(demo->startup());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "overthedunes: scene 2 (two): a texture program was refused; it plays with that texture black\n");
+    EXPECT_EQ(inits.size(), 8u);
+    EXPECT_EQ(demo->run(), 0);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1].scene, 2);
     demo->releaseDisplay();
 }
 
