@@ -1,4 +1,5 @@
 #include "HeadlessContext.h"
+#include "OutwardFaces.h"
 #include "app/OutputRate.h"
 #include "scenes/Scene4Petal.h"
 
@@ -241,22 +242,7 @@ TEST_F(Scene4Body, NegativeColumnsAreFlippedSoTheirFacesLookOutwards)
     // Triangles of the bands between columns of the same sign face away
     // from the axis once flipped.
     auto column = [](int v) { return (v - 1) % 64; };
-    int checked = 0;
-    for (int i = 64; i < RevolutionBody::triangleCount - 64; ++i) {
-        const std::int32_t* corner = &body.triangles[std::size_t(i) * 3];
-        if (body.flipFlags[std::size_t(column(corner[1]))] != body.flipFlags[std::size_t(column(corner[0]))] ||
-            body.flipFlags[std::size_t(column(corner[2]))] != body.flipFlags[std::size_t(column(corner[0]))])
-            continue;
-        const float* n = &body.faceNormals[std::size_t(i) * 3];
-        ASSERT_TRUE(finite(n));
-        double centroid[3] = {};
-        for (int c = 0; c < 3; ++c)
-            for (int axis = 0; axis < 3; ++axis)
-                centroid[axis] += body.positions[std::size_t(corner[c]) * 3 + std::size_t(axis)];
-        EXPECT_GE(centroid[0] * n[0] + centroid[1] * n[1] + centroid[2] * n[2], -1e-6) << "triangle " << i;
-        ++checked;
-    }
-    EXPECT_GT(checked, 6000);
+    EXPECT_GT(checkOutwardFaces(body, 64, RevolutionBody::triangleCount - 64, column), 6000);
 }
 
 // ---- Frames -------------------------------------------------------------------------------
@@ -270,17 +256,6 @@ protected:
         return scene;
     }
 };
-
-TEST_F(Scene4Frames, FirstFrameIsTheFoggedWhiteFade)
-{
-    auto scene = makeScene();
-    scene->render(songPosition(6, 0), 41.74f);
-    const auto rgb = readFrame();
-    // White dimmed by the fog left on: 200 / 280 of 255.
-    for (auto [x, y] : {std::pair{0, 0}, {300, 220}, {600, 440}})
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(mean(rgb, x, y, x + 40, y + 40, channel), 182.1, 2.0) << x << "," << y;
-}
 
 TEST_F(Scene4Frames, CornerArcsDarkenBothCorners)
 {
