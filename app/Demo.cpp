@@ -137,18 +137,22 @@ bool Demo::startMusic() { return player_->start(songBlob_); }
 
 // A frame a scene could not draw is not swapped in: the last one stays on
 // screen, and the schedule goes on all the same.
-int Demo::renderFrame(float time, int order, int row, int choiceRow, bool& drawn)
+int Demo::renderFrame(float time, int order, int row, int choiceRow, bool again, bool& drawn)
 {
+    drawn = false;
     const int scene = timeline_.chooseScene(order, choiceRow);
-    drawn = scene != endOfShow && scenes_[std::size_t(scene)]->render(songPosition(order, row), time);
+    if (scene == endOfShow)
+        return scene;
+    Scene& shown = *scenes_[std::size_t(scene)];
+    drawn = again ? shown.draw(songPosition(order, row), time) : shown.render(songPosition(order, row), time);
     return scene;
 }
 
-int Demo::drawFrame(float time, int order, int row, int choiceRow)
+int Demo::drawFrame(float time, int order, int row, int choiceRow, bool again)
 {
     bool drawn = false;
     if (!display_->barsAround()) {
-        const int scene = renderFrame(time, order, row, choiceRow, drawn);
+        const int scene = renderFrame(time, order, row, choiceRow, again, drawn);
         if (drawn)
             display_->swap();
         return scene;
@@ -165,7 +169,7 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow)
     const Picture& picture = display_->picture();
     glScissor(picture.x, picture.y, picture.width, picture.height);
     glEnable(GL_SCISSOR_TEST);
-    const int scene = renderFrame(time, order, row, choiceRow, drawn);
+    const int scene = renderFrame(time, order, row, choiceRow, again, drawn);
     glDisable(GL_SCISSOR_TEST);
     if (drawn)
         display_->swap();
@@ -175,20 +179,33 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow)
 bool Demo::leadIn(std::span<const ShowMoment> moments)
 {
     // Never shown: what they leave behind is the scenes' own state, not
-    // pixels. A one-pixel scissor spares the rasteriser nearly all of its
-    // work (in software, most of a frame's time).
+    // pixels, and moving it on costs next to nothing. The messages are
+    // looked at every so many frames all the same, as a leaving viewer
+    // would expect of a long lead-in.
+    constexpr std::size_t framesBetweenLooks = 64;
+    for (std::size_t k = 0; k + 1 < moments.size(); ++k) {
+        if (k % framesBetweenLooks == 0 && leaveWhileLoading())
+            return false;
+        const ShowMoment& moment = moments[k];
+        const int scene = timeline_.chooseScene(moment.order, moment.row);
+        if (scene != endOfShow)
+            scenes_[std::size_t(scene)]->advance(songPosition(moment.order, moment.row),
+                                                 static_cast<float>(moment.time));
+    }
+    if (moments.empty())
+        return !leaveWhileLoading();
+    if (leaveWhileLoading())
+        return false;
+    // The last is drawn, so that the GL state the next frame finds is its
+    // scene's own. A one-pixel scissor spares the rasteriser nearly all of
+    // its work (in software, most of a frame's time).
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
-    bool left = false;
-    for (const ShowMoment& moment : moments) {
-        left = leaveWhileLoading();
-        if (left)
-            break;
-        bool drawn = false; // unseen either way
-        renderFrame(static_cast<float>(moment.time), moment.order, moment.row, moment.row, drawn);
-    }
+    const ShowMoment& last = moments.back();
+    bool drawn = false; // unseen either way
+    renderFrame(static_cast<float>(last.time), last.order, last.row, last.row, false, drawn);
     glDisable(GL_SCISSOR_TEST);
-    return !left && !leaveWhileLoading();
+    return !leaveWhileLoading();
 }
 
 int Demo::run(double startTime)
@@ -216,7 +233,45 @@ void Demo::beginRun(double startTime)
     timer_->start();
     frameCount_ = 0;
     lastPosition_ = -1;
+    held_ = false;
+    lastDrawn_ = {startTime, 0, 0};
+    lastDrawnAdvanced_ = false;
 }
+
+void Demo::hold(bool held)
+{
+    if (held == held_)
+        return;
+    if (held) {
+        heldTime_ = clockTime();
+    } else {
+        startTime_ = heldTime_;
+        timer_->start();
+        frameCount_ = 0;
+    }
+    held_ = held;
+}
+
+void Demo::rewindScenes()
+{
+    for (const std::unique_ptr<Scene>& scene : scenes_)
+        scene->rewind();
+}
+
+void Demo::restartAt(const ShowMoment& moment)
+{
+    startTime_ = moment.time;
+    heldTime_ = moment.time;
+    timer_->start();
+    frameCount_ = 0;
+    lastPosition_ = -1;
+    lastDrawn_ = moment;
+    lastDrawnAdvanced_ = false; // the next pass, held or not, renders it
+}
+
+double Demo::clockTime() { return held_ ? heldTime_ : startTime_ + timer_->elapsed(); }
+
+void Demo::setShowLength(double seconds) { showLength_ = seconds; }
 
 int Demo::runPass()
 {
@@ -233,10 +288,19 @@ int Demo::runPass()
         case KeyPassAction::SetTitle:
             display_->setTitle(keyPass_->title());
             break;
+        case KeyPassAction::Control:
+            if (controls_)
+                controls_->control(keyPass_->control());
+            break;
         case KeyPassAction::None:
             break;
         }
+        if (quit_)
+            return endOfShow;
     }
+
+    if (held_)
+        return drawHeld();
 
     // The timer counts from the loop's start (the frame rate read-out
     // divides by it); the scenes' time from the moment the song began.
@@ -254,9 +318,12 @@ int Demo::runPass()
     if (position < lastPosition_)
         return endOfShow;
     lastPosition_ = position;
-    const int scene = drawFrame(time, order, row, choiceRow);
+    const int scene = drawFrame(time, order, row, choiceRow, false);
     if (scene == endOfShow)
         return endOfShow;
+    lastDrawn_ = {time, order, row};
+    lastDrawnAdvanced_ = true;
+    keyPass_->setShowTime(time, showLength_);
     ++frameCount_;
     stepDownAfterFrame(timer_->elapsed());
     // The read-out names the size drawn at, unless the show is at its own
@@ -264,6 +331,21 @@ int Demo::runPass()
     const Picture& picture = display_->picture();
     const bool ownSize = picture == Picture{} && display_->nativePicture() == Picture{};
     keyPass_->setPictureSize(ownSize ? 0 : picture.width, ownSize ? 0 : picture.height);
+    return scene;
+}
+
+// While held the picture holds: the moment drawn last is drawn again as it
+// was, its scene's state untouched (after a seek, the first pass moves the
+// scene on to its moment once).
+int Demo::drawHeld()
+{
+    const ShowMoment& moment = lastDrawn_;
+    const int scene =
+        drawFrame(static_cast<float>(moment.time), moment.order, moment.row, moment.row, lastDrawnAdvanced_);
+    if (scene == endOfShow)
+        return endOfShow;
+    lastDrawnAdvanced_ = true;
+    keyPass_->setShowTime(moment.time, showLength_);
     return scene;
 }
 

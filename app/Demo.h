@@ -9,6 +9,7 @@
 #include "app/OutputRate.h"
 #include "app/Scene.h"
 #include "app/SceneSchedule.h"
+#include "app/ShowControls.h"
 #include "app/SongPlayer.h"
 #include "app/StepDown.h"
 
@@ -49,9 +50,12 @@ public:
     // asked to leave meanwhile (Esc, or a quit message): the loading stops
     // there, and run() then returns at once without starting the music.
     bool startup();
-    // A show that starts at a later moment: draws each lead-in frame unseen
-    // (the loading bar stays on screen), taking messages between them as the
-    // loading does. False when the user asked to leave meanwhile.
+    // A show that starts at a later moment: takes each lead-in frame's
+    // scene through it unseen (the loading bar stays on screen), taking
+    // messages between them as the loading does. Only the last is drawn (into
+    // a one-pixel scissor), so that the GL state the next frame finds is
+    // the one its scene leaves; the others only move the scene's state on
+    // (Scene::advance). False when the user asked to leave meanwhile.
     bool leadIn(std::span<const ShowMoment> moments);
     // The main loop; its time starts at startTime seconds (the moment the
     // player's song starts at).
@@ -77,6 +81,26 @@ public:
     // Stops the player; the loop's result.
     int endRun();
 
+    // The transport's hold on the loop (show::Transport). The keys' requests
+    // go to controls from the next pass on (null: none; Esc and F12 work
+    // either way).
+    void setControls(ShowControls* controls) { controls_ = controls; }
+    // Held, every pass draws the moment last drawn again and the clock
+    // stands still; let go, the clock runs on from where it stood. The end
+    // of the show is not looked for while held. The
+    // song's hold is the player's own (SongPlayer::hold).
+    void hold(bool held);
+    bool held() const { return held_; }
+    // Every scene back to before its first frame (Scene::rewind).
+    void rewindScenes();
+    // The loop goes on from moment: its clock from moment.time, and while
+    // held, the moment drawn again is this one.
+    void restartAt(const ShowMoment& moment);
+    // Seconds into the show now: the held moment's time while held.
+    double clockTime();
+    // The total the read-out shows beside the time (F12), seconds.
+    void setShowLength(double seconds);
+
     // The pieces of run(), for drivers with a clock of their own (the tools):
     // start the song; draw one frame at a time and song position with the
     // scene the schedule picks (choiceRow is the row read for that choice),
@@ -84,7 +108,7 @@ public:
     // False when the song does not start (the player's output is not open
     // or the blob is no song).
     [[nodiscard]] bool startMusic();
-    int drawFrame(float time, int order, int row, int choiceRow);
+    int drawFrame(float time, int order, int row, int choiceRow) { return drawFrame(time, order, row, choiceRow, false); }
 
     // From now on a frame rate under 24 for two seconds draws a smaller
     // picture, never below floorHeight pixels high, and a rate that allows
@@ -102,11 +126,20 @@ private:
     void initScene(int scene);
     bool takeMessage();
     bool leaveWhileLoading();
-    int renderFrame(float time, int order, int row, int choiceRow, bool& drawn);
+    // again: draws the frame its scene was last advanced to (Scene::draw).
+    int renderFrame(float time, int order, int row, int choiceRow, bool again, bool& drawn);
+    int drawFrame(float time, int order, int row, int choiceRow, bool again);
+    int drawHeld();
     void drawLoadingPiece(const LoadingPiece& piece);
 
     bool quit_ = false;
     bool openedOutput_ = false;
+    ShowControls* controls_ = nullptr;
+    bool held_ = false;
+    ShowMoment lastDrawn_;           // the moment the last pass drew (or a seek landed on)
+    bool lastDrawnAdvanced_ = false; // its scene has been moved on to it
+    double heldTime_ = 0.0;          // the clock while held
+    double showLength_ = 0.0;
     std::unique_ptr<KeyPass> keyPass_; // from beginRun on
     int frameCount_ = 0;
     double startTime_ = 0.0; // from beginRun on

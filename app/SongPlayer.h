@@ -1,6 +1,7 @@
 #pragma once
 // What the application needs of the music: open the output, start the song,
-// ask which order and row are being heard, stop.
+// ask which order and row are being heard, stop; and for the viewer's hands
+// on the show, hold the sound, start it again at a moment, set its gain.
 
 #include <cstdint>
 
@@ -20,6 +21,18 @@ public:
     virtual int currentOrder() = 0;
     virtual int currentRow() = 0;
     virtual void stop() = 0;
+
+    // Holds the sound where it is (silence from now on, the position stands
+    // still) or lets it play on from there, nothing skipped. False when the
+    // output cannot hold: the song then plays on.
+    virtual bool hold(bool /*held*/) { return false; }
+    // Starts the song again, heard from frame on (rounded down to its 20 ms
+    // block) as if it had played all along; held or not as before. False
+    // when the song does not start (nothing plays then) or the player cannot.
+    virtual bool restartFrom(std::int64_t /*frame*/) { return false; }
+    // A gain after the mix from now on: 1 plays every sample exactly as
+    // mixed, 0 silence, and between them a softer sound.
+    virtual void setGain(float /*gain*/) {}
 };
 
 } // namespace app

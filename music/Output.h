@@ -84,6 +84,15 @@ public:
     // The record of the block now audible; zeros when no song plays.
     BlockPosition reportedPosition() const;
 
+    // The device's hold and gain (platform::AudioDevice): false when no
+    // output is open or the device cannot hold.
+    bool hold(bool held) { return device_ && device_->hold(held); }
+    void setGain(float gain)
+    {
+        if (device_)
+            device_->setGain(gain);
+    }
+
     // For tools: only song channel `channel` is heard from the next block on
     // (its stem); -1 for all of them. The others play on unheard, so the stem
     // is exactly that channel's share of the mix. False when no output is

@@ -48,6 +48,13 @@ public:
     // True when nothing advances the position but the caller, so that no
     // thread should wait on it.
     virtual bool drivenByCaller() const { return false; }
+    // Held, the device plays silence and its position stands still, from
+    // now or from playLooping on, until let go: then it plays on from there,
+    // nothing skipped. Kept across reset. False where the device cannot hold.
+    virtual bool hold(bool /*held*/) { return false; }
+    // A gain on every sample played from now on, 0 to 1; at 1 the ring's
+    // samples are played exactly as they are.
+    virtual void setGain(float /*gain*/) {}
 };
 
 // The system's own sound output: SDL2 on Linux (its callback's buffer is

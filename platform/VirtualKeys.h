@@ -24,8 +24,12 @@ enum VirtualKey : int {
     VK_INSERT = 0x2D,
     VK_DELETE = 0x2E,
     // '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A, as in ASCII.
-    VK_F1 = 0x70, // F1..F12 are consecutive
+    VK_ADD = 0x6B,      // the keypad's +
+    VK_SUBTRACT = 0x6D, // the keypad's -
+    VK_F1 = 0x70,       // F1..F12 are consecutive
     VK_F12 = 0x7B,
+    VK_OEM_PLUS = 0xBB,  // the = + key, whatever the layout
+    VK_OEM_MINUS = 0xBD, // the - _ key, whatever the layout
 };
 
 } // namespace platform

@@ -282,9 +282,32 @@ bool Scene1Surface::init(app::SongPosition, float)
     return loaded0 && loaded1;
 }
 
-bool Scene1Surface::render(app::SongPosition position, float time)
+void Scene1Surface::advance(app::SongPosition position, float time)
 {
     beginFrame(time);
+    const int order = app::positionOrder(position);
+    const int row = app::positionRow(position);
+    bool flashRow = false;
+    for (int flash : data::bulbStabRows)
+        flashRow = flashRow || (order == data::bulbOrder && row == flash);
+    if (flashRow) {
+        lineFlash_ = flashBrightness;
+    } else {
+        lineFlash_ = float(double(lineFlash_) - double(flashDecayPerSecond) * double(frameDelta));
+        if (lineFlash_ < 0.0f)
+            lineFlash_ = 0.0f;
+    }
+    endFrame(time);
+}
+
+void Scene1Surface::rewind()
+{
+    forgetFrames();
+    lineFlash_ = firstLineFlash;
+}
+
+bool Scene1Surface::draw(app::SongPosition position, float time)
+{
     const int order = app::positionOrder(position);
     const int row = app::positionRow(position);
 
@@ -315,16 +338,6 @@ bool Scene1Surface::render(app::SongPosition position, float time)
     glTranslatef(0.0f, 0.0f, bob);
     glRotatef(time, 0.0f, 0.0f, 1.0f);
 
-    bool flashRow = false;
-    for (int flash : data::bulbStabRows)
-        flashRow = flashRow || (order == data::bulbOrder && row == flash);
-    if (flashRow) {
-        lineFlash_ = flashBrightness;
-    } else {
-        lineFlash_ = float(double(lineFlash_) - double(flashDecayPerSecond) * double(frameDelta));
-        if (lineFlash_ < 0.0f)
-            lineFlash_ = 0.0f;
-    }
     drawLineGrid(*grid_, lineFlash_);
 
     setOrtho2D(captionDepth);
@@ -344,8 +357,6 @@ bool Scene1Surface::render(app::SongPosition position, float time)
     setOrtho2D(captionDepth);
     if (time < 8.0f)
         drawFadeQuad(0.0f, 0.0f, 0.0f, 1.0f - fadeIn);
-
-    endFrame(time);
     return true;
 }
 

@@ -36,7 +36,9 @@ public:
     // Builds both surface textures, the bulb texture, the font and the grid;
     // needs the GL context.
     bool init(app::SongPosition position, float time) override;
-    bool render(app::SongPosition position, float time) override;
+    bool draw(app::SongPosition position, float time) override;
+    void advance(app::SongPosition position, float time) override;
+    void rewind() override;
 
     // The line grid's brightness after the latest frame.
     float lineFlash() const { return lineFlash_; }
@@ -51,7 +53,8 @@ private:
     std::unique_ptr<WaveGrid> grid_;
     // Starts lit and is never reset: it has died out long before the first
     // flash row, so the grid stays dark until then.
-    float lineFlash_ = 0.8f;
+    static constexpr float firstLineFlash = 0.8f;
+    float lineFlash_ = firstLineFlash;
 };
 
 } // namespace scenes

@@ -317,10 +317,36 @@ bool Scene2Crystal::init(app::SongPosition, float)
     return stageBuilt && rayBuilt;
 }
 
-bool Scene2Crystal::render(app::SongPosition position, float time)
+void Scene2Crystal::advance(app::SongPosition position, float time)
 {
+    if (!stage_.firstFrame.seen())
+        randAtFirstFrame_ = texgen::textureRandState();
     stage_.firstFrame.note(time);
     beginFrame(time);
+    const int order = app::positionOrder(position) == 2 ? 2 : 3;
+    const int row = app::positionRow(position);
+    beat_.update(order, row, frameDelta);
+    // The shake draws from the shared random sequence on every frame, even
+    // when its amplitude is 0.
+    for (float& o : offset_)
+        o = float((texgen::textureRand() * randUnit - 0.5) * double(beat_.shake));
+    endFrame(time);
+}
+
+void Scene2Crystal::rewind()
+{
+    // No other frame draws from the sequence: at the first frame it stands
+    // where the loading left it, whenever the scene comes.
+    if (stage_.firstFrame.seen())
+        texgen::setTextureRandState(randAtFirstFrame_);
+    stage_.firstFrame.forget();
+    forgetFrames();
+    beat_ = CrystalBeat{};
+    offset_ = {};
+}
+
+bool Scene2Crystal::draw(app::SongPosition position, float time)
+{
     const int order = app::positionOrder(position) == 2 ? 2 : 3;
     const int row = app::positionRow(position);
 
@@ -335,11 +361,6 @@ bool Scene2Crystal::render(app::SongPosition position, float time)
     glEnable(GL_FOG);
     enableBodyLight();
 
-    beat_.update(order, row, frameDelta);
-    // The shake draws from the shared random sequence on every frame, even
-    // when its amplitude is 0.
-    for (float& o : offset_)
-        o = float((texgen::textureRand() * randUnit - 0.5) * double(beat_.shake));
     breatheStarCrystal(time, crystal_.positions);
     computeFaceNormals(starCrystalTriangleCount, crystal_.positions, crystalTriangles, crystal_.normals, FlipNone, 0,
                        {});
@@ -355,8 +376,6 @@ bool Scene2Crystal::render(app::SongPosition position, float time)
     drawOverlay(*rayTexture_, *stage_.font, order, row, time);
 
     drawWhiteFadeIn(stage_.firstFrame.secondsSince(time));
-
-    endFrame(time);
     return true;
 }
 

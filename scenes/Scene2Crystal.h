@@ -10,6 +10,7 @@
 #include "scenes/toolkit/VertexArrays.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace texgen {
@@ -64,7 +65,9 @@ public:
     // Builds the three textures, the font and the sky sphere; false when a
     // texture program is refused.
     bool init(app::SongPosition position, float time) override;
-    bool render(app::SongPosition position, float time) override;
+    bool draw(app::SongPosition position, float time) override;
+    void advance(app::SongPosition position, float time) override;
+    void rewind() override;
 
     // The beat's state after the latest frame.
     const CrystalBeat& beat() const { return beat_; }
@@ -78,6 +81,7 @@ private:
 
     CrystalBeat beat_;
     std::array<float, 3> offset_{};
+    std::uint32_t randAtFirstFrame_ = 0; // the shared sequence's state at the first frame
 };
 
 } // namespace scenes

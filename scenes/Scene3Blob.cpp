@@ -155,10 +155,21 @@ void Scene3Blob::buildRippleBlob(float radius, float p)
     blob.computeNormals(FlipByRing);
 }
 
-bool Scene3Blob::render(app::SongPosition position, float time)
+void Scene3Blob::advance(app::SongPosition, float time)
 {
     beginFrame(time);
     stage_.firstFrame.note(time);
+    endFrame(time);
+}
+
+void Scene3Blob::rewind()
+{
+    forgetFrames();
+    stage_.firstFrame.forget();
+}
+
+bool Scene3Blob::draw(app::SongPosition position, float time)
+{
     clearFrame(0.8f);
 
     buildRippleBlob(blobRadius, float((double(time) - rippleStart) * rippleRate));
@@ -184,7 +195,6 @@ bool Scene3Blob::render(app::SongPosition position, float time)
     glDisable(GL_BLEND);
 
     drawWhiteFadeIn(stage_.firstFrame.secondsSince(time));
-    endFrame(time);
     return true;
 }
 

@@ -20,7 +20,9 @@ public:
     ~Scene3Blob() override;
 
     bool init(app::SongPosition position, float time) override;
-    bool render(app::SongPosition position, float time) override;
+    bool draw(app::SongPosition position, float time) override;
+    void advance(app::SongPosition position, float time) override;
+    void rewind() override;
 
     // Ring j's radius is (cos(p cos theta) - cos p) / 2 * radius; rings with
     // a negative radius fold through the centre and get flipped normals.

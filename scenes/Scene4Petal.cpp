@@ -148,13 +148,27 @@ void Scene4Petal::buildPetalBody(float amplitude, int n, float b, float c, float
     body.computeNormals(FlipByColumn);
 }
 
-bool Scene4Petal::render(app::SongPosition position, float time)
+void Scene4Petal::advance(app::SongPosition position, float time)
 {
     beginFrame(time);
     stage_.firstFrame.note(time);
+    scene4::advanceBeat(beat_, app::positionRow(position), frameDelta);
+    flash_.observe(position, time);
+    endFrame(time);
+}
+
+void Scene4Petal::rewind()
+{
+    forgetFrames();
+    stage_.firstFrame.forget();
+    beat_ = scene4::Beat{};
+    flash_.forget();
+}
+
+bool Scene4Petal::draw(app::SongPosition, float time)
+{
     clearFrame(0.8f);
 
-    scene4::advanceBeat(beat_, app::positionRow(position), frameDelta);
     const double sincePetalStart = double(time) - petalStart;
     buildPetalBody(float(petalAmplitude * double(beat_.swell)), petalOrder, float(sincePetalStart * 1.5),
                    float(sincePetalStart * 0.5), petalD);
@@ -178,7 +192,6 @@ bool Scene4Petal::render(app::SongPosition position, float time)
     for (const Arc& arc : cornerArcs)
         drawCornerArcs(arc.lineWidth, arc.alpha, arc.radius, arcAngle);
 
-    flash_.observe(position, time);
     if (double f = 0.0; flash_.mix(time, f)) {
         // Drawn deep in the fog: the quad at z = -50 comes out at 150 / 280 of its colour.
         setOrtho2D(100.0);
@@ -186,7 +199,6 @@ bool Scene4Petal::render(app::SongPosition position, float time)
     }
 
     drawWhiteFadeIn(stage_.firstFrame.secondsSince(time));
-    endFrame(time);
     return true;
 }
 

@@ -47,7 +47,9 @@ public:
     ~Scene4Petal() override;
 
     bool init(app::SongPosition position, float time) override;
-    bool render(app::SongPosition position, float time) override;
+    bool draw(app::SongPosition position, float time) override;
+    void advance(app::SongPosition position, float time) override;
+    void rewind() override;
 
     // Column k's radius is petalRadius(A, n, cos(phi_k) c + b, d); the poles
     // sit at +-petalRadius(A, n, b + c, d). Columns with a negative radius

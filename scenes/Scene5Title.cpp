@@ -106,10 +106,23 @@ void Scene5Title::buildTwinRippleBody(float amplitude, float q, float p)
     body.computeNormals(FlipByColumn);
 }
 
-bool Scene5Title::render(app::SongPosition position, float time)
+void Scene5Title::advance(app::SongPosition position, float time)
 {
     beginFrame(time);
     stage_.firstFrame.note(time);
+    spinDegrees_ = scene5::spinAfterRow(app::positionRow(position), spinDegrees_);
+    endFrame(time);
+}
+
+void Scene5Title::rewind()
+{
+    forgetFrames();
+    stage_.firstFrame.forget();
+    spinDegrees_ = 0.0f;
+}
+
+bool Scene5Title::draw(app::SongPosition, float time)
+{
     clearFrame(0.8f);
 
     const double sinceRippleStart = double(time) - rippleStart;
@@ -117,7 +130,6 @@ bool Scene5Title::render(app::SongPosition position, float time)
     enableLinearFog(fogStart, fogEnd);
     const float skyTurn = float(4.0 * time);
     drawTwoLayerSky(*stage_.sky, *stage_.skyTexture, 80.0, {0.4f, skyTurn, skyBaseAxis}, {0.2f, skyTurn, skyGlowAxis});
-    spinDegrees_ = scene5::spinAfterRow(app::positionRow(position), spinDegrees_);
     drawGlowingBody(*stage_.body, *stage_.bodyTexture, 40.0,
                     {30.0f, float(9.0 * time + spinDegrees_), {0.6f, 1.0f, 0.3f}}, bodyGlows);
 
@@ -136,7 +148,6 @@ bool Scene5Title::render(app::SongPosition position, float time)
     glDisable(GL_BLEND);
 
     drawWhiteFadeIn(stage_.firstFrame.secondsSince(time));
-    endFrame(time);
     return true;
 }
 

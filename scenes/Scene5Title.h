@@ -26,7 +26,9 @@ public:
     ~Scene5Title() override;
 
     bool init(app::SongPosition position, float time) override;
-    bool render(app::SongPosition position, float time) override;
+    bool draw(app::SongPosition position, float time) override;
+    void advance(app::SongPosition position, float time) override;
+    void rewind() override;
 
     // Column k's radius is (cos(p cos phi) - cos p)(cos(q cos phi) - cos q) A;
     // where exactly one factor is negative the column passes through the axis

@@ -175,10 +175,23 @@ bool Scene6Lens::init(app::SongPosition, float)
     return stage_.build(scene6SkyTexture, scene6LensTexture, 6.0f, WavyLens::sTiling, WavyLens::tStep);
 }
 
-bool Scene6Lens::render(app::SongPosition position, float time)
+void Scene6Lens::advance(app::SongPosition position, float time)
 {
     stage_.firstFrame.note(time);
     beginFrame(time);
+    flash_.observe(position, time);
+    endFrame(time);
+}
+
+void Scene6Lens::rewind()
+{
+    forgetFrames();
+    stage_.firstFrame.forget();
+    flash_.forget();
+}
+
+bool Scene6Lens::draw(app::SongPosition, float time)
+{
     const double sinceStart = stage_.firstFrame.secondsSince(time);
 
     clearFrame(0.8f);
@@ -195,15 +208,12 @@ bool Scene6Lens::render(app::SongPosition position, float time)
     drawSaying(*stage_.font, stage_.firstFrame.time(), time);
     drawStar(time);
 
-    flash_.observe(position, time);
     const float flash = flash_.fraction(time);
     if (flash >= 0.0f)
         drawNegativeFlash(1.0f - flash, flash, 0.0f);
 
     drawWhiteFadeIn(sinceStart);
     glEnable(GL_FOG);
-
-    endFrame(time);
     return true;
 }
 

@@ -21,7 +21,9 @@ public:
     // Builds both textures, the font, the sky sphere and the lens triangles;
     // false when a texture program is refused (that texture stays black).
     bool init(app::SongPosition position, float time) override;
-    bool render(app::SongPosition position, float time) override;
+    bool draw(app::SongPosition position, float time) override;
+    void advance(app::SongPosition position, float time) override;
+    void rewind() override;
 
 private:
     BodyStage<WavyLens> stage_;

@@ -83,10 +83,21 @@ bool Scene7Greetings::init(app::SongPosition, float)
     return stage_.build(scene7SkyTexture, {}, 6.0f);
 }
 
-bool Scene7Greetings::render(app::SongPosition, float time)
+void Scene7Greetings::advance(app::SongPosition, float time)
 {
     stage_.firstFrame.note(time);
     beginFrame(time);
+    endFrame(time);
+}
+
+void Scene7Greetings::rewind()
+{
+    forgetFrames();
+    stage_.firstFrame.forget();
+}
+
+bool Scene7Greetings::draw(app::SongPosition, float time)
+{
 
     clearFrame(0.8f);
     enableLinearFog(-80.0f, 200.0f);
@@ -111,8 +122,6 @@ bool Scene7Greetings::render(app::SongPosition, float time)
     glDisable(GL_BLEND);
 
     drawWhiteFadeIn(stage_.firstFrame.secondsSince(time));
-
-    endFrame(time);
     return true;
 }
 

@@ -17,7 +17,9 @@ public:
     // texture program is refused (the sky stays black).
     bool init(app::SongPosition position, float time) override;
     // The position is not used: everything runs from the first frame's time.
-    bool render(app::SongPosition position, float time) override;
+    bool draw(app::SongPosition position, float time) override;
+    void advance(app::SongPosition position, float time) override;
+    void rewind() override;
 
 private:
     SkyStage stage_;

@@ -56,10 +56,21 @@ bool Scene8Closing::init(app::SongPosition, float)
     return built;
 }
 
-bool Scene8Closing::render(app::SongPosition, float time)
+void Scene8Closing::advance(app::SongPosition, float time)
 {
     firstFrame_.note(time);
     beginFrame(time);
+    endFrame(time);
+}
+
+void Scene8Closing::rewind()
+{
+    forgetFrames();
+    firstFrame_.forget();
+}
+
+bool Scene8Closing::draw(app::SongPosition, float time)
+{
 
     clearFrame(0.0f);
     // Stays on for the whole frame: the panel and the captions at z = 0 come
@@ -85,8 +96,6 @@ bool Scene8Closing::render(app::SongPosition, float time)
     glBlendFunc(GL_ONE, GL_ONE);
     glColor3f(1.0f, 1.0f, 1.0f);
     font_->drawTexts(captions, glyphSize);
-
-    endFrame(time);
     return true;
 }
 

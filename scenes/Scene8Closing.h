@@ -28,7 +28,9 @@ public:
     bool init(app::SongPosition position, float time) override;
     // The position is not used: the panel runs from the first frame's time.
     // Leaves fog and blending enabled: nothing is drawn after this scene.
-    bool render(app::SongPosition position, float time) override;
+    bool draw(app::SongPosition position, float time) override;
+    void advance(app::SongPosition position, float time) override;
+    void rewind() override;
 
 private:
     std::shared_ptr<texgen::TextureBatch> programs_;

@@ -22,8 +22,16 @@ public:
     bool open(int rate) override { return device_ ? player_.open(rate, std::move(device_)) : player_.open(rate); }
     bool start(const std::uint8_t* blob) override
     {
+        blob_ = blob;
         return player_.start(blob, nullptr, music::LoadMode::strict, fromFrame_);
     }
+    bool hold(bool held) override { return player_.hold(held); }
+    bool restartFrom(std::int64_t frame) override
+    {
+        fromFrame_ = frame;
+        return blob_ != nullptr && player_.start(blob_, nullptr, music::LoadMode::strict, frame);
+    }
+    void setGain(float gain) override { player_.setGain(gain); }
     int currentOrder() override { return player_.currentOrder(); }
     int currentRow() override { return player_.currentRow(); }
     void stop() override { player_.stop(); }
@@ -33,6 +41,7 @@ public:
 private:
     std::unique_ptr<platform::AudioDevice> device_;
     std::int64_t fromFrame_ = 0;
+    const std::uint8_t* blob_ = nullptr; // the song started last
     music::MusicPlayer player_;
 };
 

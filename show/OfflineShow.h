@@ -56,6 +56,8 @@ public:
     // The lead-in of a show started at a later moment, drawn unseen as the
     // program draws it.
     bool leadIn(std::span<const app::ShowMoment> moments) { return demo_->leadIn(moments); }
+    // Every scene back to before its first frame, as a seek does.
+    void rewindScenes() { demo_->rewindScenes(); }
 
     // The frame just drawn: frameWidth x frameHeight x 3 bytes, RGB, top row first.
     bool readFrame(std::uint8_t* rgb);

@@ -7,7 +7,7 @@ namespace show {
 
 const char* const showUsage =
     "usage: overthedunes [--window | --size WxH | --fullscreen | --classic] [--msaa N]\n"
-    "                    [--no-step-down] [--mute] [--from T]\n"
+    "                    [--no-step-down] [--mute] [--from T] [--paused]\n"
     "\n"
     "Plays the show. Without options it runs full screen at the desktop's resolution\n"
     "and draws at that resolution, the 4:3 picture between black bars; the display\n"
@@ -26,11 +26,20 @@ const char* const showUsage =
     "                 under 640 x 480) and scaled up, and larger again when it can\n"
     "  --mute         no sound: no sound device is opened, the show keeps its time\n"
     "  --from T       start T seconds into the show (a decimal number, 0 or more)\n"
+    "  --paused       start paused (at the start, or at --from): Space plays\n"
     "  --help         this text\n"
     "  --version      the version\n"
     "\n"
-    "Esc ends the show; F12 shows the frame rate in the window title, and beside it\n"
-    "the size the picture is drawn at.\n";
+    "Keys while it plays:\n"
+    "  Space          pause, and play on from there\n"
+    "  Left, Right    5 seconds back or on\n"
+    "  PgUp, PgDn     the previous or next scene's start\n"
+    "  Home           the show's start\n"
+    "  M              sound off and on\n"
+    "  + and -        louder and softer (steps of a tenth)\n"
+    "  F12            the frame rate, the time and the size the picture is drawn\n"
+    "                 at in the window title\n"
+    "  Esc            the end\n";
 
 namespace {
 
@@ -162,6 +171,8 @@ bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::st
             options.version = true;
         } else if (arg == "--mute") {
             options.mute = true;
+        } else if (arg == "--paused") {
+            options.paused = true;
         } else if (arg == "--no-step-down") {
             options.stepDown = false;
         } else if (arg == "--window" || arg == "--fullscreen" || arg == "--classic") {

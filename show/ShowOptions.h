@@ -25,6 +25,7 @@ struct ShowOptions {
     bool stepDown = true;  // --no-step-down: never a smaller picture on a slow renderer
     bool mute = false;     // --mute: the silent clock, no sound device opened
     double from = 0.0;     // --from T: seconds into the show
+    bool paused = false;   // --paused: the show starts paused at from
 };
 
 // The text --help prints.

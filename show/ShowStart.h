@@ -1,9 +1,10 @@
 #pragma once
-// Where the live show starts when asked to begin at a moment other than 0:
-// the song is heard from that moment on, and the scene of that moment has
-// first drawn, unseen, the frames that lead up to it, as `dunes frame` draws
-// them (from the scene's own first frame, at a steady frame rate, with the
-// song position a listener would have heard at each).
+// Where the live show starts when asked to begin at a moment other than 0,
+// or lands when a viewer seeks to one: the song is heard from that moment
+// on, and the scene of that moment has first gone, unseen, through the
+// frames that lead up to it, as `dunes frame` draws them (from the scene's
+// own first frame, at a steady frame rate, with the song position a
+// listener would have heard at each).
 
 #include "app/LeadIn.h"
 
@@ -16,11 +17,41 @@ namespace show {
 struct ShowStart {
     double time = 0.0;                   // seconds into the show
     std::int64_t songFrame = 0;          // the frame of the song heard at time
+    app::ShowMoment moment;              // time with the song position heard then
     std::vector<app::ShowMoment> leadIn; // the frames before time, oldest first
 };
 
-// Finds the song positions up to time by mixing the song offline, unheard.
+// The song position heard at every 20 ms block of the show, from the song
+// mixed once, unheard, up to a little past the show's end (some 60 ms of
+// processor time for the whole song).
+class HeardPositions {
+public:
+    // False with a reason when the embedded song does not play, or plays
+    // to its end without the show's end.
+    bool find(std::string& error);
+    bool found() const { return !positions_.empty(); }
+
+    // The position heard at a frame of the song: the one recorded at the
+    // end of the block that holds it. Past the blocks found (the show has
+    // ended by then), the last one found.
+    app::ShowMoment at(double time) const;
+    // The first moment the show has ended at (a block's start), and the
+    // first at which scene (0 ... sceneCount - 1) plays; 0 before find.
+    double showEnd() const { return showEnd_; }
+    double sceneStart(int scene) const;
+
+private:
+    std::vector<std::uint16_t> positions_; // per block: order * 256 + row
+    std::vector<double> sceneStarts_;
+    double showEnd_ = 0.0;
+};
+
+// The frame of the song heard at time (seconds, negative counts as 0).
+std::int64_t songFrameAt(double time);
+
 // False with a reason when the show has ended by then.
+bool planShowStart(const HeardPositions& positions, double time, ShowStart& start, std::string& error);
+// The same, finding the positions first.
 bool planShowStart(double time, ShowStart& start, std::string& error);
 
 } // namespace show

@@ -11,6 +11,7 @@
 #include "show/ShowScenes.h"
 #include "show/ShowTimeline.h"
 #include "show/ShowStart.h"
+#include "show/Transport.h"
 
 #include <cstdio>
 #include <span>
@@ -28,6 +29,7 @@ std::unique_ptr<platform::Display> createDisplay(ScreenChoice screen)
 
 int playShow(const ShowOptions& options)
 {
+    // The moment is checked before any window opens.
     ShowStart start;
     std::string error;
     if (options.from > 0.0 && !planShowStart(options.from, start, error)) {
@@ -64,9 +66,21 @@ int playShow(const ShowOptions& options)
     }
     if (music.player().silent())
         std::fprintf(stderr, "overthedunes: no sound device answered; the show plays silently\n");
-    if (demo.startup() && !start.leadIn.empty())
-        demo.leadIn(start.leadIn);
-    const int result = demo.run(start.time);
+    Transport transport(demo);
+    if (!transport.open(error)) {
+        std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
+        demo.releaseDisplay();
+        return 1;
+    }
+    if (demo.startup() && !transport.begin(options.from, options.paused, error)) {
+        std::fprintf(stderr, "overthedunes: --from %g: %s\n", options.from, error.c_str());
+        demo.releaseDisplay();
+        return 2;
+    }
+    demo.setControls(&transport);
+    while (demo.runPass() != app::endOfShow) {
+    }
+    const int result = demo.endRun();
     demo.releaseDisplay();
     return result;
 }

@@ -39,6 +39,10 @@ constexpr std::array<unsigned char, SDL_NUM_SCANCODES> buildScancodeTable()
     table[SDL_SCANCODE_INSERT] = VK_INSERT;
     table[SDL_SCANCODE_DELETE] = VK_DELETE;
     table[SDL_SCANCODE_PAUSE] = VK_PAUSE;
+    table[SDL_SCANCODE_EQUALS] = VK_OEM_PLUS;
+    table[SDL_SCANCODE_MINUS] = VK_OEM_MINUS;
+    table[SDL_SCANCODE_KP_PLUS] = VK_ADD;
+    table[SDL_SCANCODE_KP_MINUS] = VK_SUBTRACT;
     table[SDL_SCANCODE_LSHIFT] = VK_SHIFT;
     table[SDL_SCANCODE_RSHIFT] = VK_SHIFT;
     table[SDL_SCANCODE_LCTRL] = VK_CONTROL;

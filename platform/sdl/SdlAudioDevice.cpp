@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform {
@@ -77,9 +78,22 @@ public:
         cursor_ = 0;
         consumedFrames_ = 0;
         SDL_UnlockAudioDevice(device_);
-        SDL_PauseAudioDevice(device_, 0);
+        playing_ = true;
+        SDL_PauseAudioDevice(device_, held_ ? 1 : 0);
         return true;
     }
+
+    // SDL's own pause: its thread plays silence without calling back, so
+    // the position stands and the ring waits where it was.
+    bool hold(bool held) override
+    {
+        held_ = held;
+        if (device_ != 0 && playing_)
+            SDL_PauseAudioDevice(device_, held ? 1 : 0);
+        return true;
+    }
+
+    void setGain(float gain) override { gain_.store(gain, std::memory_order_relaxed); }
 
     std::uint64_t playedBytes() override
     {
@@ -96,6 +110,7 @@ public:
         if (device_ == 0)
             return;
         SDL_PauseAudioDevice(device_, 1);
+        playing_ = false;
         SDL_LockAudioDevice(device_);
         ring_ = nullptr;
         ringFrames_ = 0;
@@ -122,6 +137,7 @@ private:
     {
         auto* self = static_cast<SdlAudioDevice*>(user);
         auto* out = reinterpret_cast<std::int16_t*>(stream);
+        std::int16_t* const first = out;
         std::size_t frames = std::size_t(bytes) / 4;
         if (self->ring_ == nullptr) {
             std::memset(stream, 0, std::size_t(bytes));
@@ -140,6 +156,11 @@ private:
             frames -= run;
             self->cursor_ = (self->cursor_ + run) % self->ringFrames_;
         }
+        // After the mix: at full gain the samples stay exactly as mixed.
+        if (const float gain = self->gain_.load(std::memory_order_relaxed); gain != 1.0f) {
+            for (std::size_t i = 0; i < 2 * taken; ++i)
+                first[i] = static_cast<std::int16_t>(std::lround(float(first[i]) * gain));
+        }
         // Counted only once copied: the writer refills whatever lies behind
         // this count.
         self->consumedFrames_.fetch_add(taken, std::memory_order_release);
@@ -147,6 +168,9 @@ private:
 
     SDL_AudioDeviceID device_ = 0;
     bool subsystemStarted_ = false;
+    bool held_ = false;    // kept across reset and playLooping
+    bool playing_ = false; // between playLooping and reset
+    std::atomic<float> gain_{1.0f};
     std::uint64_t heldFrames_ = 0;
     // Touched by the callback under SDL's device lock.
     std::int16_t* ring_ = nullptr;

@@ -15,7 +15,14 @@ public:
             time_ = time;
         }
     }
+    bool seen() const { return seen_; }
     float time() const { return time_; }
+    // As before the first frame.
+    void forget()
+    {
+        seen_ = false;
+        time_ = 0.0f;
+    }
     double secondsSince(float time) const { return double(time) - double(time_); }
 
 private:

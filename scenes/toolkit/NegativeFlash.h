@@ -12,6 +12,12 @@ public:
     explicit NegativeFlash(app::SongPosition trigger) : trigger_(trigger) {}
     // Call once a frame, before mix or fraction.
     void observe(app::SongPosition position, float time);
+    // As before the flash ever started.
+    void forget()
+    {
+        started_ = false;
+        startTime_ = 0.0f;
+    }
     // The mix f = (time - start) / 2 from negative (0) to unchanged (1);
     // false before the flash ever started, or once f reaches 1.
     bool mix(float time, double& f) const;

@@ -66,11 +66,16 @@ struct ProbeScene final : Scene {
             afterInit(number);
         return number != refusingScene;
     }
-    bool render(SongPosition position, float time) override
+    // Every frame the scene moves on to, drawn or not (a lead-in's).
+    void advance(SongPosition position, float time) override { frames.push_back({number, position, time}); }
+    bool draw(SongPosition, float) override
     {
-        frames.push_back({number, position, time});
+        ++draws;
         return true;
     }
+    void rewind() override { ++rewinds; }
+    int draws = 0;
+    int rewinds = 0;
     int number;
     int refusingScene = 0; // the number whose init reports a refused program
     std::vector<Frame>& frames;

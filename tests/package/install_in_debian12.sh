@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs the package with apt into a fresh Debian 12 minimal root made by
 # debootstrap, then, inside it, renders a frame with `dunes frame` and asks
-# `overthedunes --version`. The root is removed afterwards.
-#   install_in_debian12.sh DEB WORK_DIR
+# `overthedunes --version`. With OLDER and NEWER (two builds of one source,
+# the second the next commit's), OLDER goes in first and NEWER over it,
+# as `apt install ./newer.deb` does, and DEB over both. The root is removed
+# afterwards.
+#   install_in_debian12.sh DEB WORK_DIR [OLDER NEWER]
 # The root needs root (chroot); without it, or without debootstrap, the test
 # is skipped (status 77). What was downloaded is kept under WORK_DIR/cache:
 # the root as debootstrap made it, and the packages apt fetched for ours, so
@@ -10,6 +13,8 @@
 set -euo pipefail
 deb=$(realpath "$1")
 work=$(realpath -m "$2")
+older=${3:+$(realpath "$3")}
+newer=${4:+$(realpath "$4")}
 skip() {
     echo "install_in_debian12: skipped: $*"
     exit 77
@@ -70,8 +75,24 @@ find "$cache/archives" -name '*.deb' -exec cp {} "$root/var/cache/apt/archives/"
 # A user's PATH: the games' folder too.
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root DEBIAN_FRONTEND=noninteractive "$@"; }
 in_root apt-get update -qq >"$work/apt.log" 2>&1 || fail "apt-get update failed: $(tail -5 "$work/apt.log")"
-in_root apt-get install -y -q "/tmp/$(basename "$deb")" >>"$work/apt.log" 2>&1 ||
+installed() { in_root dpkg-query -W -f='${Version}' overthedunes; }
+if [ -n "$older" ] && [ -n "$newer" ]; then
+    cp "$older" "$root/tmp/older.deb"
+    cp "$newer" "$root/tmp/newer.deb"
+    in_root apt-get install -y -q /tmp/older.deb >>"$work/apt.log" 2>&1 ||
+        fail "apt could not install the older build: $(tail -15 "$work/apt.log")"
+    in_root apt-get install -y -q /tmp/newer.deb >>"$work/apt.log" 2>&1 ||
+        fail "apt could not install the newer build over the older: $(tail -15 "$work/apt.log")"
+    [ "$(installed)" = "$(dpkg-deb -f "$newer" Version)" ] ||
+        fail "after the newer build, $(installed) is installed, not $(dpkg-deb -f "$newer" Version)"
+    [ "$(in_root dunes --version)" = "dunes $(dpkg-deb -f "$newer" Version)" ] ||
+        fail "after the newer build, dunes says $(in_root dunes --version)"
+    echo "$(dpkg-deb -f "$newer" Version) installed over $(dpkg-deb -f "$older" Version)"
+fi
+# Over the builds above, DEB is installed whatever their order.
+in_root apt-get install -y -q --allow-downgrades "/tmp/$(basename "$deb")" >>"$work/apt.log" 2>&1 ||
     fail "apt could not install the package: $(tail -15 "$work/apt.log")"
+[ "$(installed)" = "$(dpkg-deb -f "$deb" Version)" ] || fail "$(installed) is installed, not $(dpkg-deb -f "$deb" Version)"
 cp "$root"/var/cache/apt/archives/*.deb "$cache/archives/" 2>/dev/null || true
 echo "apt installed $(basename "$deb") with $(grep -c '^Setting up' "$work/apt.log") packages ($(elapsed) so far)"
 for recommended in libgl1-mesa-dri libglx-mesa0; do

@@ -217,8 +217,8 @@ class Scene3Frames : public SceneFixture<Scene3Blob> {};
 
 TEST_F(Scene3Frames, BlobBarsAndCaptionAfterTheFade)
 {
-    scene->render(songPosition(4, 0), 27.8f);
-    scene->render(songPosition(4, 7), 28.6f);
+    EXPECT_TRUE(scene->render(songPosition(4, 0), 27.8f));
+    EXPECT_TRUE(scene->render(songPosition(4, 7), 28.6f));
     const auto rgb = readFrame();
     // The blob fills the middle in its blue; the sky around it is warm.
     EXPECT_GT(mean(rgb, 200, 120, 280, 200, 2), mean(rgb, 200, 120, 280, 200, 0) + 20.0);

@@ -260,9 +260,9 @@ protected:
 TEST_F(Scene4Frames, CornerArcsDarkenBothCorners)
 {
     auto scene = makeScene();
-    scene->render(songPosition(6, 0), 41.74f);
+    EXPECT_TRUE(scene->render(songPosition(6, 0), 41.74f));
     const float t = 44.0f;
-    scene->render(songPosition(6, 20), t);
+    EXPECT_TRUE(scene->render(songPosition(6, 20), t));
     const auto rgb = readFrame();
     // The middle of a 64 px stroke of the innermost ring (radius 50) that
     // lies on screen, around the bottom-left corner and mirrored around the
@@ -295,7 +295,7 @@ TEST_F(Scene4Frames, OrderEightRowZeroShowsTheNegativeThenFadesBackOverTwoSecond
     };
     const Region regions[] = {{100, 100}, {300, 220}, {500, 300}, {200, 440}};
     auto frameAt = [&](Scene4Petal& scene, SongPosition position, float t) {
-        scene.render(position, t);
+        EXPECT_TRUE(scene.render(position, t));
         return readFrame();
     };
     struct Moment {

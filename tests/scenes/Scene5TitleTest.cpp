@@ -66,8 +66,8 @@ class Scene5Frames : public SceneFixture<Scene5Title> {};
 
 TEST_F(Scene5Frames, StripesAndTitleDarkenWhatLiesBelow)
 {
-    scene->render(songPosition(10, 0), 69.57f);
-    scene->render(songPosition(10, 14), 71.0f);
+    EXPECT_TRUE(scene->render(songPosition(10, 0), 69.57f));
+    EXPECT_TRUE(scene->render(songPosition(10, 14), 71.0f));
     const auto rgb = readFrame();
     for (int channel = 0; channel < 3; ++channel) {
         // Where the 0.8 stripes cross, 0.2 x 0.2 of the picture is left.

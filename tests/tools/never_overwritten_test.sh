@@ -91,6 +91,18 @@ chmod 700 run && "$dunes" capture --to 0.1 --fps 10 --size 32x24 -o run/ -q || f
 msg=$( (ulimit -f 100; "$dunes" song --seconds 5 --stems big/) 2>&1); status=$?
 [ $status = 1 ] && [[ "$msg" == "dunes song: cannot write 'big/channel01.wav': File too large" ]] ||
   fail "stems beyond a limit: status $status, said '$msg'"
+# An encoder that cannot write the hidden video: what it says names x.mp4.
+mkdir -p fake && cat >fake/ffmpeg <<'FAKE'
+#!/usr/bin/env bash
+for out; do :; done
+echo "$out: No space left on device" >&2
+exit 1
+FAKE
+chmod +x fake/ffmpeg
+msg=$(PATH="$PWD/fake:$PATH" "$dunes" capture -o x.mp4 --fps 10 --to 0.2 --size 32x24 2>&1); status=$?
+[ $status = 1 ] && [ "$msg" = $'dunes capture: ffmpeg failed with exit status 1; it said:\nx.mp4: No space left on device' ] ||
+  fail "an encoder on a full disk: status $status, said '$msg'"
+rm -rf fake
 if [ -n "$have_ffmpeg" ]; then
   msg=$( (ulimit -f 100; "$dunes" capture -o x.mp4 --fps 10 --to 1 --size 32x24) 2>&1); status=$?
   [ $status = 1 ] && [[ "$msg" == "dunes capture: cannot write 'x.mp4': File too large" ]] ||

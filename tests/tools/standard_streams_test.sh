@@ -45,12 +45,15 @@ for quiet in -q --quiet; do
     [ -z "$said" ] || fail "song $quiet said: $said"
 done
 
-# Two outputs cannot share standard output; a capture cannot go there.
+# Two outputs cannot share standard output; a capture goes there as an MP4
+# (fragmented: nothing can seek back in a pipe).
 said=$("$dunes" song --seconds 1 -o - --timeline - 2>&1 >/dev/null); status=$?
 [ "$status" = 2 ] && [[ "$said" == *"both name standard output"* ]] ||
     fail "two outputs on standard output: status $status, said '$said'"
-said=$("$dunes" capture -o - 2>&1 >/dev/null); status=$?
-[ "$status" = 2 ] || fail "capture -o -: status $status, said '$said'"
+if command -v ffmpeg >/dev/null; then
+    "$dunes" capture -o - --fps 10 --to 0.5 --size 64x48 2>capture.err | file - | grep -q 'ISO Media' ||
+        fail "capture -o - is not an MP4: $(cat capture.err)"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures of the pipelines went wrong" >&2

@@ -135,7 +135,11 @@ bool FfmpegProcess::finish(std::string& error)
         while ((n = std::fread(buffer, 1, sizeof buffer, stdout_)) > 0)
             output_.append(buffer, n);
     }
-    const std::string said = lastLines(5);
+    std::string said = lastLines(5);
+    for (const auto& [path, name] : names_)
+        for (std::size_t at = said.find(path); !path.empty() && at != std::string::npos;
+             at = said.find(path, at + name.size()))
+            said.replace(at, path.size(), name);
     if (waited > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         if (!said.empty()) // warnings of a good run still reach the user
             std::fprintf(stderr, "%s", said.c_str());
@@ -151,6 +155,11 @@ bool FfmpegProcess::finish(std::string& error)
     while (!error.empty() && error.back() == '\n')
         error.pop_back();
     return false;
+}
+
+void FfmpegProcess::nameInMessages(const std::string& path, const std::string& name)
+{
+    names_.emplace_back(path, name);
 }
 
 std::string FfmpegProcess::lastLines(int count)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dunes {
@@ -44,6 +45,10 @@ public:
     // to standard error.
     bool finish(std::string& error);
 
+    // In what the child says, path (a hidden file it writes or reads) is
+    // called name (the user's file it serves).
+    void nameInMessages(const std::string& path, const std::string& name);
+
     // What the child wrote on its standard output (after finish).
     const std::string& output() const { return output_; }
 
@@ -56,6 +61,7 @@ private:
     std::FILE* stdout_ = nullptr;
     std::string program_;
     std::string output_;
+    std::vector<std::pair<std::string, std::string>> names_; // hidden path, the user's name
 };
 
 // Runs args to the end without input; true when it succeeded, its standard

@@ -205,6 +205,15 @@ std::string shownName(const std::string& out)
     return out == OutputFile::standardOutputName ? std::string("standard output") : out;
 }
 
+// What ffmpeg says of the hidden files it writes and reads is said of the
+// user's output they serve.
+void nameTheUsersFiles(FfmpegProcess& ffmpeg, const std::string& out, std::initializer_list<const OutputFile*> files)
+{
+    for (const OutputFile* file : files)
+        if (!file->writtenPath().empty() && !file->toStandardOutput())
+            ffmpeg.nameInMessages(file->writtenPath(), out);
+}
+
 // The video as the encoder names it: standard output is its own.
 std::string encoderTarget(const OutputFile& video)
 {
@@ -575,13 +584,14 @@ int runJoin(const CaptureRequest& request)
                          std::llround(endTime * OfflineShow::audioRate), error))
         return failure(command, error);
     const Container container = request.target == Target::Mp4 ? Container::mp4 : Container::mkv;
-    std::string said;
     const FfmpegProcess::Output where =
         video.toStandardOutput() ? FfmpegProcess::Output::shared : FfmpegProcess::Output::kept;
-    if (!runToEnd(joinArguments(ffmpeg, container, list.writtenPath(), soundtrack.writtenPath(), encoderTarget(video),
-                                seekableTarget(request.out)),
-                  said, error, where) ||
-        !video.commit(error))
+    FfmpegProcess joiner;
+    nameTheUsersFiles(joiner, request.out, {&video, &list, &soundtrack});
+    if (!joiner.start(joinArguments(ffmpeg, container, list.writtenPath(), soundtrack.writtenPath(),
+                                    encoderTarget(video), seekableTarget(request.out)),
+                      FfmpegProcess::Input::none, error, where) ||
+        !joiner.finish(error) || !video.commit(error))
         return failure(command, error);
     sayStatus("dunes capture: %zu parts joined: %ld frames at %g fps (%.3f s to %.3f s) written to %s", parts.size(),
               label.whole.end - label.whole.first, label.fps, firstTime, endTime, shownName(request.out).c_str());
@@ -661,6 +671,7 @@ int runCapture(std::span<char*> args)
                                 .crf = format.container == Container::mp4 ? int(request.crf) : -1,
                                 .version = DUNES_VERSION})
                    : std::string();
+        nameTheUsersFiles(encoder, out, {&video, &soundtrack});
         if (!encoder.start(encodeArguments(ffmpeg, format, withSound ? soundtrack.writtenPath() : std::string(),
                                            label, encoderTarget(video)),
                            FfmpegProcess::Input::pipe, error,

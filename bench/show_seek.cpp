@@ -1,0 +1,149 @@
+// What a viewer's seek costs at 640 x 480 on the headless display (Mesa
+// llvmpipe), per scene at its worst: the last moment before the next scene
+// starts, whose lead-in is the whole scene. The goal is a first frame
+// within 0.3 s of processor time for any moment.
+//
+// seekScene times the seek as the transport makes it: the plan from the
+// song positions found once, every scene rewound, the scene's lead-in moved
+// on without drawing (its last frame drawn into a one-pixel scissor), the
+// song started again from the moment (mixed up to there, unheard), and the
+// first frame drawn and finished. drawnLeadIn times the lead-in as it was
+// made before: every lead-in frame drawn through the one-pixel scissor, for
+// the comparison; it runs once per scene, being slow.
+//
+// cpu_ms is the processor time of the whole process per seek, in which
+// llvmpipe's rasteriser threads work beside the main one; ms is wall time,
+// to be read against "load1", the one-minute load average at the end of the
+// run, since the machine may be shared. leadInFrames is the lead-in's length.
+
+#include "Clocks.h"
+#include "show/ShowTimeline.h"
+#include "show/MusicSongPlayer.h"
+#include "show/OfflineShow.h"
+#include "show/ShowStart.h"
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+using namespace show;
+using namespace bench;
+
+namespace {
+
+// One show for every benchmark: opening it builds every texture.
+struct SeekShow {
+    std::unique_ptr<OfflineShow> show;
+    HeardPositions positions;
+    std::string error;
+
+    bool open()
+    {
+        if (show)
+            return true;
+        show = std::make_unique<OfflineShow>();
+        if (!show->open(error) || !positions.find(error)) {
+            show.reset();
+            return false;
+        }
+        return true;
+    }
+
+    // The scene's worst moment: a block before the next scene (or the
+    // show's end).
+    double worstMoment(int scene) const
+    {
+        const double end = scene + 1 < show::sceneCount ? positions.sceneStart(scene + 1) : positions.showEnd();
+        return end - 0.02;
+    }
+};
+
+SeekShow& seekShow()
+{
+    static SeekShow shared;
+    return shared;
+}
+
+void report(benchmark::State& state, double cpu, double wall, std::size_t leadIn)
+{
+    const double runs = double(state.iterations());
+    state.counters["cpu_ms"] = cpu / runs * 1e3;
+    state.counters["ms"] = wall / runs * 1e3;
+    state.counters["leadInFrames"] = double(leadIn);
+    state.counters["load1"] = loadAverage();
+}
+
+void seekScene(benchmark::State& state)
+{
+    SeekShow& seek = seekShow();
+    if (!seek.open()) {
+        state.SkipWithError(seek.error.c_str());
+        return;
+    }
+    const int scene = int(state.range(0));
+    const double time = seek.worstMoment(scene);
+    double cpu = 0.0;
+    double wall = 0.0;
+    std::size_t leadIn = 0;
+    for (auto _ : state) {
+        const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double wallStart = wallSeconds();
+        ShowStart start;
+        std::string error;
+        if (!planShowStart(seek.positions, time, start, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        seek.show->rewindScenes();
+        seek.show->leadIn(start.leadIn);
+        seek.show->player().restartFrom(start.songFrame);
+        seek.show->drawFrameAt(start.moment.time, start.moment.order, start.moment.row);
+        glFinish();
+        cpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+        wall += wallSeconds() - wallStart;
+        leadIn = start.leadIn.size();
+    }
+    report(state, cpu, wall, leadIn);
+}
+
+void drawnLeadIn(benchmark::State& state)
+{
+    SeekShow& seek = seekShow();
+    if (!seek.open()) {
+        state.SkipWithError(seek.error.c_str());
+        return;
+    }
+    const int scene = int(state.range(0));
+    ShowStart start;
+    std::string error;
+    if (!planShowStart(seek.positions, seek.worstMoment(scene), start, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double cpu = 0.0;
+    double wall = 0.0;
+    for (auto _ : state) {
+        seek.show->rewindScenes();
+        const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double wallStart = wallSeconds();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        for (const app::ShowMoment& m : start.leadIn)
+            seek.show->drawFrameAt(m.time, m.order, m.row);
+        glDisable(GL_SCISSOR_TEST);
+        glFinish();
+        cpu += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+        wall += wallSeconds() - wallStart;
+    }
+    report(state, cpu, wall, start.leadIn.size());
+}
+
+} // namespace
+
+BENCHMARK(seekScene)->DenseRange(0, show::sceneCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(drawnLeadIn)->DenseRange(0, show::sceneCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+BENCHMARK_MAIN();
