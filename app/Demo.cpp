@@ -88,7 +88,8 @@ bool Demo::loadingStep(int step)
 void Demo::initScene(int scene)
 {
     if (!scenes_[std::size_t(scene)]->init(0, 0.0f))
-        std::fprintf(stderr, "overthedunes: scene %d (%s): a texture program was refused; it plays with that texture black\n",
+        std::fprintf(stderr,
+                     "overthedunes: scene %d (%s): a texture program was refused; it plays with that texture black\n",
                      scene + 1, timeline_.scenes[std::size_t(scene)].name);
 }
 

@@ -33,14 +33,29 @@ TEST_F(BodyScenes, FirstFrameIsTheFoggedWhiteFade)
     };
     const Case cases[] = {
         // White at full opacity, dimmed by the fog left on: 400 / 480 of 255.
-        {"blob", [] { return std::make_unique<Scene3Blob>(); }, songPosition(4, 0), 27.8f,
-         {{0, 0}, {320, 240}, {600, 400}}, 40, 212.5},
+        {"blob",
+         [] { return std::make_unique<Scene3Blob>(); },
+         songPosition(4, 0),
+         27.8f,
+         {{0, 0}, {320, 240}, {600, 400}},
+         40,
+         212.5},
         // White dimmed by the fog left on: 200 / 280 of 255.
-        {"petal", [] { return std::make_unique<Scene4Petal>(); }, songPosition(6, 0), 41.74f,
-         {{0, 0}, {300, 220}, {600, 440}}, 40, 182.1},
+        {"petal",
+         [] { return std::make_unique<Scene4Petal>(); },
+         songPosition(6, 0),
+         41.74f,
+         {{0, 0}, {300, 220}, {600, 440}},
+         40,
+         182.1},
         // The fade comes last: 200 / 280 of 255 even over the stripes and the title.
-        {"title", [] { return std::make_unique<Scene5Title>(); }, songPosition(10, 0), 69.57f,
-         {{0, 100}, {300, 220}, {606, 10}, {40, 330}}, 20, 182.1},
+        {"title",
+         [] { return std::make_unique<Scene5Title>(); },
+         songPosition(10, 0),
+         69.57f,
+         {{0, 100}, {300, 220}, {606, 10}, {40, 330}},
+         20,
+         182.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
@@ -66,12 +81,14 @@ TEST_F(BodyScenes, BodiesCollapseToThePointWithoutNaN)
     ASSERT_TRUE(title.init(0, 0.0f));
     const Case cases[] = {
         // At t = 25 the ripple frequency is 0: every ring has radius 0.
-        {"blob", [&]() -> const RevolutionBody& {
+        {"blob",
+         [&]() -> const RevolutionBody& {
              blob.buildRippleBlob(5.0f, 0.0f);
              return blob.blob();
          }},
         // At t = 65 both ripple factors are 0 in every column.
-        {"title", [&]() -> const RevolutionBody& {
+        {"title",
+         [&]() -> const RevolutionBody& {
              title.buildTwinRippleBody(3.0f, 0.0f, 0.0f);
              return title.body();
          }},

@@ -20,7 +20,8 @@ int checkOutwardFaces(const scenes::RevolutionBody& body, int first, int end, Fl
     for (int i = first; i < end; ++i) {
         const std::int32_t* corner = &body.triangles[std::size_t(i) * 3];
         const std::uint8_t flag = body.flipFlags[std::size_t(flagOf(corner[0]))];
-        if (body.flipFlags[std::size_t(flagOf(corner[1]))] != flag || body.flipFlags[std::size_t(flagOf(corner[2]))] != flag)
+        if (body.flipFlags[std::size_t(flagOf(corner[1]))] != flag ||
+            body.flipFlags[std::size_t(flagOf(corner[2]))] != flag)
             continue;
         const float* n = &body.faceNormals[std::size_t(i) * 3];
         EXPECT_TRUE(finite(n)) << "triangle " << i;

@@ -1,6 +1,6 @@
+#include "scenes/Scene3Blob.h"
 #include "HeadlessContext.h"
 #include "OutwardFaces.h"
-#include "scenes/Scene3Blob.h"
 
 #include <GL/gl.h>
 

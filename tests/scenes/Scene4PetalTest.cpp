@@ -1,7 +1,7 @@
+#include "scenes/Scene4Petal.h"
 #include "HeadlessContext.h"
 #include "OutwardFaces.h"
 #include "app/OutputRate.h"
-#include "scenes/Scene4Petal.h"
 
 #include <cmath>
 #include <memory>

@@ -1,7 +1,7 @@
+#include "scenes/Scene5Title.h"
 #include "HeadlessContext.h"
 #include "OutwardFaces.h"
 #include "data/FontBitmap.h"
-#include "scenes/Scene5Title.h"
 
 #include <cmath>
 #include <cstdlib>
