@@ -10,6 +10,8 @@ packages=(
   libpng-dev
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth xdotool x11-utils
+  # dunes play's status line and keys, read back from a terminal of its own
+  tmux
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the player benchmark's yardsticks (bench/music_yardstick.cpp)
   libxmp-dev libopenmpt-dev
@@ -20,6 +22,12 @@ packages=(
   # the capture's parts run side by side as a job runner runs them; its
   # memory measured (bench/capture_memory.sh)
   parallel time
+  # the capture's parts on the engines people spread them with, each
+  # started on this machine by the tests labelled cluster: a one-node Slurm
+  # (slurmctld and slurmd, munge for its credentials), GNU parallel over ssh
+  # to a local sshd (rsync brings the parts back); iproute2 for the
+  # loopback of the network namespace the Slurm test runs in
+  slurm-wlm munge openssh-server rsync iproute2
   # The Windows build (cmake/mingw-w64.cmake) and its smoke test under Wine
   # (tests/windows): the compilers with std::thread, the 64-bit Wine, the X
   # libraries Wine loads for windows, mode changes and GL, and ImageMagick
@@ -44,6 +52,9 @@ packages=(
 # another origin (with its own npm) is there already.
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
+# kubectl, to read the capture's Kubernetes job back, unless one of another
+# origin is there already.
+command -v kubectl >/dev/null || packages+=(kubernetes-client)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -231,6 +231,7 @@ void Demo::beginRun(double startTime)
         return;
     }
     keyPass_ = std::make_unique<KeyPass>(display_->title());
+    keyPass_->setSamplesNote(display_->display().samplesNote());
     timer_->start();
     frameCount_ = 0;
     lastPosition_ = -1;

@@ -63,9 +63,21 @@ KeyPass::KeyPass(const char* baseTitle)
     std::strcpy(rate_.data(), rateUnknown);
 }
 
-// The base title gives way to the picture's size and the time, so the
-// read-out still fits.
-int KeyPass::baseRoom() const { return 228 - int(std::strlen(size_.data())) - int(std::strlen(clock_.data())); }
+// The base title gives way to the picture's size, the time and the note, so
+// the read-out still fits.
+int KeyPass::baseRoom() const
+{
+    return 228 - int(std::strlen(size_.data())) - int(std::strlen(clock_.data())) -
+           int(std::strlen(samplesNote_.data()));
+}
+
+void KeyPass::setSamplesNote(const char* why)
+{
+    if (why == nullptr || why[0] == '\0')
+        samplesNote_[0] = '\0';
+    else
+        std::snprintf(samplesNote_.data(), samplesNote_.size(), ", no msaa: %.80s", why);
+}
 
 void KeyPass::setPictureSize(int width, int height)
 {
@@ -93,8 +105,8 @@ void KeyPass::setShowTime(double seconds, double length)
 
 void KeyPass::composeTitle()
 {
-    std::snprintf(title_.data(), title_.size(), "! %.*s %s%s%s", baseRoom(), baseTitle_.data(), rate_.data(),
-                  clock_.data(), size_.data());
+    std::snprintf(title_.data(), title_.size(), "! %.*s %s%s%s%s", baseRoom(), baseTitle_.data(), rate_.data(),
+                  clock_.data(), size_.data(), samplesNote_.data());
 }
 
 KeyPassAction KeyPass::run(KeyState& keys, FrameTimer& timer, int frameCount)

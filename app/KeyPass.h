@@ -41,6 +41,10 @@ public:
     // 0:47 / 1:56") from the next run on, which sets the title when the
     // whole second shown changes; a length of 0 or less shows none.
     void setShowTime(double seconds, double length);
+    // Why the picture has no multisampling although some was asked for,
+    // shown last ("... 960x720, no msaa: the driver lacks
+    // WGL_ARB_multisample"), cut to 80 bytes; empty shows nothing.
+    void setSamplesNote(const char* why);
 
     // The base title is cut to 214 bytes in the read-out so the formatted
     // text always fits its 256-byte buffer.
@@ -58,6 +62,7 @@ private:
     std::array<char, 32> rate_{};  // " .:[fps ...]:." or with the rate
     std::array<char, 32> size_{};  // " WxH": room for any two ints
     std::array<char, 32> clock_{}; // " M:SS / M:SS", or empty
+    std::array<char, 96> samplesNote_{}; // ", no msaa: " and the reason, or empty
     bool clockChanged_ = false;
     bool fpsShown_ = false;
     ShowControl control_ = ShowControl::TogglePause;

@@ -255,6 +255,58 @@ inline xm::Module envelopesModule()
     return module;
 }
 
+// 22 channels of long 16-bit samples, most looped far from their start: a
+// big module (some 2 MB) whose voices seldom repeat a cached stretch.
+inline xm::Module twentyTwoChannelsModule()
+{
+    xm::Module module = detail::emptyModule(22);
+    for (int i = 0; i < 12; ++i)
+        module.instruments.push_back(detail::toneInstrument(i, 40000 + 9000 * i, i % 4 == 3 ? -1 : 20000 + 3000 * i,
+                                                            i % 5 == 4 ? xm::sampleLoop::pingPong
+                                                                       : xm::sampleLoop::forward));
+    detail::writeNotes(module, 37, 12);
+    return module;
+}
+
+// 12 channels through instruments of 16 samples each, split over the notes
+// (and one of 20, the last four of which the song tool skips with a warning):
+// every note may pick another sample of its instrument.
+inline xm::Module multiSampleModule()
+{
+    xm::Module module = detail::emptyModule(12);
+    for (int i = 0; i < 6; ++i) {
+        xm::Instrument instrument = detail::toneInstrument(i, 3000, 1000, xm::sampleLoop::forward);
+        const int samples = i == 5 ? 20 : 16;
+        for (int s = 1; s < samples; ++s) {
+            xm::Sample sample = s % 2 == 0 ? detail::toneInstrument(i * 16 + s, 2000 + 400 * s, 500, xm::sampleLoop::forward).samples[0]
+                                           : detail::chipInstrument(i * 16 + s, 16 + 4 * s).samples[0];
+            instrument.samples.push_back(std::move(sample));
+        }
+        for (std::size_t note = 0; note < instrument.sampleMap.size(); ++note)
+            instrument.sampleMap[note] = std::uint8_t((note / 3) % 16);
+        module.instruments.push_back(std::move(instrument));
+    }
+    detail::writeNotes(module, 37, 6);
+    return module;
+}
+
+// 8 channels in the older 1.02 layout (instrument headers before the
+// patterns, all sample data at the end), some of its samples 8-bit.
+inline xm::Module olderLayoutModule()
+{
+    xm::Module module = detail::emptyModule(8);
+    module.version = xm::version102;
+    for (int i = 0; i < 6; ++i) {
+        xm::Instrument instrument = i % 2 == 0 ? detail::chipInstrument(i, 32 + 16 * i)
+                                               : detail::toneInstrument(i, 6000 + 2000 * i, 1500, xm::sampleLoop::forward);
+        if (i % 3 == 1)
+            instrument.samples[0].sixteenBit = false;
+        module.instruments.push_back(std::move(instrument));
+    }
+    detail::writeNotes(module, 49, 6);
+    return module;
+}
+
 inline std::vector<BenchModule> benchModules()
 {
     return {
@@ -265,6 +317,9 @@ inline std::vector<BenchModule> benchModules()
         {"long-32ch", thirtyTwoChannelsModule()},
         {"long-16bit-8ch", longSamplesModule()},
         {"envelopes-16ch", envelopesModule()},
+        {"long-22ch", twentyTwoChannelsModule()},
+        {"multi-sample-12ch", multiSampleModule()},
+        {"layout-1.02-8ch", olderLayoutModule()},
     };
 }
 

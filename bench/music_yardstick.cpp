@@ -1,22 +1,37 @@
-// The player beside libxmp and libopenmpt, measured as a user runs the song
-// tool: whole renders of the same module for the same length (600 s unless
-// told otherwise, the song looping as the tool loops it), loading apart.
+// The player beside libxmp and libopenmpt, measured as a user runs it: the
+// song tool itself, `dunes song FILE --seconds S -o -` into /dev/null, its
+// processor time from exec to exit (tolerant loader, SongRenderer, the
+// offline device, the WAV writer), against whole renders of the same module
+// for the same length by the peers (600 s unless told otherwise, the song
+// looping as the tool loops it). The player's block path alone (sequencer,
+// mixer, conversion; the same tolerant loader) is a second column, so that
+// what the command adds around the mixing shows.
 //
-//   bench_music_yardstick [--seconds S] [--rounds N] [--only NAME ...] [FILE.xm ...]
+//   bench_music_yardstick [--seconds S] [--rounds N] [--only NAME ...] [--dunes PATH] [FILE.xm ...]
 //
 // Modules built here of every kind the player meets (4-channel chip loops of a
 // few dozen frames, ping-pong loops, nested pattern loops, many instruments,
-// 32 channels, long 16-bit samples, moving envelopes), the embedded song and
-// any XM files named; --only NAME, once or more, keeps those. Every player
-// renders 16-bit stereo at the show's rate in its blocks of 20 ms: ours
-// through its own block path (sequencer, mixer, conversion, as `dunes song`
-// renders); libxmp and libopenmpt with linear interpolation and no effects
-// processing, looping for ever. Loading is the rest of the work around a
-// render: opening the player, loading the module, freeing it. Times are
-// processor time of the process, the best of N rounds (3 by default) that
-// take the players in turn, so that a machine busy with other work disturbs
-// them alike and least. The table's ratios are a peer's time over ours:
-// loading alone, render alone, then both together.
+// instruments of many samples, 22 and 32 channels, long 16-bit samples,
+// moving envelopes, the older 1.02 layout), the embedded song and any XM files
+// named; --only NAME, once or more, keeps those. Every player renders 16-bit
+// stereo at the show's rate in its blocks of 20 ms; libxmp and libopenmpt
+// with linear interpolation and no effects processing, looping for ever.
+// The command is the dunes beside this benchmark unless --dunes names
+// another. Times are processor time (user + system), the best of N rounds (3
+// by default) that take the players in turn, so that a machine busy with
+// other work disturbs them alike and least. The table's ratios are a peer's
+// time (loading and rendering) over ours: the command's, then the mixer's;
+// the goal is 2 x libxmp and 3 x libopenmpt for the command.
+//
+// Where it stands (two shared cores, best of 3): the command reaches the goal
+// on chip-4ch, nested-loops-8ch and layout-1.02-8ch (pingpong-8ch at 2.00 /
+// 3.22 just short); the others run at 1.6 to 1.9 x libxmp and 2.1 to 2.8 x
+// libopenmpt. perf on the command (embedded-song, long-32ch): the mixer's run
+// loops (steadyLoopedAvx2, rampedAvx2, steadyAvx2) take 70 to 80 % of its
+// samples, mixChunk and the conversion 3 to 4 %, the sequencer 4 to 6 %;
+// loading, the ring's clearing, the WAV writing and the dynamic linker are
+// under 5 % together. What is left to gain is in the mixing itself, which
+// must stay sample-exact.
 
 #include "bench/BenchModules.h"
 #include "bench/Clocks.h"
@@ -29,6 +44,12 @@
 
 #include <libopenmpt/libopenmpt.h>
 #include <xmp.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,8 +82,8 @@ struct Timing {
     }
 };
 
-enum Player { ours, libxmp, libopenmpt, playerCount };
-const char* const playerNames[playerCount] = {"ours", "libxmp", "libopenmpt"};
+enum Player { command, ours, libxmp, libopenmpt, playerCount };
+const char* const playerNames[playerCount] = {"dunes song", "ours", "libxmp", "libopenmpt"};
 
 double cpuNow() { return bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
@@ -79,7 +100,8 @@ void renderOurs(const std::vector<std::uint8_t>& blob, std::int64_t blocks, Timi
     const double start = cpuNow();
     music::Output output;
     output.open(rate, std::make_unique<platform::OfflineAudioDevice>());
-    music::XmSong* song = music::loadSong(music::memoryFileCallbacks(), blob.data());
+    music::XmSong* song =
+        music::loadSong(music::memoryFileCallbacks(), blob.data(), nullptr, nullptr, music::LoadMode::tolerant);
     if (!song) {
         timing.failed = true;
         output.close();
@@ -102,6 +124,31 @@ void renderOurs(const std::vector<std::uint8_t>& blob, std::int64_t blocks, Timi
     output.close();
     timing.keepBest((loaded - start) + (cpuNow() - measured), rendered - loaded);
     timing.peak = peak;
+}
+
+double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; }
+
+// Runs `dunes song modulePath --seconds S -o - -q` into /dev/null; its
+// processor time, all of it, is the render (the command loads as it starts).
+void runCommand(const std::string& dunes, const std::string& modulePath, double renderedSeconds, Timing& timing)
+{
+    char secondsText[32];
+    std::snprintf(secondsText, sizeof secondsText, "%.2f", renderedSeconds);
+    const char* argv[] = {dunes.c_str(), "song", modulePath.c_str(), "--seconds", secondsText, "-o", "-", "-q", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, dunes.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        timing.failed = true;
+        return;
+    }
+    timing.keepBest(0, seconds(usage.ru_utime) + seconds(usage.ru_stime));
+    timing.peak = 1; // its output is not looked at
 }
 
 void renderLibxmp(const std::vector<std::uint8_t>& module, std::int64_t blocks, Timing& timing)
@@ -184,8 +231,29 @@ std::string ratio(double peer, double ourTime)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: bench_music_yardstick [--seconds S] [--rounds N] [--only NAME ...] [FILE.xm ...]\n");
+    std::fprintf(stderr, "usage: bench_music_yardstick [--seconds S] [--rounds N] [--only NAME ...] [--dunes PATH] "
+                         "[FILE.xm ...]\n");
     return 2;
+}
+
+// The dunes built beside this benchmark.
+std::string dunesBesideUs()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return "dunes";
+    std::string self(path, std::size_t(n));
+    return self.substr(0, self.rfind('/') + 1) + "dunes";
+}
+
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 } // namespace
@@ -194,6 +262,7 @@ int main(int argc, char** argv)
 {
     double seconds = 600;
     int rounds = 3;
+    std::string dunes = dunesBesideUs();
     std::vector<std::string> only; // modules to measure (all when empty)
     std::vector<NamedModule> modules;
     for (const bench::BenchModule& m : bench::benchModules())
@@ -218,6 +287,10 @@ int main(int argc, char** argv)
             only.push_back(argv[++i]);
             continue;
         }
+        if (a == "--dunes" && i + 1 < argc) {
+            dunes = argv[++i];
+            continue;
+        }
         if (a.starts_with("-"))
             return usage();
         NamedModule file{argv[i], {}};
@@ -231,8 +304,28 @@ int main(int argc, char** argv)
         std::erase_if(modules, [&](const NamedModule& m) {
             return std::find(only.begin(), only.end(), m.name) == only.end();
         });
+    if (access(dunes.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "bench_music_yardstick: no dunes at %s (--dunes PATH names one)\n", dunes.c_str());
+        return 1;
+    }
     const auto blocks = std::int64_t(seconds * rate / blockFrames + 0.5);
     const double renderedSeconds = double(blocks * blockFrames) / rate;
+
+    // The command reads each module from a file of its own.
+    char folderTemplate[] = "/tmp/bench_music_yardstick.XXXXXX";
+    const char* folder = mkdtemp(folderTemplate);
+    if (folder == nullptr) {
+        std::fprintf(stderr, "bench_music_yardstick: cannot make a temporary folder\n");
+        return 1;
+    }
+    std::vector<std::string> paths;
+    for (std::size_t m = 0; m < modules.size(); ++m) {
+        paths.push_back(std::string(folder) + "/module" + std::to_string(m) + ".xm");
+        if (!writeFile(paths.back(), modules[m].bytes)) {
+            std::fprintf(stderr, "bench_music_yardstick: cannot write %s\n", paths.back().c_str());
+            return 1;
+        }
+    }
 
     std::vector<std::vector<Timing>> timings(modules.size(), std::vector<Timing>(playerCount));
     std::vector<std::vector<std::uint8_t>> blobs;
@@ -244,36 +337,45 @@ int main(int argc, char** argv)
         for (std::size_t m = 0; m < modules.size(); ++m) {
             renderLibxmp(modules[m].bytes, blocks, timings[m][libxmp]);
             renderLibopenmpt(modules[m].bytes, blocks, timings[m][libopenmpt]);
+            runCommand(dunes, paths[m], renderedSeconds, timings[m][command]);
             renderOurs(blobs[m], blocks, timings[m][ours]);
             std::fprintf(stderr, "round %d: %s\n", round + 1, modules[m].name.c_str());
         }
     }
+    for (const std::string& path : paths)
+        std::remove(path.c_str());
+    rmdir(folder);
 
-    std::printf("Whole renders of %.0f s at %d Hz, processor time, best of %d rounds; load average %.2f at the end\n",
+    std::printf("Whole renders of %.0f s at %d Hz, processor time (user + system), best of %d rounds; load average "
+                "%.2f at the end\n",
                 renderedSeconds, rate, rounds, bench::loadAverage());
-    std::printf("%-18s %9s %9s %8s | %-23s | %-23s\n", "", "ours", "ours", "ours", "libxmp / ours",
-                "libopenmpt / ours");
-    std::printf("%-18s %9s %9s %8s | %7s %7s %7s | %7s %7s %7s\n", "module", "load ms", "render s", "x real",
-                "load", "render", "whole", "load", "render", "whole");
+    std::printf("Ratios: a peer's loading and rendering over the command's time (dunes song, whole process) and over "
+                "the mixer's (block path and loading alone); goal for the command: 2 x libxmp, 3 x libopenmpt\n");
+    std::printf("%-18s %9s %9s %8s | %-15s | %-15s | %s\n", "", "command", "mixer", "mixer", "libxmp / ours",
+                "libopenmpt / ours", "");
+    std::printf("%-18s %9s %9s %8s | %7s %7s | %7s %7s | %s\n", "module", "s", "s", "load ms", "command", "mixer",
+                "command", "mixer", "goal");
     for (std::size_t m = 0; m < modules.size(); ++m) {
         const std::vector<Timing>& t = timings[m];
         std::printf("%-18s", modules[m].name.c_str());
-        if (t[ours].failed) {
+        if (t[command].failed || t[ours].failed) {
             std::printf(" (refused by ours)\n");
             continue;
         }
-        std::printf(" %9.2f %9.3f %8.0f", t[ours].load * 1000, t[ours].render, renderedSeconds / t[ours].render);
+        const double mixer = t[ours].load + t[ours].render;
+        std::printf(" %9.3f %9.3f %8.2f", t[command].render, mixer, t[ours].load * 1000);
+        bool met = true;
         for (const Player peer : {libxmp, libopenmpt}) {
             if (t[peer].failed) {
-                std::printf(" | %-23s", "(refused or ended)");
+                std::printf(" | %-15s", "(refused)");
                 continue;
             }
-            std::printf(" | %7s %7s %7s", ratio(t[peer].load, t[ours].load).c_str(),
-                        ratio(t[peer].render, t[ours].render).c_str(),
-                        ratio(t[peer].load + t[peer].render, t[ours].load + t[ours].render).c_str());
+            const double theirs = t[peer].load + t[peer].render;
+            met = met && theirs / t[command].render >= (peer == libxmp ? 2.0 : 3.0);
+            std::printf(" | %7s %7s", ratio(theirs, t[command].render).c_str(), ratio(theirs, mixer).c_str());
         }
-        std::printf("\n");
-        for (int p = 0; p < playerCount; ++p)
+        std::printf(" | %s\n", met ? "met" : "not met");
+        for (int p = ours; p < playerCount; ++p)
             if (!t[p].failed && t[p].peak == 0)
                 std::printf("  (%s was silent over its last 2 s)\n", playerNames[p]);
     }

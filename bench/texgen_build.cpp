@@ -45,15 +45,16 @@ void buildAllScenePrograms(benchmark::State& state)
 BENCHMARK(buildAllScenePrograms)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same fifteen through a TextureBatch, taken in order as the scenes take
-// them: the caller's thread and a second one share the list. Wall-clock time,
-// to set beside the lone builds above.
-void buildAllSceneProgramsOnTwoThreads(benchmark::State& state)
+// them: the caller's thread and N helpers (the argument; this machine's
+// choice is TextureBatch::helpersForThisMachine) share the list. Wall-clock
+// time, to set beside the lone builds above.
+void buildAllSceneProgramsInBatch(benchmark::State& state)
 {
     std::vector<std::span<const std::uint8_t>> programs;
     for (const SceneProgram& program : scenePrograms)
         programs.push_back(program.bytes);
     for (auto _ : state) {
-        TextureBatch batch(programs);
+        TextureBatch batch(programs, int(state.range(0)));
         for (const SceneProgram& program : scenePrograms) {
             bool loaded = false;
             benchmark::DoNotOptimize(batch.take(program.bytes, loaded));
@@ -61,7 +62,7 @@ void buildAllSceneProgramsOnTwoThreads(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(scenePrograms.size()));
 }
-BENCHMARK(buildAllSceneProgramsOnTwoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(buildAllSceneProgramsInBatch)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One program at a time, split by stage: argument 0 = index, 1 = stage bit.
 void buildOneStage(benchmark::State& state)

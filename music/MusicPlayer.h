@@ -41,6 +41,14 @@ public:
     // Releases the song (stopping playback) and closes the output.
     void stop();
 
+    // For a listener: the audible song goes on from row 0 of order at once
+    // (see Output::requestJump); false when no song plays.
+    bool jumpToOrder(int order) { return song_ && output_.requestJump(order); }
+    // The song's order list length; 0 when no song is held.
+    int songLength() const { return song_ ? song_->songLength : 0; }
+    // Its channel count; 0 when no song is held.
+    int channelCount() const { return song_ ? song_->channelCount : 0; }
+
     // For caller-driven devices: refills the blocks the device has played.
     // False when no song plays (nothing to refill).
     bool service();

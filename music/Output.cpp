@@ -56,10 +56,16 @@ void Output::refillPlayedBlocks()
         writtenBlocks_ = firstUnread;
     }
     busy_ = true;
+    if (const int order = jumpRequest_.exchange(-1); order >= 0) {
+        // The blocks mixed ahead of the device are mixed again from the jump.
+        jumpToOrder(*song_, order);
+        writtenBlocks_ = firstUnread;
+    }
     while (writtenBlocks_ < playing + layout_.blockCount)
         fillBlock();
     busy_ = false;
     reported_ = positions_[std::size_t(playing % layout_.blockCount)].load();
+    reportedBlock_ = playing;
 }
 
 void Output::runThread()
@@ -99,6 +105,7 @@ bool Output::open(int rate, std::unique_ptr<platform::AudioDevice> device)
     outputRing_.assign(values, 0);
     mixRing_.reset(allocateAlignedFloats(values));
     positions_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t(layout_.blockCount));
+    levels_ = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(layout_.blockCount) * voiceCount);
     clearVoices(voices_);
     return true;
 }
@@ -118,6 +125,7 @@ void Output::close()
     unheard_.reset();
     soloVoice_ = -1;
     positions_.reset();
+    levels_.reset();
     layout_ = RingLayout{};
 }
 
@@ -137,6 +145,8 @@ bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks)
     std::fill(outputRing_.begin(), outputRing_.end(), std::int16_t(0));
     for (int i = 0; i < layout_.blockCount; ++i)
         positions_[std::size_t(i)] = 0;
+    jumpRequest_ = -1;
+    reportedBlock_ = 0;
     writtenBlocks_ = 0;
     lastMixed_ = 0;
     // The device is not playing yet: the skipped blocks all go through the
@@ -207,6 +217,13 @@ void Output::fillBlock()
     song.play.samplesLeftInTick = remaining;
     lastMixed_ = packPosition(song.play.order, song.play.row);
     positions_[slot] = lastMixed_;
+    for (int v = 0; v < voiceCount; ++v) {
+        const MixVoice& voice = voices_[std::size_t(v)];
+        const bool sounding = voice.sample != nullptr && voice.sample->length > 0;
+        levels_[slot * voiceCount + std::size_t(v)].store(
+            std::uint8_t(sounding ? std::clamp(voice.leftTarget + voice.rightTarget, 0, 255) : 0),
+            std::memory_order_relaxed);
+    }
     convertBlock(mix, outputRing_.data() + slot * std::size_t(blockLength) * 2, blockLength);
     device_->handOver();
     ++writtenBlocks_;
@@ -218,6 +235,26 @@ BlockPosition Output::reportedPosition() const
         return BlockPosition{};
     return unpackPosition(reported_);
 }
+
+bool Output::requestJump(int order)
+{
+    if (!playing_ || order < 0)
+        return false;
+    jumpRequest_ = order;
+    return true;
+}
+
+void Output::audibleVoiceLevels(std::uint8_t* levels) const
+{
+    const bool known = playing_ && levels_ && layout_.blockCount > 0;
+    const std::size_t slot = known ? std::size_t(reportedBlock_ % layout_.blockCount) : 0;
+    for (int v = 0; v < voiceCount; ++v)
+        levels[v] = known ? levels_[slot * voiceCount + std::size_t(v)].load(std::memory_order_relaxed) : 0;
+}
+
+std::uint64_t Output::playedFrames() { return device_ ? device_->playedBytes() / 4 : 0; }
+
+
 
 bool Output::soloChannel(int channel)
 {

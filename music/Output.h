@@ -99,6 +99,17 @@ public:
     // open or the channel is beyond the mixer's voices.
     bool soloChannel(int channel);
 
+    // For a listener (dunes play), from the owner's thread while a song
+    // plays. From the first block the device has not read on, the song
+    // plays from row 0 of order (see jumpToOrder): the jump is heard within
+    // a block or two, not after the ring. False when nothing plays.
+    bool requestJump(int order);
+    // How loud each voice sounds at the end of the block audible now, 0
+    // (silent) to 255, into levels (voiceCount entries); zeros when nothing plays.
+    void audibleVoiceLevels(std::uint8_t* levels) const;
+    // Frames the device has played since the song started; 0 when none is open.
+    std::uint64_t playedFrames();
+
     // For tools and tests: the ring as the device sees it.
     RingLayout layout() const { return layout_; }
     const std::int16_t* outputBlock(int block) const;
@@ -120,6 +131,7 @@ private:
     int soloVoice_ = -1;                                     // the one voice heard, or -1: all
     std::unique_ptr<float[], AlignedFloatsDeleter> unheard_; // blockLength x 2: the other voices, with a solo
     std::unique_ptr<std::atomic<std::uint16_t>[]> positions_; // per block: order | row << 8
+    std::unique_ptr<std::atomic<std::uint8_t>[]> levels_;     // per block, per voice: its level at the end
 
     MixVoices voices_{};
     XmSong* song_ = nullptr;
@@ -134,6 +146,8 @@ private:
     std::atomic<bool> busy_{false};
     std::atomic<bool> exited_{true};
     std::atomic<bool> playing_{false}; // a song plays, as the owner's thread sees it
+    std::atomic<int> jumpRequest_{-1};  // the order a listener asked for, or -1
+    std::atomic<std::int64_t> reportedBlock_{0}; // the block audible now
     std::thread thread_;
 };
 

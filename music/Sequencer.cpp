@@ -66,7 +66,7 @@ const XmInstrument& channelInstrument(const XmSong& song, const ChannelState& ch
 XmSample& channelSample(XmSong& song, const XmInstrument& instrument, const ChannelState& channel)
 {
     const std::uint8_t slot = instrument.sampleMap[channel.note];
-    if (slot >= maxSamplesPerInstrument || instrument.samples[slot] == nullptr)
+    if (slot >= instrument.samples.size() || instrument.samples[slot] == nullptr)
         return song.silentSample;
     return *instrument.samples[slot];
 }
@@ -247,6 +247,17 @@ void resetPlayback(XmSong& song, MixVoices& voices, int outputRate)
     for (int i = 0; i < song.channelCount; ++i)
         song.channels[std::size_t(i)] = ChannelState{};
     song.voices = &voices;
+}
+
+void jumpToOrder(XmSong& song, int order)
+{
+    SongPlayState& play = song.play;
+    play.nextOrder = std::clamp(order, 0, song.songLength - 1);
+    play.nextRow = 0;
+    play.tick = 0;
+    play.patternDelay = 0;
+    play.rowHasJump = false;
+    play.samplesLeftInTick = 0;
 }
 
 void tick(XmSong& song)

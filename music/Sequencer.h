@@ -15,4 +15,8 @@ void resetPlayback(XmSong& song, MixVoices& voices, int outputRate);
 // song position advances.
 void tick(XmSong& song);
 
+// A listener's jump: the next tick starts row 0 of order (clamped to the
+// order list) at once, the notes sounding now ringing on into it.
+void jumpToOrder(XmSong& song, int order);
+
 } // namespace music

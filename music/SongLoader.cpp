@@ -7,21 +7,32 @@
 // A strict load (the show's own song) reads the 1.04 layout only. A tolerant
 // one (modules from elsewhere) also reads the older 1.02/1.03 layout, whose
 // instrument and sample headers come before the patterns and all sample data
-// after them; keeps the first 16 samples of an instrument that declares more,
-// skipping the rest's data by the sizes in their headers (with a warning);
-// and unpacks ADPCM sample data.
+// after them; keeps every sample of an instrument up to the 256 a sample map
+// can name, skipping the rest's data by the sizes in their headers (with a
+// warning); and unpacks ADPCM sample data.
+//
+// A salvaging load (the tools' default) also plays files as they are found,
+// cut short by a broken download or a full disk, as far as they go: a
+// pattern cut short keeps its whole rows and gets empty ones up to its
+// declared length; patterns past the end are empty. Each repair is a warning
+// line. So is a song header no tracker writes: an empty order list, one the
+// header cannot hold, a tempo or speed out of range. Repairs that both
+// tolerant loads make (samples and instruments the file ends in or before)
+// are told the same way.
 //
 // Refused (the song could not play right):
 //   - signature missing
 //   - channel count 0 or above 32; song length 0 or above 256; more than 256 patterns
 //   - an order list longer than the song header holds
 //   - a pattern or instrument header too small for its fields
-//   - a pattern cut short by the end of the file, or of more than 256 rows
+//   - a pattern cut short by the end of the file (unless salvaging), or of more than 256 rows
 //   - more than 16 samples in an instrument, the older layout, ADPCM data: in a strict load
 //   - tempo below 1 BPM, negative speed
 // Clamped (the rest still plays):
 //   - restart position outside the order list -> 0
 //   - more than 128 instruments -> the first 128; instruments past the file's end -> empty
+//   - more than 256 samples in an instrument -> the first 256 (tolerant loads)
+//   - sample headers past the file's end -> the samples before them (tolerant loads)
 //   - a pattern of 0 rows -> 64 empty rows; cells past the packed data -> empty
 //   - notes 98..254 -> no note; instruments above 128 -> none
 //   - envelope: at most 12 points, sustain and loop points inside them, x never decreasing, y <= 64
@@ -59,6 +70,7 @@ constexpr std::uint32_t instrumentHeaderFieldBytes = 29;   // size, name, type, 
 constexpr std::uint32_t instrumentSampleFieldBytes = 241;  // then up to the fadeout, with samples
 constexpr std::uint32_t sampleHeaderFieldBytes = 18;       // up to the reserved byte
 constexpr std::uint32_t standardSampleHeaderBytes = 40;
+constexpr std::uint32_t standardSongHeaderBytes = 276; // the fields and 256 orders
 
 void setReason(LoadError* error, const char* format, ...)
 {
@@ -120,15 +132,29 @@ private:
     std::int64_t size_ = 0;
 };
 
-// A pattern's packed data; bytes past its end read as zero.
+// A pattern's packed data, of which the first `valid` bytes are the file's;
+// bytes past them read as zero.
 class PackedCells {
 public:
-    explicit PackedCells(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-    std::uint8_t readByte() { return position_ < bytes_.size() ? bytes_[position_++] : 0; }
+    PackedCells(const std::vector<std::uint8_t>& bytes, std::size_t valid)
+        : bytes_(bytes), valid_(std::min(valid, bytes.size()))
+    {
+    }
+    std::uint8_t readByte()
+    {
+        if (position_ < valid_)
+            return bytes_[position_++];
+        overran_ = true;
+        return 0;
+    }
+    // True once a read went past the valid bytes.
+    bool overran() const { return overran_; }
 
 private:
     const std::vector<std::uint8_t>& bytes_;
+    std::size_t valid_ = 0;
     std::size_t position_ = 0;
+    bool overran_ = false;
 };
 
 PatternCell decodeCell(PackedCells& in)
@@ -231,7 +257,7 @@ struct SampleStorage {
 // Per instrument, what its sample data holds, between the headers and the
 // data (which the older layout stores after the patterns).
 struct StoredSamples {
-    std::array<SampleStorage, maxSamplesPerInstrument> kept{};
+    std::vector<SampleStorage> kept;
     std::int64_t skippedBytes = 0; // data of the samples past the ones kept
 };
 
@@ -254,9 +280,11 @@ public:
                  "skipped",
                  declaredInstruments_, maxInstruments, kept + 1, declaredInstruments_);
         if (olderLayout_) {
-            for (int i = 0; i < kept; ++i)
+            for (int i = 0; i < kept; ++i) {
+                warnMissingInstruments(i);
                 if (!readInstrumentHeaders(i, song_.instruments[std::size_t(i)], stored_[std::size_t(i)]))
                     return false;
+            }
             // The patterns follow every instrument's headers, the skipped ones' too.
             for (int i = kept; i < declaredInstruments_ && !in_.atEnd(); ++i) {
                 XmInstrument skipped;
@@ -273,6 +301,7 @@ public:
         if (!readPatterns())
             return false;
         for (int i = 0; i < kept; ++i) {
+            warnMissingInstruments(i);
             if (!readInstrumentHeaders(i, song_.instruments[std::size_t(i)], stored_[std::size_t(i)]))
                 return false;
             readInstrumentData(i);
@@ -281,11 +310,15 @@ public:
     }
 
 private:
-    bool tolerant() const { return mode_ == LoadMode::tolerant; }
+    bool tolerant() const { return mode_ != LoadMode::strict; }
+    bool salvaging() const { return mode_ == LoadMode::salvage; }
+    // Tells once that instruments from index on are not in the file.
+    void warnMissingInstruments(int index);
     bool refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     bool readHeader();
+    void salvageHeader(std::uint32_t& headerSize, unsigned& songLength, unsigned& speed, unsigned& bpm);
     bool readPatterns();
     bool readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored);
     SampleStorage readSampleHeader(XmSample& sample, std::int64_t headerBytes);
@@ -301,6 +334,7 @@ private:
     int declaredInstruments_ = 0;
     bool olderLayout_ = false;  // 1.02/1.03: instrument and sample headers, patterns, then sample data
     bool oneByteRows_ = false;  // 1.02: a pattern's row count in one byte, less one
+    bool instrumentsMissing_ = false; // told already
     std::vector<StoredSamples> stored_;
 };
 
@@ -340,6 +374,18 @@ void ModuleReader::warn(const char* format, ...)
     std::memcpy(text + used + std::size_t(length), "\n", 2);
 }
 
+void ModuleReader::warnMissingInstruments(int index)
+{
+    if (!tolerant() || instrumentsMissing_ || in_.tell() + instrumentHeaderFieldBytes <= in_.size())
+        return;
+    instrumentsMissing_ = true;
+    const int last = song_.instrumentCount;
+    if (index + 1 == last)
+        warn("instrument %d is missing: the file ends before it", last);
+    else
+        warn("instruments %d to %d are missing: the file ends before them", index + 1, last);
+}
+
 bool ModuleReader::readHeader()
 {
     XmSong& song = song_;
@@ -357,11 +403,11 @@ bool ModuleReader::readHeader()
     olderLayout_ = version == version102 || version == version103;
     oneByteRows_ = version == version102;
     in_.read(b, 4);
-    const std::uint32_t headerSize = readLe32(b);
+    std::uint32_t headerSize = readLe32(b);
     in_.read(b, 6);
     // Unsigned in the file: checked as such, and said as the file has them,
     // before they go into the song's signed fields.
-    const unsigned songLength = readLe16(b);
+    unsigned songLength = readLe16(b);
     const unsigned restartPosition = readLe16(b + 2);
     const unsigned channelCount = readLe16(b + 4);
     in_.read(b, 2);
@@ -369,8 +415,10 @@ bool ModuleReader::readHeader()
     in_.read(b, 8);
     const std::uint16_t instrumentCount = readLe16(b);
     song.flags = readLe16(b + 2);
-    const unsigned defaultSpeed = readLe16(b + 4);
-    const unsigned defaultBpm = readLe16(b + 6);
+    unsigned defaultSpeed = readLe16(b + 4);
+    unsigned defaultBpm = readLe16(b + 6);
+    if (salvaging())
+        salvageHeader(headerSize, songLength, defaultSpeed, defaultBpm);
     // The order table is as long as the header leaves room for.
     const std::uint32_t orderRoom =
         headerSize > songHeaderFieldBytes ? std::min<std::uint32_t>(256, headerSize - songHeaderFieldBytes) : 0;
@@ -409,11 +457,43 @@ bool ModuleReader::readHeader()
     return true;
 }
 
+// Song header fields no tracker writes, as hand-edited or damaged headers
+// have them, replaced by what the file can play (the format's defaults of
+// speed 6 and 125 BPM, the standard header size), each with a warning.
+void ModuleReader::salvageHeader(std::uint32_t& headerSize, unsigned& songLength, unsigned& speed, unsigned& bpm)
+{
+    if (songLength == 0) {
+        warn("the order list has 0 entries: order 0 plays");
+        songLength = 1;
+    }
+    // A size below the fields is no size at all; a smaller one than the
+    // order list needs may still be the file's layout, and is followed.
+    if (headerSize <= songHeaderFieldBytes) {
+        warn("the song header's size of %u bytes cannot hold its fields: the standard %u bytes are read", headerSize,
+             standardSongHeaderBytes);
+        headerSize = standardSongHeaderBytes;
+    }
+    const unsigned room = std::min(256u, headerSize - songHeaderFieldBytes);
+    if (songLength > room) {
+        warn("the order list has %u entries but the song header holds %u: those play", songLength, room);
+        songLength = room;
+    }
+    if (bpm < 1 || bpm > 0x7FFF) {
+        warn("the song's tempo of %u BPM is not playable: it plays at 125", bpm);
+        bpm = 125;
+    }
+    if (speed > 0x7FFF) {
+        warn("the song's speed of %u ticks per row is not playable: it plays at 6", speed);
+        speed = 6;
+    }
+}
+
 bool ModuleReader::readPatterns()
 {
     const std::size_t channels = std::size_t(song_.channelCount);
     const std::uint32_t fieldBytes = oneByteRows_ ? patternHeaderFieldBytes - 1 : patternHeaderFieldBytes;
     std::vector<std::uint8_t> packed;
+    std::int64_t firstMissing = patternCount_;
     for (std::int64_t p = 0; p < patternCount_; ++p) {
         const std::int64_t start = in_.tell();
         std::uint8_t b[4];
@@ -430,8 +510,19 @@ bool ModuleReader::readPatterns()
         in_.read(b, 2);
         const std::uint16_t packedSize = readLe16(b);
         const std::int64_t dataStart = start + std::int64_t(headerLength);
-        if (start + fieldBytes > in_.size() || (headerLength >= fieldBytes && dataStart + packedSize > in_.size()))
+        const bool headerCut = start + fieldBytes > in_.size();
+        const bool dataCut = !headerCut && headerLength >= fieldBytes && dataStart + packedSize > in_.size();
+        if ((headerCut || dataCut) && !salvaging())
             return refuse("pattern %d is cut short by the end of the file", int(p));
+        if (headerCut) {
+            // This one and those after it: the empty patterns of the loop below.
+            if (p + 1 == patternCount_)
+                warn("pattern %d is missing: the file ends before it", int(p));
+            else
+                warn("patterns %d to %d are missing: the file ends before them", int(p), int(patternCount_ - 1));
+            firstMissing = p;
+            break;
+        }
         if (headerLength < fieldBytes)
             return refuse("pattern %d's header of %u bytes is too small for its fields", int(p), headerLength);
         if (rows > maxPatternRows)
@@ -445,10 +536,28 @@ bool ModuleReader::readPatterns()
         if (packedSize == 0 || rows == 0)
             continue;
         // Decoding fills exactly channels x rows cells from the packed data;
-        // cells past its end stay empty.
-        PackedCells cells(packed);
-        for (std::size_t i = 0; i < std::size_t(rows) * channels; ++i)
-            pattern.cells[i] = decodeCell(cells);
+        // cells past its end stay empty. Of a pattern the file cuts, the rows
+        // decoded wholly from its bytes are kept, and the rest stay empty.
+        const std::int64_t inFile = dataCut ? std::max<std::int64_t>(0, in_.size() - dataStart) : packedSize;
+        PackedCells cells(packed, std::size_t(inFile));
+        std::int32_t wholeRows = 0;
+        for (std::int32_t row = 0; row < rows; ++row) {
+            PatternCell* rowCells = pattern.cells.data() + std::size_t(row) * channels;
+            for (std::size_t c = 0; c < channels; ++c)
+                rowCells[c] = decodeCell(cells);
+            if (dataCut && cells.overran()) {
+                std::fill(rowCells, rowCells + channels, PatternCell{});
+                break;
+            }
+            wholeRows = row + 1;
+        }
+        if (dataCut)
+            warn("pattern %d is cut short: %d of %d rows kept", int(p), int(wholeRows), int(rows));
+    }
+    for (std::int64_t p = firstMissing; p < patternCount_; ++p) {
+        XmPattern& pattern = song_.patterns[std::size_t(p)];
+        pattern.rowCount = missingPatternRows;
+        pattern.cells.assign(std::size_t(missingPatternRows) * channels, PatternCell{});
     }
     for (std::int32_t p = std::int32_t(patternCount_); p < song_.patternSlotCount; ++p) {
         XmPattern& pattern = song_.patterns[std::size_t(p)];
@@ -461,7 +570,7 @@ bool ModuleReader::readPatterns()
 // The instrument header and its sample headers.
 bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored)
 {
-    instrument.samples.fill(&song_.silentSample);
+    instrument.samples.assign(std::size_t(maxSamplesPerInstrument), &song_.silentSample);
     const std::int64_t start = in_.tell();
     // Files that end before all their instruments are common: the ones that
     // are not there stay empty.
@@ -480,8 +589,8 @@ bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, St
     if (declaredSamples > maxSamplesPerInstrument && !tolerant())
         return refuse("instrument %d declares %d samples; an instrument holds at most %d", index + 1,
                       int(declaredSamples), maxSamplesPerInstrument);
-    const int sampleCount = std::min<int>(declaredSamples, maxSamplesPerInstrument);
-    instrument.sampleCount = sampleCount;
+    const int sampleLimit = tolerant() ? maxToolSamplesPerInstrument : maxSamplesPerInstrument;
+    int sampleCount = std::min<int>(declaredSamples, sampleLimit);
     if (sampleCount == 0) {
         in_.seekTo(start + std::int64_t(headerSize));
         return true;
@@ -492,6 +601,21 @@ bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, St
     std::uint32_t sampleHeaderSize = readLe32(b);
     if (sampleHeaderSize < sampleHeaderFieldBytes)
         sampleHeaderSize = standardSampleHeaderBytes;
+    // A tolerant load keeps the samples whose headers the file holds; a
+    // strict one reads the others as zeros (empty samples), as it always has.
+    const std::int64_t sampleHeadersStart = start + std::int64_t(headerSize);
+    const int samplesInFile = int(std::clamp<std::int64_t>(
+        (in_.size() - sampleHeadersStart - std::int64_t(sampleHeaderFieldBytes)) / std::int64_t(sampleHeaderSize) +
+            (in_.size() - sampleHeadersStart >= std::int64_t(sampleHeaderFieldBytes) ? 1 : 0),
+        0, sampleCount));
+    if (tolerant() && samplesInFile < sampleCount) {
+        warn("instrument %d is cut short: %d of %d samples kept", index + 1, samplesInFile, int(declaredSamples));
+        sampleCount = samplesInFile;
+    }
+    instrument.sampleCount = sampleCount;
+    instrument.samples.resize(std::size_t(std::max(sampleCount, maxSamplesPerInstrument)), &song_.silentSample);
+    instrument.ownedSamples.resize(std::size_t(sampleCount));
+    stored.kept.resize(std::size_t(sampleCount));
     in_.read(instrument.sampleMap.data(), 96);
     std::uint8_t envelopes[48];
     in_.read(envelopes, 48);
@@ -533,9 +657,9 @@ bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, St
         XmSample skipped;
         stored.skippedBytes += readSampleHeader(skipped, sampleHeaderSize).storedBytes;
     }
-    if (declaredSamples > sampleCount)
-        warn("instrument %d declares %d samples; the player holds %d: samples %d to %d are skipped", index + 1,
-             int(declaredSamples), maxSamplesPerInstrument, sampleCount + 1, int(declaredSamples));
+    if (declaredSamples > sampleLimit && sampleCount == sampleLimit)
+        warn("instrument %d declares %d samples; a sample map names at most %d: samples %d to %d are skipped",
+             index + 1, int(declaredSamples), sampleLimit, sampleLimit + 1, int(declaredSamples));
     return true;
 }
 
@@ -609,8 +733,12 @@ void ModuleReader::readSampleData(XmSample& sample, const SampleStorage& storage
     const std::int64_t available = std::max<std::int64_t>(0, in_.size() - in_.tell());
     const std::int64_t framesInFile =
         adpcm ? std::max<std::int64_t>(0, 2 * (available - adpcmTableBytes)) : available / bytesPerValue;
-    if (sample.length > framesInFile)
+    if (sample.length > framesInFile) {
+        if (tolerant())
+            warn("instrument %d, sample %d is cut short: %d of %d frames kept", instrumentIndex + 1, sampleIndex + 1,
+                 int(framesInFile), int(sample.length));
         sample.length = std::int32_t(framesInFile);
+    }
     clampLoop(sample);
     if (sample.length == 0) {
         in_.seekTo(nextData);

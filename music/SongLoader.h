@@ -6,8 +6,9 @@
 // besides): no "Extended Module: " signature, no channels or
 // more than 32, an empty order list or one longer than 256 or than the song
 // header holds, more than 256 patterns, a pattern of more than 256 rows or
-// cut short by the end of the file, a header too small for its fields, more
-// than 16 samples in an instrument, a tempo below 1 BPM or a negative speed.
+// cut short by the end of the file (unless salvaged), a header too small for
+// its fields, more than 16 samples in an instrument, a tempo below 1 BPM or a
+// negative speed.
 // Everything else that could index out of bounds is clamped so that the rest
 // of the file still plays; see SongLoader.cpp. A file that ends among its
 // instruments loads with the missing ones empty; sample data is cut where
@@ -28,13 +29,16 @@ using SampleDataHook = void (*)(void* destination, std::int32_t byteCount, int b
 // How much of the format a load takes.
 enum class LoadMode : std::uint8_t {
     strict,   // the show's own song: the 1.04 layout, at most 16 samples an instrument, delta-coded samples
-    tolerant, // modules from elsewhere (the song tool): also the older 1.02/1.03 layout, instruments
-              // declaring more samples (the first 16 kept, with a warning) and ADPCM-packed samples
+    tolerant, // modules from elsewhere (the tools with --strict): also the older 1.02/1.03 layout, every
+              // sample of an instrument (up to the 256 a sample map can name) and ADPCM-packed samples;
+              // a damaged file is refused as a strict load refuses it
+    salvage,  // the tools' default: tolerant, and a file that ends early plays what it holds (see
+              // SongLoader.cpp), each repair told in one warning line
 };
 
 struct LoadError {
     char reason[160] = {};   // human-readable; empty when the load succeeded
-    char warnings[480] = {}; // what a tolerant load left out, one line each; empty when nothing
+    char warnings[1024] = {}; // what a tolerant load left out or repaired, one line each; empty when nothing
 };
 
 // Opens source through files (all five needed) and reads it. Null when the

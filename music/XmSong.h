@@ -16,7 +16,8 @@
 namespace music {
 
 constexpr int maxChannels = 32;
-constexpr int maxSamplesPerInstrument = 16;
+constexpr int maxSamplesPerInstrument = 16;     // the show's player, and a strict load
+constexpr int maxToolSamplesPerInstrument = 256; // the tools: a sample map entry names no more
 constexpr int maxInstruments = 128; // a pattern cell can name no more
 constexpr int maxPatternRows = 256;
 constexpr std::uint8_t keyOffNote = 255;
@@ -55,8 +56,10 @@ struct XmSample {
 
 struct XmInstrument {
     std::int32_t sampleCount = 0;
-    std::array<XmSample*, maxSamplesPerInstrument> samples{}; // slots past the count: the song's silentSample
-    std::array<std::unique_ptr<XmSample>, maxSamplesPerInstrument> ownedSamples;
+    // At least maxSamplesPerInstrument slots, sized at load; slots past the
+    // count point at the song's silentSample.
+    std::vector<XmSample*> samples;
+    std::vector<std::unique_ptr<XmSample>> ownedSamples;
     std::array<std::uint8_t, 96> sampleMap{}; // slot for notes 1..96 (index note - 1)
     Envelope volumeEnvelope{};
     Envelope panningEnvelope{};

@@ -51,8 +51,9 @@ public:
     virtual void restoreMode() = 0;
     virtual void showCursor(bool visible) = 0;
 
-    // Fullscreen: borderless over the changed mode. Windowed: captioned,
-    // not resizable, client area width x height, at the screen's top left.
+    // Fullscreen: borderless over the changed mode (the desktop display:
+    // over the whole monitor at its own mode). Windowed: captioned,
+    // resizable, client area width x height, at the screen's top left.
     // The window stays hidden until show(). False when the window system
     // refuses the window: there is none. Destroying is false when there was
     // none to destroy.
@@ -106,6 +107,9 @@ public:
     virtual void requestSamples(int samples) { (void)samples; }
     // The samples per pixel of the context made (0: not multisampled).
     virtual int samples() const { return 0; }
+    // Why samples() is 0 although samples were asked for (the driver lacks
+    // what they need, or refused the count); empty otherwise.
+    virtual const char* samplesNote() const { return ""; }
 
     // The question box: Yes, No, or NoBox when no box could be shown (the
     // desktop has none to offer), which is nobody's answer.
@@ -132,8 +136,7 @@ public:
 std::unique_ptr<Display> createWindowDisplay();
 // The same, except that full screen keeps the desktop's own mode: the window
 // covers the screen and the show is drawn at its resolution. changeMode
-// changes nothing. On Windows, where nothing asks for it (the show reads no
-// options there), the window display.
+// changes nothing.
 std::unique_ptr<Display> createDesktopFullscreenDisplay();
 // An off-screen 640 x 480 surface through EGL on Mesa; needs no display
 // server. Not in the Windows build; in the browser, the page's canvas, the

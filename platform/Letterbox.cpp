@@ -1,5 +1,7 @@
 #include "platform/Letterbox.h"
 
+#include "platform/ReadPixels.h"
+
 #include <array>
 
 namespace platform {
@@ -43,6 +45,20 @@ void Letterbox::bindForReading()
         picture_.bind(GL_READ_FRAMEBUFFER);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
     }
+}
+
+bool Letterbox::readFrame(std::uint8_t* rgb, int width, int height)
+{
+    if (picture_.active()) {
+        bindForReading();
+        const bool ok = readFramebufferRgb(rgb, width, height);
+        rebind();
+        return ok;
+    }
+    glReadBuffer(GL_FRONT);
+    const bool ok = readFramebufferRgb(rgb, width, height);
+    glReadBuffer(GL_BACK);
+    return ok;
 }
 
 } // namespace platform

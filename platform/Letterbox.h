@@ -7,6 +7,8 @@
 #include "platform/FitPicture.h"
 #include "platform/Framebuffer.h"
 
+#include <cstdint>
+
 namespace platform {
 
 class Letterbox {
@@ -26,6 +28,26 @@ public:
     // kept. rebind() then sends drawing to the picture again.
     void present(int windowWidth, int windowHeight);
     void rebind() { picture_.bind(GL_FRAMEBUFFER); }
+
+    // A window display's swap: with a picture, presents it into the window
+    // of windowWidth x windowHeight, has swapBuffers() show it, and sends
+    // drawing to the picture again (nothing may draw into the window but
+    // the picture); without one, swapBuffers() alone.
+    template <typename SwapBuffers> void swap(int windowWidth, int windowHeight, SwapBuffers swapBuffers)
+    {
+        if (!active()) {
+            swapBuffers();
+            return;
+        }
+        present(windowWidth, windowHeight);
+        swapBuffers();
+        rebind();
+    }
+
+    // A window display's read-back of the frame last drawn (as readPixels
+    // in Display.h): the picture itself while there is one, otherwise the
+    // window's front buffer.
+    bool readFrame(std::uint8_t* rgb, int width, int height);
 
     // Makes the picture the read buffer (the last frame presented).
     void bindForReading();

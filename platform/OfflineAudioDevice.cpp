@@ -30,13 +30,15 @@ void OfflineAudioDevice::setPlayedBytes(std::uint64_t bytes)
     const std::uint64_t from = playedBytes_ / 4;
     const std::uint64_t to = bytes / 4;
     if (ring_ != nullptr && ringFrames_ > 0 && to > from) {
-        // More than a lap played clears the whole ring once.
-        const std::uint64_t frames = std::min<std::uint64_t>(to - from, ringFrames_);
-        for (std::uint64_t f = from; f < from + frames; ++f) {
-            const std::size_t at = std::size_t(f % ringFrames_);
-            ring_[2 * at] = 0;
-            ring_[2 * at + 1] = 0;
-        }
+        // More than a lap played clears the whole ring once. The played span
+        // is at most two pieces of the ring (up to its end, then from its
+        // start): two bulk clears rather than a loop over frames, which took
+        // a sixth of an offline render.
+        const std::size_t frames = std::size_t(std::min<std::uint64_t>(to - from, ringFrames_));
+        const std::size_t at = std::size_t(from % ringFrames_);
+        const std::size_t first = std::min(frames, ringFrames_ - at);
+        std::fill_n(ring_ + 2 * at, 2 * first, std::int16_t{0});
+        std::fill_n(ring_, 2 * (frames - first), std::int16_t{0});
     }
     playedBytes_ = bytes;
 }

@@ -26,14 +26,27 @@ void sayOnPage(const char* text);
 // module), heard from fromFrame on. False when the page has no sound (no
 // AudioContext, or no worklet): the program then keeps the time itself.
 bool startPageSong(int rate, std::int64_t fromFrame);
+// Once at the start of each frame: the song is looked at for the moment
+// the frame's picture will be seen (the audible moment, a frame's drawing
+// time on). The position and the frame below are those of the last look.
+void lookAtPageSong();
 // The song position (order * 256 + row) at the end of the 20 ms block
-// audible now; pageSongNotYet while no block has started, pageSongFailed
-// when the worklet could not start the song.
+// audible then; pageSongNotYet while no block has started (since the start
+// or the last seek), pageSongFailed when the worklet could not start or
+// seek the song.
 constexpr int pageSongNotYet = -1;
 constexpr int pageSongFailed = -2;
 int pageSongPosition();
-// Frames of the song audible since it started.
+// The song frame audible then, counted from the song's own start.
 double pageSongFrames();
+// Frames the song has played by then since it started, pauses not, seeks
+// regardless: a clock that runs with the sound heard.
+double pageSongClock();
+// Holds the song in silence where it stands (true), or lets it go on;
+// before startPageSong, whether the song starts held.
+void pausePageSong(bool paused);
+// The song heard from fromFrame on instead, mixed up to there unheard.
+void seekPageSong(std::int64_t fromFrame);
 void stopPageSong();
 
 } // namespace platform

@@ -5,9 +5,9 @@
 
 namespace platform {
 
-// argv[0 .. argc) where the program is started from a shell; on Windows,
-// where the show is double-clicked with no console to answer on, argv[0]
-// alone: the arguments are ignored.
+// argv[0 .. argc). On Windows, where the show is a window program, a console
+// it was started from also becomes its stdout and stderr, so that what it
+// says about its options is seen there.
 std::span<char* const> programArguments(int argc, char** argv);
 
 } // namespace platform

@@ -311,6 +311,9 @@ bool Scene1Surface::draw(app::SongPosition position, float time)
     const int order = app::positionOrder(position);
     const int row = app::positionRow(position);
 
+    // The window's own clear colour, which the show's start leaves: the
+    // other scenes set greys of their own, and a seek may come from any.
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setPerspective(40.0, double(0.1f), 90.0);
 

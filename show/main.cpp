@@ -1,5 +1,5 @@
 // overthedunes: the show. It reads no files; its options choose the screen,
-// the sound and the moment it starts at (the Windows build takes none).
+// the sound and the moment it starts at.
 
 #include "app/Demo.h"
 #include "app/Extensions.h"

@@ -16,6 +16,7 @@
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
+#include "app/SceneSchedule.h"
 #include "app/OutputRate.h"
 #include "app/SongPlayer.h"
 #include "data/SongBlob.h"
@@ -28,8 +29,11 @@
 #include "show/ShowOptions.h"
 #include "show/ShowScenes.h"
 #include "show/ShowTimeline.h"
+#include "show/Transport.h"
 #include "show/ShowStart.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -51,44 +55,116 @@ std::int64_t sliceEnd()
     return platform::counterNow() + std::int64_t(momentSliceSeconds * double(platform::counterFrequency()));
 }
 
-// The song as the page's worklet plays it: the position is the one it
-// reports for the block audible now.
-class WorkletSongPlayer final : public app::SongPlayer {
+// The song as the page plays it. Where the page has sound (an AudioContext
+// and the worklet, made on the click) its worklet mixes the song and the
+// position is the one it reports for the block audible now; without, the
+// program's own player mixes it unheard on a device whose position runs
+// with the page's clock. Which of the two is settled as the song starts:
+// the show is built before the click that makes the sound.
+class PageSongPlayer final : public app::SongPlayer {
 public:
-    explicit WorkletSongPlayer(std::int64_t fromFrame) : fromFrame_(fromFrame) {}
+    explicit PageSongPlayer(std::int64_t fromFrame) : fromFrame_(fromFrame) {}
 
     bool open(int rate) override
     {
         rate_ = rate;
         return true;
     }
-    bool start(const std::uint8_t*) override
+    bool start(const std::uint8_t* blob) override
     {
-        started_ = platform::startPageSong(rate_, fromFrame_);
-        return started_;
+        worklet_ = false;
+        clock_.reset();
+        device_ = nullptr;
+        // Held or not from its first quantum on.
+        platform::pausePageSong(held_);
+        if (platform::pageHasSound(rate_) && platform::startPageSong(rate_, fromFrame_)) {
+            worklet_ = true;
+            return true;
+        }
+        auto device = platform::createPageAudioDevice(&PageSongPlayer::refill, this);
+        device_ = device.get();
+        clock_ = std::make_unique<show::MusicSongPlayer>(std::move(device));
+        clock_->startFrom(fromFrame_);
+        if (!clock_->open(rate_))
+            return false;
+        clock_->hold(held_);
+        return clock_->start(blob);
     }
-    int currentOrder() override { return position() / 256; }
-    int currentRow() override { return position() % 256; }
+    // The worklet holds silence, or the page's clock stands still.
+    bool hold(bool held) override
+    {
+        held_ = held;
+        if (worklet_)
+            platform::pausePageSong(held);
+        else if (clock_)
+            return clock_->hold(held);
+        return true;
+    }
+    bool restartFrom(std::int64_t frame) override
+    {
+        fromFrame_ = frame;
+        if (worklet_) {
+            platform::seekPageSong(frame);
+            return true;
+        }
+        return clock_ && clock_->restartFrom(frame);
+    }
+    int currentOrder() override { return worklet_ ? position() / 256 : clock_ ? clock_->currentOrder() : 0; }
+    int currentRow() override { return worklet_ ? position() % 256 : clock_ ? clock_->currentRow() : 0; }
     void stop() override
     {
-        if (started_)
+        if (worklet_)
             platform::stopPageSong();
-        started_ = false;
+        worklet_ = false;
+        if (clock_)
+            clock_->stop();
     }
 
-    // Whether the first block has started (or the worklet failed).
-    int state() const { return started_ ? platform::pageSongPosition() : platform::pageSongFailed; }
+    // The worklet's state: pageSongNotYet until its first block has
+    // started, pageSongFailed when it could not start; 0 without it.
+    int state() const
+    {
+        if (!worklet_)
+            return 0;
+        const int at = platform::pageSongPosition();
+        return at < 0 ? at : 0;
+    }
+    // Once a frame, before the position is read: the worklet's song is
+    // looked at for the moment the frame will be seen; without it the
+    // page's clock moves the position on.
+    void pump()
+    {
+        if (worklet_)
+            platform::lookAtPageSong();
+        if (device_ != nullptr)
+            device_->pump();
+    }
+    // The song frame heard now, counted from the song's own start.
+    double heardFrames() const
+    {
+        if (worklet_)
+            return platform::pageSongFrames();
+        return double(fromFrame_) + (device_ != nullptr ? double(device_->playedBytes() / 4) : 0.0);
+    }
+
+    // Whether the page's worklet plays the song.
+    bool worklet() const { return worklet_; }
 
 private:
+    static void refill(void* user) { static_cast<PageSongPlayer*>(user)->clock_->player().service(); }
+
     int position() const
     {
-        const int at = started_ ? platform::pageSongPosition() : 0;
+        const int at = platform::pageSongPosition();
         return at < 0 ? 0 : at;
     }
 
     std::int64_t fromFrame_;
     int rate_ = 0;
-    bool started_ = false;
+    bool held_ = false;
+    bool worklet_ = false;
+    std::unique_ptr<show::MusicSongPlayer> clock_;
+    platform::PageAudioDevice* device_ = nullptr;
 };
 
 // Says why the show does not go on: on the page over the canvas, and in
@@ -109,97 +185,153 @@ bool fixedScale = false;
 show::ShowStart checkedStart;
 bool startChecked = false;
 
+// The live show's course: built and led in as the page opens, then a still
+// of its first moment until the page's click asks for the song; the song
+// starting, the show running (its transport takes the page's requests), and
+// the end, after which "watch it again" (dunes_again) begins it once more
+// run again after the end from what is built.
+enum class LivePhase { Building, Waiting, Starting, Running, Ended };
+
 struct LiveShow {
     std::unique_ptr<app::Demo> demo;
-    // One of the two: the worklet's song where the page has sound, else
-    // the program's own player keeping time with the page's clock.
-    WorkletSongPlayer* worklet = nullptr;
-    show::MusicSongPlayer* player = nullptr;
-    platform::PageAudioDevice* device = nullptr;
+    std::unique_ptr<show::Transport> transport; // once the scenes are built
+    PageSongPlayer* player = nullptr;
     show::ShowStart start; // where ?from=T begins; at 0 without it
     std::size_t leadInNext = 0;
     int step = 0;
-    bool running = false;
-    bool heard = false; // the song's first block has started
+    LivePhase phase = LivePhase::Building;
+    bool go = false;  // the page's click asked for the song
+    bool end = false; // the page's control bar ended the show
     int scene = -1;
 };
 
-void refill(void* user) { static_cast<LiveShow*>(user)->player->player().service(); }
+LiveShow live;
+
+// The scenes' clock, in microseconds. With the worklet it runs with the song
+// heard (frames played, pauses not), for the moment the frame will be seen:
+// where the browser's audio clock runs slow (Firefox on a loaded machine)
+// the pictures keep to the sound rather than to the wall. Without sound,
+// the page's counter.
+std::int64_t showClockMicros()
+{
+    if (live.player != nullptr && live.player->worklet())
+        return std::llround(platform::pageSongClock() * 1e6 / audioRate);
+    return std::llround(double(platform::counterNow()) * 1e6 / double(platform::counterFrequency()));
+}
 
 // The audible position in seconds into the show.
-double heardSeconds(const LiveShow& show)
+double heardSeconds(const LiveShow& show) { return show.player->heardFrames() / audioRate; }
+
+// Builds the scenes one loading step a frame, so that each piece of the
+// bar shows while the next scene builds, then draws the frames
+// before ?from=T unseen behind the bar, as the desktop's --from does: a
+// slice of them per display frame. False while there is more to do.
+bool buildFrame(LiveShow& show)
 {
-    const double frames = show.worklet ? platform::pageSongFrames() : double(show.device->playedBytes() / 4);
-    return show.start.time + frames / audioRate;
+    if (show.step < show.demo->loadingStepCount()) {
+        const bool stay = show.demo->loadingStep(show.step);
+        ++show.step;
+        platform::tellPage("loading", double(show.step) / show.demo->loadingStepCount());
+        if (!stay) { // left: no lead-in either; the run ends at its first pass
+            show.step = show.demo->loadingStepCount();
+            show.leadInNext = show.start.leadIn.size();
+        }
+        return false;
+    }
+    const std::int64_t until = sliceEnd();
+    const std::vector<app::ShowMoment>& leadIn = show.start.leadIn;
+    while (show.leadInNext < leadIn.size() && platform::counterNow() < until) {
+        if (!show.demo->leadIn(std::span(leadIn).subspan(show.leadInNext, 1)))
+            show.leadInNext = leadIn.size(); // left: the run ends at its first pass
+        else
+            ++show.leadInNext;
+    }
+    return show.leadInNext == leadIn.size();
+}
+
+// The moment the show opens at, drawn over the loading bar and held until
+// the click: the page offers a still of the show rather than black.
+void drawStill(LiveShow& show)
+{
+    const std::vector<app::ShowMoment>& leadIn = show.start.leadIn;
+    const int order = leadIn.empty() ? 0 : leadIn.back().order;
+    const int row = leadIn.empty() ? 0 : leadIn.back().row;
+    show.demo->drawFrame(float(show.start.time), order, row, row);
 }
 
 bool liveFrame(void* user)
 {
     LiveShow& show = *static_cast<LiveShow*>(user);
-    if (!show.running) {
-        if (show.step < show.demo->loadingStepCount()) {
-            // One loading step a frame, so that each piece of the bar shows
-            // while the next scene builds.
-            const bool stay = show.demo->loadingStep(show.step);
-            ++show.step;
-            platform::tellPage("loading", double(show.step) / show.demo->loadingStepCount());
-            if (!stay) { // left: no lead-in either; the pass below ends the show
-                show.step = show.demo->loadingStepCount();
-                show.leadInNext = show.start.leadIn.size();
-            } else if (show.step < show.demo->loadingStepCount()) {
-                return true;
-            }
+    switch (show.phase) {
+    case LivePhase::Building:
+        if (!buildFrame(show))
+            return true;
+        drawStill(show);
+        show.transport = std::make_unique<show::Transport>(*show.demo);
+        if (std::string error; !show.transport->open(error)) {
+            refuse(1, error);
+            return false;
         }
-        // The frames before ?from=T, unseen behind the loading bar, as the
-        // desktop's --from draws them: a slice of them per display frame.
-        const std::int64_t until = sliceEnd();
-        const std::vector<app::ShowMoment>& leadIn = show.start.leadIn;
-        while (show.leadInNext < leadIn.size() && platform::counterNow() < until) {
-            if (!show.demo->leadIn(std::span(leadIn).subspan(show.leadInNext, 1)))
-                show.leadInNext = leadIn.size(); // left: the pass below ends the show
-            else
-                ++show.leadInNext;
-        }
-        if (show.leadInNext < leadIn.size())
+        show.phase = LivePhase::Waiting;
+        platform::tellPage("ready", show.start.time);
+        [[fallthrough]];
+    case LivePhase::Waiting:
+        if (!show.go)
             return true;
         // The song starts, mixed up to the starting moment unheard (in the
-        // worklet, or by the program's own player without sound).
-        show.demo->beginRun(show.start.time);
-        show.running = true;
-    }
-    if (!show.heard) {
-        // The worklet mixes up to the starting moment before its first
-        // block (a few milliseconds): the passes wait for it.
-        if (show.worklet) {
-            const int state = show.worklet->state();
-            if (state == platform::pageSongFailed) {
-                show.demo->endRun();
-                show.demo->releaseDisplay();
-                platform::tellPage("failed", 1);
-                return false;
-            }
-            if (state == platform::pageSongNotYet)
-                return true;
+        // worklet, or by the program's own player without sound), and the
+        // scene is led in again from its first frame: the still was drawn
+        // from a lead-in of its own.
+        // Held until the song's first block is there: the scenes' clock
+        // then starts with the sound, however long the worklet takes.
+        if (std::string error; !show.transport->begin(show.start.time, true, error)) {
+            refuse(1, error);
+            return false;
         }
-        show.heard = true;
-        platform::tellPage("playing", show.start.time);
+        show.phase = LivePhase::Starting;
+        [[fallthrough]];
+    case LivePhase::Starting:
+    case LivePhase::Running:
+        break;
+    case LivePhase::Ended:
+        return true;
     }
 
-    // The position the pass reads is the one refilled here, heard now.
-    if (show.device)
-        show.device->pump();
-    const double heard = heardSeconds(show);
-    app::SongPlayer& player = show.worklet ? static_cast<app::SongPlayer&>(*show.worklet) : *show.player;
-    const int order = player.currentOrder();
-    const int row = player.currentRow();
-    platform::tellPage("position", app::songPosition(order, row));
-    const int scene = show.demo->runPass();
-    if (scene == app::endOfShow) {
-        const int code = show.demo->endRun();
+    // The position the pass reads is the one looked at (or refilled) here,
+    // for the moment the frame will be seen.
+    show.player->pump();
+    // The worklet mixes up to the starting moment (or one sought) before
+    // its first block there (a few milliseconds): the passes wait for it,
+    // the picture held.
+    const int state = show.player->state();
+    if (state == platform::pageSongFailed) {
+        show.demo->endRun();
         show.demo->releaseDisplay();
+        platform::tellPage("failed", 1);
+        return false;
+    }
+    if (state == platform::pageSongNotYet)
+        return true;
+    if (show.phase == LivePhase::Starting) {
+        show.transport->resume();
+        show.phase = LivePhase::Running;
+        platform::tellPage("playing", show.start.time);
+    }
+    const double heard = heardSeconds(show);
+    const int order = show.player->currentOrder();
+    const int row = show.player->currentRow();
+    platform::tellPage("position", app::songPosition(order, row));
+    const int scene = show.end ? app::endOfShow : show.demo->runPass();
+    platform::tellPage("time", show.transport->time());
+    if (scene == app::endOfShow) {
+        // The display and everything built stay for "watch it again".
+        const int code = show.demo->endRun();
+        show.phase = LivePhase::Ended;
+        show.end = false;
+        show.scene = -1;
         std::printf("the show ends at %.3f s (order %d, row %d)\n", heard, order, row);
         platform::tellPage("ended", code);
-        return false;
+        return true;
     }
     if (scene != show.scene) {
         show.scene = scene;
@@ -209,9 +341,11 @@ bool liveFrame(void* user)
     return true;
 }
 
+// Builds the show as the page opens; the song waits for the page's click
+// (dunes_go).
 int playLive(double from)
 {
-    static LiveShow show;
+    LiveShow& show = live;
     if (startChecked && checkedStart.time == from) {
         show.start = checkedStart;
     } else if (from > 0.0) {
@@ -220,21 +354,13 @@ int playLive(double from)
             return refuse(1, error);
     }
     app::DemoParts parts;
-    if (platform::pageHasSound(audioRate)) {
-        auto player = std::make_unique<WorkletSongPlayer>(show.start.songFrame);
-        show.worklet = player.get();
-        parts.player = std::move(player);
-    } else {
-        auto device = platform::createPageAudioDevice(&refill, &show);
-        show.device = device.get();
-        auto player = std::make_unique<show::MusicSongPlayer>(std::move(device));
-        show.player = player.get();
-        player->startFrom(show.start.songFrame);
-        parts.player = std::move(player);
-    }
+    auto player = std::make_unique<PageSongPlayer>(show.start.songFrame);
+    show.player = player.get();
+    parts.player = std::move(player);
     parts.display = platform::createWindowDisplay();
     parts.songBlob = data::embeddedSongBlob;
     parts.timeline = show::timeline;
+    parts.timer = std::make_unique<app::FrameTimer>(&showClockMicros, 1000000);
     parts.scenes = show::createShowScenes();
     // Windowed: full screen is the page's to offer.
     show.demo = std::make_unique<app::Demo>("Over the dunes", 640, 480, 32, false, std::move(parts));
@@ -337,11 +463,82 @@ const char* checkStart(const char* frame, const char* from)
 
 } // namespace
 
-// The page asks before it offers the click (platform/web/page/index.html).
+// The page asks before it starts the program (platform/web/page/index.html).
 extern "C" __attribute__((used)) const char* dunes_checkStart(const char* frame, const char* from)
 {
     return checkStart(frame, from);
 }
+
+// The page's control bar ends the show.
+extern "C" __attribute__((used)) void dunes_end() { live.end = true; }
+
+// The page's player (its control bar, keys and media session) through the
+// show's transport; nothing unless the show is running. 1 when done.
+namespace {
+
+bool running() { return live.phase == LivePhase::Running && live.transport != nullptr; }
+
+void tellSeek()
+{
+    platform::tellPage("seeked", live.transport->time());
+}
+
+} // namespace
+
+extern "C" __attribute__((used)) int dunes_togglePause()
+{
+    if (!running())
+        return 0;
+    live.transport->togglePause();
+    // The time held (or running again) goes with the word.
+    platform::tellPage("time", live.transport->time());
+    platform::tellPage("paused", live.transport->paused() ? 1 : 0);
+    return 1;
+}
+
+// To seconds into the show, held within it.
+extern "C" __attribute__((used)) int dunes_seek(double seconds)
+{
+    if (!running())
+        return 0;
+    std::string error;
+    if (!live.transport->seek(std::clamp(seconds, 0.0, live.transport->lastMoment()), error)) {
+        std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
+        return 0;
+    }
+    tellSeek();
+    return 1;
+}
+
+// To the start of the scene delta scenes on (-1 the previous, 1 the next).
+extern "C" __attribute__((used)) int dunes_seekScene(int delta)
+{
+    if (!running())
+        return 0;
+    live.transport->seekScene(delta);
+    tellSeek();
+    return 1;
+}
+
+// "Watch it again": after the end, the show from its start, from what is
+// built (nothing is fetched or built again).
+extern "C" __attribute__((used)) int dunes_again()
+{
+    if (live.phase != LivePhase::Ended)
+        return 0;
+    if (std::string error; !live.transport->begin(0.0, true, error)) {
+        std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
+        return 0;
+    }
+    live.start = {};
+    live.phase = LivePhase::Starting;
+    platform::tellPage("paused", 0);
+    return 1;
+}
+
+// The page's click: the song may start (at once when the show is built,
+// else as soon as it is).
+extern "C" __attribute__((used)) void dunes_go() { live.go = true; }
 
 int main(int argc, char** argv)
 {

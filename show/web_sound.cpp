@@ -60,6 +60,24 @@ std::int32_t dunes_soundStart(std::int32_t rate, double fromFrame)
     return sound.layout.blockLength;
 }
 
+// Starts the song again, heard from fromFrame on (rounded down to its block),
+// as dunes_soundStart does; the blocks handed over before are gone.
+// Returns the frames of a block, or 0 when no song was started or it does
+// not start again.
+std::int32_t dunes_soundSeek(double fromFrame)
+{
+    if (sound.layout.blockCount == 0)
+        return 0;
+    sound.nextBlock = 0;
+    sound.position = 0;
+    if (!sound.player.start(data::embeddedSongBlob, nullptr, music::LoadMode::strict,
+                            fromFrame > 0.0 ? std::int64_t(fromFrame) : 0)) {
+        sound.layout = {};
+        return 0;
+    }
+    return sound.layout.blockLength;
+}
+
 // The next block: blockLength frames of 16-bit stereo, valid until the next
 // call. Null when no song plays.
 const std::int16_t* dunes_soundNextBlock()

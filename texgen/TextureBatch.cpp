@@ -3,6 +3,8 @@
 #include "texgen/TextureGenerator.h"
 #include "texgen/TextureRand.h"
 
+#include <algorithm>
+
 namespace texgen {
 
 struct TextureBatch::Job {
@@ -16,13 +18,29 @@ struct TextureBatch::Job {
     std::uint32_t randomAfter = 0;   // the state it left
 };
 
+int TextureBatch::helpersForThisMachine()
+{
+    // Zero when the system does not tell: one helper, as on two cores.
+    const int cores = int(std::min<unsigned>(std::thread::hardware_concurrency(), maxHelpers + 1));
+    return std::max(1, cores - 1);
+}
+
 TextureBatch::TextureBatch(std::span<const std::span<const std::uint8_t>> programs)
+    : TextureBatch(programs, helpersForThisMachine())
+{
+}
+
+TextureBatch::TextureBatch(std::span<const std::span<const std::uint8_t>> programs, int helpers)
 {
     for (const std::span<const std::uint8_t> program : programs) {
         jobs_.push_back(std::make_unique<Job>());
         jobs_.back()->program = program;
     }
-    thread_ = std::thread([this] { work(); });
+    // No more helpers than programs: an idle one would only hold memory.
+    const int count = std::clamp(helpers, 1, std::max(1, int(jobs_.size())));
+    threads_.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        threads_.emplace_back([this] { work(); });
 }
 
 TextureBatch::~TextureBatch()
@@ -31,7 +49,8 @@ TextureBatch::~TextureBatch()
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    thread_.join();
+    for (std::thread& thread : threads_)
+        thread.join();
 }
 
 void TextureBatch::build(Job& job, TextureGenerator& generator)
@@ -72,7 +91,8 @@ TextureBatch::Job* TextureBatch::claimNext(bool fromTheEnd)
 void TextureBatch::work()
 {
     // From the end of the list, while the caller builds from the front what
-    // it needs first: the two meet once, and the caller waits at most there.
+    // it needs first: they meet once, and the caller waits at most there,
+    // for the programs the helpers are still on.
     auto generator = std::make_unique<TextureGenerator>();
     while (Job* job = claimNext(true))
         build(*job, *generator);
@@ -105,7 +125,7 @@ const RgbaBuffer* TextureBatch::take(std::span<const std::uint8_t> program, bool
             build(*wanted, callerGenerator());
             continue;
         }
-        // The second thread is on it: take on another program meanwhile,
+        // A helper is on it: take on another program meanwhile,
         // or wait when none is left.
         lock.unlock();
         if (Job* other = claimNext(false)) {

@@ -1,8 +1,8 @@
 #pragma once
-// The images of a list of texture programs, generated on a second thread
+// The images of a list of texture programs, generated on helper threads
 // while the caller's thread builds them too: the caller works from the front
-// of the list, the second thread from the back, each taking the next program
-// nobody has started, so both cores work through the list.
+// of the list, the helpers from the back, each taking the next program
+// nobody has started, so every core works through the list.
 //
 // The caller asks for the programs in list order (take). Each image is the
 // one a lone build would give: a program starts on a fresh generator, and the
@@ -27,18 +27,25 @@ class TextureGenerator;
 
 class TextureBatch {
 public:
-    // Starts the second thread on programs, in order. The bytes must outlive
-    // the batch.
+    // Starts `helpers` threads on programs (at least one). The bytes must
+    // outlive the batch.
+    TextureBatch(std::span<const std::span<const std::uint8_t>> programs, int helpers);
+    // The same with a helper for every core but the caller's.
     explicit TextureBatch(std::span<const std::span<const std::uint8_t>> programs);
-    // Lets the second thread finish the program it is on, then ends it.
+    // Lets each helper finish the program it is on, then ends them.
     ~TextureBatch();
+
+    // One fewer than the cores this machine has, at least one, and at most
+    // maxHelpers (each holds a generator of 6 MB).
+    static int helpersForThisMachine();
+    static constexpr int maxHelpers = 15;
     TextureBatch(const TextureBatch&) = delete;
     TextureBatch& operator=(const TextureBatch&) = delete;
 
     // The image of program (R << 16 | G << 8 | B, as TextureGenerator leaves
     // it) and whether the reader accepted the program; null when program (by
     // its bytes' address and length) is not in the list, or was taken
-    // before. Waits for the second thread, or builds on the caller's thread
+    // before. Waits for the helper on it, or builds on the caller's thread
     // what nobody has started. Valid until the batch goes.
     const RgbaBuffer* take(std::span<const std::uint8_t> program, bool& loaded);
 
@@ -59,7 +66,7 @@ private:
     std::mutex mutex_;
     std::condition_variable finished_;
     bool stopping_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace texgen

@@ -169,13 +169,7 @@ public:
         if (context_ == EGL_NO_CONTEXT)
             return;
         multisampled_.resolve();
-        if (smaller_.active()) {
-            smaller_.present(width_, height_);
-            glFlush();
-            smaller_.rebind();
-            return;
-        }
-        glFlush();
+        smaller_.swap(width_, height_, [] { glFlush(); });
     }
 
     // The step-down's smaller picture, scaled into the surface at each swap

@@ -8,7 +8,6 @@
 #include "platform/sdl/KeyMap.h"
 #include "platform/Letterbox.h"
 #include "platform/PostedEvents.h"
-#include "platform/ReadPixels.h"
 #include "platform/Renderer.h"
 
 #include <SDL.h>
@@ -300,18 +299,10 @@ public:
     {
         if (window_ == nullptr)
             return;
-        if (letterbox_.active()) {
-            int drawableWidth = 0;
-            int drawableHeight = 0;
-            SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
-            letterbox_.present(drawableWidth, drawableHeight);
-            // Nothing may draw into the window but the picture: the scenes
-            // go back to it.
-            SDL_GL_SwapWindow(window_);
-            letterbox_.rebind();
-            return;
-        }
-        SDL_GL_SwapWindow(window_);
+        int drawableWidth = 0;
+        int drawableHeight = 0;
+        SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+        letterbox_.swap(drawableWidth, drawableHeight, [this] { SDL_GL_SwapWindow(window_); });
     }
 
     void setTitle(const char* title) override
@@ -340,16 +331,7 @@ public:
     {
         if (context_ == nullptr)
             return false;
-        if (letterbox_.active()) {
-            letterbox_.bindForReading();
-            const bool ok = readFramebufferRgb(rgb, width, height);
-            letterbox_.rebind();
-            return ok;
-        }
-        glReadBuffer(GL_FRONT);
-        const bool ok = readFramebufferRgb(rgb, width, height);
-        glReadBuffer(GL_BACK);
-        return ok;
+        return letterbox_.readFrame(rgb, width, height);
     }
 
 private:

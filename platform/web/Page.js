@@ -5,9 +5,10 @@
 // any resampling), loads the worklet (page/dunes-audio.js) and fetches the
 // sound module's bytes (dunes-sound.wasm) on the click that starts the show;
 // browsers allow sound only after such a gesture. The worklet mixes the song
-// itself on the browser's audio thread ($DunesSong): the page only starts
-// it and learns from it which song position each block ends on. The audible
-// block is the one playing at the context's clock less the output's latency.
+// itself on the browser's audio thread ($DunesSong): the page only starts,
+// pauses and seeks it and learns from it which song position each block
+// ends on. The audible block is the one playing at the context's clock less
+// the output's latency.
 //
 // Without an AudioContext (no sound) the player runs in the program with
 // a device whose position runs with the page's clock ($DunesAudio): a pump
@@ -20,10 +21,18 @@ var DunesPage = {
     rate: 0,
     fromFrame: 0,
     firstTime: -1,         // the context's time of the first frame played
-    starts: [],            // per block started: the frame it starts at
-    positions: [],         // per block started: order * 256 + row at its end
+    generation: 0,         // the seek asked for last (0: the start)
+    anchors: [],           // of that generation: {time, frame, total, playing}, oldest first
+    clockAnchors: [],      // the last few of any generation, for the show's clock
+    starts: [],            // per block of that generation: the song frame it starts at
+    positions: [],         // per block of that generation: order * 256 + row at its end
     next: 0,               // the block found audible last
+    paused: false,
     failed: false,
+    lookFrame: -1,         // the song frame the picture of this frame shows
+    lookClock: 0,          // frames played (pauses not) since the song started, then
+    lookAt: -1,            // performance.now() of the last look
+    frameGap: 0,           // seconds between the page's frames lately, on average
 
     // The page reads the output's latency once, as the context starts
     // (Module.audioLatency; Firefox is not asked, see page/index.html): in
@@ -34,9 +43,39 @@ var DunesPage = {
       return Module['audioLatency'] || 0;
     },
 
-    // Frames of the song audible now, counted from its start; may be
-    // negative while the first ones are still on their way out.
-    audibleFrames: function() {
+    // The song frame audible ahead seconds from now (at the context's clock
+    // less the output's latency), from the last anchor the worklet sent
+    // before then; -1 while none of the latest seek has been heard.
+    audibleFrame: function(ahead) {
+      var s = DunesSong;
+      if (!s.context) return -1;
+      var t = s.context.currentTime - s.latency() + (ahead || 0);
+      for (var k = s.anchors.length - 1; k >= 0; k--) {
+        var a = s.anchors[k];
+        if (a.time <= t) return a.playing ? a.frame + (t - a.time) * s.rate : a.frame;
+      }
+      return -1;
+    },
+
+    // Frames played since the song started, pauses not, seeks regardless,
+    // ahead seconds from now: the clock the show's scenes keep, which runs
+    // with the sound even where the context's clock runs slow (Firefox on a
+    // loaded machine).
+    playedFrames: function(ahead) {
+      var s = DunesSong;
+      if (!s.context) return 0;
+      var t = s.context.currentTime - s.latency() + (ahead || 0);
+      for (var k = s.clockAnchors.length - 1; k >= 0; k--) {
+        var a = s.clockAnchors[k];
+        if (a.time <= t) return a.playing ? a.total + (t - a.time) * s.rate : a.total;
+      }
+      return 0;
+    },
+
+    // Frames the context's clock has run since the song's first frame was
+    // heard, pauses and seeks regardless; may be negative while the first
+    // ones are still on their way out.
+    clockFrames: function() {
       var s = DunesSong;
       if (s.firstTime < 0) return 0;
       return (s.context.currentTime - s.firstTime - s.latency()) * s.rate;
@@ -49,17 +88,22 @@ var DunesPage = {
         s.failed = true;
       } else if (m.firstTime !== undefined) {
         s.firstTime = m.firstTime;
-      } else {
+      } else if (m.anchor !== undefined) {
+        if (m.anchor.generation == s.generation) s.anchors.push(m.anchor);
+        s.clockAnchors.push(m.anchor);
+        if (s.clockAnchors.length > 16) s.clockAnchors.shift();
+      } else if (m.generation == s.generation) {
         s.starts[m.block] = m.frame;
         s.positions[m.block] = m.position;
       }
     },
 
     status: function() {
-      var s = DunesSong;
+      var s = DunesSong, audible = s.audibleFrame();
       return {firstTime: s.firstTime, contextTime: s.context ? s.context.currentTime : -1,
-              latency: s.context ? s.latency() : 0, audible: s.audibleFrames(), blocks: s.positions.length,
-              rate: s.rate, fromFrame: s.fromFrame, state: s.context ? s.context.state : 'none'};
+              latency: s.context ? s.latency() : 0, audible: s.clockFrames(),
+              frame: audible, ahead: s.frameGap, blocks: s.positions.length, rate: s.rate, fromFrame: s.fromFrame,
+              paused: s.paused, generation: s.generation, state: s.context ? s.context.state : 'none'};
     }
   },
 
@@ -77,36 +121,90 @@ var DunesPage = {
     s.rate = rate;
     s.fromFrame = fromFrame;
     s.firstTime = -1;
+    s.generation = 0;
+    s.anchors = [];
+    s.clockAnchors = [];
     s.starts = [];
     s.positions = [];
     s.next = 0;
     s.failed = false;
+    s.lookFrame = -1;
+    s.lookClock = 0;
+    s.lookAt = -1;
     s.node = new AudioWorkletNode(ctx, 'dunes-sound', {numberOfInputs: 0, outputChannelCount: [2]});
     s.node.port.onmessage = s.heard;
     // Whoever listens to the show's sound (a recorder, an analyser) may
     // connect to the node here, before its first frame.
     window.dispatchEvent(new CustomEvent('dunes-sound', {detail: {context: ctx, node: s.node}}));
-    s.node.connect(ctx.destination);
-    s.node.port.postMessage({bytes: bytes, rate: rate, fromFrame: fromFrame});
+    // The page's volume is a gain after the node, where it has one.
+    s.node.connect(Module['audioOutput'] || ctx.destination);
+    // Held from its first quantum on when the song was held before it
+    // started (dunes_songPause).
+    s.node.port.postMessage({bytes: bytes, rate: rate, fromFrame: fromFrame, paused: s.paused});
     Module['audioStatus'] = s.status;
     return 1;
   },
 
-  // order * 256 + row at the end of the block audible now; -1 while none
-  // has started, -2 when the worklet failed.
+  // Holds the song where it stands, in silence (1), or lets it run on (0);
+  // before the song starts, whether it starts held.
+  dunes_songPause__deps: ['$DunesSong'],
+  dunes_songPause: function(paused) {
+    var s = DunesSong;
+    s.paused = !!paused;
+    if (s.node) s.node.port.postMessage({pause: s.paused});
+  },
+
+  // The song heard from fromFrame on (rounded down to its block): what was
+  // mixed ahead is dropped, and the position is not yet known again until
+  // the worklet has played the first frame from there.
+  dunes_songSeek__deps: ['$DunesSong'],
+  dunes_songSeek: function(fromFrame) {
+    var s = DunesSong;
+    if (!s.node) return;
+    s.generation++;
+    s.anchors = [];
+    s.starts = [];
+    s.positions = [];
+    s.next = 0;
+    s.node.port.postMessage({seek: fromFrame, generation: s.generation});
+  },
+
+  // A frame starts: the song frame its picture is to show is the one heard
+  // when the picture is seen, a frame's drawing from now. The time a frame
+  // takes is judged from the gaps between the last frames (on a software
+  // renderer some 70 ms, which the picture would otherwise trail the sound
+  // by).
+  dunes_songLook__deps: ['$DunesSong'],
+  dunes_songLook: function() {
+    var s = DunesSong, now = performance.now();
+    if (s.lookAt >= 0) s.frameGap += (Math.min(0.25, (now - s.lookAt) / 1000) - s.frameGap) * 0.2;
+    s.lookAt = now;
+    s.lookFrame = s.audibleFrame(s.frameGap);
+    s.lookClock = Math.max(s.lookClock, s.playedFrames(s.frameGap));
+  },
+
+  // The show's clock at the last look: frames played since the song
+  // started, pauses not.
+  dunes_songClock__deps: ['$DunesSong'],
+  dunes_songClock: function() { return DunesSong.lookClock; },
+
+  // order * 256 + row at the end of the block heard as the frame of the
+  // last look is seen; -1 while none has started (since the start or the
+  // last seek), -2 when the worklet failed.
   dunes_songPosition__deps: ['$DunesSong'],
   dunes_songPosition: function() {
     var s = DunesSong;
     if (s.failed) return -2;
-    if (s.positions.length == 0) return -1;
-    var audible = s.audibleFrames();
+    var audible = s.lookFrame;
+    if (s.positions.length == 0 || audible < 0) return -1;
     while (s.next + 1 < s.positions.length && s.starts[s.next + 1] <= audible) s.next++;
     return s.positions[s.next];
   },
 
-  // Frames audible since the song started.
+  // The song frame of the last look, counted from the song's start (not
+  // from where it was started).
   dunes_songFrames__deps: ['$DunesSong'],
-  dunes_songFrames: function() { return Math.max(0, DunesSong.audibleFrames()); },
+  dunes_songFrames: function() { return Math.max(0, DunesSong.lookFrame); },
 
   dunes_songStop__deps: ['$DunesSong'],
   dunes_songStop: function() {
@@ -128,12 +226,14 @@ var DunesPage = {
     lastAudible: 0,
     followed: 0,           // the position the writer has been shown, counted from play
     clockStart: 0,
+    held: false,           // the clock stands still at lastAudible
     pumping: false,
 
     // Frames audible now, counted from play.
     audible: function() {
       var a = DunesAudio;
       if (!a.live) return 0;
+      if (a.held) return a.lastAudible;
       var frames = Math.floor((performance.now() - a.clockStart) / 1000 * a.rate);
       frames = Math.max(a.lastAudible, frames);
       a.lastAudible = frames;
@@ -176,10 +276,25 @@ var DunesPage = {
     a.followed = 0;
     a.live = true;
     a.clockStart = performance.now();
+    if (a.held) a.lastAudible = 0;
   },
 
   // The position the writer has been shown (the audible one as of the last
   // pump).
+  // Held, the clock stands still; let go, it runs on from there.
+  dunes_audioHold__deps: ['$DunesAudio'],
+  dunes_audioHold: function(held) {
+    var a = DunesAudio;
+    if (!!held == a.held) return;
+    if (held) {
+      a.audible();
+      a.held = true;
+    } else {
+      a.held = false;
+      a.clockStart = performance.now() - a.lastAudible / a.rate * 1000;
+    }
+  },
+
   dunes_audioPlayedFrames__deps: ['$DunesAudio'],
   dunes_audioPlayedFrames: function() {
     var a = DunesAudio;

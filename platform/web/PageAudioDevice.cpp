@@ -5,6 +5,7 @@ int dunes_audioOpen(int rate);
 void dunes_audioPlay(const std::int16_t* ring, int frames, void (*refill)(void*), void* user);
 double dunes_audioPlayedFrames(void);
 void dunes_audioPump(void);
+void dunes_audioHold(int held);
 void dunes_audioStop(void);
 }
 
@@ -31,6 +32,13 @@ public:
     std::uint64_t playedBytes() override { return playing_ ? std::uint64_t(dunes_audioPlayedFrames()) * 4 : 0; }
 
     void pump() override { dunes_audioPump(); }
+
+    // The page's clock stands still while held: the position waits.
+    bool hold(bool held) override
+    {
+        dunes_audioHold(held ? 1 : 0);
+        return true;
+    }
 
     void reset() override
     {

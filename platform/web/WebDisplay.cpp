@@ -36,18 +36,14 @@ struct KeyName {
     int key;
 };
 
-constexpr std::array<KeyName, 9> namedKeys = {{
-    {"Escape", VK_ESCAPE},
+// Esc is the browser's: it leaves full screen, and the show plays on. The
+// player's keys (Space, the arrows, ...) are the page's too, which works
+// them through its control bar.
+constexpr std::array<KeyName, 2> namedKeys = {{
     {"F12", VK_F12},
     // Most browsers keep F12 for their developer tools: F toggles the
     // frame-rate read-out too.
     {"KeyF", VK_F12},
-    {"Space", VK_SPACE},
-    {"Enter", VK_RETURN},
-    {"ArrowLeft", VK_LEFT},
-    {"ArrowUp", VK_UP},
-    {"ArrowRight", VK_RIGHT},
-    {"ArrowDown", VK_DOWN},
 }};
 
 // The virtual key of a DOM key code, or 0 when the show has no use for it.

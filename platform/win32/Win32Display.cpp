@@ -1,24 +1,45 @@
-// The window display on Win32 and WGL: the window class "duzivod", a real
-// display-mode change for full screen, a pixel format and a WGL context on
-// the window's own device context, and the window procedure, whose messages
-// reach the application as DisplayEvents.
+// The window display on Win32 and WGL: the window class "duzivod", full
+// screen either as a borderless window over the monitor at the desktop's own
+// mode (drawn at its resolution) or as a real display-mode change, a window
+// of its own that can be resized, Alt+Enter between the two, a pixel format
+// (multisampled through WGL_ARB_pixel_format where asked) and a WGL context
+// on the window's own device context, and the window procedure, whose
+// messages reach the application as DisplayEvents.
 
 #include "platform/win32/Windows.h"
 
 #include "platform/Display.h"
+#include "platform/Letterbox.h"
 #include "platform/MessageBox.h"
 #include "platform/PostedEvents.h"
-#include "platform/ReadPixels.h"
+#include "platform/Renderer.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/wglext.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <string_view>
 
 namespace platform {
 
 namespace {
 
 constexpr const char* windowClassName = "duzivod";
+// The throwaway window whose context tells what the driver offers before
+// the real window's pixel format, which can be set only once, is chosen.
+constexpr const char* probeClassName = "duzivod probe";
+
+// Messages and values of Windows 8.1 and 10 that older headers may lack.
+constexpr UINT dpiChangedMessage = 0x02E0; // WM_DPICHANGED
+const auto perMonitorAwareV2 = reinterpret_cast<HANDLE>(std::intptr_t(-4)); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+
+// The styles of the two ways to show: a bare popup over the monitor (or the
+// changed mode), and a window with a title bar that can be resized.
+constexpr DWORD fullscreenStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr DWORD windowedStyle = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -38,15 +59,104 @@ PIXELFORMATDESCRIPTOR pixelFormatRequest(int colourBits)
 }
 static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40);
 
+// The current context's entry point, in the shape the shared framebuffer
+// code takes. Some drivers answer 1, 2, 3 or -1 instead of null; the
+// OpenGL 1.1 names are exported by opengl32.dll itself and never come from
+// wglGetProcAddress.
+void* entryPoint(const char* name)
+{
+    void* address = reinterpret_cast<void*>(wglGetProcAddress(name));
+    const auto value = reinterpret_cast<std::intptr_t>(address);
+    if (value >= -1 && value <= 3) {
+        HMODULE openGl = GetModuleHandleA("opengl32.dll");
+        address = openGl != nullptr ? reinterpret_cast<void*>(GetProcAddress(openGl, name)) : nullptr;
+    }
+    return address;
+}
+
+// The WGL extension string of the current context's driver, or null.
+const char* wglExtensions()
+{
+    using GetStringARB = const char*(WINAPI*)(HDC);
+    using GetStringEXT = const char*(WINAPI*)();
+    if (void* arb = entryPoint("wglGetExtensionsStringARB"); arb != nullptr)
+        return reinterpret_cast<GetStringARB>(arb)(wglGetCurrentDC());
+    if (void* ext = entryPoint("wglGetExtensionsStringEXT"); ext != nullptr)
+        return reinterpret_cast<GetStringEXT>(ext)();
+    return nullptr;
+}
+
+// A whole name in a space-separated list (a prefix of a longer one is not it).
+bool listNames(const char* list, std::string_view name)
+{
+    if (list == nullptr)
+        return false;
+    std::string_view rest = list;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(' ');
+        if (rest.substr(0, end) == name)
+            return true;
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+// Per-monitor DPI awareness, which the manifest also asks for: a desktop
+// scaled to 150 % then gives the show its real pixels rather than a
+// stretched 640 x 480. Asked in code too for a program started without its
+// manifest; once the manifest has decided, the call is refused, harmlessly.
+void becomeDpiAware()
+{
+    HMODULE user = GetModuleHandleA("user32.dll");
+    if (user == nullptr)
+        return;
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    using SetAware = BOOL(WINAPI*)();
+    if (auto setContext = reinterpret_cast<SetContext>(
+            reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")));
+        setContext != nullptr) {
+        setContext(perMonitorAwareV2);
+        return;
+    }
+    if (auto setAware = reinterpret_cast<SetAware>(reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDPIAware")));
+        setAware != nullptr)
+        setAware();
+}
+
+// The rectangle of the monitor at a point of the screen (the primary one
+// when no monitor is there), in device pixels.
+RECT monitorRect(HMONITOR monitor)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (monitor != nullptr && GetMonitorInfoA(monitor, &info))
+        return info.rcMonitor;
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+// The monitor the program starts on: the one under the mouse, where the
+// show was double-clicked or its command typed.
+HMONITOR startingMonitor()
+{
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    return MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY);
+}
+
+enum class FullscreenKind { ChangeMode, Desktop };
+
 class Win32Display final : public Display {
 public:
-    Win32Display();
+    explicit Win32Display(FullscreenKind fullscreenKind);
     ~Win32Display() override;
 
     bool openSession() override
     {
         if (classRegistered_)
             return true;
+        becomeDpiAware();
         WNDCLASSA windowClass{};
         windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
         windowClass.lpfnWndProc = &windowProcedure;
@@ -74,6 +184,10 @@ public:
 
     bool changeMode(int width, int height, int bits) override
     {
+        if (fullscreenKind_ == FullscreenKind::Desktop) {
+            // Nothing to change: the window covers the monitor at its mode.
+            return true;
+        }
         DEVMODEA mode{};
         mode.dmSize = sizeof(DEVMODEA);
         mode.dmPelsWidth = DWORD(width);
@@ -84,29 +198,51 @@ public:
             return false;
         modeChanged_ = true;
         colourBits_ = bits;
+        mode_ = {width, height, bits};
         return true;
     }
 
     void restoreMode() override
     {
         // Back to the mode in the registry.
-        ChangeDisplaySettingsA(nullptr, 0);
+        if (modeChanged_)
+            ChangeDisplaySettingsA(nullptr, 0);
         modeChanged_ = false;
     }
 
-    void showCursor(bool visible) override { ShowCursor(visible ? TRUE : FALSE); }
+    void showCursor(bool visible) override
+    {
+        // ShowCursor counts: only a change of mind is passed on, so that
+        // Alt+Enter and the release can each ask without upsetting the count.
+        if (visible == !cursorHidden_)
+            return;
+        ShowCursor(visible ? TRUE : FALSE);
+        cursorHidden_ = !visible;
+    }
 
     bool createWindow(const char* title, int width, int height, bool fullscreen) override
     {
         if (window_ != nullptr)
             return false;
-        // Full screen: a bare popup over the changed mode. Windowed: a title
-        // bar without system menu or sizing border.
-        const DWORD extendedStyle = fullscreen ? WS_EX_APPWINDOW : WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
-        const DWORD style = fullscreen ? WS_POPUP : WS_CAPTION;
+        fullscreen_ = fullscreen;
+        windowedWidth_ = width;
+        windowedHeight_ = height;
         RECT rectangle{0, 0, width, height};
-        AdjustWindowRectEx(&rectangle, style, FALSE, extendedStyle);
-        window_ = CreateWindowExA(extendedStyle, windowClassName, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+        DWORD style = windowedStyle;
+        DWORD extendedStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+        if (fullscreen) {
+            style = fullscreenStyle;
+            extendedStyle = WS_EX_APPWINDOW;
+            if (!modeChanged_)
+                rectangle = monitorRect(startingMonitor());
+        } else {
+            AdjustWindowRectEx(&rectangle, style, FALSE, extendedStyle);
+            // The title bar stays on the screen.
+            rectangle.right -= rectangle.left;
+            rectangle.bottom -= rectangle.top;
+            rectangle.left = rectangle.top = 0;
+        }
+        window_ = CreateWindowExA(extendedStyle, windowClassName, title, style, rectangle.left, rectangle.top,
                                   rectangle.right - rectangle.left, rectangle.bottom - rectangle.top, nullptr, nullptr,
                                   instance_, nullptr);
         return window_ != nullptr;
@@ -134,15 +270,16 @@ public:
         // Without a window GetDC would hand out the whole screen's context.
         if (window_ == nullptr || context_ != nullptr)
             return false;
-        if (!pixelFormatFilled_) {
-            pixelFormat_ = pixelFormatRequest(colourBits_);
-            pixelFormatFilled_ = true;
-        }
         deviceContext_ = GetDC(window_);
         if (deviceContext_ == nullptr)
             return false;
-        const int format = ChoosePixelFormat(deviceContext_, &pixelFormat_);
-        if (format == 0 || !SetPixelFormat(deviceContext_, format, &pixelFormat_))
+        PIXELFORMATDESCRIPTOR pixelFormat = pixelFormatRequest(colourBits_);
+        int format = chooseMultisampledFormat();
+        if (format != 0)
+            DescribePixelFormat(deviceContext_, format, sizeof pixelFormat, &pixelFormat);
+        else
+            format = ChoosePixelFormat(deviceContext_, &pixelFormat);
+        if (format == 0 || !SetPixelFormat(deviceContext_, format, &pixelFormat))
             return false;
         context_ = wglCreateContext(deviceContext_);
         if (context_ == nullptr)
@@ -153,6 +290,14 @@ public:
             context_ = nullptr;
             return false;
         }
+        // What the format holds, whatever was asked.
+        GLint buffers = 0;
+        GLint samples = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
+        glGetIntegerv(GL_SAMPLES, &samples);
+        samples_ = buffers > 0 ? samples : 0;
+        if (samples_ == 0 && format == multisampledFormat_)
+            std::snprintf(samplesNote_.data(), samplesNote_.size(), "the pixel format chosen has no samples");
         return true;
     }
 
@@ -160,6 +305,7 @@ public:
     {
         if (context_ == nullptr)
             return true;
+        letterbox_.destroy();
         const bool released = wglMakeCurrent(nullptr, nullptr) && wglDeleteContext(context_);
         context_ = nullptr;
         return released;
@@ -176,8 +322,12 @@ public:
 
     void swap() override
     {
-        if (deviceContext_ != nullptr)
-            SwapBuffers(deviceContext_);
+        if (deviceContext_ == nullptr)
+            return;
+        int width = 0;
+        int height = 0;
+        drawableSize(width, height);
+        letterbox_.swap(width, height, [this] { SwapBuffers(deviceContext_); });
     }
 
     void setTitle(const char* title) override
@@ -219,53 +369,93 @@ public:
             posted_.post(event);
     }
 
-    void* procAddress(const char* name) override
+    bool drawableSize(int& width, int& height) override
     {
-        void* address = reinterpret_cast<void*>(wglGetProcAddress(name));
-        // Some drivers answer 1, 2, 3 or -1 instead of null; the OpenGL 1.1
-        // names are exported by opengl32.dll itself and never come from it.
-        const auto value = reinterpret_cast<std::intptr_t>(address);
-        if (value >= -1 && value <= 3) {
-            HMODULE openGl = GetModuleHandleA("opengl32.dll");
-            address = openGl != nullptr ? reinterpret_cast<void*>(GetProcAddress(openGl, name)) : nullptr;
-        }
-        return address;
+        RECT client{};
+        if (window_ == nullptr || !GetClientRect(window_, &client))
+            return false;
+        width = client.right - client.left;
+        height = client.bottom - client.top;
+        return width > 0 && height > 0;
     }
 
-    const char* windowSystemExtensions() override
+    bool setRenderSize(int width, int height) override
     {
-        using GetStringARB = const char*(WINAPI*)(HDC);
-        using GetStringEXT = const char*(WINAPI*)();
-        if (void* arb = procAddress("wglGetExtensionsStringARB"); arb != nullptr)
-            return reinterpret_cast<GetStringARB>(arb)(wglGetCurrentDC());
-        if (void* ext = procAddress("wglGetExtensionsStringEXT"); ext != nullptr)
-            return reinterpret_cast<GetStringEXT>(ext)();
-        return nullptr;
+        if (context_ == nullptr)
+            return false;
+        if (width <= 0 || height <= 0) {
+            letterbox_.destroy();
+            return true;
+        }
+        // Blitting into a multisampled window is not allowed; a renderer
+        // slow enough to step down draws without samples anyway.
+        if (samples_ > 0)
+            return false;
+        return letterbox_.create(width, height, &entryPoint);
     }
+
+    void requestSamples(int samples) override { requestedSamples_ = samples; }
+    int samples() const override { return samples_; }
+    const char* samplesNote() const override { return samplesNote_.data(); }
+
+    void* procAddress(const char* name) override { return entryPoint(name); }
+
+    const char* windowSystemExtensions() override { return wglExtensions(); }
 
     bool readPixels(std::uint8_t* rgb, int width, int height) override
     {
         if (context_ == nullptr)
             return false;
-        glReadBuffer(GL_FRONT);
-        const bool ok = readFramebufferRgb(rgb, width, height);
-        glReadBuffer(GL_BACK);
-        return ok;
+        return letterbox_.readFrame(rgb, width, height);
     }
 
     // From the window procedure; a full queue drops the event.
     void queueWindowEvent(const DisplayEvent& event) { windowEvents_.post(event); }
 
+    // Alt+Enter: full screen becomes the window it was last (or a window of
+    // the size first asked for, centred on the monitor), and the window full
+    // screen again: over its monitor, or at the changed mode where the show
+    // began with one. The WM_SIZE that follows resizes the picture.
+    void toggleFullscreen();
+
+    // WM_DPICHANGED: a window dragged to a monitor of another scale takes
+    // the size Windows suggests there; full screen covers its monitor again.
+    void followDpiChange(const RECT& suggested);
+
 private:
+    // The multisampled pixel format for the window's device context, or 0
+    // for the plain one (samplesNote_ then says why, where samples were
+    // asked for). Made through a throwaway window and context, which are
+    // released before it returns.
+    int chooseMultisampledFormat();
+    int chooseWithProbeContext(int wanted);
+
+    struct Mode {
+        int width = 0;
+        int height = 0;
+        int bits = 0;
+    };
+
+    FullscreenKind fullscreenKind_;
     HINSTANCE instance_ = nullptr;
     HWND window_ = nullptr;
     HDC deviceContext_ = nullptr;
     HGLRC context_ = nullptr;
     bool classRegistered_ = false;
     bool modeChanged_ = false;
-    int colourBits_ = 32; // the mode's depth once changed; the program always asks for 32
-    PIXELFORMATDESCRIPTOR pixelFormat_{};
-    bool pixelFormatFilled_ = false;
+    bool fullscreen_ = false;        // as the window is now
+    bool cursorHidden_ = false;
+    Mode mode_;                      // the mode changed to, for Alt+Enter back into it
+    int colourBits_ = 32;            // the mode's depth once changed; the program always asks for 32
+    int windowedWidth_ = 640;        // the client area of a window that never was one yet
+    int windowedHeight_ = 480;
+    WINDOWPLACEMENT windowed_{};     // the window as it was before Alt+Enter made it full screen
+    bool windowedKept_ = false;
+    Letterbox letterbox_;            // the step-down's smaller picture, while one is asked for
+    int requestedSamples_ = 0;
+    int samples_ = 0;
+    int multisampledFormat_ = 0;
+    std::array<char, 96> samplesNote_{};
     PostedEvents windowEvents_; // translated by the window procedure
     PostedEvents posted_;       // the program's own, after the window system's
 };
@@ -273,13 +463,18 @@ private:
 // The display the window procedure serves: the one most recently made.
 Win32Display* servedDisplay = nullptr;
 
-Win32Display::Win32Display() : instance_(GetModuleHandleA(nullptr)) { servedDisplay = this; }
+Win32Display::Win32Display(FullscreenKind fullscreenKind)
+    : fullscreenKind_(fullscreenKind), instance_(GetModuleHandleA(nullptr))
+{
+    servedDisplay = this;
+}
 
 Win32Display::~Win32Display()
 {
     // Quietly releases what an owner that never called kill() left behind.
     if (modeChanged_)
         restoreMode();
+    showCursor(true);
     destroyContext();
     if (deviceContext_ != nullptr)
         ReleaseDC(window_, deviceContext_);
@@ -291,12 +486,156 @@ Win32Display::~Win32Display()
         servedDisplay = nullptr;
 }
 
+int Win32Display::chooseMultisampledFormat()
+{
+    samplesNote_[0] = '\0';
+    samples_ = 0;
+    multisampledFormat_ = 0;
+    if (requestedSamples_ == 0)
+        return 0;
+    WNDCLASSA probeClass{};
+    probeClass.style = CS_OWNDC;
+    probeClass.lpfnWndProc = &DefWindowProcA;
+    probeClass.hInstance = instance_;
+    probeClass.lpszClassName = probeClassName;
+    const bool registered = RegisterClassA(&probeClass) != 0;
+    HWND probe = CreateWindowExA(0, probeClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance_, nullptr);
+    HDC probeContext = probe != nullptr ? GetDC(probe) : nullptr;
+    HGLRC context = nullptr;
+    if (probeContext != nullptr) {
+        PIXELFORMATDESCRIPTOR request = pixelFormatRequest(colourBits_);
+        const int format = ChoosePixelFormat(probeContext, &request);
+        if (format != 0 && SetPixelFormat(probeContext, format, &request))
+            context = wglCreateContext(probeContext);
+    }
+    if (context != nullptr && wglMakeCurrent(probeContext, context)) {
+        int wanted = requestedSamples_;
+        if (wanted == automaticSamples)
+            wanted = isSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) ? 0 : 4;
+        multisampledFormat_ = wanted > 0 ? chooseWithProbeContext(wanted) : 0;
+        wglMakeCurrent(nullptr, nullptr);
+    } else {
+        std::snprintf(samplesNote_.data(), samplesNote_.size(), "no context to ask the driver for samples");
+    }
+    if (context != nullptr)
+        wglDeleteContext(context);
+    if (probeContext != nullptr)
+        ReleaseDC(probe, probeContext);
+    if (probe != nullptr)
+        DestroyWindow(probe);
+    if (registered)
+        UnregisterClassA(probeClassName, instance_);
+    return multisampledFormat_;
+}
+
+int Win32Display::chooseWithProbeContext(int wanted)
+{
+    const char* extensions = wglExtensions();
+    const char* missing = !listNames(extensions, "WGL_ARB_pixel_format") ? "WGL_ARB_pixel_format"
+                          : !listNames(extensions, "WGL_ARB_multisample") ? "WGL_ARB_multisample"
+                                                                           : nullptr;
+    auto choose = reinterpret_cast<PFNWGLCHOOSEPIXELFORMATARBPROC>(entryPoint("wglChoosePixelFormatARB"));
+    if (missing == nullptr && choose == nullptr)
+        missing = "wglChoosePixelFormatARB";
+    if (missing != nullptr) {
+        std::snprintf(samplesNote_.data(), samplesNote_.size(), "the driver lacks %s", missing);
+        return 0;
+    }
+    const std::array<int, 19> attributes = {
+        WGL_DRAW_TO_WINDOW_ARB, GL_TRUE,          WGL_SUPPORT_OPENGL_ARB, GL_TRUE,
+        WGL_DOUBLE_BUFFER_ARB,  GL_TRUE,          WGL_PIXEL_TYPE_ARB,     WGL_TYPE_RGBA_ARB,
+        WGL_COLOR_BITS_ARB,     colourBits_ > 24 ? 24 : colourBits_,      WGL_DEPTH_BITS_ARB,
+        16,                     WGL_SAMPLE_BUFFERS_ARB,                   1,
+        WGL_SAMPLES_ARB,        wanted,           0,                      0,
+        0,
+    };
+    // The samples asked for are a least: the driver's best match may have
+    // more. The first format of exactly the count wins, if one is offered.
+    std::array<int, 32> formats{};
+    UINT count = 0;
+    if (!choose(deviceContext_, attributes.data(), nullptr, UINT(formats.size()), formats.data(), &count) ||
+        count == 0) {
+        std::snprintf(samplesNote_.data(), samplesNote_.size(), "the driver has no pixel format of %d samples",
+                      wanted);
+        return 0;
+    }
+    auto describe = reinterpret_cast<PFNWGLGETPIXELFORMATATTRIBIVARBPROC>(entryPoint("wglGetPixelFormatAttribivARB"));
+    if (describe != nullptr) {
+        const int samplesAttribute = WGL_SAMPLES_ARB;
+        for (UINT i = 0; i < count && i < formats.size(); ++i) {
+            int samples = 0;
+            if (describe(deviceContext_, formats[i], 0, 1, &samplesAttribute, &samples) && samples == wanted)
+                return formats[i];
+        }
+    }
+    return formats[0];
+}
+
+void Win32Display::toggleFullscreen()
+{
+    if (window_ == nullptr)
+        return;
+    if (fullscreen_) {
+        restoreMode();
+        SetWindowLongPtrA(window_, GWL_STYLE, LONG_PTR(windowedStyle | WS_VISIBLE));
+        SetWindowLongPtrA(window_, GWL_EXSTYLE, LONG_PTR(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE));
+        if (windowedKept_) {
+            SetWindowPlacement(window_, &windowed_);
+        } else {
+            const RECT monitor = monitorRect(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY));
+            RECT rectangle{0, 0, windowedWidth_, windowedHeight_};
+            AdjustWindowRectEx(&rectangle, windowedStyle, FALSE, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE);
+            const int width = rectangle.right - rectangle.left;
+            const int height = rectangle.bottom - rectangle.top;
+            const int left = monitor.left + (monitor.right - monitor.left - width) / 2;
+            const int top = monitor.top + (monitor.bottom - monitor.top - height) / 2;
+            SetWindowPos(window_, HWND_NOTOPMOST, left, top > monitor.top ? top : monitor.top, width, height,
+                         SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+        }
+        fullscreen_ = false;
+        showCursor(true);
+        return;
+    }
+    windowed_.length = sizeof windowed_;
+    windowedKept_ = GetWindowPlacement(window_, &windowed_) != 0;
+    RECT rectangle = monitorRect(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY));
+    // A show that began with a mode change goes back into it; where the
+    // screen no longer takes it, over the monitor at its own mode.
+    if (mode_.width > 0 && changeMode(mode_.width, mode_.height, mode_.bits))
+        rectangle = RECT{0, 0, mode_.width, mode_.height};
+    SetWindowLongPtrA(window_, GWL_STYLE, LONG_PTR(fullscreenStyle | WS_VISIBLE));
+    SetWindowLongPtrA(window_, GWL_EXSTYLE, LONG_PTR(WS_EX_APPWINDOW));
+    SetWindowPos(window_, HWND_TOP, rectangle.left, rectangle.top, rectangle.right - rectangle.left,
+                 rectangle.bottom - rectangle.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+    fullscreen_ = true;
+    showCursor(false);
+}
+
+void Win32Display::followDpiChange(const RECT& suggested)
+{
+    if (window_ == nullptr)
+        return;
+    if (fullscreen_) {
+        if (modeChanged_)
+            return;
+        const RECT monitor = monitorRect(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY));
+        SetWindowPos(window_, nullptr, monitor.left, monitor.top, monitor.right - monitor.left,
+                     monitor.bottom - monitor.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 DisplayEvent windowEvent(DisplayEvent::Kind kind)
 {
     DisplayEvent event;
     event.kind = kind;
     return event;
 }
+
+// Bit 29 of a key message's lParam: Alt was held.
+constexpr LPARAM altHeld = LPARAM(1) << 29;
 
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -315,12 +654,26 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             servedDisplay->queueWindowEvent(windowEvent(DisplayEvent::Kind::Close));
         return 0;
     case WM_SIZE:
-        if (servedDisplay != nullptr) {
+        // A minimised window keeps the picture it had.
+        if (servedDisplay != nullptr && wParam != SIZE_MINIMIZED) {
             DisplayEvent event = windowEvent(DisplayEvent::Kind::Size);
             event.width = LOWORD(lParam);
             event.height = HIWORD(lParam);
             servedDisplay->queueWindowEvent(event);
         }
+        break;
+    case WM_SYSKEYDOWN:
+        // Alt+Enter, once per press (auto-repeat has bit 30 set).
+        if (wParam == VK_RETURN && (lParam & altHeld) != 0) {
+            if (servedDisplay != nullptr && (lParam & (LPARAM(1) << 30)) == 0)
+                servedDisplay->toggleFullscreen();
+            return 0;
+        }
+        break;
+    case WM_SYSCHAR:
+        // The character of Alt+Enter would only make the default handling beep.
+        if (wParam == VK_RETURN)
+            return 0;
         break;
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -331,6 +684,10 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         }
         break;
     default:
+        if (message == dpiChangedMessage && servedDisplay != nullptr) {
+            servedDisplay->followDpiChange(*reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        }
         break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -338,8 +695,11 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
-std::unique_ptr<Display> createWindowDisplay() { return std::make_unique<Win32Display>(); }
+std::unique_ptr<Display> createWindowDisplay() { return std::make_unique<Win32Display>(FullscreenKind::ChangeMode); }
 
-std::unique_ptr<Display> createDesktopFullscreenDisplay() { return createWindowDisplay(); }
+std::unique_ptr<Display> createDesktopFullscreenDisplay()
+{
+    return std::make_unique<Win32Display>(FullscreenKind::Desktop);
+}
 
 } // namespace platform

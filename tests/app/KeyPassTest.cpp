@@ -124,6 +124,81 @@ TEST_F(KeyPassTest, TheReadoutShowsThePicturesSizeWhenGivenOne)
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  20 ]:.");
 }
 
+// The viewer's keys, main keyboard and keypad alike: each asks for its
+// request once (cleared, so a held key acts once per auto-repeat), after
+// Esc and F12, without reading the clock.
+TEST_F(KeyPassTest, TheViewersKeysAskForTheirRequests)
+{
+    struct Case {
+        int key;
+        ShowControl control;
+    };
+    const Case cases[] = {
+        {0x20, ShowControl::TogglePause},  {0x25, ShowControl::Back},       {0x27, ShowControl::Forward},
+        {0x21, ShowControl::PreviousScene}, {0x22, ShowControl::NextScene}, {0x24, ShowControl::Start},
+        {'M', ShowControl::ToggleMute},    {0xBB, ShowControl::Louder},     {0x6B, ShowControl::Louder},
+        {0xBD, ShowControl::Softer},       {0x6D, ShowControl::Softer},
+    };
+    const int reads = ScriptedClock::reads;
+    for (const Case& c : cases) {
+        keys.setKey(c.key, 1);
+        ASSERT_EQ(pass.run(keys, timer, 0), KeyPassAction::Control) << c.key;
+        EXPECT_EQ(pass.control(), c.control) << c.key;
+        EXPECT_FALSE(keys.isDown(c.key)) << c.key;
+        EXPECT_EQ(pass.run(keys, timer, 0), KeyPassAction::None) << c.key << " acted twice";
+    }
+    EXPECT_EQ(ScriptedClock::reads, reads);
+
+    keys.setKey(0x20, 1);
+    keys.setKey(27, 1);
+    EXPECT_EQ(pass.run(keys, timer, 0), KeyPassAction::Quit);
+}
+
+// With the show's length given, the read-out shows the time as M:SS and
+// changes when the whole second shown does.
+TEST_F(KeyPassTest, TheReadoutShowsTheShowsTime)
+{
+    pass.setShowTime(47.9, 116.5);
+    keys.setKey(123, 1);
+    ASSERT_EQ(pass.run(keys, timer, 0), KeyPassAction::SetTitle);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps ...]:. 0:47 / 1:56");
+    at(1.0);
+    pass.setShowTime(47.95, 116.5);
+    EXPECT_EQ(pass.run(keys, timer, 30), KeyPassAction::None) << "the same second shown";
+    pass.setShowTime(48.0, 116.5);
+    ASSERT_EQ(pass.run(keys, timer, 30), KeyPassAction::SetTitle);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps ...]:. 0:48 / 1:56");
+    at(4.0);
+    pass.setPictureSize(960, 720);
+    pass.setShowTime(61.0, 116.5);
+    ASSERT_EQ(pass.run(keys, timer, 120), KeyPassAction::SetTitle);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  30 ]:. 1:01 / 1:56 960x720");
+    // Without a length, none.
+    at(5.0);
+    pass.setShowTime(62.0, 0.0);
+    ASSERT_EQ(pass.run(keys, timer, 150), KeyPassAction::SetTitle);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  30 ]:. 960x720");
+}
+
+TEST_F(KeyPassTest, TheReadoutSaysWhyThePictureHasNoSamples)
+{
+    pass.setPictureSize(1440, 1080);
+    pass.setSamplesNote("the driver lacks WGL_ARB_multisample");
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps ...]:. 1440x1080, no msaa: the driver lacks WGL_ARB_multisample");
+    at(4.0);
+    pass.run(keys, timer, 40);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  10 ]:. 1440x1080, no msaa: the driver lacks WGL_ARB_multisample");
+    // An empty or null reason shows nothing.
+    for (const char* none : {"", static_cast<const char*>(nullptr)}) {
+        pass.setSamplesNote(none);
+        at(8.0);
+        pass.run(keys, timer, 80);
+        EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  10 ]:. 1440x1080");
+    }
+}
+
 TEST(KeyPassTitle, LongBaseTitlesStillFit)
 {
     const std::string longTitle(300, 'x');
@@ -142,6 +217,23 @@ TEST(KeyPassTitle, LongBaseTitlesStillFit)
     pass.run(keys, timer, 0);
     EXPECT_LT(std::string(pass.title()).size(), 256u);
     EXPECT_TRUE(std::string(pass.title()).ends_with(" 16384x16384"));
+    // And the longest time beside them.
+    pass.setShowTime(1e9, 1e9);
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+    EXPECT_LT(std::string(pass.title()).size(), 256u);
+    EXPECT_TRUE(std::string(pass.title()).ends_with(" 16384x16384"));
+    // And a reason for no samples longer than the read-out keeps.
+    const std::string longReason(200, 'r');
+    pass.setSamplesNote(longReason.c_str());
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+    keys.setKey(123, 1);
+    pass.run(keys, timer, 0);
+    EXPECT_LT(std::string(pass.title()).size(), 256u);
+    EXPECT_TRUE(std::string(pass.title()).ends_with(" 16384x16384, no msaa: " + std::string(80, 'r')));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// Any bytes as an XM module: load them strictly (as the show loads its song)
-// and tolerantly (as the song tool loads modules from elsewhere), then play
-// the tolerant load a few thousand ticks and mix part of each tick, as the
-// output thread would.
+// Any bytes as an XM module: load them strictly (as the show loads its song),
+// tolerantly (as the tools' --strict loads modules from elsewhere) and
+// salvaging what a cut file holds (as the tools load them by default), then
+// play the salvaged load a few thousand ticks and mix part of each tick, as
+// the output thread would.
 //
 //   fuzz_song -max_total_time=600 corpus/ tests/fuzz/seeds/ <build>/tests/music/layouts/
 
@@ -40,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.blob.insert(state.blob.end(), data, data + size);
 
     music::freeSong(music::loadSong(music::memoryFileCallbacks(), state.blob.data()));
+    music::freeSong(
+        music::loadSong(music::memoryFileCallbacks(), state.blob.data(), nullptr, nullptr, music::LoadMode::tolerant));
     music::XmSong* song =
-        music::loadSong(music::memoryFileCallbacks(), state.blob.data(), nullptr, nullptr, music::LoadMode::tolerant);
+        music::loadSong(music::memoryFileCallbacks(), state.blob.data(), nullptr, nullptr, music::LoadMode::salvage);
     if (!song)
         return 0;
     music::clearVoices(state.voices);

@@ -1,7 +1,7 @@
 #pragma once
 // Modules in the layouts other trackers write, beyond the 1.04 one the show's
 // song uses: the older 1.02 and 1.03 layouts, an instrument declaring more
-// samples than the player holds, ADPCM-packed samples. Each is a short song
+// samples than the show's player holds, ADPCM-packed samples. Each is a short song
 // whose notes sound on known rows only, for the loader tests, the song
 // tool's tests and the fuzzer's seeds.
 
@@ -77,8 +77,8 @@ inline std::set<std::pair<int, int>> layoutSongNoteRows()
 }
 
 // Instrument 1 declares 23 samples (sample 3 for the low notes, sample 20,
-// which the player does not hold, for the high ones); instrument 2 follows,
-// found past the skipped samples' data.
+// beyond the 16 the show's player holds, for the high ones); instrument 2
+// follows, found past all their data.
 inline xm::Module oversizedInstrumentSong()
 {
     xm::Module s;
@@ -86,7 +86,7 @@ inline xm::Module oversizedInstrumentSong()
     s.bpm = 125;
     xm::Pattern p(8, 1);
     p.at(1, 0) = {49, 1, 0, 0, 0};
-    p.at(3, 0) = {73, 1, 0, 0, 0}; // sample 20: silent
+    p.at(3, 0) = {73, 1, 0, 0, 0}; // sample 20: past the show's 16
     p.at(6, 0) = {49, 2, 0, 0, 0};
     s.patterns = {p};
     xm::Instrument crowded;
@@ -100,7 +100,7 @@ inline xm::Module oversizedInstrumentSong()
     return s;
 }
 
-inline std::set<std::pair<int, int>> oversizedSongNoteRows() { return {{0, 1}, {0, 6}}; }
+inline std::set<std::pair<int, int>> oversizedSongNoteRows() { return {{0, 1}, {0, 3}, {0, 6}}; }
 
 // Both instruments' samples are ADPCM-packed 8-bit data of odd lengths (the
 // last byte holds one index); the second is found past the first's packed data.

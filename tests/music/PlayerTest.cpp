@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -107,6 +108,44 @@ TEST(MusicPlayer, ReportsTheBlockBeingHeard)
     player.stop();
     EXPECT_EQ(player.currentOrder(), 0);
     EXPECT_EQ(player.currentRow(), 0);
+}
+
+TEST(MusicPlayer, AListenersJumpIsHeardAtTheNextUnreadBlockAndTheMeterReadsTheVoices)
+{
+    auto device = std::make_unique<platform::OfflineAudioDevice>();
+    platform::OfflineAudioDevice& offline = *device;
+    music::MusicPlayer player;
+    ASSERT_TRUE(player.open(app::outputRate, std::move(device)));
+    EXPECT_FALSE(player.jumpToOrder(1)) << "nothing plays";
+    const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));
+    ASSERT_TRUE(player.start(blob.data()));
+
+    std::array<std::uint8_t, music::voiceCount> levels{};
+    player.output().audibleVoiceLevels(levels.data());
+    EXPECT_GT(levels[0], 0) << "the note of row 0 sounds";
+    EXPECT_TRUE(std::all_of(levels.begin() + 1, levels.end(), [](std::uint8_t l) { return l == 0; }));
+
+    // Asked while block 1 is heard and block 2 already read: block 3 is the
+    // first the device has not taken, and it starts order 1 at row 0 (rows
+    // 0, 1 and 2 tick in its 880 frames), where order 0 row 8 would be.
+    offline.setPlayedBytes(880 * 4);
+    player.service();
+    ASSERT_TRUE(player.jumpToOrder(1));
+    offline.setPlayedBytes(2 * 880 * 4);
+    player.service();
+    EXPECT_EQ(player.currentOrder(), 0);
+    EXPECT_EQ(player.currentRow(), 6);
+    offline.setPlayedBytes(3 * 880 * 4);
+    player.service();
+    EXPECT_EQ(player.currentOrder(), 1);
+    EXPECT_EQ(player.currentRow(), 2);
+    EXPECT_EQ(player.output().playedFrames(), 3u * 880);
+    player.output().audibleVoiceLevels(levels.data());
+    EXPECT_GT(levels[0], 0) << "the looping note rings on into the jump";
+
+    player.stop();
+    player.output().audibleVoiceLevels(levels.data());
+    EXPECT_EQ(levels[0], 0) << "nothing plays";
 }
 
 TEST(MusicPlayer, RefusedBlobLeavesNoSong)

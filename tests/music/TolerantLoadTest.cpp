@@ -1,6 +1,6 @@
-// What a tolerant load (the song tool's) reads beyond a strict one (the
+// What a tolerant load (the tools') reads beyond a strict one (the
 // show's): the older 1.02/1.03 layouts, instruments declaring more samples
-// than the player holds, ADPCM-packed samples; and that a strict load still
+// than the show's player holds, ADPCM-packed samples; and that a strict load still
 // refuses each with its reason.
 
 #include "LayoutFixtures.h"
@@ -152,35 +152,48 @@ TEST(TolerantLoad, OlderLayoutFindsThePatternsPastInstrumentsNoCellNames)
                                  "instruments 129 to 130 are skipped\n");
 }
 
-TEST(TolerantLoad, KeepsTheFirstSixteenSamplesAndSaysWhatWasSkipped)
+TEST(TolerantLoad, KeepsEverySampleASampleMapCanName)
 {
     const Module s = oversizedInstrumentSong();
     music::LoadError error;
     const SongPtr song = loadTolerantly(writeModule(s), &error);
     ASSERT_TRUE(song) << error.reason;
     const music::XmInstrument& crowded = song->instruments[0];
-    EXPECT_EQ(crowded.sampleCount, 16);
-    for (int j = 0; j < 16; ++j) {
+    EXPECT_EQ(crowded.sampleCount, 23);
+    for (int j = 0; j < 23; ++j) {
         const Sample& written = s.instruments[0].samples[std::size_t(j)];
         const music::XmSample& loaded = *crowded.samples[std::size_t(j)];
         ASSERT_EQ(loaded.length, std::int32_t(written.values.size())) << j;
         EXPECT_EQ(loaded.data[std::size_t(loaded.length - 1)], written.values.back()) << j;
     }
-    EXPECT_EQ(crowded.sampleMap[72], 19) << "the map still names the skipped sample; the player finds it silent";
     const music::XmSample& after = *song->instruments[1].samples[0];
     ASSERT_EQ(after.length, 33);
     EXPECT_EQ(after.data[32], s.instruments[1].samples[0].values[32]);
-    EXPECT_STREQ(error.warnings,
-                 "instrument 1 declares 23 samples; the player holds 16: samples 17 to 23 are skipped\n");
+    EXPECT_STREQ(error.warnings, "");
 
-    // Many such instruments: the warnings end with a line saying more were left out.
-    Module crowd = oversizedInstrumentSong();
-    crowd.instruments.assign(40, crowd.instruments[0]);
+    // Past the 256 a map entry can name, the rest are skipped by their sizes,
+    // with a warning; many such instruments end the warnings with a line
+    // saying more were left out.
+    Module crowd;
+    crowd.patterns.emplace_back(1, 1);
+    Instrument huge;
+    for (int i = 0; i < 258; ++i)
+        huge.samples.push_back(shortSample({std::int16_t(256 * (i % 100 + 1))}, i % 2 == 1));
+    for (std::size_t note = 0; note < huge.sampleMap.size(); ++note)
+        huge.sampleMap[note] = 255;
+    crowd.instruments.assign(20, huge);
+    crowd.instruments.push_back(s.instruments[1]);
     const SongPtr many = loadTolerantly(writeModule(crowd), &error);
     ASSERT_TRUE(many) << error.reason;
+    EXPECT_EQ(many->instruments[0].sampleCount, 256);
+    EXPECT_EQ(many->instruments[0].samples[255]->data[0], 256 * (255 % 100 + 1));
+    EXPECT_EQ(many->instruments[20].samples[0]->data[32], s.instruments[1].samples[0].values[32])
+        << "found past the skipped samples' data";
     const std::string warnings = error.warnings;
-    EXPECT_NE(warnings.find("instrument 3 declares 23 samples"), std::string::npos);
-    EXPECT_EQ(warnings.find("instrument 40 declares"), std::string::npos);
+    EXPECT_EQ(warnings.find("instrument 1 declares 258 samples; a sample map names at most 256: samples 257 to 258 "
+                            "are skipped\n"),
+              0u);
+    EXPECT_EQ(warnings.find("instrument 20 declares"), std::string::npos);
     const std::string more = "(more warnings left out)\n";
     ASSERT_GE(warnings.size(), more.size());
     EXPECT_EQ(warnings.substr(warnings.size() - more.size()), more);

@@ -1,9 +1,11 @@
 // Writes the layout fixtures as files in the folder given: the modules the
 // song tool's tests render and the song fuzzer's seeds for the tolerant
-// paths, and three damaged ones that must be refused with their reason.
+// paths, three damaged ones that must be refused with their reason, and
+// the modules cut short that the tools salvage.
 
 #include "LayoutFixtures.h"
 
+#include "tools/xm/DamagedModules.h"
 #include "tools/xm/XmWriter.h"
 
 #include <cstdio>
@@ -13,7 +15,7 @@
 namespace {
 
 struct Fixture {
-    const char* name;
+    std::string name;
     std::vector<std::uint8_t> bytes;
 };
 
@@ -28,7 +30,7 @@ std::vector<Fixture> fixtures()
     ordersPastHeader.headerSize = 20 + 2;
     std::vector<std::uint8_t> cutPattern = xm::writeModule(layoutSong(xm::version103));
     cutPattern.resize(cutPattern.size() - (106 + 51 + 10)); // the sample data and the last pattern's end
-    return {
+    std::vector<Fixture> all = {
         {"layout-1.04.xm", xm::writeModule(layoutSong())},
         {"layout-1.03.xm", xm::writeModule(layoutSong(xm::version103))},
         {"layout-1.02.xm", xm::writeModule(layoutSong(xm::version102))},
@@ -39,6 +41,9 @@ std::vector<Fixture> fixtures()
         {"damaged-order-count.xm", xm::writeModule(ordersPastHeader)},
         {"damaged-cut-pattern.xm", cutPattern},
     };
+    for (xm::DamagedModule& damaged : xm::damagedModules())
+        all.push_back({damaged.name, std::move(damaged.bytes)});
+    return all;
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -95,4 +97,63 @@ TEST(ShowStart, RefusesTheTimelinesEndAndAnyMomentAfterIt)
         EXPECT_NE(error.find(expected), std::string::npos) << error;
     }
     EXPECT_TRUE(planShowStart(show::showEndSeconds - lastBlock, start, error)) << error;
+}
+
+// A seek in a show that has played elsewhere (scenes rewound, the scene of
+// the moment led in again) lands on the picture of a show begun at that
+// moment: nothing of the frames played before is left in any scene, nor in
+// the GL state another scene leaves. One moment per scene, in order, so
+// that one fresh show draws every expected picture; the seeking show plays
+// the whole show first, then goes to every moment from a scene other than
+// its own predecessor.
+//
+// Once scene 4 has drawn its sky (a second perspective on the model-view),
+// llvmpipe keeps something of it that no GL query shows: scene 3 drawn
+// afterwards differs from a fresh show's in a dozen bytes, each by one
+// level. Any state a scene failed to forget (a beat, a flash, a start time,
+// the shake's random sequence, a clear colour) moves far more than that.
+TEST(ShowStart, ASeekAfterPlayingElsewhereLandsOnTheFreshPicture)
+{
+    HeardPositions positions;
+    std::string error;
+    ASSERT_TRUE(positions.find(error)) << error;
+    // Scene 1 after the bulb's stabs (its line flash decaying), scene 2 with
+    // its beat and shake (drawn from the shared random sequence), scene 4
+    // with its swell, scene 6 after its flash; the others mid-way.
+    const double times[] = {13.5, 16.0, 30.0, 43.37, 75.0, 90.0, 100.0, 113.0};
+    std::vector<ShowStart> starts(std::size(times));
+    for (std::size_t k = 0; k < std::size(times); ++k)
+        ASSERT_TRUE(planShowStart(positions, times[k], starts[k], error)) << error;
+
+    OfflineShow fresh;
+    ASSERT_TRUE(fresh.open(error)) << error;
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (const ShowStart& start : starts) {
+        ASSERT_TRUE(fresh.leadIn(start.leadIn));
+        fresh.drawFrameAt(start.moment.time, start.moment.order, start.moment.row);
+        expected.push_back(frame(fresh));
+    }
+
+    OfflineShow seeking;
+    ASSERT_TRUE(seeking.open(error)) << error;
+    for (double t = 0.0; t < positions.showEnd(); t += 0.5) {
+        const app::ShowMoment heard = positions.at(t);
+        seeking.drawFrameAt(t, heard.order, heard.row);
+    }
+    for (const std::size_t k : {7, 6, 5, 4, 3, 2, 1, 0, 3, 6, 1, 4, 0, 7, 2, 5}) {
+        seeking.rewindScenes();
+        ASSERT_TRUE(seeking.leadIn(starts[k].leadIn));
+        seeking.drawFrameAt(starts[k].moment.time, starts[k].moment.order, starts[k].moment.row);
+        const std::vector<std::uint8_t> seen = frame(seeking);
+        int differing = 0;
+        int largest = 0;
+        for (std::size_t b = 0; b < seen.size(); ++b) {
+            const int d = std::abs(int(seen[b]) - int(expected[k][b]));
+            differing += d != 0;
+            largest = std::max(largest, d);
+        }
+        EXPECT_TRUE(differing <= 64 && largest <= 1)
+            << "the picture after a seek to " << times[k] << " s differs in " << differing << " bytes, by up to "
+            << largest;
+    }
 }

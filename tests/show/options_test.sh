@@ -36,7 +36,8 @@ expect() {
 }
 
 expect 0 stdout '^usage: overthedunes .*--window.*--size WxH.*--fullscreen.*--classic.*--msaa N' --help
-expect 0 stdout '^ +\[--no-step-down\] \[--mute\] \[--from T\]' --help
+expect 0 stdout '^ +\[--no-step-down\] \[--mute\] \[--from T\] \[--paused\]' --help
+expect 0 stdout '^  PgUp, PgDn +the previous or next scene' --help
 expect 0 stdout '^usage: overthedunes' -h
 expect 0 stdout '^overthedunes [0-9]+\.[0-9]+\.[0-9]+$' --version
 expect 0 stdout '^overthedunes [0-9]' --mute --version
@@ -58,12 +59,14 @@ expect 2 stderr "^overthedunes: --from wants seconds from 0 to 3600, not '1e2'" 
 expect 2 stderr "^overthedunes: --from wants seconds from 0 to 3600, not '4000'" --from 4000
 expect 2 stderr '^overthedunes: --from is given twice' --from 3 --from 4
 expect 2 stderr "^overthedunes: '--mute' takes no value" --mute=yes
+expect 2 stderr "^overthedunes: '--paused' takes no value" --paused=1
 expect 2 stderr '^overthedunes: --from 200: the show has ended by then' --from 200
 # A moment inside the show passes the command line: without a display it is
 # the display that fails.
 expect 1 stderr '^overthedunes: needs a display' --from 41.5 --window --mute
 expect 1 stderr '^overthedunes: needs a display' --size 1280x960 --msaa 8 --no-step-down
 expect 1 stderr '^overthedunes: needs a display' --classic --classic --mute
+expect 1 stderr '^overthedunes: needs a display' --paused --from 20 --mute
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures of the show's command lines went wrong" >&2

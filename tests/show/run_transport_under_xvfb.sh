@@ -54,13 +54,21 @@ matches() {
     echo "$1 against $2: $db dB"
     awk -v db="$db" "BEGIN { exit !(db == \"inf\" || db >= 30) }" || fail "$work/$1.png is not $2 ($db dB)"
 }
-# holds NAME: two screenshots a second apart are the same picture.
+# holds NAME: two screenshots a second apart are the same picture. A busy
+# machine may take a few frames to see the key, so a few tries; a show that
+# plays on never gives two alike.
 holds() {
-    import -window root "$work/$1-1.png"
-    sleep 1
     import -window root "$work/$1-2.png"
-    differ "$work/$1-1.png" "$work/$1-2.png" && fail "the picture moved while paused ($work/$1-*.png)"
-    cp "$work/$1-2.png" "$work/$1.png"
+    for _ in $(seq 1 8); do
+        mv "$work/$1-2.png" "$work/$1-1.png"
+        sleep 1
+        import -window root "$work/$1-2.png"
+        if ! differ "$work/$1-1.png" "$work/$1-2.png"; then
+            cp "$work/$1-2.png" "$work/$1.png"
+            return 0
+        fi
+    done
+    fail "the picture moved while paused ($work/$1-*.png)"
 }
 holds start
 matches start "$work/expected-8.png"

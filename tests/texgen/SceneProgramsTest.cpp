@@ -117,11 +117,12 @@ TEST(ScenePrograms, BuildToTheirPinnedImages)
     }
 }
 
-// Built on two threads, the programs give their pinned images, and after each
+// Built on several threads (one helper as on two cores, and more than this
+// machine may have), the programs give their pinned images, and after each
 // is taken the main thread's random state is the one a lone build of the
 // programs in order would have left (scene 2 draws its shakes from it). A
 // second take, or a program not in the batch, gets nothing.
-TEST(ScenePrograms, BuildOnTwoThreadsAsOnOne)
+TEST(ScenePrograms, BuildOnManyThreadsAsOnOne)
 {
     std::vector<std::uint32_t> loneStates;
     {
@@ -137,19 +138,22 @@ TEST(ScenePrograms, BuildOnTwoThreadsAsOnOne)
     std::vector<std::span<const std::uint8_t>> programs;
     for (const SceneProgram& program : scenePrograms)
         programs.push_back(program.bytes);
-    textureSrand(777);
-    TextureBatch batch(programs);
-    for (std::size_t i = 0; i < scenePrograms.size(); ++i) {
-        const SceneProgram& program = scenePrograms[i];
+    for (const int helpers : {1, 3}) {
+        SCOPED_TRACE(std::to_string(helpers) + " helpers");
+        textureSrand(777);
+        TextureBatch batch(programs, helpers);
+        for (std::size_t i = 0; i < scenePrograms.size(); ++i) {
+            const SceneProgram& program = scenePrograms[i];
+            bool loaded = false;
+            const RgbaBuffer* image = batch.take(program.bytes, loaded);
+            ASSERT_NE(image, nullptr) << program.name;
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(fingerprint(*image), expected.find(program.name)->second.fingerprint) << program.name;
+            EXPECT_EQ(textureRandState(), loneStates[i]) << "after " << program.name;
+            EXPECT_EQ(batch.take(program.bytes, loaded), nullptr) << program.name << " taken twice";
+        }
+        const std::uint8_t other[] = {0, 0, 0};
         bool loaded = false;
-        const RgbaBuffer* image = batch.take(program.bytes, loaded);
-        ASSERT_NE(image, nullptr) << program.name;
-        EXPECT_TRUE(loaded);
-        EXPECT_EQ(fingerprint(*image), expected.find(program.name)->second.fingerprint) << program.name;
-        EXPECT_EQ(textureRandState(), loneStates[i]) << "after " << program.name;
-        EXPECT_EQ(batch.take(program.bytes, loaded), nullptr) << program.name << " taken twice";
+        EXPECT_EQ(batch.take(other, loaded), nullptr);
     }
-    const std::uint8_t other[] = {0, 0, 0};
-    bool loaded = false;
-    EXPECT_EQ(batch.take(other, loaded), nullptr);
 }

@@ -57,6 +57,7 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
     [ $status = 2 ] && [[ "$msg" == *"$expected"* ]] || fail "$*: status $status, said: $msg"
   }
   refused "part 2/4 is missing" --join part0.mp4 part1.mp4 part3.mp4 -o gap.mp4
+  refused "parts 1/4 to 2/4 are missing; make them again" --join part3.mp4 part0.mp4 -o gap.mp4
   refused "are both part 1/4" --join part0.mp4 part1.mp4 part1.mp4 part2.mp4 part3.mp4 -o twice.mp4
   refused "is not a part made by --part" --join one.mp4 -o notparts.mp4
   "$dunes" capture -o other.mp4 --fps 10 --from 20 --to 21 --part 0/4 >/dev/null 2>&1 || fail "other part"
@@ -72,6 +73,40 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
   refused "takes only the parts and -o" --join part0.mp4 --fps 10 -o x.mp4
   refused "is not a .mp4" --join one/ -o x.mp4
   [ ! -e gap.mp4 ] && [ ! -e twice.mp4 ] && [ ! -e mixed.mp4 ] || fail "a refused join left a file"
+
+  # Running the parts again redoes only what is missing or damaged: a whole
+  # part made with the same options is kept as it is, unless --force.
+  part() { "$dunes" capture -o "part$1.mp4" "${span[@]}" --part "$1/4" "${@:2}" 2>&1; }
+  cp part1.mp4 kept.mp4
+  said=$(part 1) || fail "part 1 again: $said"
+  [[ "$said" == *"part 1/4: part1.mp4 is there already, whole: kept (--force makes it again)"* ]] ||
+    fail "a whole part was not kept: $said"
+  inode=$(stat -c %i part1.mp4)
+  said=$(part 1 --force) || fail "part 1 forced: $said"
+  [ "$(stat -c %i part1.mp4)" != "$inode" ] || fail "--force kept the part: $said"
+  said=$(part 1 --crf 30) || fail "part 1 at another quality: $said"
+  [[ "$said" == *"part1.mp4 was made with other options (--crf 18, not 30): made again"* ]] ||
+    fail "a part of other options: $said"
+  cp kept.mp4 part1.mp4
+  # A copy cut short and a file that is no video (which might have been
+  # any part, so part 3 counts as missing): all named in one message; each
+  # then made again when asked.
+  head -c 3000 kept.mp4 >part1.mp4
+  echo "not a video" >part3.mp4
+  msg=$("$dunes" capture --join part0.mp4 part1.mp4 part3.mp4 -o damaged.mp4 2>&1); status=$?
+  [ $status = 1 ] && [ "$(printf '%s\n' "$msg" | wc -l)" = 1 ] &&
+    [[ "$msg" == *"parts 2/4 to 3/4 are missing; "* ]] &&
+    [[ "$msg" == *"'part1.mp4' holds "*" frames, not the 8 of part 1/4: it was cut short"* ]] && [[ "$msg" == *"'part3.mp4' cannot be read as a video"* ]] &&
+    [[ "$msg" == *"make them again with --part" ]] || fail "damaged join: status $status, said: $msg"
+  [ ! -e damaged.mp4 ] || fail "a join of damaged parts left a file"
+  for k in 1 3; do
+    said=$(part $k) || fail "part $k again: $said"
+    [[ "$said" == *"part $k/4: part$k.mp4 "*": made again"* ]] || fail "damaged part $k not made again: $said"
+  done
+  said=$("$dunes" capture --join part*.mp4 -o redone.mp4 2>&1) || fail "join after redoing: $said"
+  [ "$(facts redone.mp4 v)" = "$(facts one.mp4 v)" ] || fail "the redone parts join to other frames"
+  msg=$("$dunes" capture -o x/ "${span[@]}" --part 0/4 --force 2>&1); status=$?
+  [ $status = 2 ] && [[ "$msg" == *"--force is for --part to a video"* ]] || fail "--force to a folder: $status $msg"
   [ -z "$(ls -A | grep '^\.')" ] || fail "hidden leftovers: $(ls -A | grep '^\.')"
 fi
 

@@ -1,7 +1,9 @@
-// The page's keys and ?from=T: playing from 100 s in starts with scene 7 at
+// The page's keys and ?t=T: playing from 100 s in starts with scene 7 at
 // its own position; F shows the frame rate in the tab's title and shows it
-// no more on a second press; Esc ends the show with status 0 and brings the
-// end screen. Playing from past the show's end is refused with its reason.
+// no more on a second press; Esc, in full screen or not, leaves the show
+// playing (it is the browser's, to leave full screen); the control bar's
+// end button ends the show with status 0 and brings the end screen.
+// Playing from past the show's end is refused with its reason.
 // BROWSER=firefox drives Firefox.
 //
 //   node keys_test.js WEB_DIR
@@ -18,7 +20,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const server = await serve(path.resolve(webDir));
   const chrome = await launch();
   try {
-    const { page, console } = await openPage(chrome.browser, `${server.url}?from=100`);
+    const { page, console } = await openPage(chrome.browser, `${server.url}?t=100`);
     await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
                                { timeout: 60000 });
     await page.mouse.click(320, 240);
@@ -30,14 +32,14 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     // machine may take a second or two over the first frame, each about 8
     // rows: up to row 56 the show started at 100 s, and a start from the
     // order's first row or from the next order is still caught.
-    if (state.scenes[0] !== 7) fail(`?from=100 started with scene ${state.scenes[0]}`);
+    if (state.scenes[0] !== 7) fail(`?t=100 started with scene ${state.scenes[0]}`);
     const startLine = () => console.map((line) => /^scene 7 starts at [\d.]+ s \(order (\d+), row (\d+)\)/
       .exec(line.text)).find((match) => match);
     for (let waited = 0; !startLine() && waited < 20000; waited += 100) await sleep(100);
     const start = startLine();
     if (!start) fail('no console line for scene 7\'s start');
     const order = Number(start[1]), row = Number(start[2]);
-    if (order !== 14 || row < 20 || row > 56) fail(`?from=100 started at order ${order}, row ${row}`);
+    if (order !== 14 || row < 20 || row > 56) fail(`?t=100 started at order ${order}, row ${row}`);
 
     const base = await page.title();
     await page.keyboard.press('KeyF');
@@ -49,13 +51,31 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     await page.keyboard.press('KeyF');
     await page.waitForFunction((base) => document.title === base, { timeout: 20000 }, base);
 
-    await page.keyboard.press('Escape');
+    // Esc in full screen (where the browser grants it to the button's
+    // click) and out of it: the show plays on.
+    await page.mouse.move(320, 470);
+    await page.click('#fullscreen');
+    await sleep(500);
+    const fullscreen = await page.evaluate(() => !!document.fullscreenElement);
+    for (let press = 0; press < 2; press++) {
+      const before = await page.evaluate(() => window.dunesState.frames);
+      await page.keyboard.press('Escape');
+      await page.waitForFunction((before) => window.dunesState.frames > before + 2 || window.dunesState.ended,
+                                 { timeout: 30000 }, before);
+      if (await page.evaluate(() => window.dunesState.ended)) fail(`Esc (press ${press + 1}) ended the show`);
+    }
+    // (Leaving full screen is the browser's own doing: a driven Esc does
+    // not reach that part of it.)
+    await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+
+    await page.mouse.move(320, 470);
+    await page.click('#stop');
     await page.waitForFunction(() => window.dunesState.ended, { timeout: 20000 });
     await sleep(300);
     state = await page.evaluate(() => window.dunesState);
-    if (state.exitCode !== 0) fail(`Esc ended the show with status ${state.exitCode}`);
+    if (state.exitCode !== 0) fail(`the end button ended the show with status ${state.exitCode}`);
     const endShown = await page.evaluate(() => !document.getElementById('end').classList.contains('hidden'));
-    if (!endShown) fail('no end screen after Esc');
+    if (!endShown) fail('no end screen after the end button');
     if (!console.some((line) => /^the show ends at/.test(line.text))) fail('no console line for the end');
     const errors = glErrors(console);
     if (errors.length) fail(`the console shows errors:\n${errors.map((l) => l.text).join('\n')}`);
@@ -63,11 +83,12 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
     // A moment past the show's end is refused with its reason before any
     // click, as on the desktop.
-    const late = await openPage(chrome.browser, `${server.url}?from=200`);
+    const late = await openPage(chrome.browser, `${server.url}?t=200`);
     await late.page.waitForFunction(() => window.dunesState && window.dunesState.refused !== null, { timeout: 60000 });
     const reason = await late.page.evaluate(() => window.dunesState.refused);
-    if (!/the show has ended by then/.test(reason)) fail(`?from=200 was refused as "${reason}"`);
-    process.stdout.write(`from 100 s: scene 7 at order ${order}, row ${row}; the read-out "${shown}"; Esc ended it; ` +
+    if (!/the show has ended by then/.test(reason)) fail(`?t=200 was refused as "${reason}"`);
+    process.stdout.write(`from 100 s: scene 7 at order ${order}, row ${row}; the read-out "${shown}"; ` +
+                         `Esc ${fullscreen ? 'in full screen ' : ''}kept it playing; the end button ended it; ` +
                          'from 200 s refused\n');
   } finally {
     await chrome.close();

@@ -1,8 +1,10 @@
 // The page explains itself. Each address the show cannot start from shows
 // its reason on the page at once, in the words of the desktop's --from,
-// without a click and without sound; a browser without WebGL is told so in
-// one line; a normal load logs no warning; the full-screen button fades
-// after 2 s without the mouse moving and comes back when it moves.
+// without a click and without sound; one the page's own script can judge
+// (not seconds, a parameter given twice) before the program is even
+// loaded; a browser without WebGL is told so in one line; a normal load
+// logs no warning; the control bar fades after 2 s without the mouse
+// moving and comes back when it moves.
 //
 //   node page_test.js WEB_DIR
 //
@@ -16,17 +18,29 @@ const { serve, launch, openPage, showFacts, fail } = require('./browser');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const facts = showFacts();
 const ended = `the show has ended by then (at ${facts.endSeconds.toFixed(3)} s, order ${facts.endOrder}, row ${facts.endRow})`;
+// Each address, what the page says, and whether its own script says it
+// before the program loads (the moment past the end needs the program).
 const refusals = [
-  ['?frame=abc', "?frame wants seconds from 0 to 3600, not 'abc'"],
-  ['?frame=-1', "?frame wants seconds from 0 to 3600, not '-1'"],
-  ['?frame=', "?frame wants seconds from 0 to 3600, not ''"],
-  ['?frame=1e400', "?frame wants seconds from 0 to 3600, not '1e400'"],
-  ['?frame=200', ended],
-  ['?from=1e9', "?from wants seconds from 0 to 3600, not '1e9'"],
-  ['?from=', "?from wants seconds from 0 to 3600, not ''"],
-  ['?from=-5', "?from wants seconds from 0 to 3600, not '-5'"],
-  ['?from=200', ended],
-  ['?frame=50&from=10', '?frame and ?from exclude each other: ?frame draws one moment and holds it, ?from plays from one'],
+  ['?frame=abc', "?frame wants seconds from 0 to 3600, not 'abc'", true],
+  ['?frame=-1', "?frame wants seconds from 0 to 3600, not '-1'", true],
+  ['?frame=', "?frame wants seconds from 0 to 3600, not ''", true],
+  ['?frame=1e400', "?frame wants seconds from 0 to 3600, not '1e400'", true],
+  ['?frame=3600.5', "?frame wants seconds from 0 to 3600, not '3600.5'", true],
+  ['?frame=1.2.3', "?frame wants seconds from 0 to 3600, not '1.2.3'", true],
+  ['?frame=200', ended, false],
+  ['?from=1e9', "?from wants seconds from 0 to 3600, not '1e9'", true],
+  ['?from=', "?from wants seconds from 0 to 3600, not ''", true],
+  ['?from=-5', "?from wants seconds from 0 to 3600, not '-5'", true],
+  ['?from=200', ended, false],
+  ['?t=%2B5', "?t wants seconds from 0 to 3600, not '+5'", true],
+  ['?t=200', ended, false],
+  ['?frame=5&frame=7', '?frame is given twice', true],
+  ['?t=5&t=5', '?t is given twice', true],
+  ['?from=5&from=6', '?from is given twice', true],
+  ['?frame=50&from=10', '?frame and ?from exclude each other: ?frame draws one moment and holds it, ?from plays from one', true],
+  ['?frame=50&t=10', '?frame and ?t exclude each other: ?frame draws one moment and holds it, ?t plays from one', true],
+  ['?from=5&t=10', '?from and ?t both say where to start: give one of them', true],
+  ['?scale=big', "?scale takes only 'fixed', not 'big'", true],
 ];
 const noWebGl = 'This browser offers no WebGL, which the show needs.';
 
@@ -40,6 +54,7 @@ async function pageSays(page) {
     shown: document.getElementById('message').classList.contains('hidden') ? null
       : document.getElementById('message-text').textContent,
     started: window.dunesState.started,
+    loaded: !!document.querySelector('script[src$="overthedunes.js"]') || !!(window.Module && window.Module.calledRun),
     sound: !!(window.Module && window.Module.audioContext),
   }));
 }
@@ -50,10 +65,11 @@ async function pageSays(page) {
   const browser = await launch();
   const lines = [];
   try {
-    for (const [query, reason] of refusals) {
+    for (const [query, reason, early] of refusals) {
       const { page, console } = await openPage(browser.browser, server.url + query);
       const said = await pageSays(page);
       if (said.shown !== reason) fail(`${query}: the page says "${said.shown}", not "${reason}"`);
+      if (early && said.loaded) fail(`${query}: refused only after the program was loaded`);
       await sleep(300);
       const after = await page.evaluate(() => ({ started: window.dunesState.started,
                                                  sound: !!(window.Module && window.Module.audioContext) }));
@@ -76,21 +92,21 @@ async function pageSays(page) {
                                            line.type === 'pageerror' || /TODO/.test(line.text));
     if (noise.length) fail(`a normal load warns: ${noise.map((line) => `${line.type}: ${line.text}`).join(' | ')}`);
 
-    // The full-screen button: gone 2 s after the mouse stopped, back when
-    // it moves. The page's thread may be busy with a slow frame: the
+    // The control bar: gone 2 s after the mouse stopped, back when it
+    // moves. The page's thread may be busy with a slow frame: the
     // checks allow it some seconds on top.
-    const buttonFaded = () => page.evaluate(() => document.getElementById('fullscreen').classList.contains('faded'));
+    const barFaded = () => page.evaluate(() => document.getElementById('controls').classList.contains('faded'));
     const rested = Date.now();
     await page.mouse.move(200, 200);
     await sleep(500);
-    if (await buttonFaded()) fail('the full-screen button faded while the mouse moved');
-    await page.waitForFunction(() => document.getElementById('fullscreen').classList.contains('faded'),
-                               { timeout: 10000 }).catch(() => fail('the full-screen button stays after the mouse stopped'));
-    if (Date.now() - rested < 1900) fail('the full-screen button faded before 2 s without movement');
+    if (await barFaded()) fail('the control bar faded while the mouse moved');
+    await page.waitForFunction(() => document.getElementById('controls').classList.contains('faded'),
+                               { timeout: 10000 }).catch(() => fail('the control bar stays after the mouse stopped'));
+    if (Date.now() - rested < 1900) fail('the control bar faded before 2 s without movement');
     await page.mouse.move(250, 220);
     await page.mouse.move(260, 230);
-    await page.waitForFunction(() => !document.getElementById('fullscreen').classList.contains('faded'),
-                               { timeout: 10000 }).catch(() => fail('the full-screen button does not come back when the mouse moves'));
+    await page.waitForFunction(() => !document.getElementById('controls').classList.contains('faded'),
+                               { timeout: 10000 }).catch(() => fail('the control bar does not come back when the mouse moves'));
     await page.close();
   } finally {
     await browser.close();
@@ -108,5 +124,5 @@ async function pageSays(page) {
     await bare.close();
     await server.close();
   }
-  process.stdout.write(lines.join('\n') + '\na normal load logs no warning; the full-screen button fades and returns\n');
+  process.stdout.write(lines.join('\n') + '\na normal load logs no warning; the control bar fades and returns\n');
 })().catch((error) => fail(String(error && error.stack || error)));

@@ -14,7 +14,20 @@
 #                                 clock drives the song: Wine gets no sound
 #                                 driver), and Esc ends it with status 0.
 #                                 Screenshots are left in SHOTS.
-#   run_under_wine.sh [DIR]       both, DIR defaulting to build-win
+#   run_under_wine.sh screens EXE [SHOTS]
+#                                 runs EXE under Wine on a virtual 1920x1080
+#                                 X server three times: without a screen
+#                                 option it asks nothing and covers the
+#                                 screen with a 1440x1080 picture between
+#                                 bars of 240 px, drawn at that size (its
+#                                 detail does not survive a shrink to
+#                                 640x480); --window, resized to 1280x960,
+#                                 draws a 1280x960 picture the same way,
+#                                 and Alt+Enter makes it full screen and
+#                                 back at the same size and place;
+#                                 --classic asks "Go windowed?", and No
+#                                 ends it.
+#   run_under_wine.sh [DIR]       build and run, DIR defaulting to build-win
 #
 # Wine runs in a temporary prefix that is removed afterwards.
 set -euo pipefail
@@ -174,8 +187,189 @@ run_on_display() {
     [ "$status" -eq 0 ]
 }
 
+# The PSNR in dB between a picture and itself shrunk to 640x480 and grown
+# back. The show drawn at 640x480 and stretched loses almost nothing (about
+# 38 to 41 dB); drawn at 1440x1080 its fine detail goes (31 to 34 dB).
+detail_psnr() {
+    local picture=$1 regrown=$1.regrown.png size
+    size=$(convert "$picture" -format '%wx%h' info:)
+    convert "$picture" -resize '640x480!' -resize "$size!" "$regrown"
+    # compare's status says the two differ, which they do.
+    { compare -metric PSNR "$picture" "$regrown" null: 2>&1 || true; } | cut -d' ' -f1
+}
+# "W H X Y" of the box around what is not black.
+lit_box() { convert "$1" -fuzz 1% -trim -format '%w %h %X %Y' info: | tr -d '+'; }
+
+# Starts EXE with its arguments, its output in $shots/NAME.*; sets pid.
+start_exe() {
+    local name=$1
+    shift
+    wine "$exe" "$@" >"$shots/$name.stdout.txt" 2>"$shots/$name.stderr.txt" &
+    pid=$!
+    trap 'kill $pid 2>/dev/null || true' EXIT
+}
+# Waits for the show's window; sets window. Fails on a box or an early end.
+wait_for_window() {
+    window=""
+    for _ in $(seq 1 600); do
+        window=$(xdotool search --name '^Over the dunes$' 2>/dev/null | head -1 || true)
+        [ -n "$window" ] && return 0
+        if xdotool search --name '^ERROR$' >/dev/null 2>&1; then
+            import -window root "$shots/box.png" || true
+            fail "a box \"ERROR\" appeared where nothing should be asked ($shots/box.png)"
+        fi
+        kill -0 $pid 2>/dev/null || fail "overthedunes.exe ended before opening its window"
+        sleep 0.1
+    done
+    fail "no window titled \"Over the dunes\" appeared within 60 s"
+}
+# Grabs what X draws as the show's first frame (more than the loading bar's
+# two colours) into the file $2; $1 is the X window to grab. With $3 ("W H"),
+# the show's window is resized to it until it has that size (Wine may undo a
+# resize that comes before it has shown the window).
+wait_for_first_frame() {
+    local grabbed=$1 shot=$2 size=${3:-}
+    for _ in $(seq 1 480); do
+        # A window not yet shown cannot be grabbed.
+        if ! import -window "$grabbed" "$shot" 2>/dev/null; then
+            sleep 0.25
+            continue
+        fi
+        if [ -n "$size" ] && [ "$(convert "$shot" -format '%w %h' info:)" != "$size" ]; then
+            xdotool windowsize "$window" $size
+        elif [ "$(colour_count "$shot")" -gt 2 ]; then
+            return 0
+        fi
+        kill -0 $pid 2>/dev/null || fail "overthedunes.exe ended during the loading bar"
+        sleep 0.25
+    done
+    fail "the show did not start within 2 minutes of its window opening"
+}
+end_with_escape() {
+    timeout 10 xdotool windowfocus --sync "$window" || true
+    xdotool keydown Escape
+    sleep 0.5
+    xdotool keyup Escape
+    for _ in $(seq 1 300); do
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 $pid 2>/dev/null && fail "overthedunes.exe did not end on Esc"
+    trap - EXIT
+    local status=0
+    wait $pid || status=$?
+    [ "$status" -eq 0 ] || fail "overthedunes.exe ended with status $status on Esc"
+}
+# Waits up to 10 s for the show's window to be at place "X,Y" with size
+# "WxH"; $3 names the step.
+await_geometry() {
+    local now=""
+    for _ in $(seq 1 100); do
+        now=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Position: \([0-9,]*\).*/\1/p; s/^ *Geometry: //p' | paste -sd' ')
+        [ "$now" = "$1 $2" ] && return 0
+        sleep 0.1
+    done
+    fail "$3 left the window at $now, not at $1 with $2"
+}
+# The picture in the file $1 was drawn at its own size, not at 640x480 and
+# stretched; $2 names it.
+drawn_at_size() {
+    local psnr
+    psnr=$(detail_psnr "$1")
+    echo "$2: $psnr dB after a shrink to 640x480 and back"
+    awk -v p="$psnr" 'BEGIN { exit !(p < 35) }' || fail "$2 keeps $psnr dB through 640x480: drawn smaller and stretched ($1)"
+}
+
+# On a virtual 1920x1080 display. Each run starts 20 s into the show (whose
+# frame there is full of detail), draws without the step-down (a busy
+# machine would otherwise draw smaller) and opens no sound device.
+run_screens() {
+    exe=$1 shots=$2
+    local moment=(--mute --no-step-down --from 20)
+    mkdir -p "$shots"
+    timeout 120 wineboot -i >/dev/null 2>&1 || fail "wineboot could not set up the prefix"
+    timeout 60 wineserver -w || true
+
+    start_exe desktop "${moment[@]}"
+    wait_for_window
+    wait_for_first_frame root "$shots/desktop.png"
+    local geometry
+    geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+    [ "$geometry" = 1920x1080 ] || fail "the full-screen window is $geometry, not the screen's 1920x1080"
+    read -r width height left top <<<"$(lit_box "$shots/desktop.png")"
+    echo "desktop: window $geometry, picture lit ${width}x${height} at $left,$top"
+    [ "$left" -ge 240 ] && [ $((left + width)) -le 1680 ] ||
+        fail "the picture reaches into the bars of 240 px ($shots/desktop.png)"
+    [ "$width" -ge 1400 ] && [ "$height" -ge 1040 ] ||
+        fail "the picture does not fill 1440x1080 between the bars ($shots/desktop.png)"
+    convert "$shots/desktop.png" -crop 1440x1080+240+0 +repage "$shots/desktop-picture.png"
+    drawn_at_size "$shots/desktop-picture.png" "the desktop's 1440x1080 picture"
+    # The program's own word for it: F12's read-out names the size drawn at.
+    timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --window "$window" F12
+    local title=""
+    for _ in $(seq 1 100); do
+        title=$(xdotool getwindowname "$window")
+        [[ $title == *"]:. 1440x1080" ]] && break
+        sleep 0.1
+    done
+    echo "F12: $title"
+    [[ $title == *"]:. 1440x1080" ]] || fail "F12's read-out does not name 1440x1080: \"$title\""
+    end_with_escape
+
+    start_exe window --window "${moment[@]}"
+    wait_for_window
+    wait_for_first_frame "$window" "$shots/window.png" "1280 960"
+    geometry=$(convert "$shots/window.png" -format '%wx%h' info:)
+    [ "$geometry" = 1280x960 ] || fail "the window resized to 1280x960 shows ${geometry} ($shots/window.png)"
+    read -r width height left top <<<"$(lit_box "$shots/window.png")"
+    echo "window: $geometry, picture lit ${width}x${height} at $left,$top"
+    [ "$width" -ge 1240 ] && [ "$height" -ge 920 ] ||
+        fail "the picture does not fill the window resized to 1280x960 ($shots/window.png)"
+    drawn_at_size "$shots/window.png" "the resized window's 1280x960 picture"
+    # Alt+Enter: full screen, then the window again at its size and place.
+    local place
+    place=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Position: \([0-9,]*\).*/\1/p')
+    xdotool key --window "$window" alt+Return
+    await_geometry 0,0 1920x1080 "Alt+Enter in the window"
+    xdotool key --window "$window" alt+Return
+    await_geometry "$place" 1280x960 "Alt+Enter in full screen"
+    echo "Alt+Enter: full screen and back to 1280x960 at $place"
+    end_with_escape
+
+    # The mode change to 640x480 that a 1920x1080 X screen does not have.
+    start_exe classic --classic --mute
+    local box=""
+    for _ in $(seq 1 600); do
+        box=$(xdotool search --name '^ERROR$' 2>/dev/null | head -1 || true)
+        [ -n "$box" ] && break
+        kill -0 $pid 2>/dev/null || fail "overthedunes.exe --classic ended without asking"
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "--classic asked nothing within 60 s"
+    grep -q "Go windowed?" "$shots/classic.stderr.txt" || fail "--classic's box does not ask \"Go windowed?\""
+    timeout 10 xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key --window "$box" n
+    for _ in $(seq 1 100); do
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 $pid 2>/dev/null && fail "overthedunes.exe --classic went on after No"
+    trap - EXIT
+    local status=0
+    wait $pid || status=$?
+    [ "$status" -ne 0 ] || fail "overthedunes.exe --classic ended with status 0 after No"
+    echo "--classic asked \"Go windowed?\"; No ended it with status $status"
+}
+
+# Sets up a temporary Wine prefix and runs this script's STAGE on a virtual
+# X server of SIZE.
 run_under_wine() {
-    local exe shots
+    local exe shots size=640x480 stage=on-display
+    if [ "$1" = screens ]; then
+        size=1920x1080 stage=on-screens
+        shift
+    fi
     exe=$(realpath "$1")
     shots=$(realpath -m "${2:-$(mktemp -d)}")
     [ -f "$exe" ] || fail "no $exe"
@@ -186,7 +380,7 @@ run_under_wine() {
     export WINEPREFIX=$prefix WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=d"
     local status=0
-    "$here/../support/on_virtual_display.sh" 640x480 "$0" on-display "$exe" "$shots" || status=$?
+    "$here/../support/on_virtual_display.sh" "$size" "$0" "$stage" "$exe" "$shots" || status=$?
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
     return $status
@@ -195,7 +389,9 @@ run_under_wine() {
 case "${1:-}" in
 build) cross_build "$2" ;;
 run) run_under_wine "$2" "${3:-}" ;;
+screens) run_under_wine screens "$2" "${3:-}" ;;
 on-display) run_on_display "$2" "$3" ;;
+on-screens) run_screens "$2" "$3" ;;
 *)
     dir=${1:-$repo/build-win}
     cross_build "$dir"

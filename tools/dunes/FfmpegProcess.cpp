@@ -116,7 +116,7 @@ bool FfmpegProcess::write(const std::uint8_t* bytes, std::size_t count)
     return true;
 }
 
-bool FfmpegProcess::finish(std::string& error)
+bool FfmpegProcess::finish(std::string& error, std::string* warnings)
 {
     if (pipe_ >= 0)
         ::close(pipe_);
@@ -141,7 +141,9 @@ bool FfmpegProcess::finish(std::string& error)
              at = said.find(path, at + name.size()))
             said.replace(at, path.size(), name);
     if (waited > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        if (!said.empty()) // warnings of a good run still reach the user
+        if (warnings != nullptr)
+            *warnings = said;
+        else if (!said.empty()) // warnings of a good run still reach the user
             std::fprintf(stderr, "%s", said.c_str());
         return true;
     }
@@ -186,10 +188,10 @@ std::string FfmpegProcess::lastLines(int count)
 }
 
 bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error,
-              FfmpegProcess::Output where)
+              FfmpegProcess::Output where, std::string* warnings)
 {
     FfmpegProcess process;
-    if (!process.start(args, FfmpegProcess::Input::none, error, where) || !process.finish(error))
+    if (!process.start(args, FfmpegProcess::Input::none, error, where) || !process.finish(error, warnings))
         return false;
     output = process.output();
     return true;

@@ -42,8 +42,8 @@ public:
 
     // Closes the pipe and waits. True when the child succeeded; else error
     // says how it ended and what it said last. Warnings of a good run go on
-    // to standard error.
-    bool finish(std::string& error);
+    // to standard error, or into warnings where given.
+    bool finish(std::string& error, std::string* warnings = nullptr);
 
     // In what the child says, path (a hidden file it writes or reads) is
     // called name (the user's file it serves).
@@ -65,8 +65,9 @@ private:
 };
 
 // Runs args to the end without input; true when it succeeded, its standard
-// output in output. False with a reason.
+// output in output. False with a reason. Warnings of a good run go to
+// standard error, or into warnings where given.
 bool runToEnd(const std::vector<std::string>& args, std::string& output, std::string& error,
-              FfmpegProcess::Output where = FfmpegProcess::Output::kept);
+              FfmpegProcess::Output where = FfmpegProcess::Output::kept, std::string* warnings = nullptr);
 
 } // namespace dunes

@@ -3,6 +3,7 @@
 #include "dunes/OutputFile.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -10,6 +11,10 @@
 #include <string_view>
 
 namespace dunes {
+
+const PngCompression framePng{1, PNG_FILTER_UP, Z_RLE};
+// libpng's own choice for filtered rows, named: the icons stay the bytes they were.
+const PngCompression smallestPng{9, PNG_ALL_FILTERS, Z_FILTERED};
 
 namespace {
 
@@ -38,7 +43,7 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // The part that may be jumped out of holds no object with a destructor.
 bool encodeInto(std::vector<std::uint8_t>& out, int width, int height, const std::uint8_t* pixels, int channels,
-                int level, PngMessage& message)
+                PngCompression compression, PngMessage& message)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, onPngError, onPngWarning);
     if (png == nullptr)
@@ -49,7 +54,9 @@ bool encodeInto(std::vector<std::uint8_t>& out, int width, int height, const std
         return false;
     }
     png_set_write_fn(png, &out, appendBytes, flushNothing);
-    png_set_compression_level(png, level);
+    png_set_compression_level(png, compression.level);
+    png_set_compression_strategy(png, compression.strategy);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, compression.filters);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
                  channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -96,12 +103,12 @@ bool checkSize(const std::string& name, int width, int height, const std::uint8_
 
 } // namespace
 
-std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* pixels, int channels, int level,
-                                    std::string& reason)
+std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* pixels, int channels,
+                                    PngCompression compression, std::string& reason)
 {
     std::vector<std::uint8_t> out;
     PngMessage message;
-    if (!encodeInto(out, width, height, pixels, channels, level, message)) {
+    if (!encodeInto(out, width, height, pixels, channels, compression, message)) {
         reason = message.text[0] != '\0' ? message.text : "libpng could not start";
         return {};
     }
@@ -126,7 +133,7 @@ bool writeImage(OutputFile& file, int width, int height, const std::uint8_t* rgb
         return file.write(bytes.data(), bytes.size(), error);
     }
     std::string reason;
-    const std::vector<std::uint8_t> bytes = encodePng(width, height, rgb, 3, framePngLevel, reason);
+    const std::vector<std::uint8_t> bytes = encodePng(width, height, rgb, 3, framePng, reason);
     if (bytes.empty()) {
         error = "'" + name + "': " + reason;
         return false;
@@ -143,7 +150,7 @@ bool writeRgbaPng(const char* path, int width, int height, const std::uint8_t* r
     if (!checkSize(path, width, height, rgba, error))
         return false;
     std::string reason;
-    const std::vector<std::uint8_t> bytes = encodePng(width, height, rgba, 4, smallestPngLevel, reason);
+    const std::vector<std::uint8_t> bytes = encodePng(width, height, rgba, 4, smallestPng, reason);
     if (bytes.empty()) {
         error = "'" + std::string(path) + "': " + reason;
         return false;

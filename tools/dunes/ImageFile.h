@@ -12,21 +12,31 @@ namespace dunes {
 
 class OutputFile;
 
-// zlib's levels, 0 (stored) to 9. Frames, textures and capture folders use
-// framePngLevel: on the show's frames level 1 takes about 12 ms of one core
-// per 640 x 480 frame, on the capture's writing thread beside the drawing
-// (about 80 ms a frame), and makes them 71 % smaller than stored; level 3
-// saves another 3 % for 40 % more time, level 6 another 8 % for four times
-// the time (bench_capture_png_levels). Icons, made once at build time, take
-// the smallest.
-constexpr int framePngLevel = 1;
-constexpr int smallestPngLevel = 9;
+// How a PNG is compressed: zlib's level, 0 (stored) to 9; libpng's row
+// filters (PNG_FILTER_NONE ... PNG_ALL_FILTERS, the adaptive choice per row);
+// zlib's strategy (Z_DEFAULT_STRATEGY, Z_FILTERED, Z_RLE, ...).
+struct PngCompression {
+    int level;
+    int filters;
+    int strategy;
+};
+
+// Frames, textures and capture folders: on the show's frames (640 x 480, one
+// every 8 s, bench_capture_png_levels) the Up filter with zlib's run-length
+// matches at level 1 takes about 7.3 ms of one core a frame, on the capture's
+// writing thread beside the drawing, for 261 KB (920 KB stored); libpng's
+// adaptive filters at level 1 took 15 ms for 267 KB, and give 236 KB only at
+// level 9, for 186 ms. Average or Paeth rows with run-length matches make
+// 248 or 237 KB for 8.1 or 9.9 ms. Icons, made once at build time, take the
+// smallest.
+extern const PngCompression framePng;
+extern const PngCompression smallestPng;
 
 // The whole PNG file in memory: channels 3 (RGB) or 4 (RGBA, alpha not
 // premultiplied), width * height * channels bytes, top row first. Empty
 // with reason set when libpng refuses (a size beyond the format's limits).
-std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* pixels, int channels, int level,
-                                    std::string& reason);
+std::vector<std::uint8_t> encodePng(int width, int height, const std::uint8_t* pixels, int channels,
+                                    PngCompression compression, std::string& reason);
 
 // True when path names an image this writer makes (.png or .ppm, any case,
 // or "-");

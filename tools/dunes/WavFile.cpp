@@ -3,7 +3,6 @@
 #include "OutputFile.h"
 
 #include <bit>
-#include <cstring>
 #include <string_view>
 
 namespace dunes {
@@ -52,11 +51,11 @@ bool writeWavFrames(OutputFile& file, const std::int16_t* frames, std::size_t fr
                     std::vector<std::uint8_t>& bytes, std::string& error)
 {
     const std::size_t values = frameCount * 2;
-    bytes.resize(values * 2);
     if constexpr (std::endian::native == std::endian::little) {
-        // The samples are already in the file's byte order: one copy.
-        std::memcpy(bytes.data(), frames, bytes.size());
+        // The samples are already in the file's byte order: no copy.
+        return file.write(frames, values * 2, error);
     } else {
+        bytes.resize(values * 2);
         for (std::size_t i = 0; i < values; ++i) {
             bytes[2 * i] = std::uint8_t(std::uint16_t(frames[i]));
             bytes[2 * i + 1] = std::uint8_t(std::uint16_t(frames[i]) >> 8);

@@ -13,8 +13,9 @@ std::vector<std::uint8_t> wavHeader(int rate, std::uint32_t dataBytes);
 class OutputFile;
 
 // Appends frameCount interleaved left/right frames to file as little-endian
-// 16-bit values, through bytes (reused, so a long run of blocks allocates
-// once); false with a reason when the write fails.
+// 16-bit values: straight from frames on a little-endian machine, else
+// through bytes (reused, so a long run of blocks allocates once); false with
+// a reason when the write fails.
 bool writeWavFrames(OutputFile& file, const std::int16_t* frames, std::size_t frameCount,
                     std::vector<std::uint8_t>& bytes, std::string& error);
 

@@ -3,7 +3,7 @@
 // listener hears at t; the soundtrack is the player's own output.
 //
 //   dunes capture -o OUT [--fps 60] [--from S] [--to S] [--size WxH] [--ssaa K] [--preset P] [--crf Q]
-//                 [--for-upload] [--part K/N]
+//                 [--for-upload] [--part K/N [--force]]
 //   dunes capture --join PART... -o OUT
 //   OUT ending in '/': frame_000000.png ... and soundtrack.wav in that folder
 //   OUT ending in .mp4 (H.264 + AAC) or .mkv (FFV1 + FLAC): encoded by ffmpeg
@@ -28,6 +28,7 @@
 #include "Options.h"
 #include "OutputFile.h"
 #include "OutputFolder.h"
+#include "PartVideo.h"
 #include "Progress.h"
 #include "VideoFormat.h"
 #include "WavFile.h"
@@ -46,7 +47,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -92,6 +92,12 @@ int encoderThreads()
 constexpr int pipelineDepth = 3;
 
 enum class Target { Folder, Mp4, Mkv };
+
+// "K/N", as --part takes it.
+std::string partName(CapturePart part)
+{
+    return std::to_string(part.index) + "/" + std::to_string(part.count);
+}
 
 bool endsWith(std::string_view text, std::string_view tail)
 {
@@ -156,6 +162,7 @@ struct CaptureRequest {
     bool forUpload = false;
     const char* partText = nullptr;
     CapturePart part;
+    bool force = false; // a part made again even when it is there, whole
     bool join = false;
     std::vector<const char*> parts; // what --join joins
     Target target = Target::Folder;
@@ -270,6 +277,10 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
              request.partText = value;
              return parsePart(value, request.part);
          }},
+        {.name = "--force",
+         .help = "with --part to a video: makes the part again even where OUT holds it\n"
+                 "whole, made with the same options (such a part is otherwise kept)",
+         .take = setFlag(request.force)},
         {.name = "--join",
          .help = "joins the videos that --part made, given as arguments in any order,\n"
                  "into OUT without encoding their pictures again, and adds the soundtrack",
@@ -278,7 +289,7 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
     const CommandSyntax syntax{.command = command,
                                .synopsis = "dunes capture -o OUT [--fps 60] [--from S] [--to S] [--size WxH] "
                                            "[--ssaa K] [--preset P] [--crf Q]\n"
-                                           "              [--for-upload] [--part K/N]\n"
+                                           "              [--for-upload] [--part K/N [--force]]\n"
                                            "dunes capture --join PART... -o OUT",
                                .description = "Plays the show headless with a steady clock and records it.",
                                .options = options,
@@ -299,7 +310,8 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
         return usageError(command, "OUT must be a folder ending in '/', or a .mp4 or .mkv file");
     if (request.join) {
         if (request.fps != 0.0 || fromGiven || toGiven || !request.preset.empty() || request.crf >= 0 ||
-            request.partText != nullptr || request.width != 0 || request.ssaa != 1 || request.forUpload)
+            request.partText != nullptr || request.width != 0 || request.ssaa != 1 || request.forUpload ||
+            request.force)
             return usageError(command, "--join takes only the parts and -o: the parts say what they hold");
         if (arguments.empty())
             return usageError(command, "--join needs the parts to join");
@@ -324,6 +336,9 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
                            !refuseTerminal("-o", out, error) ||
                            (request.target == Target::Folder && !OutputFolder::checkOwned(out, ownedByCapture, error)))
         return usageError(command, error);
+    if (request.force && (request.partText == nullptr || request.target == Target::Folder))
+        return usageError(command, "--force is for --part to a video (.mp4 or .mkv): a part there already, whole, "
+                                   "is otherwise kept");
     if (request.to >= 0.0 && request.to <= request.from)
         return usageError(command, "--to must come after --from");
     if (!request.preset.empty() && request.target != Target::Mp4)
@@ -484,71 +499,81 @@ std::string ffmpegOrSay(const std::string& out, std::string& error)
     return ffmpeg;
 }
 
-// What ffprobe tells of a part: its label and its count of video frames.
-struct PartFacts {
-    std::string path;
-    PartLabel label;
-    long frames = 0;
-};
-
 // The parts read, checked to make one capture, in order; empty when the
-// join is to go on, else the exit status.
+// join is to go on, else the exit status. Every part missing or damaged is
+// named in one message, so that one round of making them again is enough.
 std::optional<int> readParts(const std::string& ffprobe, const std::vector<const char*>& paths,
-                             std::vector<PartFacts>& parts)
+                             std::vector<PartVideo>& parts)
 {
+    std::vector<std::string> damaged;
     for (const char* path : paths) {
-        std::string said, error;
-        if (!runToEnd({ffprobe, "-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-                       "stream=nb_read_packets:format_tags=comment", "-of", "default=noprint_wrappers=1", path},
-                      said, error))
-            return failure(command, "'" + std::string(path) + "' cannot be read as a video: " + error);
-        PartFacts facts;
-        facts.path = path;
-        // Compared through the C library, not inlined: the inlined compare
-        // left "ment" alone in the binary, which lintian took for a misspelling.
-        static constexpr std::string_view commentTag = "TAG:comment";
-        bool labelled = false;
-        std::string_view rest = said;
-        while (!rest.empty()) {
-            const std::size_t newline = rest.find('\n');
-            const std::string_view line = rest.substr(0, newline);
-            rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
-            if (line.starts_with("nb_read_packets="))
-                facts.frames = std::atol(std::string(line.substr(16)).c_str());
-            else if (const std::size_t equals = line.find('=');
-                     equals != std::string_view::npos && line.size() >= commentTag.size() &&
-                     ::strncasecmp(line.data(), commentTag.data(), commentTag.size()) == 0)
-                labelled = readLabel(line.substr(equals + 1), facts.label);
-        }
-        if (!labelled)
+        PartVideo video;
+        std::string error;
+        switch (readPartVideo(ffprobe, path, video, error)) {
+        case PartReading::labelled:
+            parts.push_back(std::move(video));
+            break;
+        case PartReading::unlabelled:
             return usageError(command, "'" + std::string(path) + "' is not a part made by --part");
-        parts.push_back(std::move(facts));
+        case PartReading::unreadable:
+            damaged.push_back("'" + std::string(path) + "' cannot be read as a video (" + error + ")");
+            break;
+        }
     }
     std::sort(parts.begin(), parts.end(),
-              [](const PartFacts& a, const PartFacts& b) { return a.label.part.index < b.label.part.index; });
-    const PartLabel& first = parts.front().label;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const PartLabel& label = parts[i].label;
-        if (const std::string difference = describeDifference(label, first); !difference.empty())
-            return usageError(command, "'" + parts[i].path + "' and '" + parts.front().path +
-                                           "' are parts of different captures: " + difference);
-        if (i > 0 && label.part.index == parts[i - 1].label.part.index)
-            return usageError(command, "'" + parts[i].path + "' and '" + parts[i - 1].path + "' are both part " +
-                                           std::to_string(label.part.index) + "/" + std::to_string(label.part.count));
+              [](const PartVideo& a, const PartVideo& b) { return a.label.part.index < b.label.part.index; });
+    std::vector<std::string> missing; // runs of parts
+    long missingCount = 0;
+    if (!parts.empty()) {
+        const PartLabel& first = parts.front().label;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const PartLabel& label = parts[i].label;
+            if (const std::string difference = describeDifference(label, first); !difference.empty())
+                return usageError(command, "'" + parts[i].path + "' and '" + parts.front().path +
+                                               "' are parts of different captures: " + difference);
+            if (i > 0 && label.part.index == parts[i - 1].label.part.index)
+                return usageError(command, "'" + parts[i].path + "' and '" + parts[i - 1].path + "' are both part " +
+                                               partName(label.part));
+        }
+        // Runs of missing parts are named by their ends, so that even a
+        // capture of many parts with most missing takes one short line.
+        const long count = first.part.count;
+        for (long k = 0, at = 0; k < count; ++k) {
+            if (std::size_t(at) < parts.size() && parts[std::size_t(at)].label.part.index == k) {
+                ++at;
+                continue;
+            }
+            long last = k;
+            while (last + 1 < count &&
+                   (std::size_t(at) >= parts.size() || parts[std::size_t(at)].label.part.index != last + 1))
+                ++last;
+            missing.push_back(last == k ? partName({k, count})
+                                        : partName({k, count}) + " to " + partName({last, count}));
+            missingCount += last - k + 1;
+            k = last;
+        }
+        for (const PartVideo& video : parts) {
+            if (video.frames != expectedFrames(video))
+                damaged.push_back("'" + video.path + "' holds " + std::to_string(video.frames) + " frames, not the " +
+                                  std::to_string(expectedFrames(video)) + " of part " + partName(video.label.part) +
+                                  ": it was cut short");
+        }
     }
-    for (long k = 0; k < first.part.count; ++k) {
-        if (std::size_t(k) >= parts.size() || parts[std::size_t(k)].label.part.index != k)
-            return usageError(command, "part " + std::to_string(k) + "/" + std::to_string(first.part.count) +
-                                           " is missing");
+    if (missing.empty() && damaged.empty())
+        return std::nullopt;
+    std::string said;
+    if (!missing.empty()) {
+        said = missingCount == 1 ? "part " : "parts ";
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            said += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+        said += missingCount == 1 ? " is missing" : " are missing";
     }
-    for (const PartFacts& facts : parts) {
-        const FrameSpan span = partFrames(facts.label.whole, facts.label.part);
-        if (facts.frames != span.end - span.first)
-            return failure(command, "'" + facts.path + "' holds " + std::to_string(facts.frames) +
-                                        " frames, not the " + std::to_string(span.end - span.first) +
-                                        " of its part: it was cut short");
-    }
-    return std::nullopt;
+    for (const std::string& fault : damaged)
+        said += (said.empty() ? "" : "; ") + fault;
+    said += missingCount + long(damaged.size()) == 1 ? "; make it again with --part" : "; make them again with --part";
+    // Only a part left out is the command line's fault; one that reads back
+    // wrong is a failure of the work that made it.
+    return damaged.empty() ? usageError(command, said) : failure(command, said);
 }
 
 // --join: the parts' pictures copied one after another, the soundtrack of
@@ -560,7 +585,7 @@ int runJoin(const CaptureRequest& request)
     const std::string ffprobe = findInPath("ffprobe");
     if (ffmpeg.empty() || ffprobe.empty())
         return failure(command, ffmpeg.empty() ? error : "ffprobe (which comes with ffmpeg) is not installed");
-    std::vector<PartFacts> parts;
+    std::vector<PartVideo> parts;
     if (const std::optional<int> status = readParts(ffprobe, request.parts, parts))
         return *status;
     const PartLabel& label = parts.front().label;
@@ -573,8 +598,8 @@ int runJoin(const CaptureRequest& request)
         !soundtrack.open(besideVideo(request.out, ".wav"), error, OutputFile::Naming::named, request.out))
         return failure(command, error);
     std::string lines = "ffconcat version 1.0\n";
-    for (const PartFacts& facts : parts)
-        lines += concatLine(std::filesystem::absolute(facts.path).string());
+    for (const PartVideo& video : parts)
+        lines += concatLine(std::filesystem::absolute(video.path).string());
     if (!list.write(lines.data(), lines.size(), error) || !list.flush(error))
         return failure(command, error);
 
@@ -596,6 +621,42 @@ int runJoin(const CaptureRequest& request)
     sayStatus("dunes capture: %zu parts joined: %ld frames at %g fps (%.3f s to %.3f s) written to %s", parts.size(),
               label.whole.end - label.whole.first, label.fps, firstTime, endTime, shownName(request.out).c_str());
     return 0;
+}
+
+// A part that OUT holds already, whole and made with the options of label,
+// is kept (0, the exit status): a job runner that runs the whole array again
+// redoes only the parts that are missing or damaged. Empty when the part is
+// to be made.
+std::optional<int> keepMadePart(const CaptureRequest& request, const PartLabel& label)
+{
+    std::error_code absent;
+    if (request.force || request.target == Target::Folder || !std::filesystem::is_regular_file(request.out, absent))
+        return std::nullopt;
+    const std::string ffprobe = findInPath("ffprobe");
+    if (ffprobe.empty())
+        return std::nullopt; // the part cannot be checked, so it is made again
+    PartVideo video;
+    std::string error;
+    const PartReading reading = readPartVideo(ffprobe, request.out, video, error);
+    std::string fault;
+    if (reading == PartReading::unreadable)
+        fault = "cannot be read as a video";
+    else if (reading == PartReading::unlabelled)
+        fault = "is not a part's video";
+    else if (const std::string difference = describeDifference(video.label, label); !difference.empty())
+        fault = "was made with other options (" + difference + ")";
+    else if (video.label.part.index != label.part.index)
+        fault = "is part " + partName(video.label.part);
+    else if (video.frames != expectedFrames(video))
+        fault = "was cut short";
+    const std::string part = partName(request.part);
+    if (fault.empty()) {
+        sayStatus("dunes capture: part %s: %s is there already, whole: kept (--force makes it again)", part.c_str(),
+                  request.out.c_str());
+        return 0;
+    }
+    sayStatus("dunes capture: part %s: %s %s: made again", part.c_str(), request.out.c_str(), fault.c_str());
+    return std::nullopt;
 }
 
 int runCapture(std::span<char*> args)
@@ -621,6 +682,23 @@ int runCapture(std::span<char*> args)
     FrameSpan whole;
     if (const std::optional<int> status = planFrames(show, request, plan, whole))
         return *status;
+    // What a part's video says of itself, to be written into it, or to be
+    // found in the one there already.
+    const Container container = target == Target::Mp4 ? Container::mp4 : Container::mkv;
+    const PartLabel label{.part = request.part,
+                          .whole = whole,
+                          .fps = request.fps,
+                          .width = request.width,
+                          .height = request.height,
+                          .ssaa = int(request.ssaa),
+                          .msaa = show.samples(),
+                          .codec = encoderOf(container),
+                          .preset = container == Container::mp4 ? std::string(request.preset) : "-",
+                          .crf = container == Container::mp4 ? int(request.crf) : -1,
+                          .version = DUNES_VERSION};
+    if (parted)
+        if (const std::optional<int> status = keepMadePart(request, label))
+            return *status;
 
     // Where the recording goes. A folder is built hidden and takes its name
     // at the end; a video and its soundtrack are written under hidden names
@@ -650,7 +728,7 @@ int runCapture(std::span<char*> args)
 
     FfmpegProcess encoder;
     if (target != Target::Folder) {
-        const VideoFormat format{.container = target == Target::Mp4 ? Container::mp4 : Container::mkv,
+        const VideoFormat format{.container = container,
                                  .width = request.width,
                                  .height = request.height,
                                  .fps = request.fps,
@@ -658,22 +736,9 @@ int runCapture(std::span<char*> args)
                                  .crf = int(request.crf),
                                  .threads = encoderThreads(),
                                  .seekable = seekableTarget(out)};
-        const std::string label =
-            parted ? labelText({.part = request.part,
-                                .whole = whole,
-                                .fps = request.fps,
-                                .width = format.width,
-                                .height = format.height,
-                                .ssaa = int(request.ssaa),
-                                .msaa = show.samples(),
-                                .codec = encoderOf(format.container),
-                                .preset = format.container == Container::mp4 ? std::string(request.preset) : "-",
-                                .crf = format.container == Container::mp4 ? int(request.crf) : -1,
-                                .version = DUNES_VERSION})
-                   : std::string();
         nameTheUsersFiles(encoder, out, {&video, &soundtrack});
         if (!encoder.start(encodeArguments(ffmpeg, format, withSound ? soundtrack.writtenPath() : std::string(),
-                                           label, encoderTarget(video)),
+                                           parted ? labelText(label) : std::string(), encoderTarget(video)),
                            FfmpegProcess::Input::pipe, error,
                            video.toStandardOutput() ? FfmpegProcess::Output::shared : FfmpegProcess::Output::kept))
             return failure(command, error);
@@ -683,9 +748,7 @@ int runCapture(std::span<char*> args)
     if (target == Target::Folder ? (withSound && !soundtrack.commit(error)) || !folder.commit(error)
                                  : !video.commit(error))
         return failure(command, error);
-    const std::string partSaid = parted ? "part " + std::to_string(request.part.index) + "/" +
-                                              std::to_string(request.part.count) + ": "
-                                        : std::string();
+    const std::string partSaid = parted ? "part " + partName(request.part) + ": " : std::string();
     sayStatus("dunes capture: %s%ld frames at %g fps (%.3f s to %.3f s) written to %s", partSaid.c_str(),
               plan.endFrame - plan.firstFrame, request.fps, double(plan.firstFrame) / request.fps,
               double(plan.endFrame) / request.fps, shownName(out).c_str());

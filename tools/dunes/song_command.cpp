@@ -3,24 +3,23 @@
 // song position of every block and the embedded module.
 //
 //   dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]
-//              [--stems DIR]
-//   dunes song [IN.xm] --measure [--seconds S] [--rate HZ]
+//              [--stems DIR] [--strict]
+//   dunes song [IN.xm] --measure [--seconds S] [--rate HZ] [--strict]
 
 #include "Command.h"
 #include "ExitStatus.h"
+#include "ModuleFile.h"
 #include "Options.h"
 #include "OutputFile.h"
 #include "OutputFolder.h"
 #include "Progress.h"
 #include "WavFile.h"
 #include "app/OutputRate.h"
-#include "data/SongBlob.h"
 #include "music/MemoryFile.h"
 #include "music/SongRenderer.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,9 +31,6 @@
 #include <vector>
 
 namespace dunes {
-
-using data::embeddedSongBlob;
-using data::embeddedSongBlobSize;
 
 namespace {
 
@@ -53,63 +49,6 @@ constexpr auto defaultRateText = [] {
 }();
 constexpr double maxDefaultSeconds = 20 * 60;
 constexpr double maxSeconds = 4 * 60 * 60;
-// Far above any module worth playing (the loader reads samples of up to
-// 2 GiB, but no tracker module comes near this): reading stops here, so a
-// device or a huge file is refused in a moment, not after gigabytes.
-constexpr std::size_t maxModuleBytes = std::size_t(64) << 20;
-
-// The loader's warnings, one a line, each named after the module.
-void warnAbout(const char* name, std::string_view warnings)
-{
-    while (!warnings.empty()) {
-        const std::size_t end = warnings.find('\n');
-        const std::string_view line = warnings.substr(0, end);
-        std::fprintf(stderr, "dunes song: %s: warning: %.*s\n", name, int(line.size()), line.data());
-        warnings.remove_prefix(end == std::string_view::npos ? warnings.size() : end + 1);
-    }
-}
-
-// The name messages give the module: "-" is standard input.
-std::string moduleName(const char* path)
-{
-    if (path == nullptr)
-        return "the embedded song";
-    return std::string_view(path) == "-" ? "standard input" : path;
-}
-
-bool readModule(const char* path, std::vector<std::uint8_t>& bytes, std::string& error)
-{
-    const bool standardInput = std::string_view(path) == "-";
-    std::FILE* f = standardInput ? stdin : std::fopen(path, "rb");
-    if (!f) {
-        error = std::string(path) + ": " + std::strerror(errno);
-        return false;
-    }
-    // Standard input stays open: it belongs to the process.
-    const auto close = [&] {
-        if (!standardInput)
-            std::fclose(f);
-    };
-    const std::string name = moduleName(path);
-    std::vector<std::uint8_t> buffer(65536);
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(n));
-        if (bytes.size() > maxModuleBytes) {
-            close();
-            error = name + ": larger than " + std::to_string(maxModuleBytes >> 20) +
-                    " MiB, more than any module this tool plays";
-            return false;
-        }
-    }
-    const bool ok = !std::ferror(f);
-    const int readError = errno;
-    close();
-    if (!ok)
-        error = name + ": " + std::strerror(readError);
-    return ok;
-}
-
 // Writes each block to the WAV and, optionally, its position to the timeline;
 // the first failed write stops the rendering and leaves its reason in error.
 class FileSink : public music::BlockSink {
@@ -182,6 +121,7 @@ struct SongRequest {
     double seconds = -1;
     long rate = defaultRate;
     bool measure = false;
+    bool strict = false;
 };
 
 // The stems' names, channel01.wav to channel32.wav.
@@ -216,17 +156,20 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
          .take = keepText(request.stemsPath)},
         {.name = "--measure", .help = "writes nothing: renders the same length and tells the processor time it took",
          .take = setFlag(request.measure)},
+        {.name = "--strict", .help = "refuses a module cut short instead of playing what it holds",
+         .take = setFlag(request.strict)},
     };
     const CommandSyntax syntax{
         .command = command,
         .synopsis = "dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]\n"
-                    "           [--stems DIR]\n"
-                    "dunes song [IN.xm] --measure [--seconds S] [--rate HZ]",
+                    "           [--stems DIR] [--strict]\n"
+                    "dunes song [IN.xm] --measure [--seconds S] [--rate HZ] [--strict]",
         .description =
             "Renders the embedded song (or IN.xm; - reads it from standard input) to 16-bit stereo WAV through\n"
             "the player's own mixing path.\n"
-            "IN.xm may use the XM 1.04 layout or the older 1.02/1.03 one and ADPCM-packed samples; of an instrument\n"
-            "with more than 16 samples the first 16 play, and a warning names the ones skipped.",
+            "IN.xm may use the XM 1.04 layout or the older 1.02/1.03 one and ADPCM-packed samples; every sample of\n"
+            "an instrument plays. A module cut short plays what it holds (a pattern gets empty rows to its length,\n"
+            "a sample plays what is there), each repair told in a warning; --strict refuses it instead.",
         .options = options,
         .argumentName = "IN.xm",
         .maxArguments = 1};
@@ -255,23 +198,6 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
     return std::nullopt;
 }
 
-// The blob the player reads, of IN.xm or the embedded song: a 32-bit
-// little-endian count, then the module.
-bool loadBlob(const char* input, std::vector<std::uint8_t>& blob, std::string& error)
-{
-    if (input == nullptr) {
-        blob.assign(embeddedSongBlob, embeddedSongBlob + embeddedSongBlobSize);
-        return true;
-    }
-    std::vector<std::uint8_t> module;
-    if (!readModule(input, module, error))
-        return false;
-    const std::uint32_t n = std::uint32_t(module.size());
-    blob = {std::uint8_t(n), std::uint8_t(n >> 8), std::uint8_t(n >> 16), std::uint8_t(n >> 24)};
-    blob.insert(blob.end(), module.begin(), module.end());
-    return true;
-}
-
 // The blocks to render, from --seconds or the song's own length (the
 // module is loaded on the way, and its warnings told); -1 when the module
 // is refused, with the reason in error.
@@ -293,7 +219,7 @@ std::int64_t blocksToRender(const std::vector<std::uint8_t>& blob, const char* n
         error = std::string(name) + ": " + loadError.reason;
         return -1;
     }
-    warnAbout(name, loadError.warnings);
+    warnAbout(command, name, loadError.warnings);
     return std::max<std::int64_t>(1, (frames + layout.blockLength - 1) / layout.blockLength);
 }
 
@@ -358,9 +284,10 @@ int runSong(std::span<char*> args)
         return failure(command, error);
     if (request.wavPath || request.measure || request.stemsPath) {
         const int rate = int(request.rate);
-        // Modules from elsewhere load tolerantly: older layouts, packed
-        // samples, more samples than the player holds (the rest skipped, with a warning).
-        constexpr music::LoadMode mode = music::LoadMode::tolerant;
+        // Modules from elsewhere load tolerantly (older layouts, packed
+        // samples, every sample of an instrument) and, unless --strict,
+        // play what a file cut short holds.
+        const music::LoadMode mode = request.strict ? music::LoadMode::tolerant : music::LoadMode::salvage;
         const std::int64_t blocks = blocksToRender(blob, name, request, mode, error);
         if (blocks < 0)
             return failure(command, error);

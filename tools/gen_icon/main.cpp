@@ -40,7 +40,7 @@ int writeIco(const char* path)
             return refused();
         std::string reason;
         std::vector<std::uint8_t> png =
-            dunes::encodePng(side, side, rgba.data(), 4, dunes::smallestPngLevel, reason);
+            dunes::encodePng(side, side, rgba.data(), 4, dunes::smallestPng, reason);
         if (png.empty()) {
             std::fprintf(stderr, "gen_icon: %s\n", reason.c_str());
             return 1;

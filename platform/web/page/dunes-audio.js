@@ -7,11 +7,22 @@
 //
 // The worklet mixes a second ahead of what it plays, and tells the page of
 // each block as it mixes it: its index, the song position at its end and
-// the frame it will start at; and once, the context time of the first frame
-// played. The page works out from its clock which block is audible now, and
-// the picture follows that position: the page's thread may take its
-// messages late (a slow frame, a busy machine) by up to the second ahead
-// and still know it. 'stop' silences it.
+// the song frame it starts at. And it tells the page where the song stands
+// against the context's clock (an anchor): the context time at which a
+// song frame plays, how many frames have played before it since the song
+// started (the show's clock, which seeks do not move and pauses hold), and
+// whether the song runs on from there or holds. One
+// comes with the first frame played, one with each pause and resume, one
+// with each seek. The page works out from its clock which block is audible
+// now, and the picture follows that position: the page's thread may take
+// its messages late (a slow frame, a busy machine) by up to the second
+// ahead and still know it.
+//
+// 'pause' holds silence from the next quantum on, the song where it
+// stands (a song may start so, and its first frame is then the first
+// heard after it is let go); 'seek' starts the song again from a frame, heard from the next
+// quantum on (each seek has a number of its own, the generation, which its
+// blocks and anchors carry); 'stop' silences it for good.
 
 class DunesSound extends AudioWorkletProcessor {
   constructor() {
@@ -24,9 +35,16 @@ class DunesSound extends AudioWorkletProcessor {
     this.count = 0;         // blocks in the ring from head on
     this.blockFrames = 0;
     this.offset = 0;        // frames of the head block already played
-    this.blocks = 0;        // blocks mixed
-    this.played = 0;        // frames played since the first
-    this.firstTime = -1;
+    this.blocks = 0;        // blocks mixed since the start or the last seek
+    this.base = 0;          // the song frame of the first of them
+    this.played = 0;        // frames played since then
+    this.total = 0;         // frames played since the song started, seeks or not, pauses not
+    this.generation = 0;
+    this.started = false;   // the first frame has played
+    this.announced = false; // the first anchor has gone out
+    this.paused = false;
+    this.pauseWanted = false;
+    this.seekWanted = -1;
     this.stopped = false;
     this.port.onmessage = (event) => this.receive(event.data);
   }
@@ -35,6 +53,15 @@ class DunesSound extends AudioWorkletProcessor {
     if (message.stop) {
       this.stopped = true;
       this.exports = null;
+      return;
+    }
+    if (message.pause !== undefined) {
+      this.pauseWanted = !!message.pause;
+      return;
+    }
+    if (message.seek !== undefined) {
+      this.seekWanted = Math.max(0, message.seek);
+      this.generation = message.generation;
       return;
     }
     try {
@@ -51,49 +78,100 @@ class DunesSound extends AudioWorkletProcessor {
       this.blockFrames = exports.dunes_soundStart(message.rate, message.fromFrame);
       if (this.blockFrames <= 0) throw new Error('the sound module did not start the song');
       this.exports = exports;
+      this.paused = this.pauseWanted = !!message.paused;
       this.heap = new Int16Array(exports.memory.buffer);
       this.ring = [];
       for (let k = 0; k < this.aheadBlocks; k++) this.ring.push(new Int16Array(this.blockFrames * 2));
-      this.mixAhead();
+      this.restart(message.fromFrame);
     } catch (error) {
       this.port.postMessage({ failed: String(error) });
     }
   }
 
-  // Mixes blocks until a second lies ahead. A block stays valid in the
-  // module only until the next is mixed: each is copied into the ring.
-  mixAhead() {
+  // The ring empties: the blocks mixed from now on start at fromFrame
+  // (rounded down to its block, as the module starts there).
+  restart(fromFrame) {
+    this.head = 0;
+    this.count = 0;
+    this.offset = 0;
+    this.blocks = 0;
+    this.played = 0;
+    this.base = Math.floor(Math.max(0, fromFrame) / this.blockFrames) * this.blockFrames;
+    // A few blocks at once; the rest of the second ahead over the next
+    // quanta, so that no one quantum mixes a second of song.
+    this.mixAhead(4);
+  }
+
+  // Mixes up to most blocks while less than a second lies ahead. A block
+  // stays valid in the module only until the next is mixed: each is copied
+  // into the ring.
+  mixAhead(most) {
     const e = this.exports, heap = this.heap, values = this.blockFrames * 2;
-    while (this.count < this.aheadBlocks) {
+    for (let mixed = 0; mixed < most && this.count < this.aheadBlocks; mixed++) {
       const from = e.dunes_soundNextBlock() >> 1;
       const to = this.ring[(this.head + this.count) % this.aheadBlocks];
       for (let j = 0; j < values; j++) to[j] = heap[from + j];
       this.count++;
       this.port.postMessage({ block: this.blocks, position: e.dunes_soundPosition(),
-                              frame: this.blocks * this.blockFrames });
+                              frame: this.base + this.blocks * this.blockFrames, generation: this.generation });
       this.blocks++;
     }
+  }
+
+  // Where the song stands from this quantum on.
+  anchor() {
+    this.port.postMessage({ anchor: { time: currentTime, frame: this.base + this.played, total: this.total,
+                                      playing: !this.paused, generation: this.generation } });
   }
 
   process(inputs, outputs) {
     const left = outputs[0][0], right = outputs[0][1];
     if (!this.exports || this.stopped) return !this.stopped;
-    if (this.firstTime < 0) {
-      this.firstTime = currentTime;
-      this.port.postMessage({ firstTime: currentTime });
+    let moved = false;
+    if (this.seekWanted >= 0) {
+      if (this.exports.dunes_soundSeek(this.seekWanted) <= 0) {
+        this.port.postMessage({ failed: 'the sound module did not seek' });
+        this.stopped = true;
+        return false;
+      }
+      this.restart(this.seekWanted);
+      this.seekWanted = -1;
+      moved = true;
     }
+    if (this.pauseWanted !== this.paused) {
+      this.paused = this.pauseWanted;
+      moved = true;
+    }
+    if (!this.started && !this.paused) {
+      // The song's first frame heard (a song started held waits in silence).
+      this.started = true;
+      this.port.postMessage({ firstTime: currentTime });
+      moved = true;
+    }
+    if (!this.announced) {
+      this.announced = true;
+      moved = true;
+    }
+    if (moved) this.anchor();
+    if (this.paused) {
+      left.fill(0);
+      right.fill(0);
+      return true;
+    }
+    if (this.count < this.aheadBlocks) this.mixAhead(2);
     for (let i = 0; i < left.length; i++) {
       if (this.offset == this.blockFrames) {
         this.head = (this.head + 1) % this.aheadBlocks;
         this.count--;
         this.offset = 0;
-        this.mixAhead();
+        this.mixAhead(1);
       }
       const block = this.ring[this.head], at = 2 * this.offset++;
       left[i] = block[at] / 32768;
       right[i] = block[at + 1] / 32768;
     }
     this.played += left.length;
+    this.total += left.length;
     return true;
   }
 }

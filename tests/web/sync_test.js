@@ -1,0 +1,133 @@
+// The picture in time with the sound: at the bulb's stabs in scene 1
+// (order 1, rows 48 and 60), the first frame drawn with the bulb is seen
+// within 20 ms (the median of the stabs) of the drum hit heard. The page
+// plays from 10 s in, at 320 x 240; a sampler of the test's own reads each frame's
+// brightness as it is drawn, with the time it reaches the screen on the
+// audio output's clock (AudioContext.getOutputTimestamp), and the hits are
+// found in `dunes song`'s samples, which the show's node plays (the sound
+// test holds it to that) from the context time it reports for the song's
+// first frame.
+//
+//   node sync_test.js WEB_DIR SONG_WAV TIMELINE_CSV
+//
+// BROWSER=firefox drives Firefox.
+
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const { serve, launch, openPage, waitUntil, outputRate, wavSamples, fail } = require('./browser');
+
+const rate = outputRate();
+const from = 10;
+const stabRows = [48, 60];
+const limit = 0.02;
+// Frames further apart than this around a stab cannot place its flash
+// within the limit: on a machine too loaded to draw that often the test
+// says so and skips (status 77).
+const widestGap = 0.1;
+
+// The song frame where each stab's drum hits: the steepest rise of the
+// sound's level (in 1 ms windows) over the blocks around the one whose end
+// first shows the row.
+function hitFrames(song, timeline) {
+  const lines = fs.readFileSync(timeline, 'utf8').trim().split('\n').slice(1).map((line) => line.split(',').map(Number));
+  const block = Math.floor(rate / 50 / 4) * 4;
+  const window = Math.round(rate / 1000);
+  return stabRows.map((row) => {
+    const first = lines.find(([, order, r]) => order === 1 && r === row);
+    if (!first) fail(`the timeline has no order 1, row ${row}`);
+    const start = (first[0] - 1) * block, end = (first[0] + 2) * block;
+    let best = -1, bestRise = -Infinity, before = 0;
+    for (let at = start; at + window <= end; at += window) {
+      let level = 0;
+      for (let i = at; i < at + window; i++) level += Math.abs(song[2 * i]) + Math.abs(song[2 * i + 1]);
+      if (at > start && level - before > bestRise) {
+        bestRise = level - before;
+        best = at;
+      }
+      before = level;
+    }
+    return { row, frame: best };
+  });
+}
+
+(async () => {
+  const [webDir, songFile, timelineFile] = process.argv.slice(2);
+  const hits = hitFrames(wavSamples(songFile), timelineFile);
+  const server = await serve(path.resolve(webDir));
+  const browser = await launch();
+  try {
+    // A 320 x 240 picture: drawn often enough to place a flash.
+    const { page, console } = await openPage(browser.browser, `${server.url}?t=${from}`, async (page) => {
+      await page.setViewport({ width: 320, height: 240 });
+      await page.evaluateOnNewDocument((from) => {
+        // After each animation frame's work: the canvas's mean brightness
+        // (read small), and when it is seen on the output's clock.
+        const frames = window.dunesFrames = [];
+        const request = window.requestAnimationFrame.bind(window);
+        let small = null;
+        window.requestAnimationFrame = (callback) => request((time) => {
+          callback(time);
+          const context = window.Module && Module.audioContext;
+          const state = window.dunesState;
+          if (!context || !state || !state.playing || state.time < from + 1.5 || state.time > from + 4) return;
+          const canvas = document.getElementById('canvas');
+          if (!small) {
+            small = document.createElement('canvas');
+            small.width = 32;
+            small.height = 24;
+          }
+          const draw = small.getContext('2d', { willReadFrequently: true });
+          draw.drawImage(canvas, 0, 0, canvas.width, canvas.height, 0, 0, 32, 24);
+          const pixels = draw.getImageData(0, 0, 32, 24).data;
+          let sum = 0;
+          for (let i = 0; i < pixels.length; i += 4) sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+          const stamp = context.getOutputTimestamp();
+          const seen = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+          frames.push({ seen, brightness: sum / (pixels.length / 4 * 3 * 255) });
+        });
+      }, from);
+    });
+    await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
+                               { timeout: 120000 });
+    await page.mouse.click(160, 120);
+    await waitUntil(page, console, 'window.dunesState.playing', 300000);
+    await waitUntil(page, console, `window.dunesState.time > ${from + 4.2}`, 120000);
+    const { frames, status } = await page.evaluate(() => ({ frames: window.dunesFrames, status: Module.audioStatus() }));
+    const block = Math.floor(rate / 50 / 4) * 4;
+    const base = Math.floor(status.fromFrame / block) * block;
+
+    const lines = [];
+    const offsets = hits.map(({ row, frame }) => {
+      const heard = status.firstTime + (frame - base) / rate;
+      // The first frame seen from 0.3 s before the hit on whose brightness
+      // jumps by a twentieth over the frame before.
+      const near = frames.filter((f) => f.seen > heard - 0.3 && f.seen < heard + 0.5);
+      const widest = near.length < 2 ? Infinity : Math.max(...near.slice(1).map((f, k) => f.seen - near[k].seen));
+      if (widest > widestGap) {
+        process.stdout.write(`skipped: ${near.length} frames drawn near the stab at row ${row}, up to ` +
+                             `${(widest * 1000).toFixed(0)} ms apart, cannot place its flash within ${limit * 1000} ms ` +
+                             '(a machine too loaded to judge)\n');
+        process.exit(77);
+      }
+      const flash = near.findIndex((f, k) => k > 0 && f.brightness - near[k - 1].brightness > 0.05);
+      if (flash < 0) fail(`no frame shows the bulb's flash at row ${row} (${near.length} frames near it: ` +
+                          `${near.map((f) => f.brightness.toFixed(2)).join(' ')})`);
+      const offset = near[flash].seen - heard;
+      lines.push(`row ${row}: the flash seen ${(offset * 1000).toFixed(0)} ms after the hit ` +
+                 `(frames ${(widest * 1000).toFixed(0)} ms apart at most)`);
+      return offset;
+    });
+    offsets.sort((a, b) => a - b);
+    const median = offsets.length % 2 ? offsets[offsets.length >> 1]
+      : (offsets[offsets.length / 2 - 1] + offsets[offsets.length / 2]) / 2;
+    process.stdout.write(`${lines.join('\n')}\nmedian ${(median * 1000).toFixed(0)} ms; ${frames.length} frames ` +
+                         `sampled; the page drew ${(status.ahead * 1000).toFixed(0)} ms ahead, latency ` +
+                         `${(status.latency * 1000).toFixed(0)} ms\n`);
+    if (Math.abs(median) > limit) fail(`the flash is seen ${(median * 1000).toFixed(0)} ms from the drum hit`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+})().catch((error) => fail(String(error && error.stack || error)));
