@@ -287,8 +287,8 @@ TEST_F(Scene4Frames, OrderEightRowZeroShowsTheNegativeThenFadesBackOverTwoSecond
     auto plain = makeScene();
     auto flashed = makeScene();
     const float start = 41.74f, flashTime = 55.65f;
-    plain->render(songPosition(6, 0), start);
-    flashed->render(songPosition(6, 0), start);
+    EXPECT_TRUE(plain->render(songPosition(6, 0), start));
+    EXPECT_TRUE(flashed->render(songPosition(6, 0), start));
 
     struct Region {
         int x, y;

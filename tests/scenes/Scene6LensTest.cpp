@@ -105,8 +105,9 @@ protected:
         Scene6Lens scene;
         EXPECT_TRUE(scene.init(0, 0.0f));
         EXPECT_TRUE(scene.render(songPosition(12, 0), startTime));
-        if (t != startTime)
+        if (t != startTime) {
             EXPECT_TRUE(scene.render(position, t));
+        }
         return readFrame();
     }
 
