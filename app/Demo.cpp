@@ -328,12 +328,17 @@ int Demo::runPass()
     keyPass_->setShowTime(time, showLength_);
     ++frameCount_;
     stepDownAfterFrame(timer_->elapsed());
-    // The read-out names the size drawn at, unless the show is at its own
-    // size on its own size of screen.
+    notePictureSize();
+    return scene;
+}
+
+// The read-out names the size drawn at, unless the show is at its own size
+// on its own size of screen; held or playing, a resize changes it.
+void Demo::notePictureSize()
+{
     const Picture& picture = display_->picture();
     const bool ownSize = picture == Picture{} && display_->nativePicture() == Picture{};
     keyPass_->setPictureSize(ownSize ? 0 : picture.width, ownSize ? 0 : picture.height);
-    return scene;
 }
 
 // While held the picture holds: the moment drawn last is drawn again as it
@@ -348,6 +353,7 @@ int Demo::drawHeld()
         return endOfShow;
     lastDrawnAdvanced_ = true;
     keyPass_->setShowTime(moment.time, showLength_);
+    notePictureSize();
     return scene;
 }
 

@@ -130,6 +130,7 @@ private:
     int renderFrame(float time, int order, int row, int choiceRow, bool again, bool& drawn);
     int drawFrame(float time, int order, int row, int choiceRow, bool again);
     int drawHeld();
+    void notePictureSize();
     void drawLoadingPiece(const LoadingPiece& piece);
 
     bool quit_ = false;

@@ -2,17 +2,21 @@
 // loop instead of a loop of its own, with its sound through Web Audio: the
 // page's audio worklet mixes the song itself (show/web_sound.cpp, built as a
 // module of its own), and the picture follows the position it hears. The
-// page (platform/web/page/index.html) starts it after a click, passing what
+// page (platform/web/page/index.html) starts it as it opens, passing what
 // its address asked for:
 //   --from T    plays from T seconds into the show (the worklet mixes the
-//               song up to there unheard, and the scene of that moment first draws,
-//               unseen, the frames leading up to it, as on the desktop)
+//               song up to there unheard, and the scene of that moment is
+//               led in to it, as on the desktop)
 //   --frame T   draws the moment T exactly as `dunes frame --time T` does
 //               (the scene from its own first frame at 30 frames per
 //               second) and holds it, without sound
 //   --scale-fixed   (after either, or alone) keeps the canvas at its full
 //               size: no step-down on a slow renderer
-// One console line tells when each scene starts, and one when the show ends.
+// The live show is built at once, behind the loading bar, and holds a still
+// of its first moment until the page's click brings the sound (dunes_go).
+// Then the page's player works it through the show's transport: pause,
+// seek, scene steps, the end, and "watch it again" from what is built. One
+// console line tells when each scene starts, and one when the show ends.
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
@@ -149,18 +153,30 @@ public:
 
     // Whether the page's worklet plays the song.
     bool worklet() const { return worklet_; }
+    // The song's positions, once found: the worklet's positions come from
+    // them (null: from the worklet's own word).
+    void useHeardPositions(const show::HeardPositions* heard) { heard_ = heard; }
 
 private:
     static void refill(void* user) { static_cast<PageSongPlayer*>(user)->clock_->player().service(); }
 
+    // The position heard at the song frame looked at, from the song's
+    // positions found once: the worklet's word on each block it mixes may
+    // reach a page busy drawing late, the song frame it plays at does not.
     int position() const
     {
         const int at = platform::pageSongPosition();
-        return at < 0 ? 0 : at;
+        if (at < 0)
+            return 0;
+        if (heard_ == nullptr || !heard_->found())
+            return at;
+        const app::ShowMoment moment = heard_->at(platform::pageSongFrames() / rate_);
+        return app::songPosition(moment.order, moment.row);
     }
 
     std::int64_t fromFrame_;
     int rate_ = 0;
+    const show::HeardPositions* heard_ = nullptr;
     bool held_ = false;
     bool worklet_ = false;
     std::unique_ptr<show::MusicSongPlayer> clock_;
@@ -195,6 +211,7 @@ enum class LivePhase { Building, Waiting, Starting, Running, Ended };
 struct LiveShow {
     std::unique_ptr<app::Demo> demo;
     std::unique_ptr<show::Transport> transport; // once the scenes are built
+    show::HeardPositions heard;                 // the song's positions, found then
     PageSongPlayer* player = nullptr;
     show::ShowStart start; // where ?from=T begins; at 0 without it
     std::size_t leadInNext = 0;
@@ -268,10 +285,11 @@ bool liveFrame(void* user)
             return true;
         drawStill(show);
         show.transport = std::make_unique<show::Transport>(*show.demo);
-        if (std::string error; !show.transport->open(error)) {
+        if (std::string error; !show.transport->open(error) || !show.heard.find(error)) {
             refuse(1, error);
             return false;
         }
+        show.player->useHeardPositions(&show.heard);
         show.phase = LivePhase::Waiting;
         platform::tellPage("ready", show.start.time);
         [[fallthrough]];

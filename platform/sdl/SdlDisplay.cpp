@@ -143,6 +143,7 @@ public:
         std::strncpy(windowTitle_, title, sizeof windowTitle_ - 1);
         windowFullscreen_ = fullscreen;
         samples_ = requestedSamples_ == automaticSamples ? 4 : requestedSamples_;
+        samplesNote_[0] = '\0';
         return openWindow(width, height);
     }
 
@@ -179,6 +180,7 @@ public:
         }
         window_ = SDL_CreateWindow(title, 0, 0, windowWidth, windowHeight, flags);
         if (window_ == nullptr && samples_ > 0) { // no multisampled visual: none then
+            std::snprintf(samplesNote_, sizeof samplesNote_, "the driver has no visual of %d samples", samples_);
             samples_ = 0;
             SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
             SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
@@ -260,6 +262,7 @@ public:
 
     void requestSamples(int samples) override { requestedSamples_ = samples; }
     int samples() const override { return samples_; }
+    const char* samplesNote() const override { return samplesNote_; }
 
     Answer ask(const char* text, const char* title) override
     {
@@ -372,6 +375,7 @@ private:
     int requestedSamples_ = 0;
     int samples_ = 0;
     char windowTitle_[256] = {};
+    char samplesNote_[64] = {}; // why samples_ is 0 where some were asked for
     bool windowFullscreen_ = false;
     SDL_DisplayMode fullscreenMode_{};
     SDL_Window* window_ = nullptr;

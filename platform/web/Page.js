@@ -30,6 +30,7 @@ var DunesPage = {
     paused: false,
     failed: false,
     lookFrame: -1,         // the song frame the picture of this frame shows
+    lookGeneration: -1,    // the seek it was looked at in
     lookClock: 0,          // frames played (pauses not) since the song started, then
     lookAt: -1,            // performance.now() of the last look
     frameGap: 0,           // seconds between the page's frames lately, on average
@@ -129,6 +130,7 @@ var DunesPage = {
     s.next = 0;
     s.failed = false;
     s.lookFrame = -1;
+    s.lookGeneration = -1;
     s.lookClock = 0;
     s.lookAt = -1;
     s.node = new AudioWorkletNode(ctx, 'dunes-sound', {numberOfInputs: 0, outputChannelCount: [2]});
@@ -179,7 +181,13 @@ var DunesPage = {
     var s = DunesSong, now = performance.now();
     if (s.lookAt >= 0) s.frameGap += (Math.min(0.25, (now - s.lookAt) / 1000) - s.frameGap) * 0.2;
     s.lookAt = now;
-    s.lookFrame = s.audibleFrame(s.frameGap);
+    // Never back within one seek: the frame's drawing time, guessed anew
+    // each frame, may shrink by more than the time that passed, and a
+    // position going back is the song starting over to the show.
+    var frame = s.audibleFrame(s.frameGap);
+    if (s.lookGeneration == s.generation && frame >= 0 && frame < s.lookFrame) frame = s.lookFrame;
+    s.lookFrame = frame;
+    s.lookGeneration = s.generation;
     s.lookClock = Math.max(s.lookClock, s.playedFrames(s.frameGap));
   },
 

@@ -125,8 +125,8 @@ void becomeDpiAware()
         setAware();
 }
 
-// The rectangle of the monitor at a point of the screen (the primary one
-// when no monitor is there), in device pixels.
+// The rectangle of a monitor in device pixels; the primary screen's when
+// Windows cannot tell.
 RECT monitorRect(HMONITOR monitor)
 {
     MONITORINFO info{};

@@ -88,7 +88,8 @@ const std::uint8_t someBlob[4] = {0, 0, 0, 0};
 class DemoTest : public ::testing::Test {
 protected:
     std::unique_ptr<Demo> makeDemo(std::vector<std::pair<int, int>> script, bool frozenClock = false,
-                                   const ShowTimeline& timeline = apptest::eightScenes)
+                                   const ShowTimeline& timeline = apptest::eightScenes, int displayWidth = 640,
+                                   int displayHeight = 480)
     {
         DemoParts parts;
         parts.timeline = timeline;
@@ -104,7 +105,7 @@ protected:
             parts.scenes.push_back(std::move(probe));
         }
         parts.songBlob = someBlob;
-        auto demo = std::make_unique<Demo>("Over the dunes", 640, 480, 32, true, std::move(parts));
+        auto demo = std::make_unique<Demo>("Over the dunes", displayWidth, displayHeight, 32, true, std::move(parts));
         EXPECT_NE(demo->display(), nullptr);
         return demo;
     }
@@ -244,6 +245,28 @@ TEST_F(DemoTest, EscapeQuitsWithZeroOnTheNextPassWithoutDrawing)
     EXPECT_EQ(frames.size(), 2u);
     EXPECT_EQ(player->stops, 1);
     demo->releaseDisplay();
+}
+
+// F12's read-out names the size drawn at whether the show plays or is held:
+// a show started paused draws nothing but held frames.
+TEST_F(DemoTest, TheReadOutNamesThePictureSizePlayingOrHeld)
+{
+    for (const bool held : {false, true}) {
+        auto demo = makeDemo({}, false, apptest::eightScenes, 800, 600);
+        demo->startup();
+        demo->beginRun();
+        demo->hold(held);
+        platform::DisplayEvent f12;
+        f12.kind = platform::DisplayEvent::Kind::KeyDown;
+        f12.key = 123;
+        demo->display()->display().postEvent(f12);
+        demo->runPass(); // takes the key, draws
+        demo->runPass(); // looks at it
+        EXPECT_TRUE(std::string(demo->display()->title()).ends_with(" 800x600"))
+            << (held ? "held: " : "playing: ") << demo->display()->title();
+        demo->endRun();
+        demo->releaseDisplay();
+    }
 }
 
 TEST_F(DemoTest, ATapOfEscapeBetweenTwoPollsStillQuits)

@@ -27,6 +27,7 @@ copy() {
 unset SOURCE_DATE_EPOCH
 build() { # SOURCE BUILD NUMBER: the package, as the README builds it
     local number=${3:+-DDUNES_BUILD_NUMBER=$3}
+    rm -f "$2"/overthedunes_*.deb # of an earlier build in the same folder
     cmake -S "$1" -B "$2" -G Ninja -DDUNES_TESTS=OFF -DDUNES_BENCH=OFF $number >"$2.log" 2>&1 &&
         cmake --build "$2" --target package -j2 >>"$2.log" 2>&1 || fail "the build in $2 failed: $(tail -5 "$2.log")"
     debs=("$2"/overthedunes_*.deb)

@@ -39,7 +39,7 @@ expect 0 stdout '^usage: overthedunes .*--window.*--size WxH.*--fullscreen.*--cl
 expect 0 stdout '^ +\[--no-step-down\] \[--mute\] \[--from T\] \[--paused\]' --help
 expect 0 stdout '^  PgUp, PgDn +the previous or next scene' --help
 expect 0 stdout '^usage: overthedunes' -h
-expect 0 stdout '^overthedunes [0-9]+\.[0-9]+\.[0-9]+$' --version
+expect 0 stdout '^overthedunes [0-9]+\.[0-9]+\.[0-9]+(\+git[0-9]+)?$' --version
 expect 0 stdout '^overthedunes [0-9]' --mute --version
 expect 2 stderr "^overthedunes: unknown option '--loud' \(overthedunes --help" --loud
 expect 2 stderr "^overthedunes: unknown option '-w'" -w

@@ -167,6 +167,18 @@ function followSong(heard, song, from, landings) {
     await page.waitForFunction((target) => Math.abs(window.dunesState.time - target) < 1.2, { timeout: 30000 }, target)
       .catch(() => fail(`a click on the timeline did not land at ${target.toFixed(2)} s`));
     lines.push(`the timeline clicked at ${target.toFixed(2)} s: landed there`);
+    // A link to this moment: ?t= the time shown, on the clipboard or, where
+    // the browser keeps it closed, selected beside the button.
+    await page.mouse.move(320, 455);
+    await page.click('#copy-link');
+    await page.waitForFunction(() => window.dunesState.lastLink, { timeout: 10000 })
+      .catch(() => fail('the link button made no link'));
+    const { link, shownAt } = await page.evaluate(() => ({ link: window.dunesState.lastLink,
+                                                            shownAt: window.dunesState.time }));
+    const linked = /[?&]t=([0-9.]+)$/.exec(link);
+    if (!linked || !link.startsWith(server.url) || Math.abs(Number(linked[1]) - shownAt) > 3)
+      fail(`the link to the moment at ${shownAt.toFixed(2)} s is ${link}`);
+    lines.push(`a link to the moment: ${link.slice(server.url.length)}`);
 
     await waitUntil(page, console, 'window.dunesState.ended', 120000);
     const heard = await recordedSong(page, Math.round(200 * rate));

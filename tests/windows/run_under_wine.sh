@@ -16,7 +16,7 @@
 #                                 Screenshots are left in SHOTS.
 #   run_under_wine.sh screens EXE [SHOTS]
 #                                 runs EXE under Wine on a virtual 1920x1080
-#                                 X server three times: without a screen
+#                                 X server four times: without a screen
 #                                 option it asks nothing and covers the
 #                                 screen with a 1440x1080 picture between
 #                                 bars of 240 px, drawn at that size (its
@@ -25,8 +25,9 @@
 #                                 draws a 1280x960 picture the same way,
 #                                 and Alt+Enter makes it full screen and
 #                                 back at the same size and place;
-#                                 --classic asks "Go windowed?", and No
-#                                 ends it.
+#                                 --paused holds the picture, and Page
+#                                 Down, Home and Space move it; --classic
+#                                 asks "Go windowed?", and No ends it.
 #   run_under_wine.sh [DIR]       build and run, DIR defaulting to build-win
 #
 # Wine runs in a temporary prefix that is removed afterwards.
@@ -260,6 +261,19 @@ end_with_escape() {
     wait $pid || status=$?
     [ "$status" -eq 0 ] || fail "overthedunes.exe ended with status $status on Esc"
 }
+same_picture() { [ "$({ compare -metric AE "$1" "$2" null: 2>&1 || true; })" = 0 ]; }
+# Presses the key $1 in the show's window, then grabs it into $2 until its
+# grey mean m (0 to 255) meets the awk condition $3, for up to 30 s;
+# otherwise fails with $4.
+press_until() {
+    xdotool key --window "$window" "$1"
+    for _ in $(seq 1 60); do
+        sleep 0.5
+        import -window "$window" "$2"
+        awk -v m="$(grey_mean "$2")" "BEGIN { exit !($3) }" && return 0
+    done
+    fail "$4 (grey mean $(grey_mean "$2"), $2)"
+}
 # Waits up to 10 s for the show's window to be at place "X,Y" with size
 # "WxH"; $3 names the step.
 await_geometry() {
@@ -280,12 +294,13 @@ drawn_at_size() {
     awk -v p="$psnr" 'BEGIN { exit !(p < 35) }' || fail "$2 keeps $psnr dB through 640x480: drawn smaller and stretched ($1)"
 }
 
-# On a virtual 1920x1080 display. Each run starts 20 s into the show (whose
-# frame there is full of detail), draws without the step-down (a busy
-# machine would otherwise draw smaller) and opens no sound device.
+# On a virtual 1920x1080 display. Each run holds the show paused 20 s in
+# (a frame full of detail, which a busy machine cannot play past before it
+# is grabbed), draws without the step-down (which would draw smaller there)
+# and opens no sound device.
 run_screens() {
     exe=$1 shots=$2
-    local moment=(--mute --no-step-down --from 20)
+    local moment=(--mute --no-step-down --paused --from 20)
     mkdir -p "$shots"
     timeout 120 wineboot -i >/dev/null 2>&1 || fail "wineboot could not set up the prefix"
     timeout 60 wineserver -w || true
@@ -310,11 +325,11 @@ run_screens() {
     local title=""
     for _ in $(seq 1 100); do
         title=$(xdotool getwindowname "$window")
-        [[ $title == *"]:. 1440x1080" ]] && break
+        [[ $title == *" 1440x1080" ]] && break
         sleep 0.1
     done
     echo "F12: $title"
-    [[ $title == *"]:. 1440x1080" ]] || fail "F12's read-out does not name 1440x1080: \"$title\""
+    [[ $title == *" 1440x1080" ]] || fail "F12's read-out does not name 1440x1080: \"$title\""
     end_with_escape
 
     start_exe window --window "${moment[@]}"
@@ -335,6 +350,27 @@ run_screens() {
     xdotool key --window "$window" alt+Return
     await_geometry "$place" 1280x960 "Alt+Enter in full screen"
     echo "Alt+Enter: full screen and back to 1280x960 at $place"
+    end_with_escape
+
+    # The viewer's keys, which reach the show as Win32 virtual-key codes.
+    start_exe keys --window --paused --from 8 --mute
+    wait_for_window
+    wait_for_first_frame "$window" "$shots/keys-paused.png"
+    sleep 1
+    import -window "$window" "$shots/keys-held.png"
+    same_picture "$shots/keys-paused.png" "$shots/keys-held.png" || fail "paused, the picture moves ($shots/keys-held.png)"
+    timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || true
+    press_until Next "$shots/keys-scene2.png" 'm > 95' "Page Down did not go to scene 2's white start"
+    press_until Home "$shots/keys-start.png" 'm < 5' "Home did not go back to the show's dark start"
+    xdotool key --window "$window" space
+    local moved=""
+    for _ in $(seq 1 60); do
+        sleep 0.5
+        import -window "$window" "$shots/keys-playing.png"
+        same_picture "$shots/keys-start.png" "$shots/keys-playing.png" || { moved=yes; break; }
+    done
+    [ -n "$moved" ] || fail "Space did not play the show on ($shots/keys-playing.png)"
+    echo "keys: paused picture held; Page Down, Home and Space did their part"
     end_with_escape
 
     # The mode change to 640x480 that a 1920x1080 X screen does not have.

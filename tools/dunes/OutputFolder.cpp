@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -58,8 +59,13 @@ std::string foreignFiles(const std::string& path, OwnedNames owned)
     std::string list;
     for (std::size_t i = 0; i < std::min(shown, foreign.size()); ++i)
         list += (i > 0 ? ", " : "") + foreign[i];
-    if (foreign.size() > shown)
-        list += " and " + std::to_string(foreign.size() - shown) + " more";
+    if (foreign.size() > shown) {
+        // Through a format: a short literal built into instructions leaves
+        // pieces of words in the program, which lintian takes for misspellings.
+        char more[48];
+        std::snprintf(more, sizeof more, " and %zu more", foreign.size() - shown);
+        list += more;
+    }
     return list;
 }
 
