@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace app {
@@ -27,7 +28,8 @@ Demo::Demo(const char* title, int width, int height, int bits, bool fullscreen, 
     std::strncpy(title_.data(), title, title_.size() - 1);
     if (!display_->create(title_.data(), width, height, bits, fullscreen))
         display_.reset();
-    player_->open(audioRate);
+    // Without an output the song cannot start: beginRun says so and ends.
+    openedOutput_ = player_->open(audioRate);
 }
 
 Demo::~Demo() = default;
@@ -61,7 +63,7 @@ bool Demo::loadingStep(int step)
             glColor3f(0.8f, 0.8f, 0.8f);
             display_->swap();
         }
-        scenes_[0]->init(0, 0.0f);
+        initScene(0);
         return true;
     }
 
@@ -69,7 +71,7 @@ bool Demo::loadingStep(int step)
     // next scene. Nothing is cleared between pieces: each is drawn into both
     // buffers.
     if (step % 2 == 0) {
-        scenes_[std::size_t(step / 2)]->init(0, 0.0f);
+        initScene(step / 2);
         return true;
     }
     if (leaveWhileLoading())
@@ -79,6 +81,16 @@ bool Demo::loadingStep(int step)
         display_->swap();
     }
     return true;
+}
+
+// A scene whose texture program is refused plays with that texture black,
+// as any refused program leaves it: the show goes on, and says why once.
+void Demo::initScene(int scene)
+{
+    if (!scenes_[std::size_t(scene)]->init(0, 0.0f))
+        std::fprintf(stderr,
+                     "overthedunes: scene %d (%s): a texture program was refused; it plays with that texture black\n",
+                     scene + 1, timeline_.scenes[std::size_t(scene)].name);
 }
 
 // Between two scenes of the loading: takes every message waiting, so that
@@ -124,24 +136,25 @@ bool Demo::takeMessage()
 
 bool Demo::startMusic() { return player_->start(songBlob_); }
 
-int Demo::renderFrame(float time, int order, int row, int choiceRow, bool again)
+// A frame a scene could not draw is not swapped in: the last one stays on
+// screen, and the schedule goes on all the same.
+int Demo::renderFrame(float time, int order, int row, int choiceRow, bool again, bool& drawn)
 {
+    drawn = false;
     const int scene = timeline_.chooseScene(order, choiceRow);
     if (scene == endOfShow)
         return scene;
-    Scene& drawn = *scenes_[std::size_t(scene)];
-    if (again)
-        drawn.draw(songPosition(order, row), time);
-    else
-        drawn.render(songPosition(order, row), time);
+    Scene& shown = *scenes_[std::size_t(scene)];
+    drawn = again ? shown.draw(songPosition(order, row), time) : shown.render(songPosition(order, row), time);
     return scene;
 }
 
 int Demo::drawFrame(float time, int order, int row, int choiceRow, bool again)
 {
+    bool drawn = false;
     if (!display_->barsAround()) {
-        const int scene = renderFrame(time, order, row, choiceRow, again);
-        if (scene != endOfShow)
+        const int scene = renderFrame(time, order, row, choiceRow, again, drawn);
+        if (drawn)
             display_->swap();
         return scene;
     }
@@ -157,9 +170,9 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow, bool again)
     const Picture& picture = display_->picture();
     glScissor(picture.x, picture.y, picture.width, picture.height);
     glEnable(GL_SCISSOR_TEST);
-    const int scene = renderFrame(time, order, row, choiceRow, again);
+    const int scene = renderFrame(time, order, row, choiceRow, again, drawn);
     glDisable(GL_SCISSOR_TEST);
-    if (scene != endOfShow)
+    if (drawn)
         display_->swap();
     return scene;
 }
@@ -190,7 +203,8 @@ bool Demo::leadIn(std::span<const ShowMoment> moments)
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
     const ShowMoment& last = moments.back();
-    renderFrame(static_cast<float>(last.time), last.order, last.row, last.row, false);
+    bool drawn = false; // unseen either way
+    renderFrame(static_cast<float>(last.time), last.order, last.row, last.row, false, drawn);
     glDisable(GL_SCISSOR_TEST);
     return !leaveWhileLoading();
 }
@@ -208,7 +222,14 @@ void Demo::beginRun(double startTime)
     startTime_ = startTime;
     if (quit_) // left while loading: the music never starts
         return;
-    startMusic();
+    // The scenes follow the song's position: without the song nothing would
+    // ever move on, so the show ends at once.
+    if (!startMusic()) {
+        std::fprintf(stderr, "overthedunes: the song could not be started%s; the show ends\n",
+                     openedOutput_ ? "" : " (no sound output, not even a silent one, opened)");
+        quit_ = true;
+        return;
+    }
     keyPass_ = std::make_unique<KeyPass>(display_->title());
     keyPass_->setSamplesNote(display_->display().samplesNote());
     timer_->start();

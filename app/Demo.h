@@ -105,7 +105,9 @@ public:
     // start the song; draw one frame at a time and song position with the
     // scene the schedule picks (choiceRow is the row read for that choice),
     // returning the scene index, or endOfShow without drawing.
-    bool startMusic();
+    // False when the song does not start (the player's output is not open
+    // or the blob is no song).
+    [[nodiscard]] bool startMusic();
     int drawFrame(float time, int order, int row, int choiceRow) { return drawFrame(time, order, row, choiceRow, false); }
 
     // From now on a frame rate under 24 for two seconds draws a smaller
@@ -121,16 +123,18 @@ public:
     SongPlayer& player() { return *player_; }
 
 private:
+    void initScene(int scene);
     bool takeMessage();
     bool leaveWhileLoading();
     // again: draws the frame its scene was last advanced to (Scene::draw).
-    int renderFrame(float time, int order, int row, int choiceRow, bool again);
+    int renderFrame(float time, int order, int row, int choiceRow, bool again, bool& drawn);
     int drawFrame(float time, int order, int row, int choiceRow, bool again);
     int drawHeld();
     void notePictureSize();
     void drawLoadingPiece(const LoadingPiece& piece);
 
     bool quit_ = false;
+    bool openedOutput_ = false;
     ShowControls* controls_ = nullptr;
     bool held_ = false;
     ShowMoment lastDrawn_;           // the moment the last pass drew (or a seek landed on)

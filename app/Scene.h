@@ -17,10 +17,13 @@ class Scene {
 public:
     virtual ~Scene() = default;
     // One-time preparation behind the loading bar: textures, meshes, fonts.
-    virtual bool init(SongPosition position, float time) = 0;
+    // False when one of its texture programs was refused: that texture
+    // stays black and the scene plays all the same.
+    [[nodiscard]] virtual bool init(SongPosition position, float time) = 0;
     // One complete frame; time is seconds since the main loop began: the
     // scene's state moved on to it, then drawn.
-    bool render(SongPosition position, float time)
+    // False when nothing could be drawn (see draw).
+    [[nodiscard]] bool render(SongPosition position, float time)
     {
         advance(position, time);
         return draw(position, time);
@@ -32,8 +35,9 @@ public:
     // next to nothing so.
     virtual void advance(SongPosition position, float time) = 0;
     // Draws the frame advanced to last (same position and time), changing
-    // nothing: drawn again, it is the same picture.
-    virtual bool draw(SongPosition position, float time) = 0;
+    // nothing: drawn again, it is the same picture. False when nothing
+    // could be drawn (the last frame stays on screen).
+    [[nodiscard]] virtual bool draw(SongPosition position, float time) = 0;
     // Back to the state before its first frame (as after init): the scene
     // plays again from its first frame, as in a show begun at that moment.
     virtual void rewind() = 0;

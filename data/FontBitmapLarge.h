@@ -3,7 +3,7 @@
 // tools/gen_font (`gen_font data`) from the same strokes as FontBitmap; do not edit.
 // 40 glyphs of 128 x 128 intensity bytes in a 1024 x 1024 atlas, eight to a row: glyph i at
 // column i mod 8, row i / 8, in the glyph order of FontBitmap; the atlas's bytes row by row,
-// packed in runs (scenes/toolkit/RunLength.h).
+// packed in runs (data/RunLength.h).
 
 namespace data {
 

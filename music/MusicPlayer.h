@@ -22,9 +22,10 @@ public:
     // Opens the sound card; without one, a silent device whose position
     // follows the clock, so that whatever follows the song still runs its
     // course. False only when neither opens.
-    bool open(int rate);
-    // The same with a device of the caller's choice (offline rendering, tests).
-    bool open(int rate, std::unique_ptr<platform::AudioDevice> device);
+    [[nodiscard]] bool open(int rate);
+    // The same with a device of the caller's choice (offline rendering,
+    // tests); false when it does not open.
+    [[nodiscard]] bool open(int rate, std::unique_ptr<platform::AudioDevice> device);
     // Loads the blob (32-bit byte count, then an XM module) and starts it,
     // releasing the song held before. False, with error's reason, when the
     // blob is not a playable module or no output is open. The show's own
@@ -32,8 +33,8 @@ public:
     // From fromFrame on (rounded down to its 20 ms block) when given: the
     // song is mixed up to there unheard, so that it sounds as if it had
     // played all along.
-    bool start(const void* blob, LoadError* error = nullptr, LoadMode mode = LoadMode::strict,
-               std::int64_t fromFrame = 0);
+    [[nodiscard]] bool start(const void* blob, LoadError* error = nullptr, LoadMode mode = LoadMode::strict,
+                             std::int64_t fromFrame = 0);
     // The order and row at the end of the 20 ms block audible now; 0 when no song is held.
     std::int32_t currentOrder() const;
     std::int32_t currentRow() const;
@@ -49,6 +50,7 @@ public:
     int channelCount() const { return song_ ? song_->channelCount : 0; }
 
     // For caller-driven devices: refills the blocks the device has played.
+    // False when no song plays (nothing to refill).
     bool service();
     // Holds the sound where it is, or lets it play on, nothing skipped; kept
     // across start. False when no output is open or it cannot hold.

@@ -73,7 +73,8 @@ public:
 
     // One polling step of the output thread, on the caller's thread:
     // refills every block the device has finished with. For caller-driven
-    // devices only; false when nothing is playing or a thread does the work.
+    // devices only; false when nothing is playing or a thread does the work
+    // (nothing for the caller to do either way).
     bool service();
 
     // Mixes the next block of the ring (the write block), records its

@@ -36,28 +36,35 @@ public:
     virtual ~Display() = default;
 
     // Window-system session, the counterpart of registering a window class.
-    virtual bool openSession() = 0;
+    // False when the window system refuses it (or, see below, is missing):
+    // no window can follow. Closing is false when there was none open.
+    [[nodiscard]] virtual bool openSession() = 0;
     virtual bool closeSession() = 0;
     // True when openSession failed because there is no window system to ask
     // at all (no display server): the display has said so in one line, and
     // no window, mode or context could follow.
     virtual bool lacksWindowSystem() const { return false; }
 
-    // A real display-mode change to width x height at bits per pixel.
-    virtual bool changeMode(int width, int height, int bits) = 0;
+    // A real display-mode change to width x height at bits per pixel. False
+    // when the screen has no such mode: it stays as it was.
+    [[nodiscard]] virtual bool changeMode(int width, int height, int bits) = 0;
     virtual void restoreMode() = 0;
     virtual void showCursor(bool visible) = 0;
 
     // Fullscreen: borderless over the changed mode (the desktop display:
     // over the whole monitor at its own mode). Windowed: captioned,
     // resizable, client area width x height, at the screen's top left.
-    // The window stays hidden until show().
-    virtual bool createWindow(const char* title, int width, int height, bool fullscreen) = 0;
+    // The window stays hidden until show(). False when the window system
+    // refuses the window: there is none. Destroying is false when there was
+    // none to destroy.
+    [[nodiscard]] virtual bool createWindow(const char* title, int width, int height, bool fullscreen) = 0;
     virtual bool destroyWindow() = 0;
 
     // Double-buffered RGBA context with a 16-bit depth buffer, OpenGL
     // compatibility (immediate mode), made current on the calling thread.
-    virtual bool createContext() = 0;
+    // False when the driver offers no such context: nothing can be drawn.
+    // Destroying is false when there was none.
+    [[nodiscard]] virtual bool createContext() = 0;
     virtual bool destroyContext() = 0;
 
     virtual void show() = 0;
@@ -119,8 +126,9 @@ public:
     virtual const char* windowSystemExtensions() = 0;
 
     // Reads the frame last drawn (width x height x 3 bytes, RGB, top row
-    // first) into rgb, which must hold width * height * 3 bytes.
-    virtual bool readPixels(std::uint8_t* rgb, int width, int height) = 0;
+    // first) into rgb, which must hold width * height * 3 bytes. False when
+    // the frame cannot be read back: rgb then holds nothing of use.
+    [[nodiscard]] virtual bool readPixels(std::uint8_t* rgb, int width, int height) = 0;
 };
 
 // A window on the desktop through SDL2 (Win32 and WGL on Windows; the page's

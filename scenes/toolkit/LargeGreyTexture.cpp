@@ -1,6 +1,6 @@
 #include "scenes/toolkit/LargeGreyTexture.h"
 
-#include "scenes/toolkit/RunLength.h"
+#include "data/RunLength.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -24,7 +24,7 @@ bool LargeGreyTexture::bind()
     if (name_ == 0 && !failed_) {
         const std::size_t count = std::size_t(side_) * std::size_t(side_);
         std::vector<std::uint8_t> grey(count);
-        if (!unpackRuns(packed_, grey)) {
+        if (!data::unpackRuns(packed_, grey)) {
             failed_ = true;
             return false;
         }

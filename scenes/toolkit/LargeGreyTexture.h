@@ -11,7 +11,7 @@ namespace scenes {
 
 class LargeGreyTexture {
 public:
-    // packed: side x side intensity bytes in runs (RunLength.h); side a
+    // packed: side x side intensity bytes in runs (data/RunLength.h); side a
     // power of two. Keeps the span; needs no GL context yet.
     LargeGreyTexture(std::span<const std::uint8_t> packed, int side);
     ~LargeGreyTexture();

@@ -64,7 +64,7 @@ struct ProbeScene final : Scene {
         inits.push_back(number);
         if (afterInit)
             afterInit(number);
-        return true;
+        return number != refusingScene;
     }
     // Every frame the scene moves on to, drawn or not (a lead-in's).
     void advance(SongPosition position, float time) override { frames.push_back({number, position, time}); }
@@ -77,6 +77,7 @@ struct ProbeScene final : Scene {
     int draws = 0;
     int rewinds = 0;
     int number;
+    int refusingScene = 0; // the number whose init reports a refused program
     std::vector<Frame>& frames;
     std::vector<int>& inits;
     std::function<void(int)>& afterInit;
@@ -98,8 +99,11 @@ protected:
         auto scripted = std::make_unique<ScriptedPlayer>(std::move(script));
         player = scripted.get();
         parts.player = std::move(scripted);
-        for (int i = 0; i < timeline.sceneCount(); ++i)
-            parts.scenes.push_back(std::make_unique<ProbeScene>(i + 1, frames, inits, afterInit));
+        for (int i = 0; i < timeline.sceneCount(); ++i) {
+            auto probe = std::make_unique<ProbeScene>(i + 1, frames, inits, afterInit);
+            probe->refusingScene = refusingScene;
+            parts.scenes.push_back(std::move(probe));
+        }
         parts.songBlob = someBlob;
         auto demo = std::make_unique<Demo>("Over the dunes", displayWidth, displayHeight, 32, true, std::move(parts));
         EXPECT_NE(demo->display(), nullptr);
@@ -110,6 +114,7 @@ protected:
     std::vector<Frame> frames;
     std::vector<int> inits;
     std::function<void(int)> afterInit; // called with the scene's number once it is initialised
+    int refusingScene = 0;              // the scene whose init reports a refused program
 };
 
 TEST_F(DemoTest, LoadingBarGrowsUpTheLeftEdgeInGrey)
@@ -193,6 +198,23 @@ TEST_F(DemoTest, ANinthRowIsBuiltAndPlayedFromItsOrder)
     for (const Frame& frame : frames)
         scenes.push_back(frame.scene);
     EXPECT_EQ(scenes, (std::vector<int>{1, 4, 5, 5, 6, 9}));
+    demo->releaseDisplay();
+}
+
+// A scene whose texture program is refused is named in one line, and the
+// show goes on: it is built like the others and plays when its turn comes.
+TEST_F(DemoTest, ARefusedProgramIsNamedInOneLineAndTheShowGoesOn)
+{
+    refusingScene = 2;
+    auto demo = makeDemo({{0, 0}, {2, 0}, {4, 0}, {16, 48}});
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(demo->startup());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "overthedunes: scene 2 (two): a texture program was refused; it plays with that texture black\n");
+    EXPECT_EQ(inits.size(), 8u);
+    EXPECT_EQ(demo->run(), 0);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1].scene, 2);
     demo->releaseDisplay();
 }
 

@@ -48,7 +48,7 @@ class SurfaceSceneFrames : public SceneFixture<Scene1Surface> {
 protected:
     std::vector<std::uint8_t> frameAt(int order, int row, float time)
     {
-        scene->render(songPosition(order, row), time);
+        EXPECT_TRUE(scene->render(songPosition(order, row), time));
         return readFrame();
     }
 
@@ -57,7 +57,7 @@ protected:
     // as time does not run backwards.
     void darkenGrid(float time)
     {
-        scene->render(songPosition(1, 47), time);
+        EXPECT_TRUE(scene->render(songPosition(1, 47), time));
         ASSERT_EQ(scene->lineFlash(), 0.0f);
     }
 
@@ -170,7 +170,7 @@ TEST_F(SurfaceSceneFrames, LineGridShinesAt06ThroughRow60ThenDies)
     const Step steps[] = {{rowStart + 0.2f, 0.6f - 1.5f * 0.1f}, {rowStart + 0.3f, 0.3f}, {rowStart + 0.5f, 0.0f},
                           {rowStart + 1.1f, 0.0f}};
     for (const Step& s : steps) {
-        scene->render(songPosition(1, 61), s.time);
+        EXPECT_TRUE(scene->render(songPosition(1, 61), s.time));
         EXPECT_NEAR(scene->lineFlash(), s.flash, 1e-5) << s.time;
     }
 }

@@ -126,7 +126,7 @@ TEST(CrystalBeat, HitRowsHoldTheJumpThenItSettles)
 
 class CrystalSceneFrames : public SceneFixture<Scene2Crystal> {
 protected:
-    void renderAt(int order, int row, float time) { scene->render(songPosition(order, row), time); }
+    void renderAt(int order, int row, float time) { EXPECT_TRUE(scene->render(songPosition(order, row), time)); }
 };
 
 TEST_F(CrystalSceneFrames, ShakeTakesThreeValuesOfTheSharedSequenceEveryFrame)

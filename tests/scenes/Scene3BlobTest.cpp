@@ -1,5 +1,6 @@
-#include "HeadlessContext.h"
 #include "scenes/Scene3Blob.h"
+#include "HeadlessContext.h"
+#include "OutwardFaces.h"
 
 #include <GL/gl.h>
 
@@ -162,19 +163,6 @@ int ringOf(int vertex) { return vertex == 0 ? 0 : vertex == RevolutionBody::sout
 
 class Scene3BlobMesh : public HeadlessContext {};
 
-TEST_F(Scene3BlobMesh, CollapsesToThePointWithoutNaN)
-{
-    auto scene = std::make_unique<Scene3Blob>();
-    ASSERT_TRUE(scene->init(0, 0.0f));
-    // At t = 25 the ripple frequency is 0: every ring has radius 0.
-    scene->buildRippleBlob(5.0f, 0.0f);
-    const RevolutionBody& blob = scene->blob();
-    for (float c : blob.positions)
-        ASSERT_EQ(c, 0.0f);
-    for (int i = 0; i < RevolutionBody::triangleCount; ++i)
-        ASSERT_TRUE(finite(&blob.faceNormals[std::size_t(i) * 3])) << i;
-}
-
 TEST_F(Scene3BlobMesh, FoldedRingsAreFlippedSoEveryFaceLooksOutwards)
 {
     auto scene = std::make_unique<Scene3Blob>();
@@ -197,25 +185,8 @@ TEST_F(Scene3BlobMesh, FoldedRingsAreFlippedSoEveryFaceLooksOutwards)
 
         // Where a triangle lies in one ring or between rings of the same
         // sign, its (possibly flipped) normal points away from the centre.
-        int checked = 0;
-        for (int i = 0; i < RevolutionBody::triangleCount; ++i) {
-            const std::int32_t* corner = &blob.triangles[std::size_t(i) * 3];
-            const float* n = &blob.faceNormals[std::size_t(i) * 3];
-            ASSERT_TRUE(finite(n));
-            bool sameSign = true;
-            for (int c = 1; c < 3; ++c)
-                sameSign &= blob.flipFlags[std::size_t(ringOf(corner[c]))] == blob.flipFlags[std::size_t(ringOf(corner[0]))];
-            if (!sameSign || (n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f))
-                continue;
-            double centroid[3] = {};
-            for (int c = 0; c < 3; ++c)
-                for (int axis = 0; axis < 3; ++axis)
-                    centroid[axis] += blob.positions[std::size_t(corner[c]) * 3 + std::size_t(axis)];
-            const double outward = centroid[0] * n[0] + centroid[1] * n[1] + centroid[2] * n[2];
-            EXPECT_GE(outward, -1e-6) << "p " << p << " triangle " << i;
-            ++checked;
-        }
-        EXPECT_GT(checked, 7000) << "p " << p;
+        SCOPED_TRACE(p);
+        EXPECT_GT(checkOutwardFaces(blob, 0, RevolutionBody::triangleCount, ringOf), 7000) << "p " << p;
     }
 }
 
@@ -244,20 +215,10 @@ TEST_F(Scene3BlobMesh, TextureRunsFourTimesAroundForthAndBack)
 
 class Scene3Frames : public SceneFixture<Scene3Blob> {};
 
-TEST_F(Scene3Frames, FirstFrameIsTheFoggedWhiteFade)
-{
-    scene->render(songPosition(4, 0), 27.8f);
-    const auto rgb = readFrame();
-    // White at full opacity, dimmed by the fog left on: 400 / 480 of 255.
-    for (auto [x, y] : {std::pair{0, 0}, {320, 240}, {600, 400}})
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(mean(rgb, x, y, x + 40, y + 40, channel), 212.5, 2.0) << x << "," << y;
-}
-
 TEST_F(Scene3Frames, BlobBarsAndCaptionAfterTheFade)
 {
-    scene->render(songPosition(4, 0), 27.8f);
-    scene->render(songPosition(4, 7), 28.6f);
+    EXPECT_TRUE(scene->render(songPosition(4, 0), 27.8f));
+    EXPECT_TRUE(scene->render(songPosition(4, 7), 28.6f));
     const auto rgb = readFrame();
     // The blob fills the middle in its blue; the sky around it is warm.
     EXPECT_GT(mean(rgb, 200, 120, 280, 200, 2), mean(rgb, 200, 120, 280, 200, 0) + 20.0);

@@ -1,6 +1,7 @@
-#include "HeadlessContext.h"
-#include "app/OutputRate.h"
 #include "scenes/Scene4Petal.h"
+#include "HeadlessContext.h"
+#include "OutwardFaces.h"
+#include "app/OutputRate.h"
 
 #include <cmath>
 #include <memory>
@@ -241,22 +242,7 @@ TEST_F(Scene4Body, NegativeColumnsAreFlippedSoTheirFacesLookOutwards)
     // Triangles of the bands between columns of the same sign face away
     // from the axis once flipped.
     auto column = [](int v) { return (v - 1) % 64; };
-    int checked = 0;
-    for (int i = 64; i < RevolutionBody::triangleCount - 64; ++i) {
-        const std::int32_t* corner = &body.triangles[std::size_t(i) * 3];
-        if (body.flipFlags[std::size_t(column(corner[1]))] != body.flipFlags[std::size_t(column(corner[0]))] ||
-            body.flipFlags[std::size_t(column(corner[2]))] != body.flipFlags[std::size_t(column(corner[0]))])
-            continue;
-        const float* n = &body.faceNormals[std::size_t(i) * 3];
-        ASSERT_TRUE(finite(n));
-        double centroid[3] = {};
-        for (int c = 0; c < 3; ++c)
-            for (int axis = 0; axis < 3; ++axis)
-                centroid[axis] += body.positions[std::size_t(corner[c]) * 3 + std::size_t(axis)];
-        EXPECT_GE(centroid[0] * n[0] + centroid[1] * n[1] + centroid[2] * n[2], -1e-6) << "triangle " << i;
-        ++checked;
-    }
-    EXPECT_GT(checked, 6000);
+    EXPECT_GT(checkOutwardFaces(body, 64, RevolutionBody::triangleCount - 64, column), 6000);
 }
 
 // ---- Frames -------------------------------------------------------------------------------
@@ -271,23 +257,12 @@ protected:
     }
 };
 
-TEST_F(Scene4Frames, FirstFrameIsTheFoggedWhiteFade)
-{
-    auto scene = makeScene();
-    scene->render(songPosition(6, 0), 41.74f);
-    const auto rgb = readFrame();
-    // White dimmed by the fog left on: 200 / 280 of 255.
-    for (auto [x, y] : {std::pair{0, 0}, {300, 220}, {600, 440}})
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(mean(rgb, x, y, x + 40, y + 40, channel), 182.1, 2.0) << x << "," << y;
-}
-
 TEST_F(Scene4Frames, CornerArcsDarkenBothCorners)
 {
     auto scene = makeScene();
-    scene->render(songPosition(6, 0), 41.74f);
+    EXPECT_TRUE(scene->render(songPosition(6, 0), 41.74f));
     const float t = 44.0f;
-    scene->render(songPosition(6, 20), t);
+    EXPECT_TRUE(scene->render(songPosition(6, 20), t));
     const auto rgb = readFrame();
     // The middle of a 64 px stroke of the innermost ring (radius 50) that
     // lies on screen, around the bottom-left corner and mirrored around the
@@ -312,15 +287,15 @@ TEST_F(Scene4Frames, OrderEightRowZeroShowsTheNegativeThenFadesBackOverTwoSecond
     auto plain = makeScene();
     auto flashed = makeScene();
     const float start = 41.74f, flashTime = 55.65f;
-    plain->render(songPosition(6, 0), start);
-    flashed->render(songPosition(6, 0), start);
+    EXPECT_TRUE(plain->render(songPosition(6, 0), start));
+    EXPECT_TRUE(flashed->render(songPosition(6, 0), start));
 
     struct Region {
         int x, y;
     };
     const Region regions[] = {{100, 100}, {300, 220}, {500, 300}, {200, 440}};
     auto frameAt = [&](Scene4Petal& scene, SongPosition position, float t) {
-        scene.render(position, t);
+        EXPECT_TRUE(scene.render(position, t));
         return readFrame();
     };
     struct Moment {

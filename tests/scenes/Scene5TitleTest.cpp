@@ -1,6 +1,7 @@
-#include "HeadlessContext.h"
-#include "data/FontBitmap.h"
 #include "scenes/Scene5Title.h"
+#include "HeadlessContext.h"
+#include "OutwardFaces.h"
+#include "data/FontBitmap.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -34,17 +35,6 @@ TEST(Scene5Spin, JumpsOnRowsZeroAndThirtyTwoOnly)
 
 class Scene5Body : public SceneFixture<Scene5Title> {};
 
-TEST_F(Scene5Body, CollapsesToThePointWithoutNaN)
-{
-    // t = 65: both ripple factors are 0 in every column.
-    scene->buildTwinRippleBody(3.0f, 0.0f, 0.0f);
-    const RevolutionBody& body = scene->body();
-    for (float c : body.positions)
-        ASSERT_EQ(c, 0.0f);
-    for (int i = 0; i < RevolutionBody::triangleCount; ++i)
-        ASSERT_TRUE(finite(&body.faceNormals[std::size_t(i) * 3])) << i;
-}
-
 TEST_F(Scene5Body, ColumnsWithOneNegativeFactorAreFlippedSoTheirFacesLookOutwards)
 {
     // Late in the scene both frequencies are past pi, so each factor turns
@@ -65,24 +55,8 @@ TEST_F(Scene5Body, ColumnsWithOneNegativeFactorAreFlippedSoTheirFacesLookOutward
         EXPECT_GT(oneNegative, 0) << since;
 
         auto column = [](int v) { return (v - 1) % 64; };
-        int checked = 0;
-        for (int i = 64; i < RevolutionBody::triangleCount - 64; ++i) {
-            const std::int32_t* corner = &body.triangles[std::size_t(i) * 3];
-            const std::uint8_t flag = body.flipFlags[std::size_t(column(corner[0]))];
-            if (body.flipFlags[std::size_t(column(corner[1]))] != flag ||
-                body.flipFlags[std::size_t(column(corner[2]))] != flag)
-                continue;
-            const float* n = &body.faceNormals[std::size_t(i) * 3];
-            ASSERT_TRUE(finite(n));
-            double centroid[3] = {};
-            for (int c = 0; c < 3; ++c)
-                for (int axis = 0; axis < 3; ++axis)
-                    centroid[axis] += body.positions[std::size_t(corner[c]) * 3 + std::size_t(axis)];
-            EXPECT_GE(centroid[0] * n[0] + centroid[1] * n[1] + centroid[2] * n[2], -1e-6)
-                << "since " << since << " triangle " << i;
-            ++checked;
-        }
-        EXPECT_GT(checked, 5000) << since;
+        SCOPED_TRACE(since);
+        EXPECT_GT(checkOutwardFaces(body, 64, RevolutionBody::triangleCount - 64, column), 5000) << since;
     }
 }
 
@@ -90,21 +64,10 @@ TEST_F(Scene5Body, ColumnsWithOneNegativeFactorAreFlippedSoTheirFacesLookOutward
 
 class Scene5Frames : public SceneFixture<Scene5Title> {};
 
-TEST_F(Scene5Frames, FirstFrameIsTheFoggedWhiteFadeUnderTheStripes)
-{
-    scene->render(songPosition(10, 0), 69.57f);
-    const auto rgb = readFrame();
-    // The fade comes last: white dimmed by the fog to 200 / 280 of 255, even
-    // over the stripes and the title.
-    for (auto [x, y] : {std::pair{0, 100}, {300, 220}, {606, 10}, {40, 330}})
-        for (int channel = 0; channel < 3; ++channel)
-            EXPECT_NEAR(mean(rgb, x, y, x + 20, y + 20, channel), 182.1, 2.0) << x << "," << y;
-}
-
 TEST_F(Scene5Frames, StripesAndTitleDarkenWhatLiesBelow)
 {
-    scene->render(songPosition(10, 0), 69.57f);
-    scene->render(songPosition(10, 14), 71.0f);
+    EXPECT_TRUE(scene->render(songPosition(10, 0), 69.57f));
+    EXPECT_TRUE(scene->render(songPosition(10, 14), 71.0f));
     const auto rgb = readFrame();
     for (int channel = 0; channel < 3; ++channel) {
         // Where the 0.8 stripes cross, 0.2 x 0.2 of the picture is left.

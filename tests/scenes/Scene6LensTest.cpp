@@ -104,9 +104,10 @@ protected:
     {
         Scene6Lens scene;
         EXPECT_TRUE(scene.init(0, 0.0f));
-        scene.render(songPosition(12, 0), startTime);
-        if (t != startTime)
-            scene.render(position, t);
+        EXPECT_TRUE(scene.render(songPosition(12, 0), startTime));
+        if (t != startTime) {
+            EXPECT_TRUE(scene.render(position, t));
+        }
         return readFrame();
     }
 
@@ -143,16 +144,16 @@ TEST_F(Scene6Frames, OrderThirteenRowZeroTurnsThePictureNegativeForTwoSeconds)
     // Half way through the flash every pixel is mid grey, whatever was below.
     Scene6Lens scene;
     ASSERT_TRUE(scene.init(0, 0.0f));
-    scene.render(songPosition(12, 0), startTime);
-    scene.render(songPosition(13, 0), t);
-    scene.render(songPosition(13, 9), t + 1.0f);
+    EXPECT_TRUE(scene.render(songPosition(12, 0), startTime));
+    EXPECT_TRUE(scene.render(songPosition(13, 0), t));
+    EXPECT_TRUE(scene.render(songPosition(13, 9), t + 1.0f));
     const std::vector<std::uint8_t> halfWay = readFrame();
     const auto [lowest, highest] = std::minmax_element(halfWay.begin(), halfWay.end());
     EXPECT_GE(*lowest, 126);
     EXPECT_LE(*highest, 129);
 
     // Two seconds after the row the picture is itself again.
-    scene.render(songPosition(13, 18), t + 2.0f);
+    EXPECT_TRUE(scene.render(songPosition(13, 18), t + 2.0f));
     const std::vector<std::uint8_t> after = readFrame();
     const std::vector<std::uint8_t> unflashed = frameAt(songPosition(13, 18), t + 2.0f);
     EXPECT_EQ(after, unflashed);

@@ -78,8 +78,8 @@ protected:
     {
         Scene7Greetings scene;
         EXPECT_TRUE(scene.init(0, 0.0f));
-        scene.render(songPosition(14, 0), t0);
-        scene.render(songPosition(14, 0), t);
+        EXPECT_TRUE(scene.render(songPosition(14, 0), t0));
+        EXPECT_TRUE(scene.render(songPosition(14, 0), t));
         return readFrame();
     }
 

@@ -40,7 +40,7 @@ protected:
 
     std::vector<std::uint8_t> frameAt(float sinceStart)
     {
-        scene.render(songPosition(16, 0), startTime + sinceStart);
+        EXPECT_TRUE(scene.render(songPosition(16, 0), startTime + sinceStart));
         return readFrame();
     }
 

@@ -5,10 +5,10 @@
 //   gen_bulb OUTPUT_FOLDER          writes BulbImage and BulbImageLarge
 //   gen_bulb --preview OUT.png      writes the image as a PNG
 
+#include "data/RunLength.h"
 #include "tools/gen_bulb/BulbDrawing.h"
 #include "tools/gen_font/ByteArrayFile.h"
 #include "tools/gen_font/PngWriter.h"
-#include "scenes/toolkit/RunLength.h"
 
 #include <cstdio>
 #include <string>
@@ -71,15 +71,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::vector<unsigned char> packed = scenes::packRuns(drawBulbImage(genbulb::largeBulbScale));
+    const std::vector<unsigned char> packed = data::packRuns(drawBulbImage(genbulb::largeBulbScale));
     ByteArrayFile large;
     large.stem = "BulbImageLarge";
     large.arrayName = "bulbImageLarge";
     large.sizeExpression = std::to_string(packed.size());
-    large.description =
-        "Scene 1's light bulb at four times its size, for pictures taller than 960 pixels: generated\n"
-        "by tools/gen_bulb (`gen_bulb data`) from the same drawing as BulbImage; do not edit.\n"
-        "1024 x 1024 intensity bytes row by row, packed in runs (scenes/toolkit/RunLength.h).";
+    large.description = "Scene 1's light bulb at four times its size, for pictures taller than 960 pixels: generated\n"
+                        "by tools/gen_bulb (`gen_bulb data`) from the same drawing as BulbImage; do not edit.\n"
+                        "1024 x 1024 intensity bytes row by row, packed in runs (data/RunLength.h).";
     large.bytesPerLine = 32;
     if (!writeByteArrayFiles(first, large, packed)) {
         std::fprintf(stderr, "gen_bulb: cannot write into %s\n", first.c_str());

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-namespace scenes {
+namespace data {
 
 inline std::vector<std::uint8_t> packRuns(std::span<const std::uint8_t> bytes)
 {
@@ -66,4 +66,4 @@ inline bool unpackRuns(std::span<const std::uint8_t> packed, std::span<std::uint
     return to == out.size();
 }
 
-} // namespace scenes
+} // namespace data
