@@ -3,6 +3,8 @@
 // channel keeps while one runs, and the two ways it moves (a tick forward,
 // or a jump to a position by effect L).
 
+#include "music/XmFormat.h"
+
 #include <array>
 #include <cstdint>
 
@@ -16,12 +18,6 @@ struct EnvelopePoint {
 };
 
 using Envelope = std::array<EnvelopePoint, envelopePointCount>;
-
-namespace envelopeFlag {
-constexpr std::uint8_t on = 1;
-constexpr std::uint8_t sustain = 2;
-constexpr std::uint8_t loop = 4;
-} // namespace envelopeFlag
 
 // An instrument's envelope as the steps below read it. The loader keeps the
 // count at 12 or below and the sustain and loop points inside it.

@@ -673,15 +673,9 @@ SampleStorage ModuleReader::readSampleHeader(XmSample& sample, std::int64_t head
     std::uint32_t loopLength = readLe32(b + 8);
     sample.volume = b[12];
     sample.finetune = std::int8_t(b[13]);
-    sample.loopKind = loopKind::none;
-    sample.bits = 8;
     const std::uint8_t type = b[14];
-    if (type & 0x01)
-        sample.loopKind = loopKind::forward;
-    if (type & 0x02)
-        sample.loopKind = loopKind::pingPong;
-    if (type & 0x10)
-        sample.bits = 16;
+    sample.loopKind = loopKindOfType(type);
+    sample.bits = (type & sampleType::sixteenBit) ? 16 : 8;
     // Only 8-bit data is ever packed; on 16-bit data the mark means nothing,
     // and an empty sample stores nothing, packed or not.
     SampleStorage storage;

@@ -7,6 +7,7 @@
 #include "music/ChannelState.h"
 #include "music/Envelope.h"
 #include "music/MixVoice.h"
+#include "music/XmFormat.h"
 
 #include <array>
 #include <cstdint>
@@ -34,12 +35,6 @@ struct XmPattern {
     std::int32_t rowCount = 0;
     std::vector<PatternCell> cells; // row by row, channel by channel
 };
-
-namespace loopKind {
-constexpr std::uint8_t none = 1;
-constexpr std::uint8_t forward = 2;
-constexpr std::uint8_t pingPong = 4;
-} // namespace loopKind
 
 struct XmSample {
     std::vector<std::int16_t> data; // length + 8 entries; empty when the length is 0

@@ -4,6 +4,8 @@
 // than the data holds: fixtures that are damaged on purpose. The header sizes
 // may differ from the standard ones, as some trackers' files do.
 
+#include "music/XmFormat.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -48,15 +50,11 @@ struct EnvelopePoint {
     std::uint16_t value = 0; // 0..64
 };
 
-namespace envelopeFlag {
-constexpr std::uint8_t on = 1;
-constexpr std::uint8_t sustain = 2;
-constexpr std::uint8_t loop = 4;
-} // namespace envelopeFlag
-
+// The stored bits are the player's own description of the format.
+namespace envelopeFlag = music::envelopeFlag;
 namespace sampleLoop {
-constexpr std::uint8_t forward = 1;
-constexpr std::uint8_t pingPong = 2;
+constexpr std::uint8_t forward = music::sampleType::forwardLoop;
+constexpr std::uint8_t pingPong = music::sampleType::pingPongLoop;
 } // namespace sampleLoop
 
 struct Sample {

@@ -167,7 +167,7 @@ void writeSampleHeader(ByteWriter& out, const Sample& s, std::uint32_t headerSiz
     header.u32(s.loopLength * width);
     header.u8(s.volume);
     header.u8(std::uint8_t(s.finetune));
-    header.u8(s.type | (s.sixteenBit ? 0x10u : 0u));
+    header.u8(std::uint8_t(s.type | (s.sixteenBit ? music::sampleType::sixteenBit : 0u)));
     header.u8(s.panning);
     header.u8(std::uint8_t(s.relativeNote));
     header.u8(s.adpcm ? adpcmMark : 0); // reserved otherwise
