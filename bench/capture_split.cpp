@@ -17,9 +17,9 @@
 // (show::planRecording, show::partOfRecording). The show is opened small:
 // what a lead-in costs is the scenes' own state, whatever the size.
 
-#include "dunes/CapturePart.h"
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
+#include "tools/dunes/CapturePart.h"
 
 #include <benchmark/benchmark.h>
 

@@ -33,14 +33,6 @@ Sound sound;
 
 } // namespace
 
-// The module has no sound card and no clock of its own: the worklet plays
-// what it mixes and keeps the time. The player's default open, which would
-// ask for these, is never called here.
-namespace platform {
-std::unique_ptr<AudioDevice> createSystemAudioDevice(void (*)(void*), void*) { return nullptr; }
-std::unique_ptr<AudioDevice> createClockAudioDevice() { return nullptr; }
-} // namespace platform
-
 extern "C" {
 
 // Starts the embedded song at rate, heard from fromFrame on (rounded down to

@@ -1,4 +1,4 @@
-#include "dunes/ImageFile.h"
+#include "tools/dunes/ImageFile.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,4 +1,4 @@
-#include "dunes/Numbers.h"
+#include "tools/dunes/Numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dunes/Options.h"
+#include "tools/dunes/Options.h"
 
 #include "app/OutputRate.h"
 

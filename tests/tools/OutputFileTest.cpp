@@ -1,5 +1,5 @@
-#include "dunes/OutputFile.h"
-#include "dunes/OutputFolder.h"
+#include "tools/dunes/OutputFile.h"
+#include "tools/dunes/OutputFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dunes/BoxFilter.h"
+#include "tools/dunes/BoxFilter.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "dunes/CapturePart.h"
+#include "tools/dunes/CapturePart.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "dunes/ExitStatus.h"
+#include "tools/dunes/ExitStatus.h"
 
 #include <cstdio>
 

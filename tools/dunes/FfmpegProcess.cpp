@@ -1,4 +1,4 @@
-#include "dunes/FfmpegProcess.h"
+#include "tools/dunes/FfmpegProcess.h"
 
 #include <signal.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "dunes/ImageFile.h"
+#include "tools/dunes/ImageFile.h"
 
-#include "dunes/OutputFile.h"
+#include "tools/dunes/OutputFile.h"
 
 #include <png.h>
 #include <zlib.h>

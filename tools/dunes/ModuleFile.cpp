@@ -1,4 +1,4 @@
-#include "dunes/ModuleFile.h"
+#include "tools/dunes/ModuleFile.h"
 
 #include "data/SongBlob.h"
 

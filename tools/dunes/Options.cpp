@@ -1,9 +1,9 @@
-#include "dunes/Options.h"
+#include "tools/dunes/Options.h"
 
-#include "dunes/ExitStatus.h"
-#include "dunes/Progress.h"
-#include "dunes/Numbers.h"
-#include "dunes/Temporaries.h"
+#include "tools/dunes/ExitStatus.h"
+#include "tools/dunes/Numbers.h"
+#include "tools/dunes/Progress.h"
+#include "tools/dunes/Temporaries.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "dunes/OutputFile.h"
+#include "tools/dunes/OutputFile.h"
 
-#include "dunes/Temporaries.h"
+#include "tools/dunes/Temporaries.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,7 +1,7 @@
-#include "dunes/OutputFolder.h"
+#include "tools/dunes/OutputFolder.h"
 
-#include "dunes/OutputFile.h"
-#include "dunes/Temporaries.h"
+#include "tools/dunes/OutputFile.h"
+#include "tools/dunes/Temporaries.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "dunes/Progress.h"
+#include "tools/dunes/Progress.h"
 
 #include <unistd.h>
 

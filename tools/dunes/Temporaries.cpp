@@ -1,4 +1,4 @@
-#include "dunes/Temporaries.h"
+#include "tools/dunes/Temporaries.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "dunes/Terminal.h"
+#include "tools/dunes/Terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>

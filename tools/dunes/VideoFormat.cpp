@@ -1,4 +1,4 @@
-#include "dunes/VideoFormat.h"
+#include "tools/dunes/VideoFormat.h"
 
 #include <cstdio>
 

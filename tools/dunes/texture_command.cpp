@@ -4,13 +4,13 @@
 //   dunes texture --list
 
 #include "Command.h"
-#include "dunes/ExitStatus.h"
-#include "dunes/ImageFile.h"
-#include "dunes/Options.h"
-#include "dunes/OutputFile.h"
-#include "dunes/Progress.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "texgen/TextureGenerator.h"
+#include "tools/dunes/ExitStatus.h"
+#include "tools/dunes/ImageFile.h"
+#include "tools/dunes/Options.h"
+#include "tools/dunes/OutputFile.h"
+#include "tools/dunes/Progress.h"
 
 #include <cstdio>
 #include <cstdlib>
