@@ -34,6 +34,7 @@ var DunesPage = {
     lookClock: 0,          // frames played (pauses not) since the song started, then
     lookAt: -1,            // performance.now() of the last look
     frameGap: 0,           // seconds between the page's frames lately, on average
+    drawTime: 0,           // seconds from a look to the end of its frame's drawing, lately
 
     // The page reads the output's latency once, as the context starts
     // (Module.audioLatency; Firefox is not asked, see page/index.html): in
@@ -44,13 +45,30 @@ var DunesPage = {
       return Module['audioLatency'] || 0;
     },
 
+    // The output's own timestamp (the context time whose sound leaves the
+    // device, and when), taken once a frame as it is looked at; null where
+    // the browser gives none yet.
+    stamp: null,
+    takeStamp: function() {
+      var c = DunesSong.context, stamp = c && c.getOutputTimestamp ? c.getOutputTimestamp() : null;
+      DunesSong.stamp = stamp && stamp.performanceTime > 0 ? stamp : null;
+    },
+
+    // The context time being heard now: from the frame's timestamp, so that
+    // no latency is guessed, else the context's clock less the latency read.
+    heardNow: function() {
+      var s = DunesSong;
+      if (s.stamp) return s.stamp.contextTime + (performance.now() - s.stamp.performanceTime) / 1000;
+      return s.context.currentTime - s.latency();
+    },
+
     // The song frame audible ahead seconds from now (at the context's clock
     // less the output's latency), from the last anchor the worklet sent
     // before then; -1 while none of the latest seek has been heard.
     audibleFrame: function(ahead) {
       var s = DunesSong;
       if (!s.context) return -1;
-      var t = s.context.currentTime - s.latency() + (ahead || 0);
+      var t = s.heardNow() + (ahead || 0);
       for (var k = s.anchors.length - 1; k >= 0; k--) {
         var a = s.anchors[k];
         if (a.time <= t) return a.playing ? a.frame + (t - a.time) * s.rate : a.frame;
@@ -65,7 +83,7 @@ var DunesPage = {
     playedFrames: function(ahead) {
       var s = DunesSong;
       if (!s.context) return 0;
-      var t = s.context.currentTime - s.latency() + (ahead || 0);
+      var t = s.heardNow() + (ahead || 0);
       for (var k = s.clockAnchors.length - 1; k >= 0; k--) {
         var a = s.clockAnchors[k];
         if (a.time <= t) return a.playing ? a.total + (t - a.time) * s.rate : a.total;
@@ -79,7 +97,7 @@ var DunesPage = {
     clockFrames: function() {
       var s = DunesSong;
       if (s.firstTime < 0) return 0;
-      return (s.context.currentTime - s.firstTime - s.latency()) * s.rate;
+      return (s.heardNow() - s.firstTime) * s.rate;
     },
 
     heard: function(event) {
@@ -102,8 +120,8 @@ var DunesPage = {
     status: function() {
       var s = DunesSong, audible = s.audibleFrame();
       return {firstTime: s.firstTime, contextTime: s.context ? s.context.currentTime : -1,
-              latency: s.context ? s.latency() : 0, audible: s.clockFrames(),
-              frame: audible, ahead: s.frameGap, blocks: s.positions.length, rate: s.rate, fromFrame: s.fromFrame,
+              latency: s.context ? s.context.currentTime - s.heardNow() : 0, audible: s.clockFrames(),
+              frame: audible, ahead: s.drawTime, blocks: s.positions.length, rate: s.rate, fromFrame: s.fromFrame,
               paused: s.paused, generation: s.generation, state: s.context ? s.context.state : 'none'};
     }
   },
@@ -172,23 +190,29 @@ var DunesPage = {
   },
 
   // A frame starts: the song frame its picture is to show is the one heard
-  // when the picture is seen, a frame's drawing from now. The time a frame
-  // takes is judged from the gaps between the last frames (on a software
-  // renderer some 70 ms, which the picture would otherwise trail the sound
-  // by).
+  // when the picture is handed to the screen, a frame's drawing from now.
+  // The drawing's time is judged from the last frames (on a software
+  // renderer some 15 to 70 ms, which the picture would otherwise trail the
+  // sound by): from each look to the end of the animation frame's work, which
+  // a microtask queued now marks. Not the gap between frames: a frame drawn
+  // for a whole gap ahead shows each change up to a frame early.
   dunes_songLook__deps: ['$DunesSong'],
   dunes_songLook: function() {
     var s = DunesSong, now = performance.now();
     if (s.lookAt >= 0) s.frameGap += (Math.min(0.25, (now - s.lookAt) / 1000) - s.frameGap) * 0.2;
     s.lookAt = now;
+    s.takeStamp();
+    queueMicrotask(function() {
+      s.drawTime += (Math.min(0.25, (performance.now() - now) / 1000) - s.drawTime) * 0.2;
+    });
     // Never back within one seek: the frame's drawing time, guessed anew
     // each frame, may shrink by more than the time that passed, and a
     // position going back is the song starting over to the show.
-    var frame = s.audibleFrame(s.frameGap);
+    var frame = s.audibleFrame(s.drawTime);
     if (s.lookGeneration == s.generation && frame >= 0 && frame < s.lookFrame) frame = s.lookFrame;
     s.lookFrame = frame;
     s.lookGeneration = s.generation;
-    s.lookClock = Math.max(s.lookClock, s.playedFrames(s.frameGap));
+    s.lookClock = Math.max(s.lookClock, s.playedFrames(s.drawTime));
   },
 
   // The show's clock at the last look: frames played since the song
