@@ -33,6 +33,7 @@ var DunesPage = {
     lookGeneration: -1,    // the seek it was looked at in
     lookClock: 0,          // frames played (pauses not) since the song started, then
     lookAt: -1,            // performance.now() of the last look
+    lookHeard: -1,         // the context time heard at the last look
     frameGap: 0,           // seconds between the page's frames lately, on average
     drawTime: 0,           // seconds from a look to the end of its frame's drawing, lately
 
@@ -162,6 +163,7 @@ var DunesPage = {
     // started (dunes_songPause).
     s.node.port.postMessage({bytes: bytes, rate: rate, fromFrame: fromFrame, paused: s.paused});
     Module['audioStatus'] = s.status;
+    Module['audioHeardAtLook'] = function() { return s.lookHeard; };
     return 1;
   },
 
@@ -202,6 +204,7 @@ var DunesPage = {
     if (s.lookAt >= 0) s.frameGap += (Math.min(0.25, (now - s.lookAt) / 1000) - s.frameGap) * 0.2;
     s.lookAt = now;
     s.takeStamp();
+    s.lookHeard = s.heardNow();
     queueMicrotask(function() {
       s.drawTime += (Math.min(0.25, (performance.now() - now) / 1000) - s.drawTime) * 0.2;
     });

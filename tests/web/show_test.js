@@ -118,7 +118,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     // a frame's drawing (the page's ahead) after it was read.
     let worst = 0, worstAt = null;
     for (const { state: s, audio: a } of samples) {
-      const heard = s.positionTime - a.firstTime - a.latency + (a.ahead || 0);
+      const heard = s.positionTime - a.firstTime + (a.ahead || 0);
       const span = timeline.get(s.position);
       if (!span) fail(`position ${s.position} is not in the timeline`);
       const early = span[0] * blockSeconds - heard;             // the position comes before it is heard
