@@ -170,22 +170,8 @@ run_on_display() {
     echo "scene 2 three seconds on: grey mean $mean"
     [ "$mean" -gt 95 ] || fail "three seconds into scene 2 the picture is not scene 2's ($shots/scene2.png)"
 
-    # A key held as a hand holds it: the main loop reads the key table only
-    # on passes without a message.
-    timeout 10 xdotool windowfocus --sync "$window" || true
-    xdotool keydown Escape
-    sleep 0.5
-    xdotool keyup Escape
-    for _ in $(seq 1 300); do
-        kill -0 $pid 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 $pid 2>/dev/null && fail "overthedunes.exe did not end on Esc"
-    trap - EXIT
-    local status=0
-    wait $pid || status=$?
-    echo "overthedunes.exe exited with status $status"
-    [ "$status" -eq 0 ]
+    end_with_escape
+    echo "overthedunes.exe exited with status 0"
 }
 
 # The PSNR in dB between a picture and itself shrunk to 640x480 and grown
@@ -246,6 +232,8 @@ wait_for_first_frame() {
     done
     fail "the show did not start within 2 minutes of its window opening"
 }
+# A key held as a hand holds it: the main loop reads the key table only on
+# passes without a message.
 end_with_escape() {
     timeout 10 xdotool windowfocus --sync "$window" || true
     xdotool keydown Escape
