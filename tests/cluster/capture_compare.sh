@@ -1,6 +1,13 @@
 # Sourced by the cluster tests: a short, small capture split into parts,
 # the one-machine capture to hold the joined parts against, and the
-# comparison. Needs $dunes, $work and fail() from the test.
+# comparison. Needs $dunes and $work from the test.
+
+# A failure is counted and the test goes on, so that one run names them all.
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
 
 # 2 s across the start of order 2 (13.9 s), so that a part starts inside a
 # scene that began in the part before and draws its lead-in itself; small,

@@ -16,11 +16,6 @@ for program in ffmpeg ffprobe python3; do
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/dunes-kubernetes.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 source "$(dirname "$0")/capture_compare.sh"
 
 # The fields the test needs, one a line: mode, completions, image, command, the argument.

@@ -44,11 +44,6 @@ stop_daemons() {
 trap 'stop_daemons; rm -rf "$work"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 # The daemons' logs, when something went wrong.
 show_logs() {
   local log

@@ -37,11 +37,6 @@ stop_sshd() {
 trap 'stop_sshd; rm -rf "$work"; [ -z "$made_run_sshd" ] || rmdir /run/sshd' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 source "$(dirname "$0")/capture_compare.sh"
 
 # The README's line, which must be there word for word: the parts over the
