@@ -35,6 +35,11 @@ public:
     // end of the block that holds it. Past the blocks found (the show has
     // ended by then), the last one found.
     app::ShowMoment at(double time) const;
+    // The row playing at a frame of the song itself: the last to have
+    // started by then (rows start on ticks, mostly inside a block). The
+    // picture that follows the sound as it is heard shows a row from here
+    // on: at() shows it from its block's start, up to a block early.
+    app::ShowMoment playingAt(double time) const;
     // The first moment the show has ended at (a block's start), and the
     // first at which scene (0 ... sceneCount - 1) plays; 0 before find.
     double showEnd() const { return showEnd_; }
@@ -42,6 +47,8 @@ public:
 
 private:
     std::vector<std::uint16_t> positions_; // per block: order * 256 + row
+    std::vector<std::int64_t> rowFrames_;     // every row's first frame, up to the blocks' end
+    std::vector<std::uint16_t> rowPositions_; // and its order * 256 + row
     std::vector<double> sceneStarts_;
     double showEnd_ = 0.0;
 };

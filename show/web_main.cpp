@@ -160,9 +160,14 @@ public:
 private:
     static void refill(void* user) { static_cast<PageSongPlayer*>(user)->clock_->player().service(); }
 
-    // The position heard at the song frame looked at, from the song's
+    // The row playing at the song frame looked at, from the song's
     // positions found once: the worklet's word on each block it mixes may
     // reach a page busy drawing late, the song frame it plays at does not.
+    // A row is shown from its own first frame, with its drum hit, not from
+    // the start of the block it starts in. But never before the row the
+    // start or the last seek was led in to: that is the row at its block's
+    // end (as `dunes frame` draws the moment), and a row taken back would
+    // be the song going back to the show.
     int position() const
     {
         const int at = platform::pageSongPosition();
@@ -170,8 +175,9 @@ private:
             return 0;
         if (heard_ == nullptr || !heard_->found())
             return at;
-        const app::ShowMoment moment = heard_->at(platform::pageSongFrames() / rate_);
-        return app::songPosition(moment.order, moment.row);
+        const app::ShowMoment moment = heard_->playingAt(platform::pageSongFrames() / rate_);
+        const app::ShowMoment landed = heard_->at(double(fromFrame_) / rate_);
+        return std::max(app::songPosition(moment.order, moment.row), app::songPosition(landed.order, landed.row));
     }
 
     std::int64_t fromFrame_;

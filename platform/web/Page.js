@@ -35,7 +35,6 @@ var DunesPage = {
     lookAt: -1,            // performance.now() of the last look
     lookHeard: -1,         // the context time heard at the last look
     frameGap: 0,           // seconds between the page's frames lately, on average
-    drawTime: 0,           // seconds from a look to the end of its frame's drawing, lately
 
     // The page reads the output's latency once, as the context starts
     // (Module.audioLatency; Firefox is not asked, see page/index.html): in
@@ -47,19 +46,32 @@ var DunesPage = {
     },
 
     // The output's own timestamp (the context time whose sound leaves the
-    // device, and when), taken once a frame as it is looked at; null where
-    // the browser gives none yet.
-    stamp: null,
+    // device, and when, in performance.now()'s milliseconds), taken once a
+    // frame as it is looked at; stampAt < 0 where the browser gives none yet.
+    // Firefox takes the output's latency off both: the context time it
+    // gives is the one heard now, but the time it gives for it is now less
+    // that latency too, which would have it heard a latency early (the
+    // picture drawn that much ahead of the sound). Its context clock stands
+    // still within a task, so the latency is its clock less that context
+    // time, read together.
+    stampContext: 0,
+    stampAt: -1,
     takeStamp: function() {
-      var c = DunesSong.context, stamp = c && c.getOutputTimestamp ? c.getOutputTimestamp() : null;
-      DunesSong.stamp = stamp && stamp.performanceTime > 0 ? stamp : null;
+      var s = DunesSong, c = s.context, stamp = c && c.getOutputTimestamp ? c.getOutputTimestamp() : null;
+      if (!stamp || !(stamp.performanceTime > 0)) {
+        s.stampAt = -1;
+        return;
+      }
+      var shifted = /Firefox\//.test(navigator.userAgent);
+      s.stampContext = stamp.contextTime;
+      s.stampAt = stamp.performanceTime + (shifted ? Math.max(0, c.currentTime - stamp.contextTime) * 1000 : 0);
     },
 
     // The context time being heard now: from the frame's timestamp, so that
     // no latency is guessed, else the context's clock less the latency read.
     heardNow: function() {
       var s = DunesSong;
-      if (s.stamp) return s.stamp.contextTime + (performance.now() - s.stamp.performanceTime) / 1000;
+      if (s.stampAt >= 0) return s.stampContext + (performance.now() - s.stampAt) / 1000;
       return s.context.currentTime - s.latency();
     },
 
@@ -122,7 +134,7 @@ var DunesPage = {
       var s = DunesSong, audible = s.audibleFrame();
       return {firstTime: s.firstTime, contextTime: s.context ? s.context.currentTime : -1,
               latency: s.context ? s.context.currentTime - s.heardNow() : 0, audible: s.clockFrames(),
-              frame: audible, ahead: s.drawTime, blocks: s.positions.length, rate: s.rate, fromFrame: s.fromFrame,
+              frame: audible, ahead: s.frameGap, blocks: s.positions.length, rate: s.rate, fromFrame: s.fromFrame,
               paused: s.paused, generation: s.generation, state: s.context ? s.context.state : 'none'};
     }
   },
@@ -192,12 +204,12 @@ var DunesPage = {
   },
 
   // A frame starts: the song frame its picture is to show is the one heard
-  // when the picture is handed to the screen, a frame's drawing from now.
-  // The drawing's time is judged from the last frames (on a software
-  // renderer some 15 to 70 ms, which the picture would otherwise trail the
-  // sound by): from each look to the end of the animation frame's work, which
-  // a microtask queued now marks. Not the gap between frames: a frame drawn
-  // for a whole gap ahead shows each change up to a frame early.
+  // when the picture reaches the screen. That is not when the page's script
+  // is done with it: the GL work runs on after it (on a software renderer
+  // some 15 to 70 ms, which the picture would otherwise trail the sound
+  // by), then the browser composites. The browser begins its next frame
+  // once this one is on its way to the screen, so the picture is taken as
+  // seen a frame's gap from its look, the gap judged from the last frames.
   dunes_songLook__deps: ['$DunesSong'],
   dunes_songLook: function() {
     var s = DunesSong, now = performance.now();
@@ -205,17 +217,14 @@ var DunesPage = {
     s.lookAt = now;
     s.takeStamp();
     s.lookHeard = s.heardNow();
-    queueMicrotask(function() {
-      s.drawTime += (Math.min(0.25, (performance.now() - now) / 1000) - s.drawTime) * 0.2;
-    });
-    // Never back within one seek: the frame's drawing time, guessed anew
-    // each frame, may shrink by more than the time that passed, and a
-    // position going back is the song starting over to the show.
-    var frame = s.audibleFrame(s.drawTime);
+    // Never back within one seek: the gap, judged anew each frame, may
+    // shrink by more than the time that passed, and a position going back
+    // is the song starting over to the show.
+    var frame = s.audibleFrame(s.frameGap);
     if (s.lookGeneration == s.generation && frame >= 0 && frame < s.lookFrame) frame = s.lookFrame;
     s.lookFrame = frame;
     s.lookGeneration = s.generation;
-    s.lookClock = Math.max(s.lookClock, s.playedFrames(s.drawTime));
+    s.lookClock = Math.max(s.lookClock, s.playedFrames(s.frameGap));
   },
 
   // The show's clock at the last look: frames played since the song

@@ -99,6 +99,36 @@ TEST(ShowStart, RefusesTheTimelinesEndAndAnyMomentAfterIt)
     EXPECT_TRUE(planShowStart(show::showEndSeconds - lastBlock, start, error)) << error;
 }
 
+// The row playing at a frame against the row recorded at its block's end:
+// the same at every block's last frame; at its first frame the row the
+// block ends on or the one before, never later; and some rows begin inside
+// their block, where the sound's drum hit is (the bulb's first stab, order
+// 1 row 48, a little over 12 ms in): there the row playing changes at the
+// row's own first frame, as the song's clock has it.
+TEST(ShowStart, TheRowPlayingStartsWithinTheBlockThatEndsOnIt)
+{
+    HeardPositions positions;
+    std::string error;
+    ASSERT_TRUE(positions.find(error)) << error;
+    const double frame = 1.0 / app::outputRate;
+    const double block = double(show::blockFrames) * frame;
+    const auto packed = [](const app::ShowMoment& m) { return m.order * 256 + m.row; };
+    int startingInside = 0;
+    for (int b = 1; double(b + 1) * block < positions.showEnd(); ++b) {
+        const int recorded = packed(positions.at(b * block));
+        ASSERT_EQ(packed(positions.playingAt((b + 1) * block - frame)), recorded) << "block " << b;
+        const int first = packed(positions.playingAt(b * block));
+        ASSERT_TRUE(first == recorded || first == packed(positions.at((b - 1) * block))) << "block " << b;
+        startingInside += first != recorded;
+    }
+    EXPECT_GT(startingInside, 100);
+    const std::int64_t stab = show::frameOfRow(1, 48);
+    ASSERT_NE(stab % show::blockFrames, 0);
+    EXPECT_EQ(packed(positions.at(double(stab / show::blockFrames) * block)), 256 + 48);
+    EXPECT_EQ(packed(positions.playingAt(double(stab - 1) * frame)), 256 + 47);
+    EXPECT_EQ(packed(positions.playingAt(double(stab) * frame)), 256 + 48);
+}
+
 // A seek in a show that has played elsewhere (scenes rewound, the scene of
 // the moment led in again) lands on the picture of a show begun at that
 // moment: nothing of the frames played before is left in any scene, nor in

@@ -1,13 +1,14 @@
 // The picture in time with the sound: at the bulb's stabs in scene 1
 // (order 1, rows 48 and 60), the drum hit is heard between the last frame
 // seen without the bulb's flash and the first seen with it, within 20 ms
-// (the median of the stabs). The page
-// plays from 10 s in, at 320 x 240; a sampler of the test's own reads each frame's
-// brightness as it is drawn, with the time it reaches the screen on the
-// audio output's clock (AudioContext.getOutputTimestamp), and the hits are
-// found in `dunes song`'s samples, which the show's node plays (the sound
-// test holds it to that) from the context time it reports for the song's
-// first frame.
+// (the median of the stabs). The page plays from 10 s in, at 320 x 240.
+// A sampler of the test's own reads, as each animation frame begins, the
+// canvas's brightness (the page keeps its pixels): the picture the last
+// frame drew, seen now that the browser has gone on to its next frame. Its
+// time is taken on the audio output's clock (AudioContext.getOutputTimestamp),
+// and the hits are found in `dunes song`'s samples, which the show's node
+// plays (the sound test holds it to that) from the context time it reports
+// for the song's first frame.
 //
 //   node sync_test.js WEB_DIR SONG_WAV TIMELINE_CSV
 //
@@ -23,36 +24,37 @@ const rate = outputRate();
 const from = 10;
 const stabRows = [48, 60];
 const limit = 0.02;
-// Further out of step than this is a fault whatever the machine: more than
-// a frame or two of a slow renderer.
-const grossLimit = 0.1;
 // Frames further apart than this around a stab cannot place its flash
 // within the limit: on a machine too loaded to draw that often the test
 // says so and skips (status 77).
 const widestGap = 0.1;
 
-// The song frame where each stab's drum hits: the steepest rise of the
-// sound's level (in 1 ms windows) over the blocks around the one whose end
-// first shows the row.
+// The song frame where each stab's drum hits: where the sound's level (in
+// 1 ms windows) first rises a third of the way from the block before the
+// row's first block to the loudest of the next two blocks. The row, and
+// its hit, starts somewhere inside the first block that ends on it; the
+// steepest rise would land on a later, louder attack of the stab.
 function hitFrames(song, timeline) {
   const lines = fs.readFileSync(timeline, 'utf8').trim().split('\n').slice(1).map((line) => line.split(',').map(Number));
   const block = Math.floor(rate / 50 / 4) * 4;
   const window = Math.round(rate / 1000);
+  const level = (at) => {
+    let sum = 0;
+    for (let i = at; i < at + window; i++) sum += Math.abs(song[2 * i]) + Math.abs(song[2 * i + 1]);
+    return sum;
+  };
   return stabRows.map((row) => {
     const first = lines.find(([, order, r]) => order === 1 && r === row);
     if (!first) fail(`the timeline has no order 1, row ${row}`);
-    const start = (first[0] - 1) * block, end = (first[0] + 2) * block;
-    let best = -1, bestRise = -Infinity, before = 0;
-    for (let at = start; at + window <= end; at += window) {
-      let level = 0;
-      for (let i = at; i < at + window; i++) level += Math.abs(song[2 * i]) + Math.abs(song[2 * i + 1]);
-      if (at > start && level - before > bestRise) {
-        bestRise = level - before;
-        best = at;
-      }
-      before = level;
-    }
-    return { row, frame: best };
+    const start = first[0] * block, end = (first[0] + 2) * block;
+    let before = 0, count = 0, loudest = 0;
+    for (let at = start - block; at + window <= start; at += window, count++) before += level(at);
+    before /= count;
+    for (let at = start; at + window <= end; at += window) loudest = Math.max(loudest, level(at));
+    if (loudest < 2 * before) fail(`no drum hit at row ${row}: the sound is never twice as loud as before it`);
+    let at = start;
+    while (level(at) < before + (loudest - before) / 3) at += window;
+    return { row, frame: at };
   });
 }
 
@@ -66,16 +68,21 @@ function hitFrames(song, timeline) {
     const { page, console } = await openPage(browser.browser, `${server.url}?t=${from}`, async (page) => {
       await page.setViewport({ width: 320, height: 240 });
       await page.evaluateOnNewDocument((from) => {
-        // After each animation frame's work: the canvas's mean brightness
-        // (read small), and when it is seen on the output's clock.
+        // As each animation frame begins (its first callback; all of a
+        // frame's callbacks are given one time): the canvas's mean
+        // brightness (read small), and the time on the output's clock.
+        // Read then, the sampler's own work delays the next picture like
+        // any of the frame's work, but no drawing is judged by it.
         const frames = window.dunesFrames = [];
         const request = window.requestAnimationFrame.bind(window);
-        let small = null;
-        window.requestAnimationFrame = (callback) => request((time) => {
-          callback(time);
+        let small = null, frameTime = null;
+        const sample = () => {
           const context = window.Module && Module.audioContext;
           const state = window.dunesState;
           if (!context || !state || !state.playing || state.time < from + 1.5 || state.time > from + 4) return;
+          // The output's clock as the page reads it: the context time heard
+          // at performanceTime. Firefox takes the output's latency off that
+          // time as well as off the context time: put back, it is now.
           const canvas = document.getElementById('canvas');
           if (!small) {
             small = document.createElement('canvas');
@@ -87,9 +94,18 @@ function hitFrames(song, timeline) {
           const pixels = draw.getImageData(0, 0, 32, 24).data;
           let sum = 0;
           for (let i = 0; i < pixels.length; i += 4) sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+          // After the read, which waits for the picture's drawing to end.
           const stamp = context.getOutputTimestamp();
-          const seen = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+          const shift = /Firefox\//.test(navigator.userAgent) ? context.currentTime - stamp.contextTime : 0;
+          const seen = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000 - shift;
           frames.push({ seen, brightness: sum / (pixels.length / 4 * 3 * 255) });
+        };
+        window.requestAnimationFrame = (callback) => request((time) => {
+          if (time !== frameTime) {
+            frameTime = time;
+            sample();
+          }
+          callback(time);
         });
       }, from);
     });
@@ -136,15 +152,7 @@ function hitFrames(song, timeline) {
     process.stdout.write(`${lines.join('\n')}\nmedian ${(median * 1000).toFixed(0)} ms; ${frames.length} frames ` +
                          `sampled; the page drew ${(status.ahead * 1000).toFixed(0)} ms ahead, latency ` +
                          `${(status.latency * 1000).toFixed(0)} ms\n`);
-    if (Math.abs(median) > grossLimit) fail(`the flash is seen ${(median * 1000).toFixed(0)} ms from the drum hit`);
-    if (Math.abs(median) > limit) {
-      // On this machine both browsers show the flashes some 20 to 50 ms
-      // early at times (Firefox always), by a cause not yet found: within a
-      // frame or two the figure is reported, not judged, until it is.
-      process.stdout.write(`skipped: ${(median * 1000).toFixed(0)} ms out of step, more than ${limit * 1000} ms: ` +
-                           'reported, not yet judged\n');
-      process.exit(77);
-    }
+    if (Math.abs(median) > limit) fail(`the flash is seen ${(median * 1000).toFixed(0)} ms from the drum hit`);
   } finally {
     await browser.close();
     await server.close();
