@@ -4,11 +4,12 @@
 // (the median of the stabs). The page plays from 10 s in, at 320 x 240.
 // A sampler of the test's own reads, as each animation frame begins, the
 // canvas's brightness (the page keeps its pixels): the picture the last
-// frame drew, seen now that the browser has gone on to its next frame. Its
-// time is taken on the audio output's clock (AudioContext.getOutputTimestamp),
-// and the hits are found in `dunes song`'s samples, which the show's node
-// plays (the sound test holds it to that) from the context time it reports
-// for the song's first frame.
+// frame drew, taken as seen when the read, which waits for its drawing to
+// end, returns (the browser has begun its next frame: the picture is on
+// its way to the screen). Its time is taken on the audio output's clock
+// (AudioContext.getOutputTimestamp), and the hits are found in `dunes
+// song`'s samples, which the show's node plays (the sound test holds it to
+// that) from the context time it reports for the song's first frame.
 //
 //   node sync_test.js WEB_DIR SONG_WAV TIMELINE_CSV
 //
@@ -24,9 +25,9 @@ const rate = outputRate();
 const from = 10;
 const stabRows = [48, 60];
 const limit = 0.02;
-// Frames further apart than this around a stab cannot place its flash
-// within the limit: on a machine too loaded to draw that often the test
-// says so and skips (status 77).
+// The last frame without a flash and the first with it further apart than
+// this cannot place the flash within the limit: on a machine too loaded to
+// draw that often the test says so and skips (status 77).
 const widestGap = 0.1;
 
 // The song frame where each stab's drum hits: where the sound's level (in
@@ -94,7 +95,10 @@ function hitFrames(song, timeline) {
           const pixels = draw.getImageData(0, 0, 32, 24).data;
           let sum = 0;
           for (let i = 0; i < pixels.length; i += 4) sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
-          // After the read, which waits for the picture's drawing to end.
+          // After the read, which waits for the picture's drawing to end:
+          // the context time heard then by the output's timestamp. Firefox
+          // takes the output's latency off that timestamp's time as well as
+          // off its context time: put back, it is now.
           const stamp = context.getOutputTimestamp();
           const shift = /Firefox\//.test(navigator.userAgent) ? context.currentTime - stamp.contextTime : 0;
           const seen = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000 - shift;
@@ -124,16 +128,16 @@ function hitFrames(song, timeline) {
       // The first frame seen from 0.3 s before the hit on whose brightness
       // jumps by a twentieth over the frame before.
       const near = frames.filter((f) => f.seen > heard - 0.3 && f.seen < heard + 0.5);
-      const widest = near.length < 2 ? Infinity : Math.max(...near.slice(1).map((f, k) => f.seen - near[k].seen));
-      if (widest > widestGap) {
-        process.stdout.write(`skipped: ${near.length} frames drawn near the stab at row ${row}, up to ` +
-                             `${(widest * 1000).toFixed(0)} ms apart, cannot place its flash within ${limit * 1000} ms ` +
-                             '(a machine too loaded to judge)\n');
-        process.exit(77);
-      }
       const flash = near.findIndex((f, k) => k > 0 && f.brightness - near[k - 1].brightness > 0.05);
       if (flash < 0) fail(`no frame shows the bulb's flash at row ${row} (${near.length} frames near it: ` +
                           `${near.map((f) => f.brightness.toFixed(2)).join(' ')})`);
+      const gap = near[flash].seen - near[flash - 1].seen;
+      if (gap > widestGap) {
+        process.stdout.write(`skipped: the frames with and without the flash at row ${row} were seen ` +
+                             `${(gap * 1000).toFixed(0)} ms apart, too far to place it within ${limit * 1000} ms ` +
+                             '(a machine too loaded to judge)\n');
+        process.exit(77);
+      }
       // A picture changes only from one frame to the next: in time when the
       // hit is heard between the last frame seen without the flash and the
       // first seen with it. The offset is how far outside that span the
@@ -143,7 +147,7 @@ function hitFrames(song, timeline) {
       const offset = first < heard ? first - heard : before > heard ? before - heard : 0;
       lines.push(`row ${row}: the flash first seen ${((first - heard) * 1000).toFixed(0)} ms after the hit, ` +
                  `the frame before ${((before - heard) * 1000).toFixed(0)} ms: ${(offset * 1000).toFixed(0)} ms ` +
-                 `out of step (frames ${(widest * 1000).toFixed(0)} ms apart at most)`);
+                 'out of step');
       return offset;
     });
     offsets.sort((a, b) => a - b);
