@@ -54,7 +54,8 @@ bool findRowStarts(std::int64_t untilFrame, std::vector<std::int64_t>& frames, s
     music::clearVoices(scratch);
     music::resetPlayback(*song, scratch, app::Demo::audioRate);
     int last = -1;
-    for (std::int64_t frame = 0; frame < untilFrame; frame += song->play.samplesPerTick) {
+    for (std::int64_t frame = 0; frame < untilFrame && song->play.samplesPerTick > 0;
+         frame += song->play.samplesPerTick) {
         music::tick(*song);
         const int position = song->play.order * 256 + song->play.row;
         if (position != last) {
@@ -112,7 +113,8 @@ app::ShowMoment HeardPositions::at(double time) const
 app::ShowMoment HeardPositions::playingAt(double time) const
 {
     const auto after = std::upper_bound(rowFrames_.begin(), rowFrames_.end(), songFrameAt(time));
-    const std::uint16_t p = after == rowFrames_.begin() ? 0 : rowPositions_[std::size_t(after - rowFrames_.begin() - 1)];
+    const std::uint16_t p =
+        after == rowFrames_.begin() ? 0 : rowPositions_[std::size_t(after - rowFrames_.begin() - 1)];
     return {time, p / 256, p % 256};
 }
 

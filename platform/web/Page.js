@@ -56,15 +56,15 @@ var DunesPage = {
     // time, read together.
     stampContext: 0,
     stampAt: -1,
+    stampShifted: false,   // Firefox's
     takeStamp: function() {
       var s = DunesSong, c = s.context, stamp = c && c.getOutputTimestamp ? c.getOutputTimestamp() : null;
       if (!stamp || !(stamp.performanceTime > 0)) {
         s.stampAt = -1;
         return;
       }
-      var shifted = /Firefox\//.test(navigator.userAgent);
       s.stampContext = stamp.contextTime;
-      s.stampAt = stamp.performanceTime + (shifted ? Math.max(0, c.currentTime - stamp.contextTime) * 1000 : 0);
+      s.stampAt = stamp.performanceTime + (s.stampShifted ? Math.max(0, c.currentTime - stamp.contextTime) * 1000 : 0);
     },
 
     // The context time being heard now: from the frame's timestamp, so that
@@ -164,6 +164,8 @@ var DunesPage = {
     s.lookGeneration = -1;
     s.lookClock = 0;
     s.lookAt = -1;
+    s.stampAt = -1;
+    s.stampShifted = /Firefox\//.test(navigator.userAgent);
     s.node = new AudioWorkletNode(ctx, 'dunes-sound', {numberOfInputs: 0, outputChannelCount: [2]});
     s.node.port.onmessage = s.heard;
     // Whoever listens to the show's sound (a recorder, an analyser) may
