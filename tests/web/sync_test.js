@@ -1,5 +1,5 @@
 // The picture in time with the sound: at the bulb's stabs in scene 1
-// (order 1, rows 48 and 60), the drum hit is heard between the last frame
+// (order 1, rows 48, 60 and 62), the drum hit is heard between the last frame
 // seen without the bulb's flash and the first seen with it, within 20 ms
 // (the median of the stabs). The page plays from 10 s in, at 320 x 240.
 // A sampler of the test's own reads, as each animation frame begins, the
@@ -23,7 +23,7 @@ const { serve, launch, openPage, waitUntil, outputRate, wavSamples, fail } = req
 
 const rate = outputRate();
 const from = 10;
-const stabRows = [48, 60];
+const stabRows = [48, 60, 62]; // data/SongCues.h's bulbStabRows
 const limit = 0.02;
 // The last frame without a flash and the first with it further apart than
 // this cannot place the flash within the limit: on a machine too loaded to
@@ -125,10 +125,13 @@ function hitFrames(song, timeline) {
     const lines = [];
     const offsets = hits.map(({ row, frame }) => {
       const heard = status.firstTime + (frame - base) / rate;
-      // The first frame seen from 0.3 s before the hit on whose brightness
-      // jumps by a twentieth over the frame before.
-      const near = frames.filter((f) => f.seen > heard - 0.3 && f.seen < heard + 0.5);
-      const flash = near.findIndex((f, k) => k > 0 && f.brightness - near[k - 1].brightness > 0.05);
+      // The first frame seen from 0.15 s before the hit (after the flash
+      // of the stab before, 0.22 s before the last) on whose brightness
+      // jumps by a fiftieth over the frame before: the last stab's flash
+      // lifts the picture by some 0.03 of white, the others by 0.18 to
+      // 0.25; between stabs it moves by 0.01 at most from frame to frame.
+      const near = frames.filter((f) => f.seen > heard - 0.15 && f.seen < heard + 0.5);
+      const flash = near.findIndex((f, k) => k > 0 && f.brightness - near[k - 1].brightness > 0.02);
       if (flash < 0) fail(`no frame shows the bulb's flash at row ${row} (${near.length} frames near it: ` +
                           `${near.map((f) => f.brightness.toFixed(2)).join(' ')})`);
       const gap = near[flash].seen - near[flash - 1].seen;
