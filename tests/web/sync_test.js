@@ -72,8 +72,9 @@ function hitFrames(song, timeline) {
         // As each animation frame begins (its first callback; all of a
         // frame's callbacks are given one time): the canvas's mean
         // brightness (read small), and the time on the output's clock.
-        // Read then, the sampler's own work delays the next picture like
-        // any of the frame's work, but no drawing is judged by it.
+        // Read then, the sampler's work falls between two of the page's
+        // frames like any of a frame's work: the gap between frames, which
+        // the page draws ahead by, counts it.
         const frames = window.dunesFrames = [];
         const request = window.requestAnimationFrame.bind(window);
         let small = null, frameTime = null;
@@ -81,9 +82,6 @@ function hitFrames(song, timeline) {
           const context = window.Module && Module.audioContext;
           const state = window.dunesState;
           if (!context || !state || !state.playing || state.time < from + 1.5 || state.time > from + 4) return;
-          // The output's clock as the page reads it: the context time heard
-          // at performanceTime. Firefox takes the output's latency off that
-          // time as well as off the context time: put back, it is now.
           const canvas = document.getElementById('canvas');
           if (!small) {
             small = document.createElement('canvas');
@@ -98,7 +96,10 @@ function hitFrames(song, timeline) {
           // After the read, which waits for the picture's drawing to end:
           // the context time heard then by the output's timestamp. Firefox
           // takes the output's latency off that timestamp's time as well as
-          // off its context time: put back, it is now.
+          // off its context time: put back, it is now. Its clock moves on
+          // in steps (20 to 40 ms apart on a loaded machine: two frames in
+          // a row may read one time), so one stab's figure may be a step
+          // off; the median of the stabs is judged.
           const stamp = context.getOutputTimestamp();
           const shift = /Firefox\//.test(navigator.userAgent) ? context.currentTime - stamp.contextTime : 0;
           const seen = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000 - shift;
