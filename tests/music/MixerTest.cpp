@@ -167,6 +167,7 @@ TEST(MixRuns, EveryPathGivesThePlainSums)
         data[i] = std::int16_t(i % 7 == 3 ? 32767 : i % 5 == 1 ? -32768 : std::int32_t(i * 2654435761u >> 16));
     const std::int64_t steps[] = {std::int64_t(one / 3), std::int64_t(one - 1), std::int64_t(one),
                                   std::int64_t(one + one / 7 * 5), std::int64_t(3 * one + 12345),
+                                  std::int64_t(one * 15 / 7), // eight frames over 16 values at most
                                   std::int64_t(one * 16 / 7 + 100), // eight frames over 17 values
                                   -std::int64_t(one / 5 + 77), -std::int64_t(2 * one + 999),
                                   -std::int64_t(one * 16 / 7 + 100)};
@@ -246,7 +247,7 @@ TEST(MixRuns, RoundALoopGivesTheSumsOfARunPerPass)
     const Loop loops[] = {{500, 16}, {300, 40}, {0, 600}, {590, 10}};
     const std::int64_t steps[] = {std::int64_t(one / 3), std::int64_t(one - 1), std::int64_t(one),
                                   std::int64_t(one + one / 7 * 5), std::int64_t(2 * one + 12345),
-                                  std::int64_t(one * 16 / 7 + 100)};
+                                  std::int64_t(one * 15 / 7), std::int64_t(one * 16 / 7 + 100)};
     for (const music::MixPath path : {music::MixPath::plain, music::MixPath::sse2, music::MixPath::avx2}) {
         if (!music::mixPathAvailable(path))
             continue;
