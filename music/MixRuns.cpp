@@ -246,32 +246,44 @@ __attribute__((target("avx2"))) inline __m256 interpolateAvx2(__m256i pairs, __m
     return _mm256_add_ps(_mm256_cvtepi32_ps(a), _mm256_mul_ps(_mm256_cvtepi32_ps(difference), f));
 }
 
-// Eight frames moving forward from position by step, where they lie within
-// 16 values of the sample (7 x step < 15 frames) and these can be read: the
-// fractions and the offsets from the first frame's index in 32-bit lanes,
-// straight from the halves of k x step (k = 0 ... 7) and the carry out of
-// the fractions' sum.
+// Eight frames from position by step, where they lie within 16 values of
+// the sample (7 x |step| < 15 frames) and these can be read: the fractions
+// and the offsets from the first frame's index in 32-bit lanes, straight
+// from the halves of k x step (k = 0 ... 7) and the carry out of the
+// fractions' sum. Moving backward, the values are read from 15 before the
+// first frame's index.
 struct NearFrames {
     __m256i stepLow;         // low halves of k x step
-    __m256i stepHighPlusOne; // high halves, plus one
+    __m256i stepHighPlusOne; // high halves, plus one, plus the shift
+    std::int64_t shift;      // 0 forward, 15 backward
+    std::int64_t from;       // the positions that take the near path: from ...
+    std::int64_t below;      // ... below (none when equal)
 
-    __attribute__((target("avx2"))) explicit NearFrames(std::int64_t step)
+    // readable as in MixRun.
+    __attribute__((target("avx2"))) NearFrames(std::int64_t step, std::int64_t readable)
+        : shift(step < 0 ? 15 : 0), from(0), below(0)
     {
         alignas(32) std::int32_t low[8], high[8];
         for (int k = 0; k < 8; ++k) {
             low[k] = std::int32_t(std::uint32_t(std::uint64_t(k * step)));
-            high[k] = std::int32_t((k * step) >> 32) + 1;
+            high[k] = std::int32_t((k * step) >> 32) + 1 + std::int32_t(shift);
         }
         stepLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(low));
         stepHighPlusOne = _mm256_load_si256(reinterpret_cast<const __m256i*>(high));
+        const std::int64_t size = step < 0 ? -step : step;
+        // Values first - shift ... first - shift + 16 are read.
+        if (step != 0 && 7 * size < (std::int64_t(15) << 32) && readable > 16) {
+            from = shift << 32;
+            below = (readable - 16 + shift) << 32;
+        }
     }
 
-    // Whether eight frames of step stay within 16 values.
-    static bool fits(std::int64_t step) { return step > 0 && 7 * step < (std::int64_t(15) << 32); }
-    // The positions below which the frames' values can be read (readable as in MixRun).
-    static std::int64_t readableBelow(std::int64_t readable)
+    // Positions below end only (the first of eight frames that do not pass it).
+    void endBefore(std::int64_t end) { below = std::max(from, std::min(below, end)); }
+
+    bool takes(std::int64_t position) const
     {
-        return readable > 16 ? (readable - 16) << 32 : 0;
+        return std::uint64_t(position - from) < std::uint64_t(below - from);
     }
 
     __attribute__((target("avx2"))) __m256 values(const std::int16_t* data, std::int64_t position) const
@@ -281,7 +293,7 @@ struct NearFrames {
         // No carry where the sum is at least the first fraction (unsigned): -1 there.
         const __m256i noCarry = _mm256_cmpeq_epi32(_mm256_max_epu32(fraction, low), fraction);
         const __m256i offset = _mm256_add_epi32(stepHighPlusOne, noCarry);
-        return interpolateAvx2(windowPairs(data + (position >> 32), offset), fraction);
+        return interpolateAvx2(windowPairs(data + ((position >> 32) - shift), offset), fraction);
     }
 };
 
@@ -291,11 +303,9 @@ struct Avx2Frames {
     NearFrames near;
     std::int64_t position; // frame 0's of the next eight
     std::int64_t step;
-    std::int64_t nearBelow; // positions below this take the near path (0: none)
 
     __attribute__((target("avx2"))) Avx2Frames(std::int64_t start, std::int64_t stepBy, std::int64_t readable)
-        : near(stepBy), position(start), step(stepBy),
-          nearBelow(NearFrames::fits(stepBy) ? NearFrames::readableBelow(readable) : 0)
+        : near(stepBy, readable), position(start), step(stepBy)
     {
         lanesLow = _mm256_setr_epi64x(0, step, 2 * step, 3 * step);
         lanesHigh = _mm256_add_epi64(lanesLow, _mm256_set1_epi64x(4 * step));
@@ -303,12 +313,12 @@ struct Avx2Frames {
 
     // The next n values (1 to 8; those of lanes past n are zero or any), then
     // on by eight frames.
-    __attribute__((target("avx2"))) __m256 next(const std::int16_t* data, std::int64_t n, std::int64_t readable)
+    __attribute__((target("avx2"), always_inline)) __m256 next(const std::int16_t* data, std::int64_t n,
+                                                               std::int64_t readable)
     {
         const std::int64_t first = position;
         position += 8 * step;
-        // Unsigned: a position below zero is not near.
-        if (std::uint64_t(first) < std::uint64_t(nearBelow))
+        if (near.takes(first))
             return near.values(data, first);
         const __m256i start = _mm256_set1_epi64x(first);
         __m256i index, fraction;
@@ -367,14 +377,13 @@ __attribute__((target("avx2"))) void steadyLoopedAvx2(MixRun& run, float left, f
     const __m256i lanesHigh = _mm256_add_epi64(lanesLow, _mm256_set1_epi64x(4 * step));
     const __m256i lastInside = _mm256_set1_epi64x(loop.end - 1);
     const __m256i length = _mm256_set1_epi64x(loop.length);
-    const NearFrames near(step);
-    const std::int64_t nearBelow =
-        NearFrames::fits(step) ? std::min(loop.end - 7 * step, NearFrames::readableBelow(readable)) : 0;
+    NearFrames near(step, readable);
+    near.endBefore(loop.end - 7 * step);
     std::int64_t position = run.position;
     for (std::int64_t k = 0; k < count; k += 8) {
         const std::int64_t n = count - k < 8 ? count - k : 8;
         __m256 v;
-        if (std::uint64_t(position) < std::uint64_t(nearBelow)) {
+        if (near.takes(position)) {
             v = near.values(data, position);
         } else {
             const std::int64_t last = position + (n - 1) * step;

@@ -217,7 +217,7 @@ TEST(MixRuns, EveryPathGivesThePlainSums)
                                   std::int64_t(one * 15 / 7), // eight frames over 16 values at most
                                   std::int64_t(one * 16 / 7 + 100), // eight frames over 17 values
                                   -std::int64_t(one / 5 + 77), -std::int64_t(2 * one + 999),
-                                  -std::int64_t(one * 16 / 7 + 100)};
+                                  -std::int64_t(one * 15 / 7), -std::int64_t(one * 16 / 7 + 100)};
     // Start and step of each side, as the mixer makes them: current / 256 / 255
     // and (target - current) / 255 / 127.
     struct Ramp {
@@ -245,7 +245,7 @@ TEST(MixRuns, EveryPathGivesThePlainSums)
             return position >= 0 && last >= 0 && (position >> 32) <= lastFrame && (last >> 32) <= lastFrame;
         };
         for (const std::int64_t step : steps)
-        for (const std::int64_t startFrame : {std::int64_t(2000), std::int64_t(3), lastFrame - 3})
+        for (const std::int64_t startFrame : {std::int64_t(2000), std::int64_t(3), std::int64_t(15), lastFrame - 3})
         for (const std::int64_t readable : {std::int64_t(0), std::int64_t(data.size())})
         for (std::int64_t count = 0; count <= 37; ++count) {
             const std::int64_t start = (startFrame << 32) + 0x1E3779B9;
