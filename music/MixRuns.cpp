@@ -263,13 +263,10 @@ struct NearFrames {
     __attribute__((target("avx2"))) NearFrames(std::int64_t step, std::int64_t readable)
         : shift(step < 0 ? 15 : 0), from(0), below(0)
     {
-        alignas(32) std::int32_t low[8], high[8];
-        for (int k = 0; k < 8; ++k) {
-            low[k] = std::int32_t(std::uint32_t(std::uint64_t(k * step)));
-            high[k] = std::int32_t((k * step) >> 32) + 1 + std::int32_t(shift);
-        }
-        stepLow = _mm256_load_si256(reinterpret_cast<const __m256i*>(low));
-        stepHighPlusOne = _mm256_load_si256(reinterpret_cast<const __m256i*>(high));
+        const __m256i lanesLow = _mm256_setr_epi64x(0, step, 2 * step, 3 * step);
+        __m256i high;
+        splitPositions(lanesLow, _mm256_add_epi64(lanesLow, _mm256_set1_epi64x(4 * step)), high, stepLow);
+        stepHighPlusOne = _mm256_add_epi32(high, _mm256_set1_epi32(1 + std::int32_t(shift)));
         const std::int64_t size = step < 0 ? -step : step;
         // Values first - shift ... first - shift + 16 are read.
         if (step != 0 && 7 * size < (std::int64_t(15) << 32) && readable > 16) {
