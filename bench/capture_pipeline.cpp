@@ -16,7 +16,7 @@
 #include "show/OfflineShow.h"
 #include "show/ShowTimeline.h"
 #include "tools/dunes/FramePipeline.h"
-#include "tools/dunes/ImageFile.h"
+#include "tools/files/ImageFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +90,7 @@ public:
             return std::fwrite(rgb, 1, frameBytes, ffmpeg_) == frameBytes;
         std::string error;
         const std::string path = (folder_ / ("frame_" + std::to_string(index) + ".png")).string();
-        return dunes::writeImage(path.c_str(), OfflineShow::width, OfflineShow::height, rgb, error);
+        return files::writeImage(path.c_str(), OfflineShow::width, OfflineShow::height, rgb, error);
     }
     // Waits for the encoder to take in the last frame and end.
     void finish()

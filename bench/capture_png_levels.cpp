@@ -5,11 +5,11 @@
 // zlib strategy. "bytes" is the mean file size, "ms" the mean processor time
 // of the encoding thread per frame; the capture keeps up when that stays
 // under the time the show takes to draw and read a frame
-// (bench_capture_pipeline). The tools' choice is dunes::framePng.
+// (bench_capture_pipeline). The tools' choice is files::framePng.
 
 #include "show/OfflineShow.h"
 #include "show/ShowTimeline.h"
-#include "tools/dunes/ImageFile.h"
+#include "tools/files/ImageFile.h"
 
 #include "bench/Clocks.h"
 
@@ -63,7 +63,7 @@ constexpr std::array strategies = {
 // Arguments: the index into filters, into strategies, and the level.
 void encodeFrames(benchmark::State& state)
 {
-    const dunes::PngCompression compression{int(state.range(2)), filters[std::size_t(state.range(0))].value,
+    const files::PngCompression compression{int(state.range(2)), filters[std::size_t(state.range(0))].value,
                                             strategies[std::size_t(state.range(1))].value};
     const auto& frames = sampleFrames();
     if (frames.empty()) {
@@ -78,7 +78,7 @@ void encodeFrames(benchmark::State& state)
         for (const auto& rgb : frames) {
             std::string reason;
             const std::vector<std::uint8_t> png =
-                dunes::encodePng(OfflineShow::width, OfflineShow::height, rgb.data(), 3, compression, reason);
+                files::encodePng(OfflineShow::width, OfflineShow::height, rgb.data(), 3, compression, reason);
             bytes += double(png.size());
             ++count;
             benchmark::DoNotOptimize(png.data());
@@ -87,8 +87,8 @@ void encodeFrames(benchmark::State& state)
     }
     state.counters["bytes"] = bytes / double(count);
     state.counters["ms"] = 1000.0 * seconds / double(count);
-    const bool tools = compression.level == dunes::framePng.level && compression.filters == dunes::framePng.filters &&
-                       compression.strategy == dunes::framePng.strategy;
+    const bool tools = compression.level == files::framePng.level && compression.filters == files::framePng.filters &&
+                       compression.strategy == files::framePng.strategy;
     state.SetLabel(std::string(filters[std::size_t(state.range(0))].name) + " " +
                    strategies[std::size_t(state.range(1))].name + (tools ? ", the tools' choice" : ""));
 }

@@ -23,9 +23,16 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const vm = require('vm');
 const { serve, launch, openPage, fail } = require(path.join(__dirname, '..', 'tests', 'web', 'browser'));
 
-const sceneStarts = [0, 13.91, 27.82, 41.73, 69.55, 83.46, 97.37, 111.28];
+// The second each scene starts at, from the facts the build wrote beside
+// the page (the show's own timeline).
+function sceneStartsOf(webDir) {
+  const sandbox = { window: {}, Object };
+  vm.runInNewContext(fs.readFileSync(path.join(webDir, 'dunes-facts.js'), 'utf8'), sandbox);
+  return sandbox.window.dunesFacts.scenes.map((scene) => scene.seconds);
+}
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Counts every WebGL call in window.dunesGlCount, and the bytes of buffer
@@ -50,7 +57,7 @@ function countGlCalls() {
   }
 }
 
-async function webFrameRate(browser, url, scene, seconds) {
+async function webFrameRate(browser, url, sceneStarts, scene, seconds) {
   const { page } = await openPage(browser, `${url}?from=${sceneStarts[scene] + 1}`,
                                   (page) => page.evaluateOnNewDocument(countGlCalls));
   await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
@@ -97,6 +104,7 @@ function nativeFrameRates(benchmark) {
     fail('usage: node bench/web_frame_rate.js [--against OTHER_WEB_DIR] [--scene N] WEB_DIR [BENCH_CAPTURE_SPEED] [SECONDS]');
   }
   const seconds = Number(secondsText || 6);
+  const sceneStarts = sceneStartsOf(webDir);
   const builds = (otherDir ? [['against', otherDir]] : []).concat([['this', webDir]]);
   const servers = [];
   for (const [, dir] of builds) servers.push(await serve(path.resolve(dir)));
@@ -106,7 +114,7 @@ function nativeFrameRates(benchmark) {
     for (let scene = 0; scene < sceneStarts.length; scene++) {
       if (only !== null && scene + 1 !== only) continue;
       for (let b = 0; b < builds.length; b++) {
-        web[b][scene] = await webFrameRate(chrome.browser, servers[b].url, scene, seconds);
+        web[b][scene] = await webFrameRate(chrome.browser, servers[b].url, sceneStarts, scene, seconds);
         process.stderr.write(`scene ${scene + 1} (${builds[b][0]}): ${web[b][scene].fps.toFixed(1)} frames/s, ` +
                              `${(web[b][scene].bytes / 1024).toFixed(0)} KB a frame in Chromium\n`);
       }

@@ -71,7 +71,7 @@ public:
 
     // Seconds into the show of the moment playing (held while paused).
     double time() const;
-    // Seconds from the show's start to its end (the 116.5 s of the show),
+    // Seconds from the show's start to its end (showEndSeconds),
     // and the last moment a seek lands on; 0 before open.
     double duration() const { return positions_.showEnd(); }
     double lastMoment() const;

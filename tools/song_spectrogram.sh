@@ -16,5 +16,5 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$dunes" song -o "$work/song.wav" >/dev/null
 sox "$work/song.wav" -n remix - trim 0 "$DUNES_SHOW_END_SECONDS" \
-  spectrogram -x 1740 -y 513 -z 90 -t "Over the dunes: 17 orders of 6.93 s" -c "dunes song" -o "$out"
+  spectrogram -x 1740 -y 513 -z 90 -t "Over the dunes: the song to the show's end at ${DUNES_SHOW_END_SECONDS} s" -c "dunes song" -o "$out"
 echo "$out"

@@ -246,7 +246,7 @@ TEST_F(TransportTest, KeysStepThroughScenesAndSecondsWithinTheShow)
 {
     std::string error;
     ASSERT_TRUE(transport->begin(20.0, false, error)) << error;
-    EXPECT_NEAR(transport->duration(), 116.5, 0.02);
+    EXPECT_NEAR(transport->duration(), showEndSeconds, 0.02);
     for (int s = 1; s < sceneCount; ++s)
         EXPECT_GT(transport->sceneStart(s), transport->sceneStart(s - 1));
 

@@ -1,4 +1,4 @@
-#include "tools/dunes/ImageFile.h"
+#include "tools/files/ImageFile.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-using namespace dunes;
+using namespace files;
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "tools/dunes/OutputFile.h"
-#include "tools/dunes/OutputFolder.h"
+#include "tools/files/OutputFile.h"
+#include "tools/files/OutputFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-using namespace dunes;
+using namespace files;
 
 namespace fs = std::filesystem;
 

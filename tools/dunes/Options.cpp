@@ -3,7 +3,7 @@
 #include "tools/dunes/ExitStatus.h"
 #include "tools/dunes/Numbers.h"
 #include "tools/dunes/Progress.h"
-#include "tools/dunes/Temporaries.h"
+#include "tools/files/Temporaries.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -209,7 +209,7 @@ std::optional<int> parseCommandLine(const CommandSyntax& syntax, std::span<char*
         break;
     }
     setQuiet(line.quiet);
-    nameInterruptedCommand("dunes " + std::string(syntax.command));
+    files::nameInterruptedCommand("dunes " + std::string(syntax.command));
     arguments = std::move(line.arguments);
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "WavFile.h"
 
-#include "OutputFile.h"
+#include "tools/files/OutputFile.h"
 
 #include <bit>
 #include <string_view>
@@ -47,7 +47,7 @@ std::vector<std::uint8_t> wavHeader(int rate, std::uint32_t dataBytes)
     return h;
 }
 
-bool writeWavFrames(OutputFile& file, const std::int16_t* frames, std::size_t frameCount,
+bool writeWavFrames(files::OutputFile& file, const std::int16_t* frames, std::size_t frameCount,
                     std::vector<std::uint8_t>& bytes, std::string& error)
 {
     const std::size_t values = frameCount * 2;
@@ -64,7 +64,7 @@ bool writeWavFrames(OutputFile& file, const std::int16_t* frames, std::size_t fr
     return file.write(bytes.data(), bytes.size(), error);
 }
 
-bool writeWav(OutputFile& file, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error)
+bool writeWav(files::OutputFile& file, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error)
 {
     if (frameCount > (0xFFFFFFFFull - 36) / 4) {
         error = "'" + file.target() + "': too long for a WAV file";
@@ -77,7 +77,7 @@ bool writeWav(OutputFile& file, int rate, const std::int16_t* frames, std::size_
 
 bool writeWav(const char* path, int rate, const std::int16_t* frames, std::size_t frameCount, std::string& error)
 {
-    OutputFile file;
+    files::OutputFile file;
     return file.open(path, error) && writeWav(file, rate, frames, frameCount, error) && file.commit(error);
 }
 

@@ -24,10 +24,7 @@
 #include "ExitStatus.h"
 #include "FfmpegProcess.h"
 #include "FramePipeline.h"
-#include "ImageFile.h"
 #include "Options.h"
-#include "OutputFile.h"
-#include "OutputFolder.h"
 #include "PartVideo.h"
 #include "Progress.h"
 #include "VideoFormat.h"
@@ -37,6 +34,9 @@
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
 #include "show/ShowOptions.h"
+#include "tools/files/ImageFile.h"
+#include "tools/files/OutputFile.h"
+#include "tools/files/OutputFolder.h"
 
 #include <sched.h>
 #include <sys/stat.h>
@@ -109,7 +109,12 @@ bool endsWith(std::string_view text, std::string_view tail)
 // whole in memory.
 class SoundtrackSink final : public music::BlockSink {
 public:
-    SoundtrackSink(OutputFile& file, std::int64_t first, std::int64_t end) : file_(file), first_(first), end_(end) {}
+    SoundtrackSink(files::OutputFile& file, std::int64_t first, std::int64_t end)
+        : file_(file),
+          first_(first),
+          end_(end)
+    {
+    }
     bool take(std::int64_t, const std::int16_t* frames, int frameCount, music::BlockPosition) override
     {
         const std::int64_t from = std::max(at_, first_);
@@ -123,7 +128,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    OutputFile& file_;
+    files::OutputFile& file_;
     std::int64_t first_;
     std::int64_t end_;
     std::int64_t at_ = 0;
@@ -133,7 +138,7 @@ private:
 
 // The soundtrack from first to end (in frames at the output rate) as the player
 // produces it block by block, written to file (not committed).
-bool writeSoundtrack(OutputFile& file, std::int64_t first, std::int64_t end, std::string& error)
+bool writeSoundtrack(files::OutputFile& file, std::int64_t first, std::int64_t end, std::string& error)
 {
     const music::RingLayout layout = music::ringLayoutFor(OfflineShow::audioRate);
     const std::int64_t blocks = (end + layout.blockLength - 1) / layout.blockLength;
@@ -188,7 +193,7 @@ Target targetOf(std::string_view path)
 // a FIFO, a device.
 bool seekableTarget(const std::string& out)
 {
-    if (out == OutputFile::standardOutputName)
+    if (out == files::OutputFile::standardOutputName)
         return false;
     struct stat info {};
     return ::stat(out.c_str(), &info) != 0 || S_ISREG(info.st_mode);
@@ -209,20 +214,21 @@ std::string besideVideo(const std::string& out, std::string_view suffix)
 // The output as status lines name it.
 std::string shownName(const std::string& out)
 {
-    return out == OutputFile::standardOutputName ? std::string("standard output") : out;
+    return out == files::OutputFile::standardOutputName ? std::string("standard output") : out;
 }
 
 // What ffmpeg says of the hidden files it writes and reads is said of the
 // user's output they serve.
-void nameTheUsersFiles(FfmpegProcess& ffmpeg, const std::string& out, std::initializer_list<const OutputFile*> files)
+void nameTheUsersFiles(FfmpegProcess& ffmpeg, const std::string& out,
+                       std::initializer_list<const files::OutputFile*> files)
 {
-    for (const OutputFile* file : files)
+    for (const files::OutputFile* file : files)
         if (!file->writtenPath().empty() && !file->toStandardOutput())
             ffmpeg.nameInMessages(file->writtenPath(), out);
 }
 
 // The video as the encoder names it: standard output is its own.
-std::string encoderTarget(const OutputFile& video)
+std::string encoderTarget(const files::OutputFile& video)
 {
     return video.toStandardOutput() ? std::string("pipe:1") : video.writtenPath();
 }
@@ -305,7 +311,7 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
         return usageError(command, "-o is required");
     request.out = out;
     // Standard output takes a video that needs no seeking back: fragmented MP4.
-    request.target = request.out == OutputFile::standardOutputName ? Target::Mp4 : targetOf(request.out);
+    request.target = request.out == files::OutputFile::standardOutputName ? Target::Mp4 : targetOf(request.out);
     if (request.target == Target::Folder && !endsWith(request.out, "/"))
         return usageError(command, "OUT must be a folder ending in '/', or a .mp4 or .mkv file");
     if (request.join) {
@@ -318,7 +324,7 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
         if (request.target == Target::Folder)
             return usageError(command, "--join makes a video: OUT must be a .mp4 or .mkv file (the frames of "
                                        "parts written to one folder need no joining)");
-        std::vector<NamedOutput> inputs;
+        std::vector<files::NamedOutput> inputs;
         for (const char* part : arguments) {
             inputs.push_back({"the part", part});
             if (targetOf(part) != request.target)
@@ -326,15 +332,16 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
                                                (request.target == Target::Mp4 ? ".mp4" : ".mkv") + " like " +
                                                request.out);
         }
-        const NamedOutput output[] = {{"-o", out}};
-        if (std::string error; !checkOutputs(output, inputs, error) || !refuseTerminal("-o", out, error))
+        const files::NamedOutput output[] = {{"-o", out}};
+        if (std::string error; !files::checkOutputs(output, inputs, error) || !files::refuseTerminal("-o", out, error))
             return usageError(command, error);
         request.parts = std::move(arguments);
         return std::nullopt;
     }
-    if (std::string error; !checkOutputs({{"-o", out, request.target == Target::Folder}}, error) ||
-                           !refuseTerminal("-o", out, error) ||
-                           (request.target == Target::Folder && !OutputFolder::checkOwned(out, ownedByCapture, error)))
+    if (std::string error;
+        !files::checkOutputs({{"-o", out, request.target == Target::Folder}}, error) ||
+        !files::refuseTerminal("-o", out, error) ||
+        (request.target == Target::Folder && !files::OutputFolder::checkOwned(out, ownedByCapture, error)))
         return usageError(command, error);
     if (request.force && (request.partText == nullptr || request.target == Target::Folder))
         return usageError(command, "--force is for --part to a video (.mp4 or .mkv): a part there already, whole, "
@@ -403,7 +410,7 @@ std::optional<int> planFrames(OfflineShow& show, const CaptureRequest& request, 
 // whole capture's first frame, wholeFirst), or the encoder's pipe. error
 // holds the reason of a failure.
 int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, long wholeFirst, const CaptureRequest& request,
-                 FfmpegProcess& encoder, const OutputFolder& folder, std::string& error)
+                 FfmpegProcess& encoder, const files::OutputFolder& folder, std::string& error)
 {
     const bool toFolder = request.target == Target::Folder;
     const auto frameName = [](long index) {
@@ -426,8 +433,8 @@ int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, long wholeF
                                  rgb = averaged.data();
                              }
                              if (toFolder)
-                                 return writeImage(framePath(index).c_str(), request.width, request.height, rgb,
-                                                   reason, shownPath(index).c_str());
+                                 return files::writeImage(framePath(index).c_str(), request.width, request.height, rgb,
+                                                          reason, shownPath(index).c_str());
                              return encoder.write(rgb, frameBytes); // ffmpeg tells why when it is finished
                          });
     // Hands the oldest frame read back to the writing thread.
@@ -590,12 +597,12 @@ int runJoin(const CaptureRequest& request)
         return *status;
     const PartLabel& label = parts.front().label;
 
-    OutputFile video;
-    OutputFile list; // ffmpeg's list of the parts; never committed
-    OutputFile soundtrack;
-    if (!video.open(request.out, error, OutputFile::Naming::named) ||
-        !list.open(besideVideo(request.out, ".parts"), error, OutputFile::Naming::named, request.out) ||
-        !soundtrack.open(besideVideo(request.out, ".wav"), error, OutputFile::Naming::named, request.out))
+    files::OutputFile video;
+    files::OutputFile list; // ffmpeg's list of the parts; never committed
+    files::OutputFile soundtrack;
+    if (!video.open(request.out, error, files::OutputFile::Naming::named) ||
+        !list.open(besideVideo(request.out, ".parts"), error, files::OutputFile::Naming::named, request.out) ||
+        !soundtrack.open(besideVideo(request.out, ".wav"), error, files::OutputFile::Naming::named, request.out))
         return failure(command, error);
     std::string lines = "ffconcat version 1.0\n";
     for (const PartVideo& video : parts)
@@ -706,17 +713,19 @@ int runCapture(std::span<char*> args)
     // part's video has no sound (--join adds it once); of a part's frames,
     // part 0 brings the soundtrack of the whole.
     const bool withSound = parted ? target == Target::Folder && request.part.index == 0 : true;
-    OutputFolder folder;
-    OutputFile video;
-    OutputFile soundtrack;
+    files::OutputFolder folder;
+    files::OutputFile video;
+    files::OutputFile soundtrack;
     if (target == Target::Folder) {
-        const OutputFolder::Into into = parted ? OutputFolder::Into::merge : OutputFolder::Into::replace;
+        const files::OutputFolder::Into into =
+            parted ? files::OutputFolder::Into::merge : files::OutputFolder::Into::replace;
         if (!folder.open(out, ownedByCapture, error, into) ||
-            (withSound && !soundtrack.open(folder.pathOf("soundtrack.wav"), error, OutputFile::Naming::any,
+            (withSound && !soundtrack.open(folder.pathOf("soundtrack.wav"), error, files::OutputFile::Naming::any,
                                            folder.shownPathOf("soundtrack.wav"))))
             return failure(command, error);
-    } else if (!video.open(out, error, OutputFile::Naming::named) ||
-               (withSound && !soundtrack.open(besideVideo(out, ".wav"), error, OutputFile::Naming::named, out))) {
+    } else if (!video.open(out, error, files::OutputFile::Naming::named) ||
+               (withSound &&
+                !soundtrack.open(besideVideo(out, ".wav"), error, files::OutputFile::Naming::named, out))) {
         return failure(command, error);
     }
 

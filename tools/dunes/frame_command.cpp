@@ -7,13 +7,13 @@
 
 #include "Command.h"
 #include "ExitStatus.h"
-#include "ImageFile.h"
 #include "Options.h"
-#include "OutputFile.h"
 #include "Progress.h"
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
 #include "show/ShowOptions.h"
+#include "tools/files/ImageFile.h"
+#include "tools/files/OutputFile.h"
 
 #include <cstdio>
 #include <optional>
@@ -87,14 +87,14 @@ std::optional<int> readRequest(std::span<char*> args, FrameRequest& request)
         return usageError(command, "--order and --row go together");
     // The image's name is checked before seconds of rendering.
     std::string error;
-    if (!checkImageName(request.output, error) || !checkOutputs({{"-o", request.output}}, error) ||
-        !refuseTerminal("-o", request.output, error))
+    if (!files::checkImageName(request.output, error) || !files::checkOutputs({{"-o", request.output}}, error) ||
+        !files::refuseTerminal("-o", request.output, error))
         return usageError(command, error);
     return std::nullopt;
 }
 
 // Draws the plan and writes its last frame to file.
-int drawAndWrite(OfflineShow& show, const show::MomentPlan& plan, OutputFile& file)
+int drawAndWrite(OfflineShow& show, const show::MomentPlan& plan, files::OutputFile& file)
 {
     Progress progress(std::int64_t(plan.frames.size()), "frames");
     for (std::size_t k = 0; k < plan.frames.size(); ++k) {
@@ -105,7 +105,7 @@ int drawAndWrite(OfflineShow& show, const show::MomentPlan& plan, OutputFile& fi
     if (!show.readFrame(rgb.data()))
         return failure(command, "could not read the frame back");
     std::string error;
-    if (!writeImage(file, show.frameWidth(), show.frameHeight(), rgb.data(), error) || !file.commit(error))
+    if (!files::writeImage(file, show.frameWidth(), show.frameHeight(), rgb.data(), error) || !file.commit(error))
         return failure(command, error);
     return 0;
 }
@@ -119,7 +119,7 @@ int run(std::span<char*> args)
 
     // The image's folder is checked before seconds of rendering.
     std::string error;
-    OutputFile file;
+    files::OutputFile file;
     if (!file.open(request.output, error))
         return failure(command, error);
 

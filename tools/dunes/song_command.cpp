@@ -10,13 +10,13 @@
 #include "ExitStatus.h"
 #include "ModuleFile.h"
 #include "Options.h"
-#include "OutputFile.h"
-#include "OutputFolder.h"
 #include "Progress.h"
 #include "WavFile.h"
 #include "app/OutputRate.h"
 #include "music/MemoryFile.h"
 #include "music/SongRenderer.h"
+#include "tools/files/OutputFile.h"
+#include "tools/files/OutputFolder.h"
 
 #include <algorithm>
 #include <array>
@@ -53,8 +53,11 @@ constexpr double maxSeconds = 4 * 60 * 60;
 // the first failed write stops the rendering and leaves its reason in error.
 class FileSink : public music::BlockSink {
 public:
-    FileSink(OutputFile& wav, OutputFile* timeline, int rate, std::int64_t totalSeconds)
-        : wav_(wav), timeline_(timeline), rate_(rate), progress_(totalSeconds, "s of audio")
+    FileSink(files::OutputFile& wav, files::OutputFile* timeline, int rate, std::int64_t totalSeconds)
+        : wav_(wav),
+          timeline_(timeline),
+          rate_(rate),
+          progress_(totalSeconds, "s of audio")
     {
     }
     bool take(std::int64_t index, const std::int16_t* frames, int frameCount, music::BlockPosition position) override
@@ -76,8 +79,8 @@ public:
     std::string error;
 
 private:
-    OutputFile& wav_;
-    OutputFile* timeline_;
+    files::OutputFile& wav_;
+    files::OutputFile* timeline_;
     std::int64_t rate_;
     std::int64_t framesDone_ = 0;
     Progress progress_;
@@ -177,7 +180,7 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
     if (const std::optional<int> status = parseCommandLine(syntax, args, arguments))
         return status;
     request.input = arguments.empty() ? nullptr : arguments[0];
-    if (request.stemsPath && std::string_view(request.stemsPath) == OutputFile::standardOutputName)
+    if (request.stemsPath && std::string_view(request.stemsPath) == files::OutputFile::standardOutputName)
         return usageError(command, "--stems is a folder of WAV files, not standard output ('-')");
     if (request.measure && (request.wavPath || request.exportPath || request.timelinePath || request.stemsPath))
         return usageError(command, "--measure writes nothing: it takes no -o, --timeline, --export-xm or --stems");
@@ -186,14 +189,15 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
                           "nothing to write: give -o OUT.wav (or --stems DIR, --export-xm OUT.xm, or --measure)");
     if (request.timelinePath && !request.wavPath)
         return usageError(command, "--timeline needs -o OUT.wav");
-    const NamedOutput outputs[] = {{"-o", request.wavPath},
-                                   {"--timeline", request.timelinePath},
-                                   {"--export-xm", request.exportPath},
-                                   {"--stems", request.stemsPath, true}};
-    const NamedOutput inputs[] = {{"the input", request.input}};
-    if (std::string error; !checkOutputs(outputs, inputs, error) || !refuseTerminal("-o", request.wavPath, error) ||
-                           !refuseTerminal("--export-xm", request.exportPath, error) ||
-                           (request.stemsPath && !OutputFolder::checkOwned(request.stemsPath, ownedByStems, error)))
+    const files::NamedOutput outputs[] = {{"-o", request.wavPath},
+                                          {"--timeline", request.timelinePath},
+                                          {"--export-xm", request.exportPath},
+                                          {"--stems", request.stemsPath, true}};
+    const files::NamedOutput inputs[] = {{"the input", request.input}};
+    if (std::string error;
+        !files::checkOutputs(outputs, inputs, error) || !files::refuseTerminal("-o", request.wavPath, error) ||
+        !files::refuseTerminal("--export-xm", request.exportPath, error) ||
+        (request.stemsPath && !files::OutputFolder::checkOwned(request.stemsPath, ownedByStems, error)))
         return usageError(command, error);
     return std::nullopt;
 }
@@ -236,7 +240,7 @@ int channelCountOf(const std::vector<std::uint8_t>& blob, music::LoadMode mode)
 // Renders blocks into the WAV (header first) and the timeline, both open;
 // with solo >= 0 that song channel alone.
 int renderToFiles(const std::vector<std::uint8_t>& blob, const char* name, int rate, std::int64_t blocks,
-                  music::LoadMode mode, OutputFile& wav, OutputFile* timeline, int solo = -1)
+                  music::LoadMode mode, files::OutputFile& wav, files::OutputFile* timeline, int solo = -1)
 {
     const std::int64_t blockLength = music::ringLayoutFor(rate).blockLength;
     std::string error;
@@ -270,10 +274,10 @@ int runSong(std::span<char*> args)
 
     // Every output is opened before any work, and each is left in place only
     // if all of them were written: a failure anywhere leaves none behind.
-    OutputFile wav;
-    OutputFile timeline;
-    OutputFile exported;
-    OutputFolder stems;
+    files::OutputFile wav;
+    files::OutputFile timeline;
+    files::OutputFile exported;
+    files::OutputFolder stems;
     if ((request.wavPath && !wav.open(request.wavPath, error)) ||
         (request.timelinePath && !timeline.open(request.timelinePath, error)) ||
         (request.exportPath && !exported.open(request.exportPath, error)) ||
@@ -308,8 +312,8 @@ int runSong(std::span<char*> args)
         for (int channel = 0; channel < channels; ++channel) {
             char stemName[32];
             std::snprintf(stemName, sizeof stemName, "channel%02d.wav", channel + 1);
-            OutputFile stem;
-            if (!stem.open(stems.pathOf(stemName), error, OutputFile::Naming::any, stems.shownPathOf(stemName)))
+            files::OutputFile stem;
+            if (!stem.open(stems.pathOf(stemName), error, files::OutputFile::Naming::any, stems.shownPathOf(stemName)))
                 return failure(command, error);
             if (const int status = renderToFiles(blob, name, rate, blocks, mode, stem, nullptr, channel); status != 0)
                 return status;
@@ -319,11 +323,11 @@ int runSong(std::span<char*> args)
     }
     // A late error (the last buffered bytes on a full disk) shows in the
     // flush, before any file takes its name.
-    OutputFile* const outputs[] = {&exported, &wav, &timeline};
-    for (OutputFile* output : outputs)
+    files::OutputFile* const outputs[] = {&exported, &wav, &timeline};
+    for (files::OutputFile* output : outputs)
         if (!output->target().empty() && !output->flush(error))
             return failure(command, error);
-    for (OutputFile* output : outputs)
+    for (files::OutputFile* output : outputs)
         if (!output->target().empty() && !output->commit(error))
             return failure(command, error);
     if (request.stemsPath && !stems.commit(error))

@@ -7,10 +7,10 @@
 #include "scenes/programs/ScenePrograms.h"
 #include "texgen/TextureGenerator.h"
 #include "tools/dunes/ExitStatus.h"
-#include "tools/dunes/ImageFile.h"
 #include "tools/dunes/Options.h"
-#include "tools/dunes/OutputFile.h"
 #include "tools/dunes/Progress.h"
+#include "tools/files/ImageFile.h"
+#include "tools/files/OutputFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -158,8 +158,8 @@ std::optional<int> readRequest(std::span<char*> args, TextureRequest& request)
     if (request.output == nullptr)
         return usageError(command, "-o OUT.png or -o OUT.ppm is required");
     std::string error;
-    if (!checkImageName(request.output, error) || !checkOutputs({{"-o", request.output}}, error) ||
-        !refuseTerminal("-o", request.output, error))
+    if (!files::checkImageName(request.output, error) || !files::checkOutputs({{"-o", request.output}}, error) ||
+        !files::refuseTerminal("-o", request.output, error))
         return usageError(command, error);
     return std::nullopt;
 }
@@ -183,7 +183,7 @@ std::optional<int> programBytes(const TextureRequest& request, std::vector<std::
 }
 
 // Builds the loaded program and writes the image (or the layer) to file.
-int buildAndWrite(TextureGenerator& generator, std::uint64_t estimate, long layer, OutputFile& file)
+int buildAndWrite(TextureGenerator& generator, std::uint64_t estimate, long layer, files::OutputFile& file)
 {
     ShownProgress progress(estimate);
     generator.generate(layer >= 0 ? layerStage : allStages, &progress);
@@ -195,7 +195,7 @@ int buildAndWrite(TextureGenerator& generator, std::uint64_t estimate, long laye
         rgb[3 * i + 2] = std::uint8_t(pixels[i]);
     }
     std::string error;
-    if (!writeImage(file, imageSide, imageSide, rgb.data(), error) || !file.commit(error))
+    if (!files::writeImage(file, imageSide, imageSide, rgb.data(), error) || !file.commit(error))
         return failure(command, error);
     return 0;
 }
@@ -236,7 +236,7 @@ int run(std::span<char*> args)
         std::fprintf(stderr, "dunes texture: note: the program ends at byte %zu; the %zu bytes after it are not read\n",
                      length, program.size() - length);
 
-    OutputFile file;
+    files::OutputFile file;
     std::string error;
     if (!file.open(request.output, error))
         return failure(command, error);

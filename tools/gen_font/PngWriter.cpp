@@ -1,6 +1,6 @@
 #include "tools/gen_font/PngWriter.h"
 
-#include "tools/dunes/ImageFile.h"
+#include "tools/files/ImageFile.h"
 
 #include <cstdio>
 #include <vector>
@@ -16,7 +16,7 @@ bool writeGreyPng(const std::string& path, int width, int height, std::span<cons
     for (std::size_t i = 0; i < pixels.size(); ++i)
         rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = pixels[i];
     std::string error;
-    if (!dunes::writeImage(path.c_str(), width, height, rgb.data(), error)) {
+    if (!files::writeImage(path.c_str(), width, height, rgb.data(), error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }

@@ -4,8 +4,8 @@
 //   gen_icon --ico OUT.ico  the Windows icon: every size the desktop entry
 //                           has, from 16 to 256 pixels
 
-#include "tools/dunes/ImageFile.h"
-#include "tools/dunes/OutputFile.h"
+#include "tools/files/ImageFile.h"
+#include "tools/files/OutputFile.h"
 #include "tools/gen_icon/IcoFile.h"
 #include "tools/gen_icon/IconDrawing.h"
 
@@ -39,8 +39,7 @@ int writeIco(const char* path)
         if (rgba.empty())
             return refused();
         std::string reason;
-        std::vector<std::uint8_t> png =
-            dunes::encodePng(side, side, rgba.data(), 4, dunes::smallestPng, reason);
+        std::vector<std::uint8_t> png = files::encodePng(side, side, rgba.data(), 4, files::smallestPng, reason);
         if (png.empty()) {
             std::fprintf(stderr, "gen_icon: %s\n", reason.c_str());
             return 1;
@@ -48,7 +47,7 @@ int writeIco(const char* path)
         images.push_back({side, std::move(png)});
     }
     const std::vector<std::uint8_t> ico = genicon::packIco(images);
-    dunes::OutputFile file;
+    files::OutputFile file;
     std::string error;
     if (ico.empty() || !file.open(path, error) || !file.write(ico.data(), ico.size(), error) || !file.commit(error)) {
         std::fprintf(stderr, "gen_icon: %s\n", error.empty() ? "no icon to write" : error.c_str());
@@ -77,7 +76,7 @@ int main(int argc, char** argv)
     if (rgba.empty())
         return refused();
     std::string error;
-    if (!dunes::writeRgbaPng(argv[2], size, size, rgba.data(), error)) {
+    if (!files::writeRgbaPng(argv[2], size, size, rgba.data(), error)) {
         std::fprintf(stderr, "gen_icon: %s\n", error.c_str());
         return 1;
     }

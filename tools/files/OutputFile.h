@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-namespace dunes {
+namespace files {
 
 class OutputFile {
 public:
@@ -81,7 +81,7 @@ private:
     std::FILE* file_ = nullptr;
     bool inPlace_ = false;
     bool unnamed_ = false;
-    int slot_ = -1; // in the table of temporaries removed when the process dies
+    int slot_ = -1;       // in the table of temporaries removed when the process dies
     int outputSlot_ = -1; // in the table of outputs a fatal signal names
 };
 
@@ -108,4 +108,4 @@ bool checkOutputs(std::span<const NamedOutput> outputs, std::span<const NamedOut
 // terminal: bytes meant for a file or a pipe would only garble it.
 bool refuseTerminal(std::string_view option, const char* path, std::string& error);
 
-} // namespace dunes
+} // namespace files

@@ -1,7 +1,7 @@
-#include "tools/dunes/OutputFolder.h"
+#include "OutputFolder.h"
 
-#include "tools/dunes/OutputFile.h"
-#include "tools/dunes/Temporaries.h"
+#include "OutputFile.h"
+#include "Temporaries.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace dunes {
+namespace files {
 
 namespace {
 
@@ -86,10 +86,7 @@ bool OutputFolder::checkOwned(const std::string& target, OwnedNames owned, std::
     return false;
 }
 
-OutputFolder::~OutputFolder()
-{
-    discard();
-}
+OutputFolder::~OutputFolder() { discard(); }
 
 bool OutputFolder::fail(const std::string& reason, std::string& error)
 {
@@ -215,4 +212,4 @@ void OutputFolder::discard()
     hidden_.clear();
 }
 
-} // namespace dunes
+} // namespace files

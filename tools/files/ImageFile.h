@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace dunes {
+namespace files {
 
 class OutputFile;
 
@@ -58,4 +58,4 @@ bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb
 // not at all, as above.
 bool writeRgbaPng(const char* path, int width, int height, const std::uint8_t* rgba, std::string& error);
 
-} // namespace dunes
+} // namespace files

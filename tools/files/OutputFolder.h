@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace dunes {
+namespace files {
 
 // True for the names of the files a command writes into its folder.
 using OwnedNames = bool (*)(std::string_view name);
@@ -64,4 +64,4 @@ private:
     int outputSlot_ = -1; // in the table of outputs a fatal signal names
 };
 
-} // namespace dunes
+} // namespace files

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace dunes {
+namespace files {
 
 enum class TemporaryKind : char { file = 'F', folder = 'D' };
 
@@ -38,4 +38,4 @@ void forgetOutput(int slot);
 // handlers may call it.
 void removeTemporary(const char* path, TemporaryKind kind);
 
-} // namespace dunes
+} // namespace files

@@ -1,4 +1,4 @@
-#include "tools/dunes/Temporaries.h"
+#include "Temporaries.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace dunes {
+namespace files {
 
 namespace {
 
@@ -53,7 +53,9 @@ void sayInterrupted(int signal)
     std::size_t length = 0;
     appendTo(line, sizeof line - 1, length, commandName);
     appendTo(line, sizeof line - 1, length,
-             signal == SIGINT ? ": interrupted" : signal == SIGTERM ? ": terminated" : ": hung up");
+             signal == SIGINT    ? ": interrupted"
+             : signal == SIGTERM ? ": terminated"
+                                 : ": hung up");
     int named = 0;
     for (OutputSlot& slot : outputs) {
         if (!slot.used.load())
@@ -111,7 +113,7 @@ void installSignalHandling()
 // other threads, whose locks the child would inherit held.
 struct Watcher {
     std::mutex lock;
-    int pipe = -1; // write end; -1 before the start or when it failed
+    int pipe = -1;   // write end; -1 before the start or when it failed
     pid_t owner = 0; // the process it watches: a forked child needs its own
 };
 Watcher watcher;
@@ -304,4 +306,4 @@ void forgetTemporary(int slot)
     tellWatcher("-" + std::to_string(slot) + "\n");
 }
 
-} // namespace dunes
+} // namespace files

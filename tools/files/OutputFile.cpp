@@ -1,6 +1,6 @@
-#include "tools/dunes/OutputFile.h"
+#include "OutputFile.h"
 
-#include "tools/dunes/Temporaries.h"
+#include "Temporaries.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace dunes {
+namespace files {
 
 namespace {
 
@@ -205,20 +205,18 @@ bool refuseTerminal(std::string_view option, const char* path, std::string& erro
 {
     if (path == nullptr || std::string_view(path) != OutputFile::standardOutputName || ::isatty(STDOUT_FILENO) == 0)
         return true;
-    error = std::string(option) +
-            " - would write binary data to the terminal: redirect standard output to a file or a pipe (> FILE, | PROGRAM)";
+    error =
+        std::string(option) +
+        " - would write binary data to the terminal: redirect standard output to a file or a pipe (> FILE, | PROGRAM)";
     return false;
 }
 
-OutputFile::~OutputFile()
-{
-    discard();
-}
+OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::fail(const char* what, int error, std::string& message)
 {
     const bool opening = std::strcmp(what, "open") == 0;
-    const std::string name = !shown_.empty()    ? "'" + shown_ + "'"
+    const std::string name = !shown_.empty()      ? "'" + shown_ + "'"
                              : toStandardOutput() ? std::string("standard output")
                                                   : "'" + target_ + "'";
     message = std::string("cannot ") + what + " " + name + (opening ? " for writing: " : ": ") + std::strerror(error);
@@ -406,4 +404,4 @@ void OutputFile::discard()
     unnamed_ = false;
 }
 
-} // namespace dunes
+} // namespace files

@@ -1,6 +1,6 @@
-#include "tools/dunes/ImageFile.h"
+#include "ImageFile.h"
 
-#include "tools/dunes/OutputFile.h"
+#include "OutputFile.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace dunes {
+namespace files {
 
 const PngCompression framePng{1, PNG_FILTER_UP, Z_RLE};
 // libpng's own choice for filtered rows, named: the icons stay the bytes they were.
@@ -165,7 +165,8 @@ bool writeImage(const char* path, int width, int height, const std::uint8_t* rgb
     if (!checkImageName(path, error))
         return false;
     OutputFile file;
-    return file.open(path, error, OutputFile::Naming::any, shownAs != nullptr ? shownAs : "") && writeImage(file, width, height, rgb, error) && file.commit(error);
+    return file.open(path, error, OutputFile::Naming::any, shownAs != nullptr ? shownAs : "") &&
+           writeImage(file, width, height, rgb, error) && file.commit(error);
 }
 
-} // namespace dunes
+} // namespace files
