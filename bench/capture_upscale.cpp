@@ -108,7 +108,8 @@ Rgb readWindow()
 }
 
 // Processor milliseconds per call of present, over rounds calls.
-template <typename Present> double timed(Present present)
+template <typename Present>
+double timed(Present present)
 {
     const double start = bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (int r = 0; r < rounds; ++r) {
@@ -203,8 +204,8 @@ int main()
         const int width = heights[i] * 4 / 3;
         const Row row = measure(frames[i], width, heights[i]);
         const bool met = row.presentMs <= goalMs && row.worstDb >= goalDb;
-        std::printf("%4d x %-4d %12.2f %16.2f %10.1f   %s\n", width, heights[i], row.blitMs, row.presentMs,
-                    row.worstDb, met ? "met" : "not met");
+        std::printf("%4d x %-4d %12.2f %16.2f %10.1f   %s\n", width, heights[i], row.blitMs, row.presentMs, row.worstDb,
+                    met ? "met" : "not met");
     }
     std::printf("the floor: a %d x %d picture copied unscaled into the window, %.2f ms\n", targetWidth, targetHeight,
                 floorMs());

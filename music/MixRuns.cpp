@@ -219,8 +219,7 @@ __attribute__((target("avx2"))) inline __m256i windowPairs(const std::int16_t* f
 }
 
 // The same for indices base ... base + 15.
-__attribute__((target("avx2"))) inline __m256i windowPairs(const std::int16_t* data, std::int64_t base,
-                                                           __m256i index)
+__attribute__((target("avx2"))) inline __m256i windowPairs(const std::int16_t* data, std::int64_t base, __m256i index)
 {
     return windowPairs(data + base, _mm256_sub_epi32(index, _mm256_set1_epi32(std::int32_t(base))));
 }
@@ -239,7 +238,7 @@ inline std::int64_t windowBase(std::int64_t first, std::int64_t last, std::int64
 // instruction each.
 __attribute__((target("avx2"))) inline __m256 interpolateAvx2(__m256i pairs, __m256i fraction)
 {
-    const __m256i a = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00000001));       // a x 1 + b x 0
+    const __m256i a = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00000001));          // a x 1 + b x 0
     const __m256i difference = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x0001FFFF)); // a x -1 + b x 1
     const __m256 f =
         _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 1)), _mm256_set1_ps(fractionScale));
@@ -261,7 +260,9 @@ struct NearFrames {
 
     // readable as in MixRun.
     __attribute__((target("avx2"))) NearFrames(std::int64_t step, std::int64_t readable)
-        : shift(step < 0 ? 15 : 0), from(0), below(0)
+        : shift(step < 0 ? 15 : 0),
+          from(0),
+          below(0)
     {
         const __m256i lanesLow = _mm256_setr_epi64x(0, step, 2 * step, 3 * step);
         __m256i high;
@@ -278,10 +279,7 @@ struct NearFrames {
     // Positions below end only (the first of eight frames that do not pass it).
     void endBefore(std::int64_t end) { below = std::max(from, std::min(below, end)); }
 
-    bool takes(std::int64_t position) const
-    {
-        return std::uint64_t(position - from) < std::uint64_t(below - from);
-    }
+    bool takes(std::int64_t position) const { return std::uint64_t(position - from) < std::uint64_t(below - from); }
 
     __attribute__((target("avx2"))) __m256 values(const std::int16_t* data, std::int64_t position) const
     {
@@ -302,7 +300,9 @@ struct Avx2Frames {
     std::int64_t step;
 
     __attribute__((target("avx2"))) Avx2Frames(std::int64_t start, std::int64_t stepBy, std::int64_t readable)
-        : near(stepBy, readable), position(start), step(stepBy)
+        : near(stepBy, readable),
+          position(start),
+          step(stepBy)
     {
         lanesLow = _mm256_setr_epi64x(0, step, 2 * step, 3 * step);
         lanesHigh = _mm256_add_epi64(lanesLow, _mm256_set1_epi64x(4 * step));
@@ -390,15 +390,15 @@ __attribute__((target("avx2"))) void steadyLoopedAvx2(MixRun& run, float left, f
             if (last < loop.end) {
                 base = windowBase(position >> 32, last >> 32, readable);
             } else {
-                positionsLow = _mm256_sub_epi64(
-                    positionsLow, _mm256_and_si256(_mm256_cmpgt_epi64(positionsLow, lastInside), length));
-                positionsHigh = _mm256_sub_epi64(
-                    positionsHigh, _mm256_and_si256(_mm256_cmpgt_epi64(positionsHigh, lastInside), length));
+                positionsLow = _mm256_sub_epi64(positionsLow,
+                                                _mm256_and_si256(_mm256_cmpgt_epi64(positionsLow, lastInside), length));
+                positionsHigh =
+                    _mm256_sub_epi64(positionsHigh,
+                                     _mm256_and_si256(_mm256_cmpgt_epi64(positionsHigh, lastInside), length));
             }
             __m256i index, fraction;
             splitPositions(positionsLow, positionsHigh, index, fraction);
-            const __m256i pairs =
-                base >= 0 ? windowPairs(data, base, index) : gatherPairs(data, index, firstLanes(n));
+            const __m256i pairs = base >= 0 ? windowPairs(data, base, index) : gatherPairs(data, index, firstLanes(n));
             v = interpolateAvx2(pairs, fraction);
         }
         addFrames(out + 2 * k, v, volumes, volumes, n);

@@ -12,10 +12,10 @@ namespace {
 // per-fragment tests and operations, lighting, fog, generated texture
 // coordinates, clipping. Put back with the rest of its state after.
 constexpr auto capabilitiesOff = std::to_array<GLenum>({
-    GL_ALPHA_TEST, GL_BLEND, GL_COLOR_LOGIC_OP, GL_CULL_FACE, GL_DEPTH_TEST, GL_DITHER, GL_FOG, GL_LIGHTING,
-    GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
-    GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q, GL_TEXTURE_1D, GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2,
-    GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5,
+    GL_ALPHA_TEST,    GL_BLEND,         GL_COLOR_LOGIC_OP, GL_CULL_FACE,       GL_DEPTH_TEST,   GL_DITHER,
+    GL_FOG,           GL_LIGHTING,      GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE, GL_SCISSOR_TEST, GL_STENCIL_TEST,
+    GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R,  GL_TEXTURE_GEN_Q,   GL_TEXTURE_1D,   GL_CLIP_PLANE0,
+    GL_CLIP_PLANE1,   GL_CLIP_PLANE2,   GL_CLIP_PLANE3,    GL_CLIP_PLANE4,     GL_CLIP_PLANE5,
 });
 
 // The parts of the window that the picture leaves uncovered: left, right,

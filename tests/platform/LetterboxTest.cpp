@@ -3,9 +3,9 @@
 // on, and leave that state as it found it.
 
 #define GL_GLEXT_PROTOTYPES
+#include "platform/Letterbox.h"
 #include "platform/Display.h"
 #include "platform/Framebuffer.h"
-#include "platform/Letterbox.h"
 #include "platform/ReadPixels.h"
 
 #include <GL/gl.h>
