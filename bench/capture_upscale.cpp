@@ -8,9 +8,9 @@
 // of the process (llvmpipe's threads included) per presentation, against
 // the goal of 4 ms; and the worst frame's PSNR against the blit (goal: 35 dB
 // or more; 99 stands for the same bytes).
-// Last, what the renderer's cheapest write of a whole 1440 x 1080 picture
-// into the window costs (an unscaled GL_NEAREST blit): the floor under any
-// upscale that ends in the window.
+// Last, what one flat-coloured quad over the whole window costs, no
+// texture at all: the renderer's cost of writing 1440 x 1080 pixels there,
+// the floor under any upscale drawn as a quad.
 
 #define GL_GLEXT_PROTOTYPES
 #include "bench/Clocks.h"
@@ -164,17 +164,22 @@ Row measure(const std::vector<Rgb>& frames, int width, int height)
 
 double floorMs()
 {
-    platform::Framebuffer whole;
-    if (!whole.create(targetWidth, targetHeight, 0, &procAddress))
-        return 0;
-    glClear(GL_COLOR_BUFFER_BIT);
-    const double ms = timed([&] {
-        whole.bind(GL_READ_FRAMEBUFFER);
-        whole.bindWindow(GL_DRAW_FRAMEBUFFER);
-        whole.blitTo({0, 0, targetWidth, targetHeight}, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, targetWidth, targetHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(0.5f, 0.25f, 0.75f);
+    return timed([] {
+        glBegin(GL_QUADS);
+        glVertex2f(-1.0f, -1.0f);
+        glVertex2f(1.0f, -1.0f);
+        glVertex2f(1.0f, 1.0f);
+        glVertex2f(-1.0f, 1.0f);
+        glEnd();
     });
-    whole.destroy();
-    return ms;
 }
 
 } // namespace
@@ -207,7 +212,7 @@ int main()
         std::printf("%4d x %-4d %12.2f %16.2f %10.1f   %s\n", width, heights[i], row.blitMs, row.presentMs, row.worstDb,
                     met ? "met" : "not met");
     }
-    std::printf("the floor: a %d x %d picture copied unscaled into the window, %.2f ms\n", targetWidth, targetHeight,
+    std::printf("the floor: one flat quad over %d x %d, %.2f ms\n", targetWidth, targetHeight,
                 floorMs());
     return 0;
 }
