@@ -212,7 +212,6 @@ int main()
         std::printf("%4d x %-4d %12.2f %16.2f %10.1f   %s\n", width, heights[i], row.blitMs, row.presentMs, row.worstDb,
                     met ? "met" : "not met");
     }
-    std::printf("the floor: one flat quad over %d x %d, %.2f ms\n", targetWidth, targetHeight,
-                floorMs());
+    std::printf("the floor: one flat quad over %d x %d, %.2f ms\n", targetWidth, targetHeight, floorMs());
     return 0;
 }
