@@ -23,10 +23,12 @@
 // time (loading and rendering) over ours: the command's, then the mixer's;
 // the goal is 2 x libxmp and 3 x libopenmpt for the command.
 //
-// Where it stands (two shared cores under a load of 8 to 13, best of 3):
-// the command reaches the goal on every module, from 2.09 / 3.11 x
-// (many-instr-16ch) to 2.63 / 3.90 x (layout-1.02-8ch); the embedded song at
-// 2.56 / 4.04 x. perf on the command: the mixer's run loops
+// Where it stands (two shared cores under a load of 8 to 13, best of 3, two
+// runs): the command reaches the goal on every module, 2.0 to 2.7 x libxmp
+// and 3.0 to 4.3 x libopenmpt; the embedded song at 2.3 to 2.6 / 3.5 to
+// 4.0 x. The least margin is pingpong-8ch's (2.03 and 2.21 x libxmp): its
+// chip loops of 40 and 96 values reflect every 10 to 60 frames, and each
+// pass is a run of its own. perf on the command: the mixer's run loops
 // (steadyLoopedAvx2, rampedAvx2, steadyAvx2) take 75 to 80 % of its samples,
 // mixChunk 2 to 5 %, the sequencer 3 to 5 %, the conversion 1 to 3 %;
 // loading, the ring's clearing, the WAV writing and the dynamic linker are
