@@ -23,15 +23,20 @@
 // time (loading and rendering) over ours: the command's, then the mixer's;
 // the goal is 2 x libxmp and 3 x libopenmpt for the command.
 //
-// Where it stands (two shared cores, best of 3): the command reaches the goal
-// on chip-4ch, nested-loops-8ch and layout-1.02-8ch (pingpong-8ch at 2.00 /
-// 3.22 just short); the others run at 1.6 to 1.9 x libxmp and 2.1 to 2.8 x
-// libopenmpt. perf on the command (embedded-song, long-32ch): the mixer's run
-// loops (steadyLoopedAvx2, rampedAvx2, steadyAvx2) take 70 to 80 % of its
-// samples, mixChunk and the conversion 3 to 4 %, the sequencer 4 to 6 %;
+// Where it stands (two shared cores under a load of 8 to 13, best of 3, two
+// runs): the command reaches the goal on every module, 2.0 to 2.7 x libxmp
+// and 3.0 to 4.3 x libopenmpt; the embedded song at 2.3 to 2.6 / 3.5 to
+// 4.0 x. The least margin is pingpong-8ch's (2.03 and 2.21 x libxmp): its
+// chip loops of 40 and 96 values reflect every 10 to 60 frames, and each
+// pass is a run of its own. perf on the command: the mixer's run loops
+// (steadyLoopedAvx2, rampedAvx2, steadyAvx2) take 75 to 80 % of its samples,
+// mixChunk 2 to 5 %, the sequencer 3 to 5 %, the conversion 1 to 3 %;
 // loading, the ring's clearing, the WAV writing and the dynamic linker are
-// under 5 % together. What is left to gain is in the mixing itself, which
-// must stay sample-exact.
+// under 5 % together. Eight frames that lie within 16 values of the sample
+// are read from two loads and no gather, their fractions and offsets taken
+// in 32-bit lanes, with one comparison to choose that path; a voice at
+// volume 0 on both sides is moved on without mixing (nearly half the
+// embedded song's steady runs).
 
 #include "bench/BenchModules.h"
 #include "bench/Clocks.h"

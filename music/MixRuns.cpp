@@ -1,5 +1,6 @@
 #include "music/MixRuns.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -204,20 +205,23 @@ __attribute__((target("avx2"))) inline __m256i gatherPairs(const std::int16_t* d
     return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(data), index, mask, 2);
 }
 
-// The same for indices base ... base + 15 from the values data[base ... base + 16]:
-// the pairs at even offsets are the 32-bit words of a load from base, those
-// at odd ones the words of a load from base + 1.
-__attribute__((target("avx2"))) inline __m256i windowPairs(const std::int16_t* data, std::int64_t base,
-                                                           __m256i index)
+// The same for offsets 0 ... 15 from the values first[0 ... 16]: the pairs
+// at even offsets are the 32-bit words of a load from first, those at odd
+// ones the words of a load from first + 1.
+__attribute__((target("avx2"))) inline __m256i windowPairs(const std::int16_t* first, __m256i offset)
 {
-    const __m256i offset = _mm256_sub_epi32(index, _mm256_set1_epi32(std::int32_t(base)));
     const __m256i word = _mm256_srli_epi32(offset, 1);
-    const __m256i even = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + base)), word);
-    const __m256i odd = _mm256_permutevar8x32_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + base + 1)), word);
+    const __m256i even = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first)), word);
+    const __m256i odd =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + 1)), word);
     return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(even), _mm256_castsi256_ps(odd),
                                                 _mm256_castsi256_ps(_mm256_slli_epi32(offset, 31))));
+}
+
+// The same for indices base ... base + 15.
+__attribute__((target("avx2"))) inline __m256i windowPairs(const std::int16_t* data, std::int64_t base, __m256i index)
+{
+    return windowPairs(data + base, _mm256_sub_epi32(index, _mm256_set1_epi32(std::int32_t(base))));
 }
 
 // Where frames first ... last (indices, either order) can come from one
@@ -229,43 +233,96 @@ inline std::int64_t windowBase(std::int64_t first, std::int64_t last, std::int64
     return high - low <= 15 && low >= 0 && low + 17 <= readable ? low : -1;
 }
 
-// Eight values from the pairs and the fractions.
+// Eight values from the pairs and the fractions. A multiply-add of the
+// pair's halves gives the first value and the difference, exactly, in one
+// instruction each.
 __attribute__((target("avx2"))) inline __m256 interpolateAvx2(__m256i pairs, __m256i fraction)
 {
-    const __m256i a = _mm256_srai_epi32(_mm256_slli_epi32(pairs, 16), 16);
-    const __m256i b = _mm256_srai_epi32(pairs, 16);
+    const __m256i a = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00000001));          // a x 1 + b x 0
+    const __m256i difference = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x0001FFFF)); // a x -1 + b x 1
     const __m256 f =
         _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 1)), _mm256_set1_ps(fractionScale));
-    return _mm256_add_ps(_mm256_cvtepi32_ps(a), _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(b, a)), f));
+    return _mm256_add_ps(_mm256_cvtepi32_ps(a), _mm256_mul_ps(_mm256_cvtepi32_ps(difference), f));
 }
 
+// Eight frames from position by step, where they lie within 16 values of
+// the sample (7 x |step| < 15 frames) and these can be read: the fractions
+// and the offsets from the first frame's index in 32-bit lanes, straight
+// from the halves of k x step (k = 0 ... 7) and the carry out of the
+// fractions' sum. Moving backward, the values are read from 15 before the
+// first frame's index.
+struct NearFrames {
+    __m256i stepLow;         // low halves of k x step
+    __m256i stepHighPlusOne; // high halves, plus one, plus the shift
+    std::int64_t shift;      // 0 forward, 15 backward
+    std::int64_t from;       // the positions that take the near path: from ...
+    std::int64_t below;      // ... below (none when equal)
+
+    // readable as in MixRun.
+    __attribute__((target("avx2"))) NearFrames(std::int64_t step, std::int64_t readable)
+        : shift(step < 0 ? 15 : 0),
+          from(0),
+          below(0)
+    {
+        const __m256i lanesLow = _mm256_setr_epi64x(0, step, 2 * step, 3 * step);
+        __m256i high;
+        splitPositions(lanesLow, _mm256_add_epi64(lanesLow, _mm256_set1_epi64x(4 * step)), high, stepLow);
+        stepHighPlusOne = _mm256_add_epi32(high, _mm256_set1_epi32(1 + std::int32_t(shift)));
+        const std::int64_t size = step < 0 ? -step : step;
+        // Values first - shift ... first - shift + 16 are read.
+        if (step != 0 && 7 * size < (std::int64_t(15) << 32) && readable > 16) {
+            from = shift << 32;
+            below = (readable - 16 + shift) << 32;
+        }
+    }
+
+    // Positions below end only (the first of eight frames that do not pass it).
+    void endBefore(std::int64_t end) { below = std::max(from, std::min(below, end)); }
+
+    bool takes(std::int64_t position) const { return std::uint64_t(position - from) < std::uint64_t(below - from); }
+
+    __attribute__((target("avx2"))) __m256 values(const std::int16_t* data, std::int64_t position) const
+    {
+        const __m256i low = _mm256_set1_epi32(std::int32_t(std::uint32_t(position)));
+        const __m256i fraction = _mm256_add_epi32(low, stepLow);
+        // No carry where the sum is at least the first fraction (unsigned): -1 there.
+        const __m256i noCarry = _mm256_cmpeq_epi32(_mm256_max_epu32(fraction, low), fraction);
+        const __m256i offset = _mm256_add_epi32(stepHighPlusOne, noCarry);
+        return interpolateAvx2(windowPairs(data + ((position >> 32) - shift), offset), fraction);
+    }
+};
+
 struct Avx2Frames {
-    __m256i positionsLow;  // frames 0 to 3 of the next eight, 32.32
-    __m256i positionsHigh; // frames 4 to 7
-    __m256i stepEight;
-    std::int64_t position; // frame 0's
+    __m256i lanesLow;  // k x step for frames 0 to 3 of eight, 32.32
+    __m256i lanesHigh; // frames 4 to 7
+    NearFrames near;
+    std::int64_t position; // frame 0's of the next eight
     std::int64_t step;
 
-    __attribute__((target("avx2"))) Avx2Frames(std::int64_t start, std::int64_t stepBy)
-        : position(start), step(stepBy)
+    __attribute__((target("avx2"))) Avx2Frames(std::int64_t start, std::int64_t stepBy, std::int64_t readable)
+        : near(stepBy, readable),
+          position(start),
+          step(stepBy)
     {
-        positionsLow = _mm256_add_epi64(_mm256_set1_epi64x(start), _mm256_setr_epi64x(0, step, 2 * step, 3 * step));
-        positionsHigh = _mm256_add_epi64(positionsLow, _mm256_set1_epi64x(4 * step));
-        stepEight = _mm256_set1_epi64x(8 * step);
+        lanesLow = _mm256_setr_epi64x(0, step, 2 * step, 3 * step);
+        lanesHigh = _mm256_add_epi64(lanesLow, _mm256_set1_epi64x(4 * step));
     }
 
     // The next n values (1 to 8; those of lanes past n are zero or any), then
     // on by eight frames.
-    __attribute__((target("avx2"))) __m256 next(const std::int16_t* data, std::int64_t n, std::int64_t readable)
+    __attribute__((target("avx2"), always_inline)) __m256 next(const std::int16_t* data, std::int64_t n,
+                                                               std::int64_t readable)
     {
-        __m256i index, fraction;
-        splitPositions(positionsLow, positionsHigh, index, fraction);
-        const std::int64_t last = position + (n < 8 ? n - 1 : 7) * step;
-        const std::int64_t base = windowBase(position >> 32, last >> 32, readable);
-        const __m256i pairs = base >= 0 ? windowPairs(data, base, index) : gatherPairs(data, index, firstLanes(n));
-        positionsLow = _mm256_add_epi64(positionsLow, stepEight);
-        positionsHigh = _mm256_add_epi64(positionsHigh, stepEight);
+        const std::int64_t first = position;
         position += 8 * step;
+        if (near.takes(first))
+            return near.values(data, first);
+        const __m256i start = _mm256_set1_epi64x(first);
+        __m256i index, fraction;
+        splitPositions(_mm256_add_epi64(start, lanesLow), _mm256_add_epi64(start, lanesHigh), index, fraction);
+        const std::int64_t last = first + (n < 8 ? n - 1 : 7) * step;
+        const std::int64_t base = windowBase(first >> 32, last >> 32, readable);
+        const __m256i pairs = base >= 0 ? windowPairs(data, base, index) : gatherPairs(data, index, firstLanes(n));
         return interpolateAvx2(pairs, fraction);
     }
 };
@@ -274,10 +331,10 @@ struct Avx2Frames {
 __attribute__((target("avx2"))) inline void addFrames(float* out, __m256 v, __m256 volumesLow, __m256 volumesHigh,
                                                       std::int64_t frames)
 {
-    const __m256 a = _mm256_unpacklo_ps(v, v); // v0 v0 v1 v1 | v4 v4 v5 v5
-    const __m256 b = _mm256_unpackhi_ps(v, v); // v2 v2 v3 v3 | v6 v6 v7 v7
-    const __m256 first = _mm256_mul_ps(_mm256_permute2f128_ps(a, b, 0x20), volumesLow);
-    const __m256 second = _mm256_mul_ps(_mm256_permute2f128_ps(a, b, 0x31), volumesHigh);
+    const __m256 first =
+        _mm256_mul_ps(_mm256_permutevar8x32_ps(v, _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3)), volumesLow);
+    const __m256 second =
+        _mm256_mul_ps(_mm256_permutevar8x32_ps(v, _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7)), volumesHigh);
     if (frames >= 8) {
         _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
         _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), second));
@@ -295,7 +352,7 @@ __attribute__((target("avx2"))) void steadyAvx2(MixRun& run, float left, float r
     const std::int16_t* data = run.data;
     float* out = run.out;
     const std::int64_t count = run.count, readable = run.readable;
-    Avx2Frames frames(run.position, run.step);
+    Avx2Frames frames(run.position, run.step, readable);
     for (std::int64_t k = 0; k < count; k += 8) {
         const std::int64_t n = count - k;
         addFrames(out + 2 * k, frames.next(data, n, readable), volumes, volumes, n);
@@ -305,7 +362,8 @@ __attribute__((target("avx2"))) void steadyAvx2(MixRun& run, float left, float r
 
 // Through a forward loop: eight positions from the first one, those at or
 // past the loop's end taken back by its length (once is enough for 8 x step
-// <= length), and the first one of the next eight likewise.
+// <= length), and the first one of the next eight likewise. Eight that end
+// before the loop's end and can be read together take the near path.
 __attribute__((target("avx2"))) void steadyLoopedAvx2(MixRun& run, float left, float right, ForwardLoop loop)
 {
     const __m256 volumes = _mm256_setr_ps(left, right, left, right, left, right, left, right);
@@ -316,25 +374,34 @@ __attribute__((target("avx2"))) void steadyLoopedAvx2(MixRun& run, float left, f
     const __m256i lanesHigh = _mm256_add_epi64(lanesLow, _mm256_set1_epi64x(4 * step));
     const __m256i lastInside = _mm256_set1_epi64x(loop.end - 1);
     const __m256i length = _mm256_set1_epi64x(loop.length);
+    NearFrames near(step, readable);
+    near.endBefore(loop.end - 7 * step);
     std::int64_t position = run.position;
     for (std::int64_t k = 0; k < count; k += 8) {
         const std::int64_t n = count - k < 8 ? count - k : 8;
-        const std::int64_t last = position + (n - 1) * step;
-        __m256i positionsLow = _mm256_add_epi64(_mm256_set1_epi64x(position), lanesLow);
-        __m256i positionsHigh = _mm256_add_epi64(_mm256_set1_epi64x(position), lanesHigh);
-        std::int64_t base = -1;
-        if (last < loop.end) {
-            base = windowBase(position >> 32, last >> 32, readable);
+        __m256 v;
+        if (near.takes(position)) {
+            v = near.values(data, position);
         } else {
-            positionsLow = _mm256_sub_epi64(positionsLow,
-                                            _mm256_and_si256(_mm256_cmpgt_epi64(positionsLow, lastInside), length));
-            positionsHigh = _mm256_sub_epi64(
-                positionsHigh, _mm256_and_si256(_mm256_cmpgt_epi64(positionsHigh, lastInside), length));
+            const std::int64_t last = position + (n - 1) * step;
+            __m256i positionsLow = _mm256_add_epi64(_mm256_set1_epi64x(position), lanesLow);
+            __m256i positionsHigh = _mm256_add_epi64(_mm256_set1_epi64x(position), lanesHigh);
+            std::int64_t base = -1;
+            if (last < loop.end) {
+                base = windowBase(position >> 32, last >> 32, readable);
+            } else {
+                positionsLow = _mm256_sub_epi64(positionsLow,
+                                                _mm256_and_si256(_mm256_cmpgt_epi64(positionsLow, lastInside), length));
+                positionsHigh =
+                    _mm256_sub_epi64(positionsHigh,
+                                     _mm256_and_si256(_mm256_cmpgt_epi64(positionsHigh, lastInside), length));
+            }
+            __m256i index, fraction;
+            splitPositions(positionsLow, positionsHigh, index, fraction);
+            const __m256i pairs = base >= 0 ? windowPairs(data, base, index) : gatherPairs(data, index, firstLanes(n));
+            v = interpolateAvx2(pairs, fraction);
         }
-        __m256i index, fraction;
-        splitPositions(positionsLow, positionsHigh, index, fraction);
-        const __m256i pairs = base >= 0 ? windowPairs(data, base, index) : gatherPairs(data, index, firstLanes(n));
-        addFrames(out + 2 * k, interpolateAvx2(pairs, fraction), volumes, volumes, n);
+        addFrames(out + 2 * k, v, volumes, volumes, n);
         position += n * step;
         if (position >= loop.end)
             position -= loop.length;
@@ -380,7 +447,7 @@ __attribute__((target("avx2"))) inline __m256 rampVolumes(float& l, float step, 
 
 __attribute__((target("avx2"))) void rampedAvx2(MixRun& run, float& l, float& r, float leftStep, float rightStep)
 {
-    Avx2Frames frames(run.position, run.step);
+    Avx2Frames frames(run.position, run.step, run.readable);
     for (std::int64_t k = 0; k < run.count; k += 8) {
         const std::int64_t n = run.count - k;
         const __m256 v = frames.next(run.data, n, run.readable);

@@ -62,6 +62,11 @@ void startRampIfTargetsMoved(MixVoice& voice, const RampSettings& ramp)
         voice.rampFramesRemaining = ramp.length;
 }
 
+// A steady voice at volume 0 on both sides adds v x 0, a zero, to every
+// value of the mix: that changes at most a zero's sign, and the conversion
+// to 16 bits makes either zero 0. Such a voice only moves on.
+bool silentAtTarget(const MixVoice& voice) { return voice.leftTarget == 0 && voice.rightTarget == 0; }
+
 // After a run reached its boundary: back into the loop, or the end of the
 // sound. False when the voice has stopped.
 bool loopStep(MixVoice& voice, std::int64_t& position, const XmSample& sample, const Bounds& b)
@@ -107,6 +112,16 @@ bool loopStep(MixVoice& voice, std::int64_t& position, const XmSample& sample, c
     return false;
 }
 
+// Where a steady run through a forward loop of count frames from position
+// ends, as steadyLooped leaves it: each step that reaches the loop's end goes
+// back by its length, so once past the end the position stays within the
+// loop, at the one place there that the sum of the steps leads to.
+std::int64_t afterLoopedRun(std::int64_t position, std::int64_t step, std::int64_t count, const ForwardLoop& loop)
+{
+    const std::int64_t moved = position + count * step;
+    return moved < loop.end ? moved : loop.end - loop.length + (moved - loop.end) % loop.length;
+}
+
 void mixVoice(MixVoice& voice, float* destination, int frames, const RampSettings& ramp)
 {
     const XmSample& sample = *voice.sample;
@@ -136,9 +151,13 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
         if (roundForwardLoop && voice.rampFramesRemaining == 0 && position < bounds.end) {
             startRampIfTargetsMoved(voice, ramp);
             if (voice.rampFramesRemaining == 0) {
+                const ForwardLoop loop{bounds.end, bounds.end - bounds.start};
+                if (silentAtTarget(voice)) {
+                    position = afterLoopedRun(position, step, left, loop);
+                    break;
+                }
                 MixRun run{data, position, step, out, left, readable};
-                mixers.steadyLooped(run, float(voice.leftTarget) / 255.0f, float(voice.rightTarget) / 255.0f,
-                                    ForwardLoop{bounds.end, bounds.end - bounds.start});
+                mixers.steadyLooped(run, float(voice.leftTarget) / 255.0f, float(voice.rightTarget) / 255.0f, loop);
                 position = run.position;
                 break;
             }
@@ -175,6 +194,8 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
                 voice.currentLeft8_8 = voice.leftTarget * 256;
                 voice.currentRight8_8 = voice.rightTarget * 256;
             }
+        } else if (silentAtTarget(voice)) {
+            run.position += count * run.step;
         } else {
             mixers.steady(run, float(voice.leftTarget) / 255.0f, float(voice.rightTarget) / 255.0f);
         }

@@ -57,11 +57,13 @@ bool Framebuffer::Calls::load(ProcAddress procAddress, bool multisampled)
     lookUp(renderbufferStorage, procAddress, "glRenderbufferStorage");
     lookUp(renderbufferStorageMultisample, procAddress, "glRenderbufferStorageMultisample");
     lookUp(framebufferRenderbuffer, procAddress, "glFramebufferRenderbuffer");
+    lookUp(framebufferTexture2D, procAddress, "glFramebufferTexture2D");
     lookUp(checkFramebufferStatus, procAddress, "glCheckFramebufferStatus");
     lookUp(blitFramebuffer, procAddress, "glBlitFramebuffer");
     const bool storage = multisampled ? renderbufferStorageMultisample != nullptr : renderbufferStorage != nullptr;
     return genFramebuffers && deleteFramebuffers && bindFramebuffer && genRenderbuffers && deleteRenderbuffers &&
-           bindRenderbuffer && storage && framebufferRenderbuffer && checkFramebufferStatus && blitFramebuffer;
+           bindRenderbuffer && storage && framebufferRenderbuffer && framebufferTexture2D && checkFramebufferStatus &&
+           blitFramebuffer;
 }
 
 void Framebuffer::store(std::uint32_t renderbuffer, GLenum format) const
@@ -73,7 +75,31 @@ void Framebuffer::store(std::uint32_t renderbuffer, GLenum format) const
         gl_.renderbufferStorage(GL_RENDERBUFFER, format, width_, height_);
 }
 
+void Framebuffer::createColourTexture()
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+}
+
 bool Framebuffer::create(int width, int height, int samples, ProcAddress procAddress)
+{
+    return createWith(width, height, samples, false, procAddress);
+}
+
+bool Framebuffer::createSampled(int width, int height, ProcAddress procAddress)
+{
+    return createWith(width, height, 0, true, procAddress);
+}
+
+bool Framebuffer::createWith(int width, int height, int samples, bool sampled, ProcAddress procAddress)
 {
     destroy();
     const bool multisampled = samples > 0;
@@ -82,14 +108,21 @@ bool Framebuffer::create(int width, int height, int samples, ProcAddress procAdd
     width_ = width;
     height_ = height;
     samples_ = samples;
-    gl_.genRenderbuffers(1, &colour_);
-    store(colour_, GL_RGBA8);
+    if (sampled) {
+        createColourTexture();
+    } else {
+        gl_.genRenderbuffers(1, &colour_);
+        store(colour_, GL_RGBA8);
+    }
     gl_.genRenderbuffers(1, &depth_);
     store(depth_, GL_DEPTH_COMPONENT16);
     gl_.bindRenderbuffer(GL_RENDERBUFFER, 0);
     gl_.genFramebuffers(1, &framebuffer_);
     gl_.bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    gl_.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    if (sampled)
+        gl_.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    else
+        gl_.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
     gl_.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
     if (gl_.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         destroy();
@@ -108,7 +141,9 @@ void Framebuffer::destroy()
         gl_.deleteRenderbuffers(1, &colour_);
     if (depth_ != 0)
         gl_.deleteRenderbuffers(1, &depth_);
-    framebuffer_ = colour_ = depth_ = 0;
+    if (texture_ != 0)
+        glDeleteTextures(1, &texture_);
+    framebuffer_ = colour_ = depth_ = texture_ = 0;
 }
 
 void Framebuffer::bind(GLenum target) const

@@ -2,6 +2,7 @@
 // An off-screen framebuffer object of colour (RGBA8) and 16-bit depth,
 // single- or multisampled, with the driver's entry points it needs: the
 // letterbox draws the picture into one, the headless display its samples.
+// A single-sampled one may keep its colour in a texture, to be drawn from.
 
 #include "platform/FitPicture.h"
 
@@ -22,7 +23,14 @@ public:
     // OpenGL 3.0; single-sampled ones also come with GL_ARB_framebuffer_object)
     // or refuses this one.
     bool create(int width, int height, int samples, ProcAddress procAddress);
+    // The same single-sampled, its colour a texture (colourTexture()) with
+    // linear filtering, clamped at its edges, no mipmaps. The texture unit's
+    // binding is left as it was. False also when the driver will not
+    // attach the texture.
+    bool createSampled(int width, int height, ProcAddress procAddress);
     void destroy();
+    // The colour texture of createSampled, 0 otherwise.
+    GLuint colourTexture() const { return texture_; }
     bool active() const { return framebuffer_ != 0; }
 
     // Binds this framebuffer, or the window's (0), to target.
@@ -45,6 +53,7 @@ private:
         PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
         PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC renderbufferStorageMultisample = nullptr;
         PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+        PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
         PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
         PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
 
@@ -52,7 +61,9 @@ private:
         bool load(ProcAddress procAddress, bool multisampled);
     };
 
+    bool createWith(int width, int height, int samples, bool sampled, ProcAddress procAddress);
     void store(std::uint32_t renderbuffer, GLenum format) const;
+    void createColourTexture();
 
     Calls gl_;
     int width_ = 0;
@@ -61,6 +72,7 @@ private:
     std::uint32_t framebuffer_ = 0;
     std::uint32_t colour_ = 0;
     std::uint32_t depth_ = 0;
+    GLuint texture_ = 0;
 };
 
 } // namespace platform

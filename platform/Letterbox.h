@@ -2,7 +2,10 @@
 // A picture of a fixed size shown on a larger screen without changing the
 // display mode: the program draws into an off-screen framebuffer of the
 // picture's size, and each presentation scales it into the window, centred
-// between black bars so that its aspect is kept.
+// between black bars so that its aspect is kept. The scaling is a textured
+// quad filtered as GL_LINEAR: on a software renderer it gives the bytes of
+// a GL_LINEAR framebuffer blit at some two thirds of its cost
+// (bench/capture_upscale.cpp).
 
 #include "platform/FitPicture.h"
 #include "platform/Framebuffer.h"
@@ -19,6 +22,8 @@ public:
     // (RGBA, 16-bit depth) and binds it, so that everything drawn goes
     // there. False when the driver offers no framebuffer objects (OpenGL
     // 3.0 or GL_ARB_framebuffer_object) or refuses this one.
+    // Multitexturing's entry point comes from procAddress too: texturing
+    // is switched off on every unit but the first while presenting.
     bool create(int width, int height, ProcAddress procAddress);
     void destroy() { picture_.destroy(); }
     // A window display's setRenderSize (Display.h): a picture of width x
@@ -37,7 +42,9 @@ public:
 
     // Black bars and the picture scaled into the window's back buffer, left
     // bound for the window system's swap; the GL state the program set is
-    // kept. rebind() then sends drawing to the picture again.
+    // kept (the texture unit's binding and environment, matrices,
+    // capabilities, viewport, clear colour...). rebind() then sends drawing
+    // to the picture again.
     void present(int windowWidth, int windowHeight);
     void rebind() { picture_.bind(GL_FRAMEBUFFER); }
 
@@ -67,9 +74,14 @@ public:
     void bindWindowForReading() { picture_.bindWindow(GL_READ_FRAMEBUFFER); }
 
 private:
+    void clearBars(const PictureRect& picture, int windowWidth, int windowHeight) const;
+    void drawPicture(const PictureRect& picture) const;
+
     Framebuffer picture_;
     int width_ = 0;
     int height_ = 0;
+    PFNGLACTIVETEXTUREPROC activeTexture_ = nullptr; // none: a single texture unit
+    int textureUnits_ = 1;
 };
 
 } // namespace platform

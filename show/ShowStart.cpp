@@ -125,6 +125,14 @@ double HeardPositions::sceneStart(int scene) const
     return sceneStarts_[std::size_t(scene)];
 }
 
+std::string showEndedReason()
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "the show has ended by then (at %.3f s, order %d, row %d)", showEndSeconds,
+                  showEndOrder, showEndRow);
+    return text;
+}
+
 bool planShowStart(const HeardPositions& positions, double time, ShowStart& start, std::string& error)
 {
     // What a listener hears at a time is the block holding its frame; the
@@ -135,10 +143,7 @@ bool planShowStart(const HeardPositions& positions, double time, ShowStart& star
         moments[k] = positions.at(times[k]);
     const std::size_t ended = app::firstEndedMoment(timeline, moments);
     if (ended < moments.size()) {
-        char text[96];
-        std::snprintf(text, sizeof text, "the show has ended by then (at %.3f s, order %d, row %d)",
-                      moments[ended].time, moments[ended].order, moments[ended].row);
-        error = text;
+        error = showEndedReason();
         return false;
     }
     const std::size_t first = app::sceneStartMoment(timeline, moments);

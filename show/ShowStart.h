@@ -57,6 +57,11 @@ private:
 // The frame of the song heard at time (seconds, negative counts as 0).
 std::int64_t songFrameAt(double time);
 
+// Why a moment past the show's end is refused: "the show has ended by then
+// (at 116.500 s, order 16, row 48)", the end as the timeline and the song
+// place it, whatever moment was asked for.
+std::string showEndedReason();
+
 // False with a reason when the show has ended by then.
 bool planShowStart(const HeardPositions& positions, double time, ShowStart& start, std::string& error);
 // The same, finding the positions first.

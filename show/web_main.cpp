@@ -53,6 +53,10 @@ constexpr double momentFps = 30.0; // dunes frame's default
 // the page stays responsive meanwhile.
 constexpr double momentSliceSeconds = 0.05;
 
+// Lead-in frames are moved on in runs of this many, of which only the last
+// is drawn (into one pixel, for the GL state it leaves): few enough that a
+// run fits in a slice and the progress bar moves.
+constexpr std::size_t leadInRun = 64;
 // When the frames of this display frame's slice must stop.
 std::int64_t sliceEnd()
 {
@@ -264,10 +268,11 @@ bool buildFrame(LiveShow& show)
     const std::int64_t until = sliceEnd();
     const std::vector<app::ShowMoment>& leadIn = show.start.leadIn;
     while (show.leadInNext < leadIn.size() && platform::counterNow() < until) {
-        if (!show.demo->leadIn(std::span(leadIn).subspan(show.leadInNext, 1)))
+        const std::size_t run = std::min(leadInRun, leadIn.size() - show.leadInNext);
+        if (!show.demo->leadIn(std::span(leadIn).subspan(show.leadInNext, run)))
             show.leadInNext = leadIn.size(); // left: the run ends at its first pass
         else
-            ++show.leadInNext;
+            show.leadInNext += run;
     }
     return show.leadInNext == leadIn.size();
 }
@@ -416,12 +421,14 @@ bool momentFrame(void* user)
     Moment& moment = *static_cast<Moment*>(user);
     const std::int64_t until = sliceEnd();
     // The frames before the moment only leave the scene's state behind:
-    // drawn unseen (behind the page's progress bar) and nearly without
-    // pixels, as the live show's lead-in is.
+    // moved on unseen (behind the page's progress bar), as the live show's
+    // lead-in is.
     const std::size_t last = moment.plan.frames.size() - 1;
     while (moment.next < last && platform::counterNow() < until) {
-        moment.show.leadIn(std::span(moment.plan.frames).subspan(moment.next, 1));
-        ++moment.next;
+        const std::size_t run = std::min(leadInRun, last - moment.next);
+        if (!moment.show.leadIn(std::span(moment.plan.frames).subspan(moment.next, run)))
+            return false;
+        moment.next += run;
     }
     if (moment.next < last) {
         platform::tellPage("loading", double(moment.next) / double(moment.plan.frames.size()));
@@ -444,12 +451,8 @@ int drawMoment(double time)
     if (!moment.show.open(error))
         return refuse(3, noWebGl);
     app::ShowMoment ended{};
-    if (!show::planMoment(moment.show, time, momentFps, -1, 0, moment.plan, ended)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "the show has ended by then (at %.3f s, order %d, row %d)", ended.time,
-                      ended.order, ended.row);
-        return refuse(1, text);
-    }
+    if (!show::planMoment(moment.show, time, momentFps, -1, 0, moment.plan, ended))
+        return refuse(1, show::showEndedReason());
     platform::runEveryDisplayFrame(&momentFrame, &moment);
     return 0;
 }

@@ -126,6 +126,53 @@ TEST(Mixer, UnloopedSampleStopsAtItsEnd)
     EXPECT_EQ(voices[0].sample, nullptr);
 }
 
+// A voice at volume 0 on both sides is not mixed, only moved on: it must end
+// each chunk where a voice at a volume ends, with the same direction, or
+// stopped alike; and it adds nothing to the mix. From before a loop and
+// inside it, with steps that go round a loop many times a chunk (forward
+// loops longer than eight steps go round within one run), and an unlooped
+// sample that ends within the chunk.
+TEST(Mixer, SilentVoiceMovesOnAsAHeardOne)
+{
+    struct Case {
+        std::uint8_t kind;
+        int loopStart, loopLength;
+        std::uint64_t step, from;
+    };
+    const Case cases[] = {
+        {music::loopKind::forward, 100, 1000, one + one / 3, 7 * one + 12345},
+        {music::loopKind::forward, 900, 100, 3 * one + 999, 950 * one + one / 2}, // round many times
+        {music::loopKind::forward, 990, 10, 2 * one + 77, 500 * one},             // shorter than eight steps
+        {music::loopKind::pingPong, 200, 300, one * 5 / 2 + 1, 10 * one + 3},
+        {music::loopKind::none, 0, 0, 3 * one + one / 7, 400 * one},
+    };
+    const music::RampSettings ramp = music::rampSettingsFor(app::outputRate);
+    for (const Case& c : cases) {
+        const music::XmSample sample = constantSample(1000, c.kind, c.loopStart, c.loopLength, 1234);
+        music::MixVoices heard = settledVoices(sample);
+        music::MixVoices silent = settledVoices(sample);
+        heard[0].leftTarget = heard[0].lastLeftTarget = 1; // as quiet as audible
+        heard[0].currentLeft8_8 = 256;
+        heard[0].rightTarget = heard[0].lastRightTarget = heard[0].currentRight8_8 = 0;
+        silent[0].leftTarget = silent[0].rightTarget = silent[0].lastLeftTarget = silent[0].lastRightTarget = 0;
+        silent[0].currentLeft8_8 = silent[0].currentRight8_8 = 0;
+        for (music::MixVoices* voices : {&heard, &silent}) {
+            (*voices)[0].step32_32 = c.step;
+            (*voices)[0].position32_32 = c.from;
+        }
+        std::vector<float> mix(2 * 880, 0.0f), silentMix(2 * 880, 0.0f);
+        for (int chunk = 0; chunk < 5; ++chunk) {
+            const int frames = 880 - 97 * chunk;
+            music::mixChunk(heard, mix.data(), frames, ramp);
+            music::mixChunk(silent, silentMix.data(), frames, ramp);
+            ASSERT_EQ(silent[0].sample, heard[0].sample) << "kind " << int(c.kind) << ", chunk " << chunk;
+            ASSERT_EQ(silent[0].position32_32, heard[0].position32_32) << "kind " << int(c.kind) << ", chunk " << chunk;
+            ASSERT_EQ(silent[0].direction, heard[0].direction) << "kind " << int(c.kind) << ", chunk " << chunk;
+        }
+        EXPECT_TRUE(std::all_of(silentMix.begin(), silentMix.end(), [](float v) { return v == 0.0f; }));
+    }
+}
+
 TEST(Mixer, InterpolatesBetweenFrames)
 {
     music::XmSample sample = constantSample(4, music::loopKind::none, 0, 4, 0);
@@ -165,10 +212,16 @@ TEST(MixRuns, EveryPathGivesThePlainSums)
     std::vector<std::int16_t> data(4096 + 2);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = std::int16_t(i % 7 == 3 ? 32767 : i % 5 == 1 ? -32768 : std::int32_t(i * 2654435761u >> 16));
-    const std::int64_t steps[] = {std::int64_t(one / 3), std::int64_t(one - 1), std::int64_t(one),
-                                  std::int64_t(one + one / 7 * 5), std::int64_t(3 * one + 12345),
+    const std::int64_t steps[] = {std::int64_t(one / 3),
+                                  std::int64_t(one - 1),
+                                  std::int64_t(one),
+                                  std::int64_t(one + one / 7 * 5),
+                                  std::int64_t(3 * one + 12345),
+                                  std::int64_t(one * 15 / 7),       // eight frames over 16 values at most
                                   std::int64_t(one * 16 / 7 + 100), // eight frames over 17 values
-                                  -std::int64_t(one / 5 + 77), -std::int64_t(2 * one + 999),
+                                  -std::int64_t(one / 5 + 77),
+                                  -std::int64_t(2 * one + 999),
+                                  -std::int64_t(one * 15 / 7),
                                   -std::int64_t(one * 16 / 7 + 100)};
     // Start and step of each side, as the mixer makes them: current / 256 / 255
     // and (target - current) / 255 / 127.
@@ -244,8 +297,12 @@ TEST(MixRuns, RoundALoopGivesTheSumsOfARunPerPass)
         std::int64_t startFrame, lengthFrames;
     };
     const Loop loops[] = {{500, 16}, {300, 40}, {0, 600}, {590, 10}};
-    const std::int64_t steps[] = {std::int64_t(one / 3), std::int64_t(one - 1), std::int64_t(one),
-                                  std::int64_t(one + one / 7 * 5), std::int64_t(2 * one + 12345),
+    const std::int64_t steps[] = {std::int64_t(one / 3),
+                                  std::int64_t(one - 1),
+                                  std::int64_t(one),
+                                  std::int64_t(one + one / 7 * 5),
+                                  std::int64_t(2 * one + 12345),
+                                  std::int64_t(one * 15 / 7),
                                   std::int64_t(one * 16 / 7 + 100)};
     for (const music::MixPath path : {music::MixPath::plain, music::MixPath::sse2, music::MixPath::avx2}) {
         if (!music::mixPathAvailable(path))

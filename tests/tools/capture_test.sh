@@ -29,11 +29,14 @@ cmp -s -i $((44 + 14 * rate * 4)):44 -n $((rate / 2 * 4)) "$work/song.wav" "$wor
   fail "soundtrack differs from dunes song between 14 s and 14.5 s"
 [ "$(stat -c %s "$work/a/soundtrack.wav")" = $((44 + rate / 2 * 4)) ] || fail "soundtrack length"
 
-# The last frame comes before the timeline's end, and the capture says so.
+# The last frame comes before the timeline's end, and the capture says so:
+# the span it reports ends with the first frame time (tenths) at or past the
+# end, so it is the end itself when the end falls on a tenth.
 end=$(printf %.3f "${DUNES_SHOW_END_SECONDS:?the end of the show comes from ctest (DUNES_SHOW_END_SECONDS)}")
 from=$(awk -v end="$end" 'BEGIN { printf "%.3f", end - 0.5 }')
 said=$("$dunes" capture -o "$work/end/" --fps 10 --from "$from" 2>&1) || fail "capture to the end"
-case "$said" in "dunes capture: "[1-5]" frames at 10 fps ("*" s to $end s)"*) ;; *) fail "unexpected end: $said" ;; esac
+spanEnd=$(awk -v end="$end" 'BEGIN { k = int(end * 10); if (k / 10 < end - 0.0005) k++; printf "%.3f", k / 10 }')
+case "$said" in "dunes capture: "[1-5]" frames at 10 fps ("*" s to $spanEnd s)"*) ;; *) fail "unexpected end: $said" ;; esac
 
 # What it cannot do, it says, with status 1.
 msg=$("$dunes" capture -o /proc/no/such/ --to 1 2>&1); status=$?

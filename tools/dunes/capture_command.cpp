@@ -34,6 +34,7 @@
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
 #include "show/ShowOptions.h"
+#include "show/ShowTimeline.h"
 #include "tools/files/ImageFile.h"
 #include "tools/files/OutputFile.h"
 #include "tools/files/OutputFolder.h"
@@ -384,7 +385,7 @@ std::optional<int> planFrames(OfflineShow& show, const CaptureRequest& request, 
     ShowMoment ended{};
     if (!show::planRecording(show, request.fps, request.from, request.to, plan, ended)) {
         char end[32];
-        std::snprintf(end, sizeof end, "%.3f", ended.time);
+        std::snprintf(end, sizeof end, "%.3f", show::showEndSeconds);
         return usageError(command, "nothing to record: the show ends at " + std::string(end) + " s, before --from");
     }
     if (plan.endFrame == plan.firstFrame) {

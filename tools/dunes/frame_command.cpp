@@ -12,6 +12,7 @@
 #include "show/MomentPlan.h"
 #include "show/OfflineShow.h"
 #include "show/ShowOptions.h"
+#include "show/ShowStart.h"
 #include "tools/files/ImageFile.h"
 #include "tools/files/OutputFile.h"
 
@@ -130,12 +131,8 @@ int run(std::span<char*> args)
     show::MomentPlan plan;
     ShowMoment ended{};
     if (!show::planMoment(show, request.time, request.fps, fixedPosition ? int(request.order) : -1, int(request.row),
-                          plan, ended)) {
-        char when[96];
-        std::snprintf(when, sizeof when, "the show has ended by then (at %.3f s, order %d, row %d)", ended.time,
-                      ended.order, ended.row);
-        return usageError(command, when);
-    }
+                          plan, ended))
+        return usageError(command, show::showEndedReason());
     if (const int status = drawAndWrite(show, plan, file); status != 0)
         return status;
     const ShowMoment& last = plan.frames.back();
