@@ -2,9 +2,6 @@
 
 #include "app/Demo.h"
 #include "data/SongBlob.h"
-#include "music/MemoryFile.h"
-#include "music/Sequencer.h"
-#include "music/SongLoader.h"
 #include "music/SongRenderer.h"
 #include "show/ShowTimeline.h"
 
@@ -41,33 +38,6 @@ private:
 
 std::int64_t blockLength() { return music::ringLayoutFor(app::Demo::audioRate).blockLength; }
 
-// The frame each row starts at, up to untilFrame: the song walked tick by
-// tick as the mixer walks it (the first tick at frame 0, each samples-per-
-// tick frames after the last), on a copy of its own. False when the song
-// does not load.
-bool findRowStarts(std::int64_t untilFrame, std::vector<std::int64_t>& frames, std::vector<std::uint16_t>& positions)
-{
-    music::XmSong* song = music::loadSong(music::memoryFileCallbacks(), data::embeddedSongBlob);
-    if (!song)
-        return false;
-    music::MixVoices scratch{};
-    music::clearVoices(scratch);
-    music::resetPlayback(*song, scratch, app::Demo::audioRate);
-    int last = -1;
-    for (std::int64_t frame = 0; frame < untilFrame && song->play.samplesPerTick > 0;
-         frame += song->play.samplesPerTick) {
-        music::tick(*song);
-        const int position = song->play.order * 256 + song->play.row;
-        if (position != last) {
-            frames.push_back(frame);
-            positions.push_back(std::uint16_t(position));
-            last = position;
-        }
-    }
-    music::freeSong(song);
-    return true;
-}
-
 } // namespace
 
 std::int64_t songFrameAt(double time) { return std::llround(std::max(0.0, time) * app::Demo::audioRate); }
@@ -83,12 +53,6 @@ bool HeardPositions::find(std::string& error)
     if (record.endBlock() < 0) {
         error = played ? std::string("the embedded song ends before the show does")
                        : std::string("the embedded song does not play: ") + loadError.reason;
-        return false;
-    }
-    rowFrames_.clear();
-    rowPositions_.clear();
-    if (!findRowStarts(std::int64_t(positions.size()) * blockLength(), rowFrames_, rowPositions_)) {
-        error = "the embedded song does not load";
         return false;
     }
     positions_ = std::move(positions);
@@ -112,10 +76,12 @@ app::ShowMoment HeardPositions::at(double time) const
 
 app::ShowMoment HeardPositions::playingAt(double time) const
 {
-    const auto after = std::upper_bound(rowFrames_.begin(), rowFrames_.end(), songFrameAt(time));
-    const std::uint16_t p =
-        after == rowFrames_.begin() ? 0 : rowPositions_[std::size_t(after - rowFrames_.begin() - 1)];
-    return {time, p / 256, p % 256};
+    // Rows start every framesPerRow frames (the timeline's clock: no tempo
+    // change, orders of equal length); past the blocks found, the row
+    // playing at their end.
+    const std::int64_t last = std::int64_t(positions_.size()) * blockLength() - 1;
+    const std::int64_t index = std::max<std::int64_t>(0, std::min(songFrameAt(time), last)) / framesPerRow;
+    return {time, int(index / data::songRowsPerOrder), int(index % data::songRowsPerOrder)};
 }
 
 double HeardPositions::sceneStart(int scene) const

@@ -23,8 +23,7 @@ struct ShowStart {
 
 // The song position heard at every 20 ms block of the show, from the song
 // mixed once, unheard, up to a little past the show's end (some 60 ms of
-// processor time for the whole song), and the frame each row starts at,
-// from its ticks.
+// processor time for the whole song).
 class HeardPositions {
 public:
     // False with a reason when the embedded song does not play, or plays
@@ -47,9 +46,7 @@ public:
     double sceneStart(int scene) const;
 
 private:
-    std::vector<std::uint16_t> positions_;    // per block: order * 256 + row
-    std::vector<std::int64_t> rowFrames_;     // every row's first frame, up to the blocks' end
-    std::vector<std::uint16_t> rowPositions_; // and its order * 256 + row
+    std::vector<std::uint16_t> positions_; // per block: order * 256 + row
     std::vector<double> sceneStarts_;
     double showEnd_ = 0.0;
 };
