@@ -284,18 +284,13 @@ int Demo::runPass()
             return endOfShow;
     } else {
         switch (keyPass_->run(display_->keys(), *timer_, frameCount_)) {
-        case KeyPassAction::Quit:
-            display_->display().postQuit(0);
-            break;
-        case KeyPassAction::SetTitle:
-            display_->setTitle(keyPass_->title());
-            break;
+        case KeyPassAction::Quit: display_->display().postQuit(0); break;
+        case KeyPassAction::SetTitle: display_->setTitle(keyPass_->title()); break;
         case KeyPassAction::Control:
             if (controls_)
                 controls_->control(keyPass_->control());
             break;
-        case KeyPassAction::None:
-            break;
+        case KeyPassAction::None: break;
         }
         if (quit_)
             return endOfShow;

@@ -28,7 +28,7 @@ namespace app {
 struct DemoParts {
     std::unique_ptr<platform::Display> display;
     std::unique_ptr<SongPlayer> player;
-    ShowTimeline timeline{};                   // must be wellFormed
+    ShowTimeline timeline{};                    // must be wellFormed
     std::vector<std::unique_ptr<Scene>> scenes; // one per row of the timeline, in its order
     const std::uint8_t* songBlob = nullptr;
     std::unique_ptr<FrameTimer> timer; // null: the platform's counter
@@ -108,7 +108,10 @@ public:
     // False when the song does not start (the player's output is not open
     // or the blob is no song).
     [[nodiscard]] bool startMusic();
-    int drawFrame(float time, int order, int row, int choiceRow) { return drawFrame(time, order, row, choiceRow, false); }
+    int drawFrame(float time, int order, int row, int choiceRow)
+    {
+        return drawFrame(time, order, row, choiceRow, false);
+    }
 
     // From now on a frame rate under 24 for two seconds draws a smaller
     // picture, never below floorHeight pixels high, and a rate that allows

@@ -44,14 +44,13 @@ bool GLWindow::create(const char* title, int width, int height, int bits, bool f
 
     if (fullscreen_ && !display_->changeMode(width, height, bits)) {
         switch (display_->ask("Fullscreen mode not supported\nGo windowed?", "ERROR")) {
-        case platform::Display::Answer::Yes:
-            break;
-        case platform::Display::Answer::No:
-            return false;
+        case platform::Display::Answer::Yes: break;
+        case platform::Display::Answer::No: return false;
         case platform::Display::Answer::NoBox:
             // Nobody declined: a show that ends unseen helps no one.
-            std::fprintf(stderr, "overthedunes: the screen has no %d x %d mode and no box can ask about it; "
-                                 "the show plays in a window\n",
+            std::fprintf(stderr,
+                         "overthedunes: the screen has no %d x %d mode and no box can ask about it; "
+                         "the show plays in a window\n",
                          width, height);
             break;
         }
@@ -152,8 +151,7 @@ void GLWindow::updatePicture()
 
 bool GLWindow::barsAround() const
 {
-    return picture_.x != 0 || picture_.y != 0 || picture_.width != drawableWidth_ ||
-           picture_.height != drawableHeight_;
+    return picture_.x != 0 || picture_.y != 0 || picture_.width != drawableWidth_ || picture_.height != drawableHeight_;
 }
 
 bool GLWindow::initState()
@@ -192,20 +190,15 @@ void GLWindow::handleEvent(const platform::DisplayEvent& event)
         perspectiveView();
         updatePicture();
         break;
-    case Kind::KeyDown:
-        keys_.setKey(event.key, 1);
-        break;
-    case Kind::KeyUp:
-        keys_.releaseKey(event.key);
-        break;
+    case Kind::KeyDown: keys_.setKey(event.key, 1); break;
+    case Kind::KeyUp: keys_.releaseKey(event.key); break;
     case Kind::Close:
     case Kind::Quit:
         kill();
         closeAction_();
         break;
     case Kind::None:
-    case Kind::Other:
-        break;
+    case Kind::Other: break;
     }
 }
 

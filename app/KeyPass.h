@@ -59,9 +59,9 @@ private:
 
     std::array<char, 256> baseTitle_{};
     std::array<char, 256> title_{};
-    std::array<char, 32> rate_{};  // " .:[fps ...]:." or with the rate
-    std::array<char, 32> size_{};  // " WxH": room for any two ints
-    std::array<char, 32> clock_{}; // " M:SS / M:SS", or empty
+    std::array<char, 32> rate_{};        // " .:[fps ...]:." or with the rate
+    std::array<char, 32> size_{};        // " WxH": room for any two ints
+    std::array<char, 32> clock_{};       // " M:SS / M:SS", or empty
     std::array<char, 96> samplesNote_{}; // ", no msaa: " and the reason, or empty
     bool clockChanged_ = false;
     bool fpsShown_ = false;

@@ -13,8 +13,8 @@ constexpr int showWidth = 640;
 constexpr int showHeight = 480;
 
 struct Picture {
-    int x = 0;      // from the drawable's left
-    int y = 0;      // from the drawable's bottom, as OpenGL counts
+    int x = 0; // from the drawable's left
+    int y = 0; // from the drawable's bottom, as OpenGL counts
     int width = showWidth;
     int height = showHeight;
 

@@ -9,7 +9,7 @@ namespace app {
 
 class StepDown {
 public:
-    static constexpr double lowestRate = 24.0;  // frames per second
+    static constexpr double lowestRate = 24.0;   // frames per second
     static constexpr double settleSeconds = 2.0; // how long a rate is watched before acting
     // The rate a change aims at, and the one a step up must still promise:
     // above lowestRate, so that the sizes do not swing back and forth.

@@ -109,9 +109,18 @@ inline void writeNotes(xm::Module& module, int lowNote, int instruments)
                 cell.volume = std::uint8_t(0x10 + 24 + (row * 13 + c * 11) % 40);
                 // Every other note slides its volume or pitch: targets move each tick.
                 switch ((row / every + c) % 4) {
-                case 1: cell.effect = 0xA; cell.parameter = 0x02; break; // volume slide down
-                case 2: cell.effect = 0x4; cell.parameter = 0x46; break; // vibrato
-                case 3: cell.effect = 0x8; cell.parameter = std::uint8_t(row * 4); break; // pan
+                case 1:
+                    cell.effect = 0xA;
+                    cell.parameter = 0x02;
+                    break; // volume slide down
+                case 2:
+                    cell.effect = 0x4;
+                    cell.parameter = 0x46;
+                    break; // vibrato
+                case 3:
+                    cell.effect = 0x8;
+                    cell.parameter = std::uint8_t(row * 4);
+                    break; // pan
                 default: break;
                 }
             }
@@ -261,9 +270,9 @@ inline xm::Module twentyTwoChannelsModule()
 {
     xm::Module module = detail::emptyModule(22);
     for (int i = 0; i < 12; ++i)
-        module.instruments.push_back(detail::toneInstrument(i, 40000 + 9000 * i, i % 4 == 3 ? -1 : 20000 + 3000 * i,
-                                                            i % 5 == 4 ? xm::sampleLoop::pingPong
-                                                                       : xm::sampleLoop::forward));
+        module.instruments.push_back(
+            detail::toneInstrument(i, 40000 + 9000 * i, i % 4 == 3 ? -1 : 20000 + 3000 * i,
+                                   i % 5 == 4 ? xm::sampleLoop::pingPong : xm::sampleLoop::forward));
     detail::writeNotes(module, 37, 12);
     return module;
 }
@@ -278,8 +287,9 @@ inline xm::Module multiSampleModule()
         xm::Instrument instrument = detail::toneInstrument(i, 3000, 1000, xm::sampleLoop::forward);
         const int samples = i == 5 ? 20 : 16;
         for (int s = 1; s < samples; ++s) {
-            xm::Sample sample = s % 2 == 0 ? detail::toneInstrument(i * 16 + s, 2000 + 400 * s, 500, xm::sampleLoop::forward).samples[0]
-                                           : detail::chipInstrument(i * 16 + s, 16 + 4 * s).samples[0];
+            xm::Sample sample =
+                s % 2 == 0 ? detail::toneInstrument(i * 16 + s, 2000 + 400 * s, 500, xm::sampleLoop::forward).samples[0]
+                           : detail::chipInstrument(i * 16 + s, 16 + 4 * s).samples[0];
             instrument.samples.push_back(std::move(sample));
         }
         for (std::size_t note = 0; note < instrument.sampleMap.size(); ++note)
@@ -297,8 +307,9 @@ inline xm::Module olderLayoutModule()
     xm::Module module = detail::emptyModule(8);
     module.version = xm::version102;
     for (int i = 0; i < 6; ++i) {
-        xm::Instrument instrument = i % 2 == 0 ? detail::chipInstrument(i, 32 + 16 * i)
-                                               : detail::toneInstrument(i, 6000 + 2000 * i, 1500, xm::sampleLoop::forward);
+        xm::Instrument instrument = i % 2 == 0
+                                        ? detail::chipInstrument(i, 32 + 16 * i)
+                                        : detail::toneInstrument(i, 6000 + 2000 * i, 1500, xm::sampleLoop::forward);
         if (i % 3 == 1)
             instrument.samples[0].sixteenBit = false;
         module.instruments.push_back(std::move(instrument));

@@ -31,7 +31,7 @@ namespace {
 
 struct SceneFigures {
     int frames = 0;
-    double shaded = 0;    // screens, summed over frames
+    double shaded = 0; // screens, summed over frames
     double passed = 0;
     double mostShaded = 0;
     double mostPassed = 0;
@@ -55,7 +55,8 @@ bool runShow(int fps, GLenum cull, ShowRun& run, const std::vector<std::vector<s
     if (!show.open(error))
         return false;
     const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions == nullptr || std::string(extensions).find("GL_ARB_pipeline_statistics_query") == std::string::npos) {
+    if (extensions == nullptr ||
+        std::string(extensions).find("GL_ARB_pipeline_statistics_query") == std::string::npos) {
         error = "the renderer counts no fragment invocations";
         return false;
     }

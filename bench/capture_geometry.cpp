@@ -60,7 +60,8 @@ struct Moment {
 struct GeometryShow {
     OfflineShow show;
     std::array<std::vector<Moment>, sceneCount> moments;
-    std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
+    std::vector<std::uint8_t> rgb =
+        std::vector<std::uint8_t>(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
 
     bool open(std::string& error)
     {

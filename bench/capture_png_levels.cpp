@@ -52,11 +52,13 @@ struct Named {
     const char* name;
 };
 constexpr std::array filters = {
-    Named{PNG_ALL_FILTERS, "adaptive"}, Named{PNG_FILTER_NONE, "none"}, Named{PNG_FILTER_SUB, "sub"},
+    Named{PNG_ALL_FILTERS, "adaptive"}, Named{PNG_FILTER_NONE, "none"},   Named{PNG_FILTER_SUB, "sub"},
     Named{PNG_FILTER_UP, "up"},         Named{PNG_FILTER_AVG, "average"}, Named{PNG_FILTER_PAETH, "paeth"},
 };
 constexpr std::array strategies = {
-    Named{Z_FILTERED, "filtered"}, Named{Z_DEFAULT_STRATEGY, "default"}, Named{Z_RLE, "rle"},
+    Named{Z_FILTERED, "filtered"},
+    Named{Z_DEFAULT_STRATEGY, "default"},
+    Named{Z_RLE, "rle"},
     Named{Z_HUFFMAN_ONLY, "huffman"},
 };
 

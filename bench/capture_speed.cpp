@@ -91,7 +91,10 @@ struct ShowFrames {
             end[scene] = k + 1;
         }
     }
-    int sceneOf(long k) const { return timeline.chooseScene(positions[std::size_t(k)].order, positions[std::size_t(k)].row); }
+    int sceneOf(long k) const
+    {
+        return timeline.chooseScene(positions[std::size_t(k)].order, positions[std::size_t(k)].row);
+    }
     static double time(long k) { return double(k) / captureFps; }
 };
 
@@ -184,7 +187,8 @@ private:
     std::string error_;
     ShowFrames frames_;
     std::array<long, sceneCount> lastDrawn_{};
-    std::vector<std::uint8_t> rgb_ = std::vector<std::uint8_t>(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
+    std::vector<std::uint8_t> rgb_ =
+        std::vector<std::uint8_t>(std::size_t(OfflineShow::width) * OfflineShow::height * 3);
 };
 
 CaptureShow* captureShow = nullptr;
@@ -260,7 +264,8 @@ struct Cost {
 class CostTimer {
 public:
     CostTimer()
-        : wall_(wallSeconds()), cpu_(cpuSeconds(CLOCK_PROCESS_CPUTIME_ID)),
+        : wall_(wallSeconds()),
+          cpu_(cpuSeconds(CLOCK_PROCESS_CPUTIME_ID)),
           threadCpu_(cpuSeconds(CLOCK_THREAD_CPUTIME_ID))
     {
     }
@@ -434,7 +439,8 @@ void captureWholeShow(benchmark::State& state)
         next = (next + 1) % sample.size();
     }
     const double frame = (wallSeconds() - wall) / double(state.iterations());
-    state.counters["cpu_ms_frame"] = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) / double(state.iterations()) * 1000.0;
+    state.counters["cpu_ms_frame"] =
+        (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) / double(state.iterations()) * 1000.0;
     const ShowFrames& frames = c.frames();
     const double total = double(frames.positions.size());
     state.counters["fps"] = 1.0 / frame;

@@ -47,8 +47,7 @@ PlannedShow* plannedShow()
         made->show = std::make_unique<show::OfflineShow>(64, 48);
         std::string error;
         app::ShowMoment ended;
-        if (!made->show->open(error) ||
-            !show::planRecording(*made->show, uploadFps, 0.0, -1.0, made->whole, ended)) {
+        if (!made->show->open(error) || !show::planRecording(*made->show, uploadFps, 0.0, -1.0, made->whole, ended)) {
             std::fprintf(stderr, "bench_capture_split: the show cannot be planned: %s\n", error.c_str());
             made.reset();
         }

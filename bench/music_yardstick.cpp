@@ -38,9 +38,9 @@
 // volume 0 on both sides is moved on without mixing (nearly half the
 // embedded song's steady runs).
 
+#include "app/OutputRate.h"
 #include "bench/BenchModules.h"
 #include "bench/Clocks.h"
-#include "app/OutputRate.h"
 #include "data/SongBlob.h"
 #include "music/MemoryFile.h"
 #include "music/Output.h"
@@ -50,10 +50,10 @@
 #include <libopenmpt/libopenmpt.h>
 #include <xmp.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,7 +139,8 @@ void runCommand(const std::string& dunes, const std::string& modulePath, double 
 {
     char secondsText[32];
     std::snprintf(secondsText, sizeof secondsText, "%.2f", renderedSeconds);
-    const char* argv[] = {dunes.c_str(), "song", modulePath.c_str(), "--seconds", secondsText, "-o", "-", "-q", nullptr};
+    const char* argv[] = {dunes.c_str(), "song", modulePath.c_str(), "--seconds", secondsText, "-o", "-",
+                          "-q",          nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -188,14 +189,14 @@ void renderLibopenmpt(const std::vector<std::uint8_t>& module, std::int64_t bloc
 {
     std::vector<std::int16_t> buffer(2 * blockFrames);
     const double start = cpuNow();
-    openmpt_module* player = openmpt_module_create_from_memory2(module.data(), module.size(), openmpt_log_func_silent,
-                                                                nullptr, openmpt_error_func_ignore, nullptr, nullptr,
-                                                                nullptr, nullptr);
+    openmpt_module* player =
+        openmpt_module_create_from_memory2(module.data(), module.size(), openmpt_log_func_silent, nullptr,
+                                           openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
     if (!player) {
         timing.failed = true;
         return;
     }
-    openmpt_module_set_repeat_count(player, -1); // loops for ever
+    openmpt_module_set_repeat_count(player, -1);                                                  // loops for ever
     openmpt_module_set_render_param(player, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 2); // linear
     const double loaded = cpuNow();
     int peak = 0;
@@ -273,8 +274,9 @@ int main(int argc, char** argv)
     for (const bench::BenchModule& m : bench::benchModules())
         modules.push_back({m.name, xm::writeModule(m.module)});
     // The blob carries a count before the module.
-    modules.push_back({"embedded-song", std::vector<std::uint8_t>(data::embeddedSongBlob + 4,
-                                                                 data::embeddedSongBlob + data::embeddedSongBlobSize)});
+    modules.push_back(
+        {"embedded-song",
+         std::vector<std::uint8_t>(data::embeddedSongBlob + 4, data::embeddedSongBlob + data::embeddedSongBlobSize)});
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if ((a == "--seconds" || a == "--rounds") && i + 1 < argc) {
@@ -306,9 +308,8 @@ int main(int argc, char** argv)
         modules.push_back(std::move(file));
     }
     if (!only.empty())
-        std::erase_if(modules, [&](const NamedModule& m) {
-            return std::find(only.begin(), only.end(), m.name) == only.end();
-        });
+        std::erase_if(modules,
+                      [&](const NamedModule& m) { return std::find(only.begin(), only.end(), m.name) == only.end(); });
     if (access(dunes.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "bench_music_yardstick: no dunes at %s (--dunes PATH names one)\n", dunes.c_str());
         return 1;

@@ -17,10 +17,10 @@
 // run, since the machine may be shared. leadInFrames is the lead-in's length.
 
 #include "Clocks.h"
-#include "show/ShowTimeline.h"
 #include "show/MusicSongPlayer.h"
 #include "show/OfflineShow.h"
 #include "show/ShowStart.h"
+#include "show/ShowTimeline.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -144,6 +144,10 @@ void drawnLeadIn(benchmark::State& state)
 } // namespace
 
 BENCHMARK(seekScene)->DenseRange(0, show::sceneCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(drawnLeadIn)->DenseRange(0, show::sceneCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(drawnLeadIn)
+    ->DenseRange(0, show::sceneCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -101,11 +101,11 @@ void runOperator(benchmark::State& state)
     state.SetLabel(pixelOperators[index].name);
 }
 BENCHMARK(runOperator)
-    ->Args({1, 100})  // softBlur, 100 rounds
-    ->Args({21, 10})  // sineWarp
-    ->Args({25, 20})  // twirl
-    ->Args({11, 40})  // scatter
-    ->Args({20, 50})  // blurY
+    ->Args({1, 100}) // softBlur, 100 rounds
+    ->Args({21, 10}) // sineWarp
+    ->Args({25, 20}) // twirl
+    ->Args({11, 40}) // scatter
+    ->Args({20, 50}) // blurY
     ->Unit(benchmark::kMillisecond);
 
 // The smear as it was before its lanes moved into vector registers, the

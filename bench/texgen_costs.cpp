@@ -40,8 +40,7 @@ int dearestParameter(std::size_t index)
     case 10: // pixelate
     case 18: // posterize
         return 7;
-    default:
-        return 255;
+    default: return 255;
     }
 }
 
@@ -108,7 +107,8 @@ void layerFill(benchmark::State& state)
     Gradient gradient;
     gradient.stopCount = 16;
     for (std::size_t i = 0; i < maxGradientStops; ++i)
-        gradient.stops[i] = {std::uint8_t(i * 17), 0, std::uint8_t(i * 13), std::uint8_t(255 - i * 9), std::uint8_t(i * 5)};
+        gradient.stops[i] = {std::uint8_t(i * 17), 0, std::uint8_t(i * 13), std::uint8_t(255 - i * 9),
+                             std::uint8_t(i * 5)};
     auto red = std::make_unique<Channel>();
     auto green = std::make_unique<Channel>();
     auto blue = std::make_unique<Channel>();

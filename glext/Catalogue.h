@@ -230,16 +230,11 @@ enum class WGLExtension : std::size_t {
 };
 
 inline constexpr std::array<const char*, 10> wglExtensionNames = {
-    "WGL_ARB_buffer_region",
-    "WGL_ARB_make_current_read",
-    "WGL_ARB_multisample",
-    "WGL_ARB_pbuffer",
-    "WGL_ARB_pixel_format",
-    "WGL_ARB_render_texture",
-    "WGL_ATI_pixel_format_float",
-    "WGL_EXT_swap_control",
-    "WGL_NV_render_depth_texture",
-    "WGL_NV_render_texture_rectangle",
+    "WGL_ARB_buffer_region",       "WGL_ARB_make_current_read",
+    "WGL_ARB_multisample",         "WGL_ARB_pbuffer",
+    "WGL_ARB_pixel_format",        "WGL_ARB_render_texture",
+    "WGL_ATI_pixel_format_float",  "WGL_EXT_swap_control",
+    "WGL_NV_render_depth_texture", "WGL_NV_render_texture_rectangle",
 };
 static_assert(wglExtensionNames.size() == static_cast<std::size_t>(WGLExtension::count));
 

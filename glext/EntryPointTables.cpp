@@ -906,72 +906,77 @@ static_assert(nvHalfFloatVertexAttrib.size() == 12);
 } // namespace
 
 constexpr std::array<EntryPointGroup, 57> glGroups = {{
-    {whenVersion1_2, version1_2}, // GL_VERSION_1_2
-    {whenVersion1_3, version1_3}, // GL_VERSION_1_3
-    {whenVersion1_4, version1_4}, // GL_VERSION_1_4
-    {whenBlendColorOrEquation, blendColorAndEquation}, // GL_VERSION_1_4 or GL_ARB_imaging
-    {whenAnyArbProgram, arbProgram}, // GL_ARB_vertex_program or GL_ARB_fragment_program
+    {whenVersion1_2, version1_2},                        // GL_VERSION_1_2
+    {whenVersion1_3, version1_3},                        // GL_VERSION_1_3
+    {whenVersion1_4, version1_4},                        // GL_VERSION_1_4
+    {whenBlendColorOrEquation, blendColorAndEquation},   // GL_VERSION_1_4 or GL_ARB_imaging
+    {whenAnyArbProgram, arbProgram},                     // GL_ARB_vertex_program or GL_ARB_fragment_program
     {whenOffered<GLExtension::ARB_imaging>, arbImaging}, // GL_ARB_imaging
-    {whenOffered<GLExtension::ARB_matrix_palette>, arbMatrixPalette}, // GL_ARB_matrix_palette
-    {whenOffered<GLExtension::ARB_multisample>, arbMultisample}, // GL_ARB_multisample
-    {whenOffered<GLExtension::ARB_multitexture>, arbMultitexture}, // GL_ARB_multitexture
-    {whenOffered<GLExtension::ARB_point_parameters>, arbPointParameters}, // GL_ARB_point_parameters
-    {whenOffered<GLExtension::ARB_texture_compression>, arbTextureCompression}, // GL_ARB_texture_compression
-    {whenOffered<GLExtension::ARB_transpose_matrix>, arbTransposeMatrix}, // GL_ARB_transpose_matrix
-    {whenOffered<GLExtension::ARB_vertex_blend>, arbVertexBlend}, // GL_ARB_vertex_blend
-    {whenOffered<GLExtension::ARB_vertex_buffer_object>, arbVertexBufferObject}, // GL_ARB_vertex_buffer_object
-    {whenOffered<GLExtension::ARB_vertex_program>, arbVertexProgram}, // GL_ARB_vertex_program
-    {whenOffered<GLExtension::ARB_window_pos>, arbWindowPos}, // GL_ARB_window_pos
-    {whenOffered<GLExtension::EXT_blend_color>, extBlendColor}, // GL_EXT_blend_color
-    {whenOffered<GLExtension::EXT_blend_func_separate>, extBlendFuncSeparate}, // GL_EXT_blend_func_separate
-    {whenOffered<GLExtension::EXT_blend_minmax>, extBlendMinmax}, // GL_EXT_blend_minmax
+    {whenOffered<GLExtension::ARB_matrix_palette>, arbMatrixPalette},              // GL_ARB_matrix_palette
+    {whenOffered<GLExtension::ARB_multisample>, arbMultisample},                   // GL_ARB_multisample
+    {whenOffered<GLExtension::ARB_multitexture>, arbMultitexture},                 // GL_ARB_multitexture
+    {whenOffered<GLExtension::ARB_point_parameters>, arbPointParameters},          // GL_ARB_point_parameters
+    {whenOffered<GLExtension::ARB_texture_compression>, arbTextureCompression},    // GL_ARB_texture_compression
+    {whenOffered<GLExtension::ARB_transpose_matrix>, arbTransposeMatrix},          // GL_ARB_transpose_matrix
+    {whenOffered<GLExtension::ARB_vertex_blend>, arbVertexBlend},                  // GL_ARB_vertex_blend
+    {whenOffered<GLExtension::ARB_vertex_buffer_object>, arbVertexBufferObject},   // GL_ARB_vertex_buffer_object
+    {whenOffered<GLExtension::ARB_vertex_program>, arbVertexProgram},              // GL_ARB_vertex_program
+    {whenOffered<GLExtension::ARB_window_pos>, arbWindowPos},                      // GL_ARB_window_pos
+    {whenOffered<GLExtension::EXT_blend_color>, extBlendColor},                    // GL_EXT_blend_color
+    {whenOffered<GLExtension::EXT_blend_func_separate>, extBlendFuncSeparate},     // GL_EXT_blend_func_separate
+    {whenOffered<GLExtension::EXT_blend_minmax>, extBlendMinmax},                  // GL_EXT_blend_minmax
     {whenOffered<GLExtension::EXT_compiled_vertex_array>, extCompiledVertexArray}, // GL_EXT_compiled_vertex_array
-    {whenOffered<GLExtension::EXT_cull_vertex>, extCullVertex}, // GL_EXT_cull_vertex
-    {whenOffered<GLExtension::EXT_depth_bounds_test>, extDepthBoundsTest}, // GL_EXT_depth_bounds_test
-    {whenOffered<GLExtension::EXT_draw_range_elements>, extDrawRangeElements}, // GL_EXT_draw_range_elements
-    {whenOffered<GLExtension::EXT_fog_coord>, extFogCoord}, // GL_EXT_fog_coord
-    {whenOffered<GLExtension::EXT_multi_draw_arrays>, extMultiDrawArrays}, // GL_EXT_multi_draw_arrays
-    {whenOffered<GLExtension::EXT_point_parameters>, extPointParameters}, // GL_EXT_point_parameters
-    {whenOffered<GLExtension::EXT_secondary_color>, extSecondaryColor}, // GL_EXT_secondary_color
-    {whenOffered<GLExtension::EXT_stencil_two_side>, extStencilTwoSide}, // GL_EXT_stencil_two_side
-    {whenOffered<GLExtension::EXT_vertex_shader>, extVertexShader}, // GL_EXT_vertex_shader
-    {whenOffered<GLExtension::EXT_vertex_weighting>, extVertexWeighting}, // GL_EXT_vertex_weighting
-    {whenOffered<GLExtension::ATI_draw_buffers>, atiDrawBuffers}, // GL_ATI_draw_buffers
-    {whenOffered<GLExtension::ATI_element_array>, atiElementArray}, // GL_ATI_element_array
-    {whenOffered<GLExtension::ATI_envmap_bumpmap>, atiEnvmapBumpmap}, // GL_ATI_envmap_bumpmap
-    {whenOffered<GLExtension::ATI_fragment_shader>, atiFragmentShader}, // GL_ATI_fragment_shader
-    {whenOffered<GLExtension::ATI_map_object_buffer>, atiMapObjectBuffer}, // GL_ATI_map_object_buffer
-    {whenOffered<GLExtension::ATI_pn_triangles>, atiPnTriangles}, // GL_ATI_pn_triangles
-    {whenOffered<GLExtension::ATI_separate_stencil>, atiSeparateStencil}, // GL_ATI_separate_stencil
-    {whenOffered<GLExtension::ATI_vertex_array_object>, atiVertexArrayObject}, // GL_ATI_vertex_array_object
-    {whenOffered<GLExtension::ATI_vertex_attrib_array_object>, atiVertexAttribArrayObject}, // GL_ATI_vertex_attrib_array_object
-    {whenOffered<GLExtension::ATI_vertex_streams>, atiVertexStreams}, // GL_ATI_vertex_streams
-    {whenOffered<GLExtension::NV_evaluators>, nvEvaluators}, // GL_NV_evaluators
-    {whenOffered<GLExtension::NV_fence>, nvFence}, // GL_NV_fence
+    {whenOffered<GLExtension::EXT_cull_vertex>, extCullVertex},                    // GL_EXT_cull_vertex
+    {whenOffered<GLExtension::EXT_depth_bounds_test>, extDepthBoundsTest},         // GL_EXT_depth_bounds_test
+    {whenOffered<GLExtension::EXT_draw_range_elements>, extDrawRangeElements},     // GL_EXT_draw_range_elements
+    {whenOffered<GLExtension::EXT_fog_coord>, extFogCoord},                        // GL_EXT_fog_coord
+    {whenOffered<GLExtension::EXT_multi_draw_arrays>, extMultiDrawArrays},         // GL_EXT_multi_draw_arrays
+    {whenOffered<GLExtension::EXT_point_parameters>, extPointParameters},          // GL_EXT_point_parameters
+    {whenOffered<GLExtension::EXT_secondary_color>, extSecondaryColor},            // GL_EXT_secondary_color
+    {whenOffered<GLExtension::EXT_stencil_two_side>, extStencilTwoSide},           // GL_EXT_stencil_two_side
+    {whenOffered<GLExtension::EXT_vertex_shader>, extVertexShader},                // GL_EXT_vertex_shader
+    {whenOffered<GLExtension::EXT_vertex_weighting>, extVertexWeighting},          // GL_EXT_vertex_weighting
+    {whenOffered<GLExtension::ATI_draw_buffers>, atiDrawBuffers},                  // GL_ATI_draw_buffers
+    {whenOffered<GLExtension::ATI_element_array>, atiElementArray},                // GL_ATI_element_array
+    {whenOffered<GLExtension::ATI_envmap_bumpmap>, atiEnvmapBumpmap},              // GL_ATI_envmap_bumpmap
+    {whenOffered<GLExtension::ATI_fragment_shader>, atiFragmentShader},            // GL_ATI_fragment_shader
+    {whenOffered<GLExtension::ATI_map_object_buffer>, atiMapObjectBuffer},         // GL_ATI_map_object_buffer
+    {whenOffered<GLExtension::ATI_pn_triangles>, atiPnTriangles},                  // GL_ATI_pn_triangles
+    {whenOffered<GLExtension::ATI_separate_stencil>, atiSeparateStencil},          // GL_ATI_separate_stencil
+    {whenOffered<GLExtension::ATI_vertex_array_object>, atiVertexArrayObject},     // GL_ATI_vertex_array_object
+    {whenOffered<GLExtension::ATI_vertex_attrib_array_object>,
+     atiVertexAttribArrayObject},                                       // GL_ATI_vertex_attrib_array_object
+    {whenOffered<GLExtension::ATI_vertex_streams>, atiVertexStreams},   // GL_ATI_vertex_streams
+    {whenOffered<GLExtension::NV_evaluators>, nvEvaluators},            // GL_NV_evaluators
+    {whenOffered<GLExtension::NV_fence>, nvFence},                      // GL_NV_fence
     {whenOffered<GLExtension::NV_fragment_program>, nvFragmentProgram}, // GL_NV_fragment_program
-    {whenOffered<GLExtension::NV_half_float>, nvHalfFloatBasic}, // GL_NV_half_float
-    {whenHalfFloatMultiTexCoord, nvHalfFloatMultiTexCoord}, // GL_NV_half_float with GL_VERSION_1_3 or GL_ARB_multitexture
+    {whenOffered<GLExtension::NV_half_float>, nvHalfFloatBasic},        // GL_NV_half_float
+    {whenHalfFloatMultiTexCoord,
+     nvHalfFloatMultiTexCoord}, // GL_NV_half_float with GL_VERSION_1_3 or GL_ARB_multitexture
     {whenHalfFloatWith<GLExtension::EXT_fog_coord>, nvHalfFloatFogCoord}, // GL_NV_half_float with GL_EXT_fog_coord
-    {whenHalfFloatWith<GLExtension::EXT_secondary_color>, nvHalfFloatSecondaryColor}, // GL_NV_half_float with GL_EXT_secondary_color
-    {whenHalfFloatWith<GLExtension::EXT_vertex_weighting>, nvHalfFloatVertexWeight}, // GL_NV_half_float with GL_EXT_vertex_weighting
-    {whenHalfFloatWith<GLExtension::NV_vertex_program>, nvHalfFloatVertexAttrib}, // GL_NV_half_float with GL_NV_vertex_program
-    {whenOffered<GLExtension::NV_occlusion_query>, nvOcclusionQuery}, // GL_NV_occlusion_query
-    {whenOffered<GLExtension::NV_pixel_data_range>, nvPixelDataRange}, // GL_NV_pixel_data_range
-    {whenOffered<GLExtension::NV_point_sprite>, nvPointSprite}, // GL_NV_point_sprite
+    {whenHalfFloatWith<GLExtension::EXT_secondary_color>,
+     nvHalfFloatSecondaryColor}, // GL_NV_half_float with GL_EXT_secondary_color
+    {whenHalfFloatWith<GLExtension::EXT_vertex_weighting>,
+     nvHalfFloatVertexWeight}, // GL_NV_half_float with GL_EXT_vertex_weighting
+    {whenHalfFloatWith<GLExtension::NV_vertex_program>,
+     nvHalfFloatVertexAttrib},                                            // GL_NV_half_float with GL_NV_vertex_program
+    {whenOffered<GLExtension::NV_occlusion_query>, nvOcclusionQuery},     // GL_NV_occlusion_query
+    {whenOffered<GLExtension::NV_pixel_data_range>, nvPixelDataRange},    // GL_NV_pixel_data_range
+    {whenOffered<GLExtension::NV_point_sprite>, nvPointSprite},           // GL_NV_point_sprite
     {whenOffered<GLExtension::NV_primitive_restart>, nvPrimitiveRestart}, // GL_NV_primitive_restart
-    {whenOffered<GLExtension::NV_register_combiners>, nvRegisterCombiners}, // GL_NV_register_combiners
+    {whenOffered<GLExtension::NV_register_combiners>, nvRegisterCombiners},   // GL_NV_register_combiners
     {whenOffered<GLExtension::NV_register_combiners2>, nvRegisterCombiners2}, // GL_NV_register_combiners2
-    {whenOffered<GLExtension::NV_vertex_array_range>, nvVertexArrayRange}, // GL_NV_vertex_array_range
-    {whenOffered<GLExtension::NV_vertex_program>, nvVertexProgram}, // GL_NV_vertex_program
+    {whenOffered<GLExtension::NV_vertex_array_range>, nvVertexArrayRange},    // GL_NV_vertex_array_range
+    {whenOffered<GLExtension::NV_vertex_program>, nvVertexProgram},           // GL_NV_vertex_program
 }};
 
 constexpr std::array<EntryPointGroup, 6> wglGroups = {{
-    {whenOffered<WGLExtension::ARB_buffer_region>, wglArbBufferRegion}, // WGL_ARB_buffer_region
+    {whenOffered<WGLExtension::ARB_buffer_region>, wglArbBufferRegion},        // WGL_ARB_buffer_region
     {whenOffered<WGLExtension::ARB_make_current_read>, wglArbMakeCurrentRead}, // WGL_ARB_make_current_read
-    {whenOffered<WGLExtension::ARB_pbuffer>, wglArbPbuffer}, // WGL_ARB_pbuffer
-    {whenOffered<WGLExtension::ARB_pixel_format>, wglArbPixelFormat}, // WGL_ARB_pixel_format
-    {whenOffered<WGLExtension::ARB_render_texture>, wglArbRenderTexture}, // WGL_ARB_render_texture
-    {whenOffered<WGLExtension::EXT_swap_control>, wglExtSwapControl}, // WGL_EXT_swap_control
+    {whenOffered<WGLExtension::ARB_pbuffer>, wglArbPbuffer},                   // WGL_ARB_pbuffer
+    {whenOffered<WGLExtension::ARB_pixel_format>, wglArbPixelFormat},          // WGL_ARB_pixel_format
+    {whenOffered<WGLExtension::ARB_render_texture>, wglArbRenderTexture},      // WGL_ARB_render_texture
+    {whenOffered<WGLExtension::EXT_swap_control>, wglExtSwapControl},          // WGL_EXT_swap_control
 }};
 
 const std::span<const EntryPointGroup> glEntryPointGroups = glGroups;

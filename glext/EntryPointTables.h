@@ -54,8 +54,7 @@ inline bool whenBlendColorOrEquation(const ExtensionRegistry& registry)
 // them under ARB_fragment_program only.
 inline bool whenAnyArbProgram(const ExtensionRegistry& registry)
 {
-    return registry.offers(GLExtension::ARB_vertex_program) ||
-           registry.offers(GLExtension::ARB_fragment_program);
+    return registry.offers(GLExtension::ARB_vertex_program) || registry.offers(GLExtension::ARB_fragment_program);
 }
 
 // GL_NV_half_float's calls for other features exist only with those features.

@@ -15,8 +15,8 @@ namespace glext {
 // The three driver calls the registry makes, so that tests can stand in for
 // a driver.
 struct DriverQueries {
-    std::function<const GLubyte*(GLenum)> getString;   // glGetString of the current context
-    std::function<void*(const char*)> getProcAddress;  // the window system's GetProcAddress
+    std::function<const GLubyte*(GLenum)> getString;  // glGetString of the current context
+    std::function<void*(const char*)> getProcAddress; // the window system's GetProcAddress
     // The window system's extension string, WGL's counterpart; null when the
     // window system has none (SDL2 and EGL), which leaves every WGL flag 0.
     // Must stay valid while the registry answers hasWGLExtension.

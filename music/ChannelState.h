@@ -22,10 +22,10 @@ struct ChannelState {
     std::uint8_t realNote = 0;   // note + relative note - 1, modulo 256
     std::uint8_t updateFlags = 0;
 
-    std::int32_t period = 0;     // playing period
-    std::int32_t notePeriod = 0; // period of the last note read
-    std::int32_t volume = 0;     // 0..64 normally
-    std::int32_t panning = 0;    // 0..255 normally
+    std::int32_t period = 0;       // playing period
+    std::int32_t notePeriod = 0;   // period of the last note read
+    std::int32_t volume = 0;       // 0..64 normally
+    std::int32_t panning = 0;      // 0..255 normally
     std::int32_t tremoloDelta = 0; // added to the volume when it is computed
     std::int32_t vibratoDelta = 0; // period offset when the frequency is computed
 

@@ -188,8 +188,8 @@ __attribute__((target("avx2"))) inline __m256i firstLanes(std::int64_t n)
 // write nor (in a gather) read.
 
 // The 32-bit halves of eight 32.32 positions, in frame order.
-__attribute__((target("avx2"))) inline void splitPositions(__m256i positionsLow, __m256i positionsHigh,
-                                                           __m256i& index, __m256i& fraction)
+__attribute__((target("avx2"))) inline void splitPositions(__m256i positionsLow, __m256i positionsHigh, __m256i& index,
+                                                           __m256i& fraction)
 {
     const __m256 low = _mm256_castsi256_ps(positionsLow);
     const __m256 high = _mm256_castsi256_ps(positionsHigh);
@@ -240,8 +240,7 @@ __attribute__((target("avx2"))) inline __m256 interpolateAvx2(__m256i pairs, __m
 {
     const __m256i a = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00000001));          // a x 1 + b x 0
     const __m256i difference = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x0001FFFF)); // a x -1 + b x 1
-    const __m256 f =
-        _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 1)), _mm256_set1_ps(fractionScale));
+    const __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 1)), _mm256_set1_ps(fractionScale));
     return _mm256_add_ps(_mm256_cvtepi32_ps(a), _mm256_mul_ps(_mm256_cvtepi32_ps(difference), f));
 }
 
@@ -260,9 +259,7 @@ struct NearFrames {
 
     // readable as in MixRun.
     __attribute__((target("avx2"))) NearFrames(std::int64_t step, std::int64_t readable)
-        : shift(step < 0 ? 15 : 0),
-          from(0),
-          below(0)
+        : shift(step < 0 ? 15 : 0), from(0), below(0)
     {
         const __m256i lanesLow = _mm256_setr_epi64x(0, step, 2 * step, 3 * step);
         __m256i high;
@@ -300,9 +297,7 @@ struct Avx2Frames {
     std::int64_t step;
 
     __attribute__((target("avx2"))) Avx2Frames(std::int64_t start, std::int64_t stepBy, std::int64_t readable)
-        : near(stepBy, readable),
-          position(start),
-          step(stepBy)
+        : near(stepBy, readable), position(start), step(stepBy)
     {
         lanesLow = _mm256_setr_epi64x(0, step, 2 * step, 3 * step);
         lanesHigh = _mm256_add_epi64(lanesLow, _mm256_set1_epi64x(4 * step));
@@ -467,18 +462,14 @@ __attribute__((target("avx2"))) void rampedAvx2(MixRun& run, float& l, float& r,
 bool mixPathAvailable(MixPath path)
 {
     switch (path) {
-    case MixPath::plain:
-        return true;
+    case MixPath::plain: return true;
 #if DUNES_MIX_X86
-    case MixPath::sse2:
-        return __builtin_cpu_supports("sse2");
+    case MixPath::sse2: return __builtin_cpu_supports("sse2");
 #endif
 #if DUNES_MIX_AVX
-    case MixPath::avx2:
-        return __builtin_cpu_supports("avx2");
+    case MixPath::avx2: return __builtin_cpu_supports("avx2");
 #endif
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -488,15 +479,12 @@ RunMixers runMixersFor(MixPath path)
         return {steadyPlain, rampedPlain, steadyLoopedPlain};
     switch (path) {
 #if DUNES_MIX_X86
-    case MixPath::sse2:
-        return {steadySse2, rampedSse2, steadyLoopedSse2};
+    case MixPath::sse2: return {steadySse2, rampedSse2, steadyLoopedSse2};
 #endif
 #if DUNES_MIX_AVX
-    case MixPath::avx2:
-        return {steadyAvx2, rampedAvx2, steadyLoopedAvx2};
+    case MixPath::avx2: return {steadyAvx2, rampedAvx2, steadyLoopedAvx2};
 #endif
-    default:
-        return {steadyPlain, rampedPlain, steadyLoopedPlain};
+    default: return {steadyPlain, rampedPlain, steadyLoopedPlain};
     }
 }
 

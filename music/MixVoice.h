@@ -14,9 +14,9 @@ constexpr int voiceCount = 32;
 enum class VoiceDirection : std::uint8_t { forward = 1, backward = 2 };
 
 struct MixVoice {
-    std::int32_t volume = 0;    // final volume, 0..127 normally
-    std::int32_t pan = 0;       // final pan, 0 = left only .. 255 = right only
-    std::int32_t frequency = 0; // Hz
+    std::int32_t volume = 0;             // final volume, 0..127 normally
+    std::int32_t pan = 0;                // final pan, 0 = left only .. 255 = right only
+    std::int32_t frequency = 0;          // Hz
     std::int32_t pendingStartOffset = 0; // frames, taken by the next trigger (effect 9xx)
     const XmSample* sample = nullptr;    // none: silent
 

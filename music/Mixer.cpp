@@ -130,8 +130,8 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
         voice.position32_32 = 0;
         return;
     }
-    const Bounds bounds{std::int64_t(sample.loopStart) << 32,
-                        (std::int64_t(sample.loopStart) + sample.loopLength) << 32};
+    const Bounds bounds{std::int64_t(sample.loopStart) << 32, (std::int64_t(sample.loopStart) + sample.loopLength)
+                                                                  << 32};
     const std::int16_t* data = sample.data.data();
     // Wide paths address the sample with 32-bit offsets.
     static const RunMixers plain = runMixersFor(MixPath::plain);

@@ -9,8 +9,8 @@
 namespace music {
 
 struct RampSettings {
-    std::int32_t length = 0;  // frames: (rate x 128) / 44100
-    float reciprocal = 0.0f;  // 1 / length
+    std::int32_t length = 0; // frames: (rate x 128) / 44100
+    float reciprocal = 0.0f; // 1 / length
 };
 RampSettings rampSettingsFor(int rate);
 

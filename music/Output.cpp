@@ -46,12 +46,10 @@ void Output::refillPlayedBlocks()
     const std::uint64_t blockLength = std::uint64_t(layout_.blockLength);
     const std::int64_t playing = std::int64_t(device_->playedBytes() / 4 / blockLength);
     const std::int64_t firstUnread =
-        std::int64_t((device_->readBytes() / 4 + blockLength * readGuardPercent / 100 + blockLength - 1) /
-                     blockLength);
+        std::int64_t((device_->readBytes() / 4 + blockLength * readGuardPercent / 100 + blockLength - 1) / blockLength);
     if (writtenBlocks_ < firstUnread) {
         // What is audible there is the silence after the last music mixed.
-        for (std::int64_t lost = std::max(writtenBlocks_, firstUnread - layout_.blockCount); lost < firstUnread;
-             ++lost)
+        for (std::int64_t lost = std::max(writtenBlocks_, firstUnread - layout_.blockCount); lost < firstUnread; ++lost)
             positions_[std::size_t(lost % layout_.blockCount)] = lastMixed_;
         writtenBlocks_ = firstUnread;
     }
@@ -220,9 +218,9 @@ void Output::fillBlock()
     for (int v = 0; v < voiceCount; ++v) {
         const MixVoice& voice = voices_[std::size_t(v)];
         const bool sounding = voice.sample != nullptr && voice.sample->length > 0;
-        levels_[slot * voiceCount + std::size_t(v)].store(
-            std::uint8_t(sounding ? std::clamp(voice.leftTarget + voice.rightTarget, 0, 255) : 0),
-            std::memory_order_relaxed);
+        levels_[slot * voiceCount + std::size_t(v)]
+            .store(std::uint8_t(sounding ? std::clamp(voice.leftTarget + voice.rightTarget, 0, 255) : 0),
+                   std::memory_order_relaxed);
     }
     convertBlock(mix, outputRing_.data() + slot * std::size_t(blockLength) * 2, blockLength);
     device_->handOver();

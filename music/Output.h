@@ -127,9 +127,9 @@ private:
     struct AlignedFloatsDeleter {
         void operator()(float* p) const;
     };
-    std::unique_ptr<float[], AlignedFloatsDeleter> mixRing_; // ringLength x 2, 16-byte aligned
-    int soloVoice_ = -1;                                     // the one voice heard, or -1: all
-    std::unique_ptr<float[], AlignedFloatsDeleter> unheard_; // blockLength x 2: the other voices, with a solo
+    std::unique_ptr<float[], AlignedFloatsDeleter> mixRing_;  // ringLength x 2, 16-byte aligned
+    int soloVoice_ = -1;                                      // the one voice heard, or -1: all
+    std::unique_ptr<float[], AlignedFloatsDeleter> unheard_;  // blockLength x 2: the other voices, with a solo
     std::unique_ptr<std::atomic<std::uint16_t>[]> positions_; // per block: order | row << 8
     std::unique_ptr<std::atomic<std::uint8_t>[]> levels_;     // per block, per voice: its level at the end
 
@@ -145,8 +145,8 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> busy_{false};
     std::atomic<bool> exited_{true};
-    std::atomic<bool> playing_{false}; // a song plays, as the owner's thread sees it
-    std::atomic<int> jumpRequest_{-1};  // the order a listener asked for, or -1
+    std::atomic<bool> playing_{false};           // a song plays, as the owner's thread sees it
+    std::atomic<int> jumpRequest_{-1};           // the order a listener asked for, or -1
     std::atomic<std::int64_t> reportedBlock_{0}; // the block audible now
     std::thread thread_;
 };

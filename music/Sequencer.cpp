@@ -133,8 +133,7 @@ void applyToVoice(ChannelState& channel, MixVoice& voice, const XmSample& sample
     }
 
     if (flags & updateFlag::frequency) {
-        const std::int32_t frequency =
-            periodFrequency(song.linearFrequencies(), channel.period, channel.vibratoDelta);
+        const std::int32_t frequency = periodFrequency(song.linearFrequencies(), channel.period, channel.vibratoDelta);
         voice.frequency = frequency;
         const std::uint64_t stepFrequency = std::uint64_t(std::max(frequency, minimumStepFrequency));
         const std::uint64_t rate = std::uint64_t(song.play.outputRate);

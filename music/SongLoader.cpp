@@ -64,11 +64,11 @@ constexpr std::uint16_t version103 = 0x0103;
 // The fields each header holds before what its size may add. A header whose
 // size is smaller than its fields is refused: following it would read the
 // next part from inside this one.
-constexpr std::uint32_t songHeaderFieldBytes = 20;         // the order table follows, as long as the header
-constexpr std::uint32_t patternHeaderFieldBytes = 9;       // length, packing, rows, packed size
-constexpr std::uint32_t instrumentHeaderFieldBytes = 29;   // size, name, type, sample count
-constexpr std::uint32_t instrumentSampleFieldBytes = 241;  // then up to the fadeout, with samples
-constexpr std::uint32_t sampleHeaderFieldBytes = 18;       // up to the reserved byte
+constexpr std::uint32_t songHeaderFieldBytes = 20;        // the order table follows, as long as the header
+constexpr std::uint32_t patternHeaderFieldBytes = 9;      // length, packing, rows, packed size
+constexpr std::uint32_t instrumentHeaderFieldBytes = 29;  // size, name, type, sample count
+constexpr std::uint32_t instrumentSampleFieldBytes = 241; // then up to the fadeout, with samples
+constexpr std::uint32_t sampleHeaderFieldBytes = 18;      // up to the reserved byte
 constexpr std::uint32_t standardSampleHeaderBytes = 40;
 constexpr std::uint32_t standardSongHeaderBytes = 276; // the fields and 256 orders
 
@@ -85,8 +85,7 @@ void setReason(LoadError* error, const char* format, ...)
 std::uint16_t readLe16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 std::uint32_t readLe32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 // One open song file. Reads that come up short leave zeros; seeks stay
@@ -250,7 +249,7 @@ void unpackAdpcm(const std::uint8_t* stored, std::int32_t frames, std::uint8_t* 
 
 // What a sample header says about the data that follows the headers.
 struct SampleStorage {
-    bool adpcm = false;          // 8-bit data packed as ADPCM
+    bool adpcm = false;           // 8-bit data packed as ADPCM
     std::int64_t storedBytes = 0; // its data's size in the file
 };
 
@@ -332,8 +331,8 @@ private:
     LoadMode mode_;
     std::int64_t patternCount_ = 0;
     int declaredInstruments_ = 0;
-    bool olderLayout_ = false;  // 1.02/1.03: instrument and sample headers, patterns, then sample data
-    bool oneByteRows_ = false;  // 1.02: a pattern's row count in one byte, less one
+    bool olderLayout_ = false;        // 1.02/1.03: instrument and sample headers, patterns, then sample data
+    bool oneByteRows_ = false;        // 1.02: a pattern's row count in one byte, less one
     bool instrumentsMissing_ = false; // told already
     std::vector<StoredSamples> stored_;
 };
@@ -584,8 +583,8 @@ bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, St
     const std::uint16_t declaredSamples = readLe16(b);
     const std::uint32_t fieldBytes = declaredSamples == 0 ? instrumentHeaderFieldBytes : instrumentSampleFieldBytes;
     if (headerSize < fieldBytes)
-        return refuse("instrument %d's header of %u bytes is too small for its fields (%u with %d samples)",
-                      index + 1, headerSize, fieldBytes, int(declaredSamples));
+        return refuse("instrument %d's header of %u bytes is too small for its fields (%u with %d samples)", index + 1,
+                      headerSize, fieldBytes, int(declaredSamples));
     if (declaredSamples > maxSamplesPerInstrument && !tolerant())
         return refuse("instrument %d declares %d samples; an instrument holds at most %d", index + 1,
                       int(declaredSamples), maxSamplesPerInstrument);
@@ -604,10 +603,11 @@ bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, St
     // A tolerant load keeps the samples whose headers the file holds; a
     // strict one reads the others as zeros (empty samples), as it always has.
     const std::int64_t sampleHeadersStart = start + std::int64_t(headerSize);
-    const int samplesInFile = int(std::clamp<std::int64_t>(
-        (in_.size() - sampleHeadersStart - std::int64_t(sampleHeaderFieldBytes)) / std::int64_t(sampleHeaderSize) +
-            (in_.size() - sampleHeadersStart >= std::int64_t(sampleHeaderFieldBytes) ? 1 : 0),
-        0, sampleCount));
+    const int samplesInFile = int(
+        std::clamp<std::int64_t>((in_.size() - sampleHeadersStart - std::int64_t(sampleHeaderFieldBytes)) /
+                                         std::int64_t(sampleHeaderSize) +
+                                     (in_.size() - sampleHeadersStart >= std::int64_t(sampleHeaderFieldBytes) ? 1 : 0),
+                                 0, sampleCount));
     if (tolerant() && samplesInFile < sampleCount) {
         warn("instrument %d is cut short: %d of %d samples kept", index + 1, samplesInFile, int(declaredSamples));
         sampleCount = samplesInFile;
@@ -649,8 +649,7 @@ bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, St
         instrument.samples[std::size_t(j)] = instrument.ownedSamples[std::size_t(j)].get();
         stored.kept[std::size_t(j)] = readSampleHeader(*instrument.samples[std::size_t(j)], sampleHeaderSize);
         if (stored.kept[std::size_t(j)].adpcm && !tolerant())
-            return refuse("instrument %d, sample %d is packed as ADPCM, which a strict load refuses", index + 1,
-                          j + 1);
+            return refuse("instrument %d, sample %d is packed as ADPCM, which a strict load refuses", index + 1, j + 1);
     }
     // The samples past the ones kept: only their data's size matters, to skip it.
     for (int j = sampleCount; j < declaredSamples && !in_.atEnd(); ++j) {
@@ -716,8 +715,7 @@ void ModuleReader::readInstrumentData(int index)
     in_.skip(stored.skippedBytes);
 }
 
-void ModuleReader::readSampleData(XmSample& sample, const SampleStorage& storage, int instrumentIndex,
-                                  int sampleIndex)
+void ModuleReader::readSampleData(XmSample& sample, const SampleStorage& storage, int instrumentIndex, int sampleIndex)
 {
     const bool adpcm = storage.adpcm;
     // The next sample's data starts where the header's byte count says, also
@@ -781,8 +779,7 @@ void ModuleReader::readSampleData(XmSample& sample, const SampleStorage& storage
 
 } // namespace
 
-XmSong* loadSong(const FileCallbacks& files, const void* source, SampleDataHook hook, LoadError* error,
-                 LoadMode mode)
+XmSong* loadSong(const FileCallbacks& files, const void* source, SampleDataHook hook, LoadError* error, LoadMode mode)
 {
     if (error)
         *error = LoadError{};

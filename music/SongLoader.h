@@ -37,7 +37,7 @@ enum class LoadMode : std::uint8_t {
 };
 
 struct LoadError {
-    char reason[160] = {};   // human-readable; empty when the load succeeded
+    char reason[160] = {};    // human-readable; empty when the load succeeded
     char warnings[1024] = {}; // what a tolerant load left out or repaired, one line each; empty when nothing
 };
 

@@ -31,8 +31,8 @@ std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames
     return std::min(frames, maxFrames);
 }
 
-bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& sink, LoadError* error,
-                LoadMode mode, int soloChannel)
+bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& sink, LoadError* error, LoadMode mode,
+                int soloChannel)
 {
     auto device = std::make_unique<platform::OfflineAudioDevice>();
     platform::OfflineAudioDevice& offline = *device;

@@ -17,9 +17,9 @@
 namespace music {
 
 constexpr int maxChannels = 32;
-constexpr int maxSamplesPerInstrument = 16;     // the show's player, and a strict load
+constexpr int maxSamplesPerInstrument = 16;      // the show's player, and a strict load
 constexpr int maxToolSamplesPerInstrument = 256; // the tools: a sample map entry names no more
-constexpr int maxInstruments = 128; // a pattern cell can name no more
+constexpr int maxInstruments = 128;              // a pattern cell can name no more
 constexpr int maxPatternRows = 256;
 constexpr std::uint8_t keyOffNote = 255;
 
@@ -90,7 +90,7 @@ struct SongPlayState {
     std::int32_t globalVolume = 64; // 0..64
     std::int32_t speed = 0;         // ticks per row
     std::int32_t bpm = 0;
-    std::int32_t outputRate = 0;    // frames per second, for setTempo
+    std::int32_t outputRate = 0; // frames per second, for setTempo
     std::int32_t samplesPerTick = 0;
     std::int32_t samplesLeftInTick = 0; // kept by fillBlock
     std::int32_t tick = 0;

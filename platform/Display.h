@@ -17,12 +17,12 @@ namespace platform {
 struct DisplayEvent {
     enum class Kind {
         None,
-        KeyDown,   // key = virtual-key code; auto-repeat sends more KeyDowns
-        KeyUp,     // key = virtual-key code
-        Size,      // width, height of the new client area
-        Close,     // the user closed the window
-        Quit,      // the quit message posted by postQuit; quitCode is its code
-        Other,     // anything else; goes to the default handling
+        KeyDown, // key = virtual-key code; auto-repeat sends more KeyDowns
+        KeyUp,   // key = virtual-key code
+        Size,    // width, height of the new client area
+        Close,   // the user closed the window
+        Quit,    // the quit message posted by postQuit; quitCode is its code
+        Other,   // anything else; goes to the default handling
     };
     Kind kind = Kind::None;
     int key = 0;
@@ -114,10 +114,7 @@ public:
     // The question box: Yes, No, or NoBox when no box could be shown (the
     // desktop has none to offer), which is nobody's answer.
     enum class Answer { Yes, No, NoBox };
-    virtual Answer ask(const char* text, const char* title)
-    {
-        return askYesNo(text, title) ? Answer::Yes : Answer::No;
-    }
+    virtual Answer ask(const char* text, const char* title) { return askYesNo(text, title) ? Answer::Yes : Answer::No; }
 
     // Entry point of the current context's driver; null when not offered.
     virtual void* procAddress(const char* name) = 0;

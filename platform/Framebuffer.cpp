@@ -39,7 +39,8 @@ bool contextHasFramebufferObjects(bool multisampled)
     return contextIsAtLeast3() || (!multisampled && contextOffersFramebufferObjectExtension());
 }
 
-template <typename T> void lookUp(T& entry, Framebuffer::ProcAddress procAddress, const char* name)
+template <typename T>
+void lookUp(T& entry, Framebuffer::ProcAddress procAddress, const char* name)
 {
     entry = reinterpret_cast<T>(procAddress(name));
 }

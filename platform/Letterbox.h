@@ -52,7 +52,8 @@ public:
     // of windowWidth x windowHeight, has swapBuffers() show it, and sends
     // drawing to the picture again (nothing may draw into the window but
     // the picture); without one, swapBuffers() alone.
-    template <typename SwapBuffers> void swap(int windowWidth, int windowHeight, SwapBuffers swapBuffers)
+    template <typename SwapBuffers>
+    void swap(int windowWidth, int windowHeight, SwapBuffers swapBuffers)
     {
         if (!active()) {
             swapBuffers();

@@ -247,7 +247,7 @@ void drawFinale(const texgen::Texture& bulb, LargeGreyTexture& largeBulb, Bitmap
     const double grow = 10.0 * sinceCaptions;
     for (const Caption& caption : movingCaptions)
         font.drawText(caption.text, float(double(caption.x) - slide), float(double(caption.y) + caption.yDrift * grow),
-                        float(grow + double(caption.size)));
+                      float(grow + double(caption.size)));
     glDisable(GL_BLEND);
 }
 

@@ -13,7 +13,7 @@
 namespace texgen {
 class Texture;
 class TextureBatch;
-}
+} // namespace texgen
 
 namespace scenes {
 

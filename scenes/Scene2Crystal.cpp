@@ -76,28 +76,28 @@ static_assert(std::all_of(credits.begin(), credits.end(), creditFits));
 // The star crystal: a cube of half-edge 2 (vertices 1-8) with a pyramid on
 // each face, tips 0 and 9-13.
 constexpr std::array<float, starCrystalVertexCount * 3> crystalBase{
-    0, 4, 0,    //  0 tip up
-    -2, 2, 2,   //  1
-    2, 2, 2,    //  2
-    2, 2, -2,   //  3
-    -2, 2, -2,  //  4
+    0,  4,  0,  //  0 tip up
+    -2, 2,  2,  //  1
+    2,  2,  2,  //  2
+    2,  2,  -2, //  3
+    -2, 2,  -2, //  4
     -2, -2, 2,  //  5
-    2, -2, 2,   //  6
-    2, -2, -2,  //  7
+    2,  -2, 2,  //  6
+    2,  -2, -2, //  7
     -2, -2, -2, //  8
-    -4, 0, 0,   //  9 tip left
-    4, 0, 0,    // 10 tip right
-    0, 0, 4,    // 11 tip front
-    0, 0, -4,   // 12 tip back
-    0, -4, 0,   // 13 tip down
+    -4, 0,  0,  //  9 tip left
+    4,  0,  0,  // 10 tip right
+    0,  0,  4,  // 11 tip front
+    0,  0,  -4, // 12 tip back
+    0,  -4, 0,  // 13 tip down
 };
 constexpr std::array<std::int32_t, starCrystalTriangleCount * 3> crystalTriangles{
-    0, 1, 2,  0, 2, 3,  0, 3, 4,  0, 4, 1,   // top pyramid
-    13, 6, 5, 13, 7, 6, 13, 8, 7, 13, 5, 8,  // bottom
-    10, 3, 2, 10, 7, 3, 10, 6, 7, 10, 2, 6,  // right
-    9, 1, 4,  9, 4, 8,  9, 8, 5,  9, 5, 1,   // left
-    11, 2, 1, 11, 6, 2, 11, 5, 6, 11, 1, 5,  // front
-    12, 4, 3, 12, 3, 7, 12, 7, 8, 12, 8, 4,  // back
+    0,  1, 2, 0,  2, 3, 0,  3, 4, 0,  4, 1, // top pyramid
+    13, 6, 5, 13, 7, 6, 13, 8, 7, 13, 5, 8, // bottom
+    10, 3, 2, 10, 7, 3, 10, 6, 7, 10, 2, 6, // right
+    9,  1, 4, 9,  4, 8, 9,  8, 5, 9,  5, 1, // left
+    11, 2, 1, 11, 6, 2, 11, 5, 6, 11, 1, 5, // front
+    12, 4, 3, 12, 3, 7, 12, 7, 8, 12, 8, 4, // back
 };
 // Every triangle takes the same slice of the crystal texture.
 constexpr std::array<float, 6> crystalTexcoords{0.5f, 0.0f, 0.3f, 0.5f, 0.7f, 0.5f};
@@ -119,7 +119,7 @@ constexpr double randUnit = 3.051851e-05; // about 1 / 32767
 // The fan's rays from the top-left corner, the texture repeating down and
 // across, and the string art joining the left edge's points to the top's.
 // Neither moves.
-constexpr std::array<TexturedPoint, fanTriangles * 3> fanRays = [] {
+constexpr std::array<TexturedPoint, fanTriangles* 3> fanRays = [] {
     std::array<TexturedPoint, fanTriangles * 3> rays{};
     for (int i = 0; i < fanTriangles; ++i) {
         rays[std::size_t(i) * 3 + 0] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -128,7 +128,7 @@ constexpr std::array<TexturedPoint, fanTriangles * 3> fanRays = [] {
     }
     return rays;
 }();
-constexpr std::array<Point2, fanTriangles * 2> stringArt = [] {
+constexpr std::array<Point2, fanTriangles* 2> stringArt = [] {
     std::array<Point2, fanTriangles * 2> lines{};
     for (int i = 0; i < fanTriangles; ++i) {
         lines[std::size_t(i) * 2 + 0] = {0.0f, float(480.0 - double(fanRowStep) * i)};

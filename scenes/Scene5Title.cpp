@@ -41,7 +41,7 @@ constexpr std::array<Stripe, 6> stripes = {{
     {0.0f, 640.0f, 65.0f, 75.0f, 0.4f},
 }};
 // Their quads, each corner in its stripe's colour.
-constexpr std::array<ColouredPoint, stripes.size() * 4> stripeQuads = [] {
+constexpr std::array<ColouredPoint, stripes.size()* 4> stripeQuads = [] {
     std::array<ColouredPoint, stripes.size() * 4> quads{};
     for (std::size_t i = 0; i < stripes.size(); ++i) {
         const Stripe& stripe = stripes[i];

@@ -39,9 +39,9 @@ constexpr std::array<SayingSlot, 2> sayingSlots = {{
 constexpr double sayingFirstY = 400.0;
 constexpr double sayingSecondY = 440.0;
 constexpr double sayingStartSize = 16.0;
-constexpr double sayingGrowth = 2.5;     // pixels of glyph size a second
-constexpr double sayingRise = 5.0;       // pixels a second, upwards
-constexpr double sayingDriftLeft = 10.0; // pixels a second
+constexpr double sayingGrowth = 2.5;          // pixels of glyph size a second
+constexpr double sayingRise = 5.0;            // pixels a second, upwards
+constexpr double sayingDriftLeft = 10.0;      // pixels a second
 constexpr double sayingFadeRate = 0.29069766; // 1 / 3.44
 
 // The negative flash on the lens's cue.
@@ -92,7 +92,8 @@ void drawStar(float time)
         point[2] = inner2;
         point[3] = inner1;
         point[4] = inner2;
-        point[5] = {float(starTipRadius * std::cos(a1 + starHalfStep)), float(starTipRadius * std::sin(a1 + starHalfStep))};
+        point[5] = {float(starTipRadius * std::cos(a1 + starHalfStep)),
+                    float(starTipRadius * std::sin(a1 + starHalfStep))};
     }
     drawArrays(GL_TRIANGLES, corners);
     glDisable(GL_BLEND);

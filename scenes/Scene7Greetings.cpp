@@ -78,10 +78,7 @@ GreetingCaption greetingAt(float t0, float t)
 Scene7Greetings::Scene7Greetings(std::shared_ptr<texgen::TextureBatch> programs) : stage_(std::move(programs)) {}
 Scene7Greetings::~Scene7Greetings() = default;
 
-bool Scene7Greetings::init(app::SongPosition, float)
-{
-    return stage_.build(scene7SkyTexture, {}, 6.0f);
-}
+bool Scene7Greetings::init(app::SongPosition, float) { return stage_.build(scene7SkyTexture, {}, 6.0f); }
 
 void Scene7Greetings::advance(app::SongPosition, float time)
 {

@@ -11,7 +11,7 @@
 namespace texgen {
 class Texture;
 class TextureBatch;
-}
+} // namespace texgen
 
 namespace scenes {
 

@@ -38,10 +38,10 @@ public:
 private:
     int width_;
     int height_;
-    std::array<GLuint, 2> buffers_{};           // pixel-pack buffers; 0 without them
+    std::array<GLuint, 2> buffers_{};                // pixel-pack buffers; 0 without them
     std::array<std::vector<std::uint8_t>, 2> plain_; // the fallback's frames
-    int next_ = 0;    // slot the next start uses
-    int waiting_ = 0; // frames started and not taken
+    int next_ = 0;                                   // slot the next start uses
+    int waiting_ = 0;                                // frames started and not taken
 };
 
 } // namespace show

@@ -31,8 +31,7 @@ bool planMoment(OfflineShow& show, double time, double fps, int fixedOrder, int 
     return true;
 }
 
-bool planRecording(OfflineShow& show, double fps, double from, double to, RecordingPlan& plan,
-                   app::ShowMoment& ended)
+bool planRecording(OfflineShow& show, double fps, double from, double to, RecordingPlan& plan, app::ShowMoment& ended)
 {
     // The lead-in times are k / fps for every k / fps < from: the first
     // recorded frame is the next k.

@@ -39,8 +39,7 @@ struct RecordingPlan {
 
 // False when the show has ended by the first recorded frame; ended then
 // holds that frame. A recording cut short by to may hold no frame at all.
-bool planRecording(OfflineShow& show, double fps, double from, double to, RecordingPlan& plan,
-                   app::ShowMoment& ended);
+bool planRecording(OfflineShow& show, double fps, double from, double to, RecordingPlan& plan, app::ShowMoment& ended);
 
 // The frames first up to (not including) end of the recording whole, with
 // the lead-in their first frame needs: its scene from its own first frame.

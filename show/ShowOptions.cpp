@@ -5,41 +5,40 @@
 
 namespace show {
 
-const char* const showUsage =
-    "usage: overthedunes [--window | --size WxH | --fullscreen | --classic] [--msaa N]\n"
-    "                    [--no-step-down] [--mute] [--from T] [--paused]\n"
-    "\n"
-    "Plays the show. Without options it runs full screen at the desktop's resolution\n"
-    "and draws at that resolution, the 4:3 picture between black bars; the display\n"
-    "mode is left alone.\n"
-    "  --window       a 640 x 480 window that can be resized; the show is drawn at\n"
-    "                 the window's size\n"
-    "  --size WxH     the same window at W x H pixels to begin with\n"
-    "  --fullscreen   full screen at the desktop's resolution (the default)\n"
-    "  --classic      full screen at 640 x 480, changing the display mode; where the\n"
-    "                 screen cannot, a box offers a window (and without a box to\n"
-    "                 ask, the show says so and plays in a window)\n"
-    "  --msaa N       anti-aliasing with N samples per pixel (0, 2, 4 or 8); by\n"
-    "                 default 4, or 0 on a software renderer\n"
-    "  --no-step-down never draw a smaller picture: otherwise, when the frame rate\n"
-    "                 stays under 24 for 2 s, the picture is drawn smaller (never\n"
-    "                 under 640 x 480) and scaled up, and larger again when it can\n"
-    "  --mute         no sound: no sound device is opened, the show keeps its time\n"
-    "  --from T       start T seconds into the show (a decimal number, 0 or more)\n"
-    "  --paused       start paused (at the start, or at --from): Space plays\n"
-    "  --help         this text\n"
-    "  --version      the version\n"
-    "\n"
-    "Keys while it plays:\n"
-    "  Space          pause, and play on from there\n"
-    "  Left, Right    5 seconds back or on\n"
-    "  PgUp, PgDn     the previous or next scene's start\n"
-    "  Home           the show's start\n"
-    "  M              sound off and on\n"
-    "  + and -        louder and softer (steps of a tenth)\n"
-    "  F12            the frame rate, the time and the size the picture is drawn\n"
-    "                 at in the window title\n"
-    "  Esc            the end\n";
+const char* const showUsage = "usage: overthedunes [--window | --size WxH | --fullscreen | --classic] [--msaa N]\n"
+                              "                    [--no-step-down] [--mute] [--from T] [--paused]\n"
+                              "\n"
+                              "Plays the show. Without options it runs full screen at the desktop's resolution\n"
+                              "and draws at that resolution, the 4:3 picture between black bars; the display\n"
+                              "mode is left alone.\n"
+                              "  --window       a 640 x 480 window that can be resized; the show is drawn at\n"
+                              "                 the window's size\n"
+                              "  --size WxH     the same window at W x H pixels to begin with\n"
+                              "  --fullscreen   full screen at the desktop's resolution (the default)\n"
+                              "  --classic      full screen at 640 x 480, changing the display mode; where the\n"
+                              "                 screen cannot, a box offers a window (and without a box to\n"
+                              "                 ask, the show says so and plays in a window)\n"
+                              "  --msaa N       anti-aliasing with N samples per pixel (0, 2, 4 or 8); by\n"
+                              "                 default 4, or 0 on a software renderer\n"
+                              "  --no-step-down never draw a smaller picture: otherwise, when the frame rate\n"
+                              "                 stays under 24 for 2 s, the picture is drawn smaller (never\n"
+                              "                 under 640 x 480) and scaled up, and larger again when it can\n"
+                              "  --mute         no sound: no sound device is opened, the show keeps its time\n"
+                              "  --from T       start T seconds into the show (a decimal number, 0 or more)\n"
+                              "  --paused       start paused (at the start, or at --from): Space plays\n"
+                              "  --help         this text\n"
+                              "  --version      the version\n"
+                              "\n"
+                              "Keys while it plays:\n"
+                              "  Space          pause, and play on from there\n"
+                              "  Left, Right    5 seconds back or on\n"
+                              "  PgUp, PgDn     the previous or next scene's start\n"
+                              "  Home           the show's start\n"
+                              "  M              sound off and on\n"
+                              "  + and -        louder and softer (steps of a tenth)\n"
+                              "  F12            the frame rate, the time and the size the picture is drawn\n"
+                              "                 at in the window title\n"
+                              "  Esc            the end\n";
 
 namespace {
 
@@ -116,8 +115,10 @@ bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::st
             return refuse(error, screenOption, " and ", std::string(arg) + " exclude each other");
         options.screen = screen;
         screenChosen = true;
-        screenOption = arg == "--window" ? "--window" : arg == "--size" ? "--size" : arg == "--classic" ? "--classic"
-                                                                                                         : "--fullscreen";
+        screenOption = arg == "--window"    ? "--window"
+                       : arg == "--size"    ? "--size"
+                       : arg == "--classic" ? "--classic"
+                                            : "--fullscreen";
         return true;
     };
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -132,7 +133,8 @@ bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::st
         if (arg == "--size" || arg == "--msaa") {
             if (!hasValue) {
                 if (i + 1 >= args.size())
-                    return refuse(error, std::string(arg) + (arg == "--size" ? " needs a size, WxH" : " needs a count"));
+                    return refuse(error,
+                                  std::string(arg) + (arg == "--size" ? " needs a size, WxH" : " needs a count"));
                 value = args[++i];
             }
             if (arg == "--size") {
@@ -176,7 +178,7 @@ bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::st
         } else if (arg == "--no-step-down") {
             options.stepDown = false;
         } else if (arg == "--window" || arg == "--fullscreen" || arg == "--classic") {
-            const ScreenChoice screen = arg == "--window"     ? ScreenChoice::Window
+            const ScreenChoice screen = arg == "--window"    ? ScreenChoice::Window
                                         : arg == "--classic" ? ScreenChoice::ChangeMode
                                                              : ScreenChoice::Desktop;
             if (!chooseScreen(screen, arg))

@@ -21,11 +21,11 @@ struct ShowOptions {
     ScreenChoice screen = ScreenChoice::Desktop;
     int windowWidth = 640; // --size W x H: the window's first size
     int windowHeight = 480;
-    int msaa = -1;         // --msaa N: samples per pixel; -1 automatic (4 on hardware, 0 in software)
-    bool stepDown = true;  // --no-step-down: never a smaller picture on a slow renderer
-    bool mute = false;     // --mute: the silent clock, no sound device opened
-    double from = 0.0;     // --from T: seconds into the show
-    bool paused = false;   // --paused: the show starts paused at from
+    int msaa = -1;        // --msaa N: samples per pixel; -1 automatic (4 on hardware, 0 in software)
+    bool stepDown = true; // --no-step-down: never a smaller picture on a slow renderer
+    bool mute = false;    // --mute: the silent clock, no sound device opened
+    double from = 0.0;    // --from T: seconds into the show
+    bool paused = false;  // --paused: the show starts paused at from
 };
 
 // The text --help prints.

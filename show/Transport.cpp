@@ -1,7 +1,7 @@
 #include "show/Transport.h"
 
-#include "show/ShowTimeline.h"
 #include "music/Output.h"
+#include "show/ShowTimeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,35 +137,21 @@ void Transport::applyGain() { demo_.player().setGain(muted_ ? 0.0f : volume_); }
 void Transport::control(app::ShowControl request)
 {
     switch (request) {
-    case app::ShowControl::TogglePause:
-        togglePause();
-        break;
-    case app::ShowControl::Back:
-        seekBy(-seekStepSeconds);
-        break;
-    case app::ShowControl::Forward:
-        seekBy(seekStepSeconds);
-        break;
-    case app::ShowControl::PreviousScene:
-        seekScene(-1);
-        break;
-    case app::ShowControl::NextScene:
-        seekScene(1);
-        break;
+    case app::ShowControl::TogglePause: togglePause(); break;
+    case app::ShowControl::Back: seekBy(-seekStepSeconds); break;
+    case app::ShowControl::Forward: seekBy(seekStepSeconds); break;
+    case app::ShowControl::PreviousScene: seekScene(-1); break;
+    case app::ShowControl::NextScene: seekScene(1); break;
     case app::ShowControl::Start: {
         std::string error;
         seek(0.0, error);
         break;
     }
-    case app::ShowControl::ToggleMute:
-        setMuted(!muted_);
-        break;
+    case app::ShowControl::ToggleMute: setMuted(!muted_); break;
     case app::ShowControl::Louder:
         setVolume(float(std::min<long>(volumeSteps, steps() + 1)) / float(volumeSteps));
         break;
-    case app::ShowControl::Softer:
-        setVolume(float(std::max<long>(0, steps() - 1)) / float(volumeSteps));
-        break;
+    case app::ShowControl::Softer: setVolume(float(std::max<long>(0, steps() - 1)) / float(volumeSteps)); break;
     }
 }
 

@@ -9,8 +9,8 @@
 #include "show/MusicSongPlayer.h"
 #include "show/ShowOptions.h"
 #include "show/ShowScenes.h"
-#include "show/ShowTimeline.h"
 #include "show/ShowStart.h"
+#include "show/ShowTimeline.h"
 #include "show/Transport.h"
 
 #include <cstdio>

@@ -20,8 +20,8 @@
 
 #include "app/Demo.h"
 #include "app/Extensions.h"
-#include "app/SceneSchedule.h"
 #include "app/OutputRate.h"
+#include "app/SceneSchedule.h"
 #include "app/SongPlayer.h"
 #include "data/SongBlob.h"
 #include "platform/AudioDevice.h"
@@ -32,9 +32,9 @@
 #include "show/OfflineShow.h"
 #include "show/ShowOptions.h"
 #include "show/ShowScenes.h"
+#include "show/ShowStart.h"
 #include "show/ShowTimeline.h"
 #include "show/Transport.h"
-#include "show/ShowStart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -320,10 +320,8 @@ bool liveFrame(void* user)
         show.phase = LivePhase::Starting;
         [[fallthrough]];
     case LivePhase::Starting:
-    case LivePhase::Running:
-        break;
-    case LivePhase::Ended:
-        return true;
+    case LivePhase::Running: break;
+    case LivePhase::Ended: return true;
     }
 
     // The position the pass reads is the one looked at (or refilled) here,
@@ -505,10 +503,7 @@ namespace {
 
 bool running() { return live.phase == LivePhase::Running && live.transport != nullptr; }
 
-void tellSeek()
-{
-    platform::tellPage("seeked", live.transport->time());
-}
+void tellSeek() { platform::tellPage("seeked", live.transport->time()); }
 
 } // namespace
 

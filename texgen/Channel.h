@@ -16,10 +16,7 @@ using Channel = std::array<std::uint8_t, imageArea>;
 using RgbaBuffer = std::array<std::uint32_t, imageArea>;
 
 // Index of column x, row y; both are taken modulo 256, negatives included.
-constexpr int pixelIndex(int x, int y)
-{
-    return ((y & (imageSide - 1)) << 8) | (x & (imageSide - 1));
-}
+constexpr int pixelIndex(int x, int y) { return ((y & (imageSide - 1)) << 8) | (x & (imageSide - 1)); }
 
 constexpr std::uint32_t packRgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
 {

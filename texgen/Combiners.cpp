@@ -41,10 +41,7 @@ void overlay(Channel& destination, const Channel& source, int p)
     }
 }
 
-void copy(Channel& destination, const Channel& source, int)
-{
-    destination = source;
-}
+void copy(Channel& destination, const Channel& source, int) { destination = source; }
 
 void stamp(Channel& destination, const Channel& source, int p)
 {

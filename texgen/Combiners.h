@@ -36,13 +36,19 @@ using LayerCombiner = LayerCombinerFunction*;
 struct CombinerEntry {
     constexpr CombinerEntry(const char* name, ChannelCombinerFunction& perChannel, std::uint8_t lowestParameter,
                             bool parameterCountsRounds)
-        : name(name), perChannel(&perChannel), wholeLayer(nullptr), lowestParameter(lowestParameter),
+        : name(name),
+          perChannel(&perChannel),
+          wholeLayer(nullptr),
+          lowestParameter(lowestParameter),
           parameterCountsRounds(parameterCountsRounds)
     {
     }
     constexpr CombinerEntry(const char* name, LayerCombinerFunction& wholeLayer, std::uint8_t lowestParameter,
                             bool parameterCountsRounds)
-        : name(name), perChannel(nullptr), wholeLayer(&wholeLayer), lowestParameter(lowestParameter),
+        : name(name),
+          perChannel(nullptr),
+          wholeLayer(&wholeLayer),
+          lowestParameter(lowestParameter),
           parameterCountsRounds(parameterCountsRounds)
     {
     }

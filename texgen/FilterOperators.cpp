@@ -10,10 +10,7 @@ namespace texgen {
 
 namespace {
 
-int at(const Channel& channel, int x, int y)
-{
-    return channel[std::size_t(pixelIndex(x, y))];
-}
+int at(const Channel& channel, int x, int y) { return channel[std::size_t(pixelIndex(x, y))]; }
 
 // |O(x+1,y) - O(x-1,y)| + |O(x,y+1) - O(x,y-1)|, 0 ... 510.
 int gradientSum(const Channel& channel, int x, int y)
@@ -75,8 +72,8 @@ void sharpen(Channel& channel, int p, OperatorScratch& scratch)
     filterRounds(channel, p, scratch, [](const Channel& o, int x, int y) {
         // Each neighbour is quartered before it is subtracted, so the four
         // truncations add up: a flat 255 comes out at 2*255 - 4*63 = 258 -> 255.
-        const int v = 2 * at(o, x, y) - (at(o, x + 1, y) >> 2) - (at(o, x - 1, y) >> 2) -
-                      (at(o, x, y + 1) >> 2) - (at(o, x, y - 1) >> 2);
+        const int v = 2 * at(o, x, y) - (at(o, x + 1, y) >> 2) - (at(o, x - 1, y) >> 2) - (at(o, x, y + 1) >> 2) -
+                      (at(o, x, y - 1) >> 2);
         return std::clamp(v, 0, 255);
     });
 }
@@ -123,8 +120,7 @@ void emboss(Channel& channel, int p, OperatorScratch& scratch)
         for (int y = 0; y < imageSide; ++y) {
             for (int x = 0; x < imageSide; ++x) {
                 const int relief = at(channel, x + 1, y - 1) + at(channel, x + 1, y) + at(channel, x + 1, y + 1) -
-                                   at(channel, x - 1, y - 1) - at(channel, x - 1, y) - at(channel, x - 1, y + 1) +
-                                   128;
+                                   at(channel, x - 1, y - 1) - at(channel, x - 1, y) - at(channel, x - 1, y + 1) + 128;
                 scratch.channel[std::size_t(pixelIndex(x, y))] = std::uint8_t(std::clamp(relief, 0, 255));
             }
         }

@@ -10,10 +10,7 @@ namespace {
 // The float nearest 1/16383.
 constexpr float oneOver16383 = 0.00006103888f;
 
-float& cell(PlasmaGrid& grid, int x, int y)
-{
-    return grid[std::size_t(pixelIndex(x, y))];
-}
+float& cell(PlasmaGrid& grid, int x, int y) { return grid[std::size_t(pixelIndex(x, y))]; }
 
 } // namespace
 

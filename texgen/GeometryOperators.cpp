@@ -33,10 +33,7 @@ void quarterTurns(Channel& channel, int turns, OperatorScratch& scratch)
 
 } // namespace
 
-void rotate90(Channel& channel, int p, OperatorScratch& scratch)
-{
-    quarterTurns(channel, p % 4, scratch);
-}
+void rotate90(Channel& channel, int p, OperatorScratch& scratch) { quarterTurns(channel, p % 4, scratch); }
 
 void rotate90Back(Channel& channel, int p, OperatorScratch& scratch)
 {

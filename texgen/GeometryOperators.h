@@ -15,7 +15,8 @@ void scrollY(Channel& channel, int p, OperatorScratch& scratch);      // N(x,y) 
 void scrollYBack(Channel& channel, int p, OperatorScratch& scratch);  // N(x,y) = O(x, y+256-p)
 void scrollX(Channel& channel, int p, OperatorScratch& scratch);      // N(x,y) = O(x+p, y)
 void scrollXBack(Channel& channel, int p, OperatorScratch& scratch);  // N(x,y) = O(x+256-p, y)
-void pixelate(Channel& channel, int p, OperatorScratch& scratch);     // blocks of 2^p take their top-left value; p 0 ... 7
-void scatter(Channel& channel, int p, OperatorScratch& scratch);      // each pixel from a seeded random offset within about +-p
+void pixelate(Channel& channel, int p, OperatorScratch& scratch); // blocks of 2^p take their top-left value; p 0 ... 7
+void scatter(Channel& channel, int p,
+             OperatorScratch& scratch); // each pixel from a seeded random offset within about +-p
 
 } // namespace texgen

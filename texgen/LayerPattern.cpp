@@ -38,10 +38,7 @@ bool allStopsBlack(const Gradient& gradient)
     return true;
 }
 
-float clampBelowOne(double value)
-{
-    return value >= double(justBelowOne) ? justBelowOne : float(value);
-}
+float clampBelowOne(double value) { return value >= double(justBelowOne) ? justBelowOne : float(value); }
 
 // Measured by bench_texgen_costs (layerFill, a gradient of sixteen stops),
 // rounded up; indexed by LayerKind, one entry per kind or the build stops.
@@ -97,9 +94,7 @@ void fillLayer(const LayerPattern& pattern, const Gradient& gradient, Channel& r
         return;
     }
     switch (pattern.kind) {
-    case LayerKind::SinePlasma:
-        fillSinePlasma(p, gradient, red, green, blue);
-        return;
+    case LayerKind::SinePlasma: fillSinePlasma(p, gradient, red, green, blue); return;
     case LayerKind::FractalPlasma:
         textureSrand(p[2]);
         fractalPlasma(grid, p[1]);

@@ -18,7 +18,10 @@ struct PixelOperatorEntry {
     // cannot lack its handler and a table cannot leave an entry out.
     constexpr PixelOperatorEntry(const char* name, PixelOperatorFunction& apply, std::uint8_t lowestParameter,
                                  std::uint8_t highestParameter, bool parameterCountsRounds)
-        : name(name), apply(&apply), lowestParameter(lowestParameter), highestParameter(highestParameter),
+        : name(name),
+          apply(&apply),
+          lowestParameter(lowestParameter),
+          highestParameter(highestParameter),
           parameterCountsRounds(parameterCountsRounds)
     {
     }

@@ -70,8 +70,7 @@ __attribute__((target("avx2"))) inline __m256d wrapAvx2(__m256d v)
 __attribute__((target("avx2"))) inline __m256i divideAvx2(__m256i sums, __m256d p)
 {
     const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(sums)), p));
-    const __m128i high =
-        _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(sums, 1)), p));
+    const __m128i high = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(sums, 1)), p));
     return _mm256_set_m128i(high, low);
 }
 
@@ -120,7 +119,8 @@ __attribute__((target("avx2"))) void smearRowAvx2(const RgbaBuffer& layer, const
         const __m256i red = divideAvx2(_mm256_srli_epi32(sumRedBlue, 16), count);
         const __m256i green = divideAvx2(sumGreen, count);
         const __m256i blue = divideAvx2(_mm256_and_si256(sumRedBlue, _mm256_set1_epi32(0xFFFF)), count);
-        const __m256i packed = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
+        const __m256i packed =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(red, 16), _mm256_slli_epi32(green, 8)), blue);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.data() + pixelIndex(x0, y)), packed);
     }
 }
@@ -133,32 +133,24 @@ SmearRow rowFor(SmearPath path)
 {
     switch (path) {
 #if DUNES_SMEAR_AVX
-    case SmearPath::avx2:
-        return smearRowAvx2;
+    case SmearPath::avx2: return smearRowAvx2;
 #endif
-    default:
-        return smearRowPlain;
+    default: return smearRowPlain;
     }
 }
 
-SmearPath widestPath()
-{
-    return smearPathAvailable(SmearPath::avx2) ? SmearPath::avx2 : SmearPath::plain;
-}
+SmearPath widestPath() { return smearPathAvailable(SmearPath::avx2) ? SmearPath::avx2 : SmearPath::plain; }
 
 } // namespace
 
 bool smearPathAvailable(SmearPath path)
 {
     switch (path) {
-    case SmearPath::plain:
-        return true;
+    case SmearPath::plain: return true;
 #if DUNES_SMEAR_AVX
-    case SmearPath::avx2:
-        return __builtin_cpu_supports("avx2");
+    case SmearPath::avx2: return __builtin_cpu_supports("avx2");
 #endif
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -8,10 +8,7 @@
 
 namespace texgen {
 
-Texture::Texture() : pixels_(std::make_unique<RgbaBuffer>())
-{
-    glGenTextures(1, &glName_);
-}
+Texture::Texture() : pixels_(std::make_unique<RgbaBuffer>()) { glGenTextures(1, &glName_); }
 
 Texture::~Texture() = default;
 

@@ -14,8 +14,8 @@ struct TextureBatch::Job {
     Stage stage = Stage::waiting; // under the batch's mutex
     bool loaded = false;
     RgbaBuffer pixels{};
-    bool drewRandom = false;         // the program seeded or drew the random sequence
-    std::uint32_t randomAfter = 0;   // the state it left
+    bool drewRandom = false;       // the program seeded or drew the random sequence
+    std::uint32_t randomAfter = 0; // the state it left
 };
 
 int TextureBatch::helpersForThisMachine()

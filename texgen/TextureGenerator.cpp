@@ -96,10 +96,7 @@ std::size_t TextureGenerator::loadProgram(std::span<const std::uint8_t> program,
     return length;
 }
 
-void TextureGenerator::clearProgram()
-{
-    buffers_->recipe = TextureRecipe{};
-}
+void TextureGenerator::clearProgram() { buffers_->recipe = TextureRecipe{}; }
 
 void TextureGenerator::generate(int stages, BuildProgress* progress)
 {
@@ -155,19 +152,13 @@ void TextureGenerator::generate(int stages, BuildProgress* progress)
     tally.add(stageCopyingCost);
 }
 
-const RgbaBuffer& TextureGenerator::pixels() const
-{
-    return buffers_->pixels;
-}
+const RgbaBuffer& TextureGenerator::pixels() const { return buffers_->pixels; }
 
 const RgbaBuffer& TextureGenerator::layerPixels(int slot) const
 {
     return buffers_->layers[std::size_t(slot) % buffers_->layers.size()].rgba;
 }
 
-const TextureRecipe& TextureGenerator::recipe() const
-{
-    return buffers_->recipe;
-}
+const TextureRecipe& TextureGenerator::recipe() const { return buffers_->recipe; }
 
 } // namespace texgen

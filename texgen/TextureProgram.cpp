@@ -104,8 +104,7 @@ bool readGradient(ProgramReader& reader, int slot, Gradient& gradient)
     if (reader.failed())
         return false;
     if (count < 2 || std::size_t(count) > maxGradientStops) {
-        reader.refuse(countAt, "layer %d: gradient stop count %d is outside 2-%d", slot, count,
-                      int(maxGradientStops));
+        reader.refuse(countAt, "layer %d: gradient stop count %d is outside 2-%d", slot, count, int(maxGradientStops));
         return false;
     }
     gradient.stopCount = std::uint8_t(count);
@@ -198,8 +197,7 @@ bool readCombineList(ProgramReader& reader, CombineList& list)
         const int source = layers.bytes[at] & 0x0F;
         if (destination >= layerSlotCount || source >= layerSlotCount) {
             reader.refuse(layers.start + at, "combine step %d: layer byte 0x%02X names layer %d, outside 0-%d", i,
-                          layers.bytes[at], destination >= layerSlotCount ? destination : source,
-                          layerSlotCount - 1);
+                          layers.bytes[at], destination >= layerSlotCount ? destination : source, layerSlotCount - 1);
             return false;
         }
     }

@@ -52,9 +52,6 @@ void posterize(Channel& channel, int p, OperatorScratch&)
         v = std::uint8_t(v & mask);
 }
 
-void clearChannel(Channel& channel, int, OperatorScratch&)
-{
-    channel.fill(0);
-}
+void clearChannel(Channel& channel, int, OperatorScratch&) { channel.fill(0); }
 
 } // namespace texgen

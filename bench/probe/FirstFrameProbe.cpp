@@ -43,8 +43,7 @@ extern "C" void SDL_GL_SwapWindow(void* window)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::fprintf(stderr, "probe frame %d wall %.6f user %.6f system %.6f\n", frames,
-                 double(now.tv_sec) + double(now.tv_nsec) * 1e-9, seconds(usage.ru_utime),
-                 seconds(usage.ru_stime));
+                 double(now.tv_sec) + double(now.tv_nsec) * 1e-9, seconds(usage.ru_utime), seconds(usage.ru_stime));
     std::fflush(stderr);
     _exit(0);
 }

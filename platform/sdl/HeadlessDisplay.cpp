@@ -79,8 +79,18 @@ public:
         if (display_ == EGL_NO_DISPLAY || surface_ != EGL_NO_SURFACE)
             return false;
         const EGLint configAttributes[] = {
-            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-            EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 16,
+            EGL_SURFACE_TYPE,
+            EGL_PBUFFER_BIT,
+            EGL_RENDERABLE_TYPE,
+            EGL_OPENGL_BIT,
+            EGL_RED_SIZE,
+            8,
+            EGL_GREEN_SIZE,
+            8,
+            EGL_BLUE_SIZE,
+            8,
+            EGL_DEPTH_SIZE,
+            16,
             EGL_NONE,
         };
         EGLint configCount = 0;
@@ -128,8 +138,7 @@ public:
         samples_ = 0;
         if (requestedSamples_ > 0) {
             if (!multisampled_.create(width_, height_, requestedSamples_, &eglProcAddress)) {
-                std::fprintf(stderr, "headless display: no framebuffer with %d samples per pixel\n",
-                             requestedSamples_);
+                std::fprintf(stderr, "headless display: no framebuffer with %d samples per pixel\n", requestedSamples_);
                 return false;
             }
             samples_ = requestedSamples_;
@@ -192,10 +201,7 @@ public:
     bool takeEvent(DisplayEvent& event) override { return posted_.take(event); }
     void postEvent(const DisplayEvent& event) override { posted_.post(event); }
 
-    void* procAddress(const char* name) override
-    {
-        return reinterpret_cast<void*>(eglGetProcAddress(name));
-    }
+    void* procAddress(const char* name) override { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
     const char* windowSystemExtensions() override { return nullptr; }
 

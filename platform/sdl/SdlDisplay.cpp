@@ -5,10 +5,10 @@
 // at whatever size it has.
 
 #include "platform/Display.h"
-#include "platform/sdl/KeyMap.h"
 #include "platform/Letterbox.h"
 #include "platform/PostedEvents.h"
 #include "platform/Renderer.h"
+#include "platform/sdl/KeyMap.h"
 
 #include <SDL.h>
 
@@ -74,8 +74,9 @@ public:
         // can see is no show.
         const char* driver = SDL_GetCurrentVideoDriver();
         if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-            std::fprintf(stderr, "overthedunes: needs a display (an X11 or Wayland session); the video driver "
-                                 "\"%s\" shows nothing\n",
+            std::fprintf(stderr,
+                         "overthedunes: needs a display (an X11 or Wayland session); the video driver "
+                         "\"%s\" shows nothing\n",
                          driver);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             lacksWindowSystem_ = true;
@@ -259,12 +260,9 @@ public:
     Answer ask(const char* text, const char* title) override
     {
         switch (askYesNoOrNoBox(text, title)) {
-        case BoxAnswer::Yes:
-            return Answer::Yes;
-        case BoxAnswer::No:
-            return Answer::No;
-        case BoxAnswer::NoBox:
-            break;
+        case BoxAnswer::Yes: return Answer::Yes;
+        case BoxAnswer::No: return Answer::No;
+        case BoxAnswer::NoBox: break;
         }
         return Answer::NoBox;
     }
@@ -341,9 +339,7 @@ private:
             if (event.key != 0)
                 event.kind = e.type == SDL_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp;
             break;
-        case SDL_QUIT:
-            event.kind = DisplayEvent::Kind::Close;
-            break;
+        case SDL_QUIT: event.kind = DisplayEvent::Kind::Close; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 event.kind = DisplayEvent::Kind::Size;
@@ -353,8 +349,7 @@ private:
                 event.kind = DisplayEvent::Kind::Close;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return event;
     }

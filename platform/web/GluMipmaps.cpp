@@ -18,16 +18,11 @@ int componentsOf(GLenum format)
 {
     switch (format) {
     case GL_LUMINANCE:
-    case GL_ALPHA:
-        return 1;
-    case GL_LUMINANCE_ALPHA:
-        return 2;
-    case GL_RGB:
-        return 3;
-    case GL_RGBA:
-        return 4;
-    default:
-        return 0;
+    case GL_ALPHA: return 1;
+    case GL_LUMINANCE_ALPHA: return 2;
+    case GL_RGB: return 3;
+    case GL_RGBA: return 4;
+    default: return 0;
     }
 }
 
@@ -64,8 +59,8 @@ extern "C" GLint gluBuild2DMipmaps(GLenum target, GLint, GLsizei width, GLsizei 
             break;
         const int nextWidth = std::max(levelWidth / 2, 1), nextHeight = std::max(levelHeight / 2, 1);
         next.resize(std::size_t(nextWidth) * std::size_t(nextHeight) * std::size_t(components));
-        platform::gluScaleBytes(components, levelWidth, levelHeight, level, levelWidth * components, nextWidth, nextHeight,
-                                next);
+        platform::gluScaleBytes(components, levelWidth, levelHeight, level, levelWidth * components, nextWidth,
+                                nextHeight, next);
         level.swap(next);
         levelWidth = nextWidth;
         levelHeight = nextHeight;

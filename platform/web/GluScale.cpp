@@ -67,9 +67,7 @@ void gluScaleBytes(int components, int widthIn, int heightIn, std::span<const st
         return i < in.size() ? float(in[i]) : 0.0f;
     };
     // GLU reads pixels it then weighs by 0; they add nothing.
-    auto weighted = [&](int y, int x, int k, float weight) {
-        return weight == 0.0f ? 0.0f : at(y, x, k) * weight;
-    };
+    auto weighted = [&](int y, int x, int k, float weight) { return weight == 0.0f ? 0.0f : at(y, x, k) * weight; };
 
     int lowyInt = 0;
     float lowyFloat = 0.0f;

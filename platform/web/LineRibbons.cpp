@@ -36,7 +36,10 @@ struct RibbonPoint {
 };
 static_assert(sizeof(RibbonPoint) == 20);
 
-std::uint8_t colourByte(double value) { return std::uint8_t(std::lround(std::fmin(std::fmax(value, 0.0), 1.0) * 255.0)); }
+std::uint8_t colourByte(double value)
+{
+    return std::uint8_t(std::lround(std::fmin(std::fmax(value, 0.0), 1.0) * 255.0));
+}
 
 using Vector = std::array<double, 4>;
 using Matrix = std::array<double, 16>; // column-major, as OpenGL keeps it
@@ -74,13 +77,13 @@ Matrix inverse(const Matrix& a)
         return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     const double d = 1.0 / determinant;
     const Matrix out{
-        (a[5] * b11 - a[6] * b10 + a[7] * b09) * d,   (-a[1] * b11 + a[2] * b10 - a[3] * b09) * d,
-        (a[13] * b05 - a[14] * b04 + a[15] * b03) * d, (-a[9] * b05 + a[10] * b04 - a[11] * b03) * d,
-        (-a[4] * b11 + a[6] * b08 - a[7] * b07) * d,  (a[0] * b11 - a[2] * b08 + a[3] * b07) * d,
+        (a[5] * b11 - a[6] * b10 + a[7] * b09) * d,     (-a[1] * b11 + a[2] * b10 - a[3] * b09) * d,
+        (a[13] * b05 - a[14] * b04 + a[15] * b03) * d,  (-a[9] * b05 + a[10] * b04 - a[11] * b03) * d,
+        (-a[4] * b11 + a[6] * b08 - a[7] * b07) * d,    (a[0] * b11 - a[2] * b08 + a[3] * b07) * d,
         (-a[12] * b05 + a[14] * b02 - a[15] * b01) * d, (a[8] * b05 - a[10] * b02 + a[11] * b01) * d,
-        (a[4] * b10 - a[5] * b08 + a[7] * b06) * d,   (-a[0] * b10 + a[1] * b08 - a[3] * b06) * d,
-        (a[12] * b04 - a[13] * b02 + a[15] * b00) * d, (-a[8] * b04 + a[9] * b02 - a[11] * b00) * d,
-        (-a[4] * b09 + a[5] * b07 - a[6] * b06) * d,  (a[0] * b09 - a[1] * b07 + a[2] * b06) * d,
+        (a[4] * b10 - a[5] * b08 + a[7] * b06) * d,     (-a[0] * b10 + a[1] * b08 - a[3] * b06) * d,
+        (a[12] * b04 - a[13] * b02 + a[15] * b00) * d,  (-a[8] * b04 + a[9] * b02 - a[11] * b00) * d,
+        (-a[4] * b09 + a[5] * b07 - a[6] * b06) * d,    (a[0] * b09 - a[1] * b07 + a[2] * b06) * d,
         (-a[12] * b03 + a[13] * b01 - a[14] * b00) * d, (a[8] * b03 - a[9] * b01 + a[10] * b00) * d,
     };
     Matrix rounded{};
@@ -134,8 +137,10 @@ EMSCRIPTEN_KEEPALIVE int dunes_lineRibbons(const float* ends, int count, float w
     // Where segments meet, their ends overlap, as Mesa's do.
     const std::array<Along, 4> smoothAlong{{{0, -0.5, 0}, {0, 0.5, 1}, {1, 0.5, 1}, {1, -0.5, 0}}};
     const std::array<Along, 2> hardAlong{{{0, 0, 1}, {1, 0, 1}}};
-    const std::span<const Across> across = smooth ? std::span<const Across>(smoothAcross) : std::span<const Across>(hardAcross);
-    const std::span<const Along> along = smooth ? std::span<const Along>(smoothAlong) : std::span<const Along>(hardAlong);
+    const std::span<const Across> across =
+        smooth ? std::span<const Across>(smoothAcross) : std::span<const Across>(hardAcross);
+    const std::span<const Along> along =
+        smooth ? std::span<const Along>(smoothAlong) : std::span<const Along>(hardAlong);
 
     const int segments = count / 2;
     const std::size_t perSegment = across.size() * along.size();
@@ -167,8 +172,13 @@ EMSCRIPTEN_KEEPALIVE int dunes_lineRibbons(const float* ends, int count, float w
                 const Vector moved{c[0] + (dx * forward + nx * side.pixels) / halfW * c[3],
                                    c[1] + (dy * forward + ny * side.pixels) / halfH * c[3], c[2], c[3]};
                 const Vector eye = times(back, moved);
-                *out++ = {float(eye[0]), float(eye[1]), float(eye[2]), float(eye[3]), colourByte(from[colourIn]),
-                          colourByte(from[colourIn + 1]), colourByte(from[colourIn + 2]),
+                *out++ = {float(eye[0]),
+                          float(eye[1]),
+                          float(eye[2]),
+                          float(eye[3]),
+                          colourByte(from[colourIn]),
+                          colourByte(from[colourIn + 1]),
+                          colourByte(from[colourIn + 2]),
                           colourByte(double(from[colourIn + 3]) * (point.coverage * side.coverage))};
             }
         }

@@ -103,8 +103,9 @@ public:
         display_ = eglGetDisplay(EGL_DEFAULT_DISPLAY);
         if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr))
             return false;
-        const EGLint configAttributes[] = {EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 0,
-                                           EGL_DEPTH_SIZE, 16, EGL_STENCIL_SIZE, 0, EGL_SAMPLE_BUFFERS, 0, EGL_NONE};
+        const EGLint configAttributes[] = {EGL_RED_SIZE,       8, EGL_GREEN_SIZE, 8,  EGL_BLUE_SIZE,    8,
+                                           EGL_ALPHA_SIZE,     0, EGL_DEPTH_SIZE, 16, EGL_STENCIL_SIZE, 0,
+                                           EGL_SAMPLE_BUFFERS, 0, EGL_NONE};
         EGLConfig config;
         EGLint configs = 0;
         if (!eglChooseConfig(display_, configAttributes, &config, 1, &configs) || configs < 1)

@@ -34,7 +34,8 @@ constexpr const char* probeClassName = "duzivod probe";
 
 // Messages and values of Windows 8.1 and 10 that older headers may lack.
 constexpr UINT dpiChangedMessage = 0x02E0; // WM_DPICHANGED
-const auto perMonitorAwareV2 = reinterpret_cast<HANDLE>(std::intptr_t(-4)); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+const auto perMonitorAwareV2 =
+    reinterpret_cast<HANDLE>(std::intptr_t(-4)); // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
 
 // The styles of the two ways to show: a bare popup over the monitor (or the
 // changed mode), and a window with a title bar that can be resized.
@@ -435,15 +436,15 @@ private:
     HGLRC context_ = nullptr;
     bool classRegistered_ = false;
     bool modeChanged_ = false;
-    bool fullscreen_ = false;        // as the window is now
+    bool fullscreen_ = false; // as the window is now
     bool cursorHidden_ = false;
-    Mode mode_;                      // the mode changed to, for Alt+Enter back into it
-    int colourBits_ = 32;            // the mode's depth once changed; the program always asks for 32
-    int windowedWidth_ = 640;        // the client area of a window that never was one yet
+    Mode mode_;               // the mode changed to, for Alt+Enter back into it
+    int colourBits_ = 32;     // the mode's depth once changed; the program always asks for 32
+    int windowedWidth_ = 640; // the client area of a window that never was one yet
     int windowedHeight_ = 480;
-    WINDOWPLACEMENT windowed_{};     // the window as it was before Alt+Enter made it full screen
+    WINDOWPLACEMENT windowed_{}; // the window as it was before Alt+Enter made it full screen
     bool windowedKept_ = false;
-    Letterbox letterbox_;            // the step-down's smaller picture, while one is asked for
+    Letterbox letterbox_; // the step-down's smaller picture, while one is asked for
     int requestedSamples_ = 0;
     int samples_ = 0;
     int multisampledFormat_ = 0;
@@ -523,9 +524,9 @@ int Win32Display::chooseMultisampledFormat()
 int Win32Display::chooseWithProbeContext(int wanted)
 {
     const char* extensions = wglExtensions();
-    const char* missing = !listNames(extensions, "WGL_ARB_pixel_format") ? "WGL_ARB_pixel_format"
+    const char* missing = !listNames(extensions, "WGL_ARB_pixel_format")  ? "WGL_ARB_pixel_format"
                           : !listNames(extensions, "WGL_ARB_multisample") ? "WGL_ARB_multisample"
-                                                                           : nullptr;
+                                                                          : nullptr;
     auto choose = reinterpret_cast<PFNWGLCHOOSEPIXELFORMATARBPROC>(entryPoint("wglChoosePixelFormatARB"));
     if (missing == nullptr && choose == nullptr)
         missing = "wglChoosePixelFormatARB";
@@ -534,11 +535,24 @@ int Win32Display::chooseWithProbeContext(int wanted)
         return 0;
     }
     const std::array<int, 19> attributes = {
-        WGL_DRAW_TO_WINDOW_ARB, GL_TRUE,          WGL_SUPPORT_OPENGL_ARB, GL_TRUE,
-        WGL_DOUBLE_BUFFER_ARB,  GL_TRUE,          WGL_PIXEL_TYPE_ARB,     WGL_TYPE_RGBA_ARB,
-        WGL_COLOR_BITS_ARB,     colourBits_ > 24 ? 24 : colourBits_,      WGL_DEPTH_BITS_ARB,
-        16,                     WGL_SAMPLE_BUFFERS_ARB,                   1,
-        WGL_SAMPLES_ARB,        wanted,           0,                      0,
+        WGL_DRAW_TO_WINDOW_ARB,
+        GL_TRUE,
+        WGL_SUPPORT_OPENGL_ARB,
+        GL_TRUE,
+        WGL_DOUBLE_BUFFER_ARB,
+        GL_TRUE,
+        WGL_PIXEL_TYPE_ARB,
+        WGL_TYPE_RGBA_ARB,
+        WGL_COLOR_BITS_ARB,
+        colourBits_ > 24 ? 24 : colourBits_,
+        WGL_DEPTH_BITS_ARB,
+        16,
+        WGL_SAMPLE_BUFFERS_ARB,
+        1,
+        WGL_SAMPLES_ARB,
+        wanted,
+        0,
+        0,
         0,
     };
     // The samples asked for are a least: the driver's best match may have
@@ -547,8 +561,7 @@ int Win32Display::chooseWithProbeContext(int wanted)
     UINT count = 0;
     if (!choose(deviceContext_, attributes.data(), nullptr, UINT(formats.size()), formats.data(), &count) ||
         count == 0) {
-        std::snprintf(samplesNote_.data(), samplesNote_.size(), "the driver has no pixel format of %d samples",
-                      wanted);
+        std::snprintf(samplesNote_.data(), samplesNote_.size(), "the driver has no pixel format of %d samples", wanted);
         return 0;
     }
     auto describe = reinterpret_cast<PFNWGLGETPIXELFORMATATTRIBIVARBPROC>(entryPoint("wglGetPixelFormatAttribivARB"));
@@ -670,7 +683,8 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_KEYDOWN:
     case WM_KEYUP:
         if (servedDisplay != nullptr) {
-            DisplayEvent event = windowEvent(message == WM_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp);
+            DisplayEvent event =
+                windowEvent(message == WM_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp);
             event.key = int(wParam); // already the virtual-key code
             servedDisplay->queueWindowEvent(event);
         }

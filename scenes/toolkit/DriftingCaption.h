@@ -9,13 +9,13 @@ namespace scenes {
 class BitmapFont;
 
 struct DriftingCaption {
-    float start;  // seconds after the scene's first frame (single precision)
-    float end;    // first second no longer shown
+    float start; // seconds after the scene's first frame (single precision)
+    float end;   // first second no longer shown
     const char* text;
-    float x;      // where it starts, in the 2D projection's pixels
+    float x; // where it starts, in the 2D projection's pixels
     float y;
-    float speed;  // leftward drift in pixels per second
-    double fade;  // brightness lost per second; 1 / fade before end it is full
+    float speed; // leftward drift in pixels per second
+    double fade; // brightness lost per second; 1 / fade before end it is full
 };
 
 struct CaptionPlacement {

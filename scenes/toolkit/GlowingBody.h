@@ -13,15 +13,15 @@ class Texture;
 namespace scenes {
 
 struct BodyTurn {
-    float tiltDegrees;  // about x, first; 0 leaves the tilt out
-    float spinDegrees;  // then about the axis
+    float tiltDegrees; // about x, first; 0 leaves the tilt out
+    float spinDegrees; // then about the axis
     std::array<float, 3> axis;
 };
 
 struct BodyGlow {
-    float z;      // a little nearer than the body
+    float z; // a little nearer than the body
     float scale;
-    float grey;   // glColor3f; lit without colour material, it does not tint
+    float grey; // glColor3f; lit without colour material, it does not tint
 };
 
 // Enables fog, clears the depth buffer, sets the perspective (fovy; near 0.1

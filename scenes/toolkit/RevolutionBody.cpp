@@ -116,8 +116,8 @@ void RevolutionMesh<Rings, Columns>::computeNormals(FlipMode mode)
         std::int32_t r = latestRecord_[v];
         if (r < 0 || !sameNormal(records[std::size_t(r)], n)) {
             r = count++;
-            records[std::size_t(r)] = {texcoords[v * 2],  texcoords[v * 2 + 1], n[0], n[1], n[2],
-                                       positions[v * 3], positions[v * 3 + 1], positions[v * 3 + 2]};
+            records[std::size_t(r)] = {texcoords[v * 2],     texcoords[v * 2 + 1], n[0], n[1], n[2], positions[v * 3],
+                                       positions[v * 3 + 1], positions[v * 3 + 2]};
             latestRecord_[v] = r;
         }
         corners[c] = std::uint16_t(r);

@@ -46,8 +46,8 @@ bool buildSphere(float radius, float tiling, int rings, int segments, std::span<
             const double u = t * k / segments;
             const double f = u - std::trunc(u);
             const double s = f < 0.5 ? 2.0 * f : 2.0 - 2.0 * f;
-            setVertex(v, r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi), r * std::cos(theta), s,
-                      t * j / rings);
+            setVertex(v, r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi), r * std::cos(theta),
+                      s, t * j / rings);
         }
     }
     setVertex(v, 0.0, 0.0, -r, 0.5, 1.0);

@@ -17,11 +17,11 @@ constexpr std::array<float, 3> skyBaseAxis{0.4f, 1.0f, 0.2f};
 constexpr std::array<float, 3> skyGlowAxis{0.2f, 0.4f, 1.0f};
 
 struct SkyLayer {
-    float grey;                 // glColor3f; the sky is not lit
-    float turnDegrees;          // about axis, after the tilt
+    float grey;        // glColor3f; the sky is not lit
+    float turnDegrees; // about axis, after the tilt
     std::array<float, 3> axis;
-    float tiltDegrees = 90.0f;  // about x, first
-    double widenFovy = 0.0;     // above 0: one more perspective on the model-view, before the tilt
+    float tiltDegrees = 90.0f; // about x, first
+    double widenFovy = 0.0;    // above 0: one more perspective on the model-view, before the tilt
 };
 
 // Sets the perspective (fovy; near -0.1 as the float widened, far 90: with

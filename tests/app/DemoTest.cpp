@@ -1,6 +1,6 @@
 #include "app/Demo.h"
-#include "app/OutputRate.h"
 #include "TimelineFixtures.h"
+#include "app/OutputRate.h"
 
 #include <GL/gl.h>
 
@@ -54,8 +54,7 @@ struct Frame {
 };
 
 struct ProbeScene final : Scene {
-    ProbeScene(int number, std::vector<Frame>& frames, std::vector<int>& inits,
-               std::function<void(int)>& afterInit)
+    ProbeScene(int number, std::vector<Frame>& frames, std::vector<int>& inits, std::function<void(int)>& afterInit)
         : number(number), frames(frames), inits(inits), afterInit(afterInit)
     {
     }
@@ -131,22 +130,19 @@ TEST_F(DemoTest, LoadingBarGrowsUpTheLeftEdgeInGrey)
         int x, y, value;
     };
     const Probe probes[] = {
-        {90, 390, 204},  // piece 1, between its bottom (400) and top (379)
-        {65, 399, 204},  // its bottom-left corner
-        {122, 399, 204}, // the slanted right edge is widest at the bottom
-        {123, 381, 0},   // ... and narrower at the top
-        {90, 368, 0},    // the gap between pieces 1 and 2
-        {90, 346, 204},  // piece 2
-        {70, 130, 204},  // piece 7 (144 to 123)
-        {74, 140, 204},
-        {78, 140, 0},    // right of piece 7
-        {65, 98, 204},   // the tip, near its base
-        {67, 98, 204},
-        {66, 84, 0},     // the tip narrows to its point at x = 64
-        {63, 390, 0},    // left of the bar
-        {320, 240, 0},   // the rest of the screen stays black
-        {90, 410, 0},
-        {90, 70, 0},
+        {90, 390, 204},                // piece 1, between its bottom (400) and top (379)
+        {65, 399, 204},                // its bottom-left corner
+        {122, 399, 204},               // the slanted right edge is widest at the bottom
+        {123, 381, 0},                 // ... and narrower at the top
+        {90, 368, 0},                  // the gap between pieces 1 and 2
+        {90, 346, 204},                // piece 2
+        {70, 130, 204},                // piece 7 (144 to 123)
+        {74, 140, 204},  {78, 140, 0}, // right of piece 7
+        {65, 98, 204},                 // the tip, near its base
+        {67, 98, 204},   {66, 84, 0},  // the tip narrows to its point at x = 64
+        {63, 390, 0},                  // left of the bar
+        {320, 240, 0},                 // the rest of the screen stays black
+        {90, 410, 0},    {90, 70, 0},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(grey(p.x, p.y), p.value) << "at " << p.x << "," << p.y;
@@ -155,8 +151,8 @@ TEST_F(DemoTest, LoadingBarGrowsUpTheLeftEdgeInGrey)
 
 TEST_F(DemoTest, ScheduleFollowsTheSongAndEndsAtOrder16Row48)
 {
-    auto demo = makeDemo({{0, 0}, {1, 63}, {2, 5}, {3, 5}, {5, 0}, {9, 63}, {11, 1}, {13, 2}, {15, 63}, {16, 47},
-                          {16, 48}, {0, 0}});
+    auto demo = makeDemo(
+        {{0, 0}, {1, 63}, {2, 5}, {3, 5}, {5, 0}, {9, 63}, {11, 1}, {13, 2}, {15, 63}, {16, 47}, {16, 48}, {0, 0}});
     demo->startup();
     EXPECT_EQ(player->openedAt, app::outputRate);
     const int result = demo->run();
@@ -362,8 +358,10 @@ TEST_F(DemoTest, LeadInFramesThenTheLoopFromTheStartingMoment)
     EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
     EXPECT_EQ(demo->run(30.0), 0);
 
-    const std::vector<Frame> expected = {
-        {3, 4 * 256 + 0, 27.9f}, {3, 4 * 256 + 1, 27.95f}, {3, 4 * 256 + 19, 29.5f}, {3, 4 * 256 + 20, 30.0f}};
+    const std::vector<Frame> expected = {{3, 4 * 256 + 0, 27.9f},
+                                         {3, 4 * 256 + 1, 27.95f},
+                                         {3, 4 * 256 + 19, 29.5f},
+                                         {3, 4 * 256 + 20, 30.0f}};
     ASSERT_EQ(frames.size(), expected.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].scene, expected[i].scene) << "frame " << i;

@@ -134,10 +134,10 @@ TEST_F(KeyPassTest, TheViewersKeysAskForTheirRequests)
         ShowControl control;
     };
     const Case cases[] = {
-        {0x20, ShowControl::TogglePause},  {0x25, ShowControl::Back},       {0x27, ShowControl::Forward},
+        {0x20, ShowControl::TogglePause},   {0x25, ShowControl::Back},      {0x27, ShowControl::Forward},
         {0x21, ShowControl::PreviousScene}, {0x22, ShowControl::NextScene}, {0x24, ShowControl::Start},
-        {'M', ShowControl::ToggleMute},    {0xBB, ShowControl::Louder},     {0x6B, ShowControl::Louder},
-        {0xBD, ShowControl::Softer},       {0x6D, ShowControl::Softer},
+        {'M', ShowControl::ToggleMute},     {0xBB, ShowControl::Louder},    {0x6B, ShowControl::Louder},
+        {0xBD, ShowControl::Softer},        {0x6D, ShowControl::Softer},
     };
     const int reads = ScriptedClock::reads;
     for (const Case& c : cases) {
@@ -186,10 +186,12 @@ TEST_F(KeyPassTest, TheReadoutSaysWhyThePictureHasNoSamples)
     pass.setSamplesNote("the driver lacks WGL_ARB_multisample");
     keys.setKey(123, 1);
     pass.run(keys, timer, 0);
-    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps ...]:. 1440x1080, no msaa: the driver lacks WGL_ARB_multisample");
+    EXPECT_STREQ(pass.title(),
+                 "! Over the dunes  .:[fps ...]:. 1440x1080, no msaa: the driver lacks WGL_ARB_multisample");
     at(4.0);
     pass.run(keys, timer, 40);
-    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  10 ]:. 1440x1080, no msaa: the driver lacks WGL_ARB_multisample");
+    EXPECT_STREQ(pass.title(),
+                 "! Over the dunes  .:[fps  10 ]:. 1440x1080, no msaa: the driver lacks WGL_ARB_multisample");
     // An empty or null reason shows nothing.
     for (const char* none : {"", static_cast<const char*>(nullptr)}) {
         pass.setSamplesNote(none);

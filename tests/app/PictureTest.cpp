@@ -17,16 +17,13 @@ TEST(Picture, TheLargest4By3RectangleCentredInTheDrawable)
         Picture picture;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 640, 480}},
-        {1280, 960, {0, 0, 1280, 960}},
-        {1920, 1080, {240, 0, 1440, 1080}},   // 16:9: bars left and right
-        {2560, 1440, {320, 0, 1920, 1440}},
-        {1000, 600, {100, 0, 800, 600}},      // a resized window
-        {1280, 1024, {0, 32, 1280, 960}},     // 5:4: bars above and below
-        {641, 480, {0, 0, 640, 480}},         // the odd pixel goes to the right-hand bar
-        {100, 100, {0, 12, 100, 75}},
-        {1, 1, {0, 0, 1, 1}},                 // rounded, never empty
-        {0, 0, {0, 0, 640, 480}},             // no drawable: the show's size
+        {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
+        {1920, 1080, {240, 0, 1440, 1080}},                                  // 16:9: bars left and right
+        {2560, 1440, {320, 0, 1920, 1440}}, {1000, 600, {100, 0, 800, 600}}, // a resized window
+        {1280, 1024, {0, 32, 1280, 960}},                                    // 5:4: bars above and below
+        {641, 480, {0, 0, 640, 480}},                                        // the odd pixel goes to the right-hand bar
+        {100, 100, {0, 12, 100, 75}},       {1, 1, {0, 0, 1, 1}},            // rounded, never empty
+        {0, 0, {0, 0, 640, 480}},                                            // no drawable: the show's size
     };
     for (const Case& c : cases) {
         EXPECT_EQ(pictureIn(c.drawableWidth, c.drawableHeight), c.picture)

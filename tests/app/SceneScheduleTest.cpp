@@ -1,6 +1,6 @@
+#include "app/SceneSchedule.h"
 #include "TimelineFixtures.h"
 #include "app/Scene.h"
-#include "app/SceneSchedule.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,9 @@ TEST(SceneSchedule, OrderAndRowPickTheScene)
         int scene; // 1..8, or 0 for the end of the show
     };
     const Case cases[] = {
-        {0, 0, 1},   {1, 63, 1},  {2, 0, 2},   {3, 63, 2},  {4, 0, 3},   {5, 10, 3},
-        {6, 0, 4},   {9, 63, 4},  {10, 0, 5},  {11, 63, 5}, {12, 0, 6},  {13, 63, 6},
-        {14, 0, 7},  {15, 47, 7}, {15, 48, 7}, {15, 63, 7}, {16, 0, 8},  {16, 47, 8},
-        {16, 48, 0}, {16, 63, 0}, {17, 47, 8}, {17, 48, 0}, {255, 200, 0},
+        {0, 0, 1},  {1, 63, 1},  {2, 0, 2},   {3, 63, 2},  {4, 0, 3},   {5, 10, 3},  {6, 0, 4},     {9, 63, 4},
+        {10, 0, 5}, {11, 63, 5}, {12, 0, 6},  {13, 63, 6}, {14, 0, 7},  {15, 47, 7}, {15, 48, 7},   {15, 63, 7},
+        {16, 0, 8}, {16, 47, 8}, {16, 48, 0}, {16, 63, 0}, {17, 47, 8}, {17, 48, 0}, {255, 200, 0},
     };
     for (const Case& c : cases) {
         const int chosen = apptest::eightScenes.chooseScene(c.order, c.row);

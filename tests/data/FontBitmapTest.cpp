@@ -19,15 +19,9 @@ constexpr int glyphs = 40;
 constexpr std::string_view order = "abcdefghijklmnopqrstuvwxyz0123456789.,!?";
 static_assert(order.size() == glyphs);
 
-int glyphOf(char c)
-{
-    return int(order.find(c));
-}
+int glyphOf(char c) { return int(order.find(c)); }
 
-int pixel(int glyph, int row, int column)
-{
-    return fontBitmap[(glyph * cell + row) * cell + column];
-}
+int pixel(int glyph, int row, int column) { return fontBitmap[(glyph * cell + row) * cell + column]; }
 
 bool rowHasInk(int glyph, int row)
 {

@@ -71,10 +71,7 @@ std::unique_ptr<ExtensionRegistry> initializedWith(FakeDriver& driver)
     return registry;
 }
 
-std::size_t indexOf(GLExtension extension)
-{
-    return static_cast<std::size_t>(extension);
-}
+std::size_t indexOf(GLExtension extension) { return static_cast<std::size_t>(extension); }
 
 TEST(ExtensionRegistry, SetsTheFlagsOfOfferedCatalogueNamesOnly)
 {
@@ -116,8 +113,7 @@ TEST(ExtensionRegistry, FetchesOnlyTheEntryPointsOfOfferedExtensions)
             << name;
         EXPECT_EQ(name.substr(name.size() - 3), "ARB") << name;
     }
-    EXPECT_EQ(reinterpret_cast<const char*>(registry->glMultiTexCoord2fARB),
-              std::string("glMultiTexCoord2fARB"));
+    EXPECT_EQ(reinterpret_cast<const char*>(registry->glMultiTexCoord2fARB), std::string("glMultiTexCoord2fARB"));
     EXPECT_EQ(registry->glActiveTexture, nullptr);
     EXPECT_EQ(registry->glTexImage3D, nullptr);
     EXPECT_TRUE(registry->hasMultitextureEntryPoints());
@@ -170,8 +166,8 @@ TEST(ExtensionRegistry, SetsNoOpenGLFlagWithoutAVersionString)
     auto registry = initializedWith(driver);
 
     EXPECT_EQ(registry->version1_2, 0);
-    EXPECT_TRUE(std::all_of(registry->glExtensions.begin(), registry->glExtensions.end(),
-                            [](int flag) { return flag == 0; }));
+    EXPECT_TRUE(
+        std::all_of(registry->glExtensions.begin(), registry->glExtensions.end(), [](int flag) { return flag == 0; }));
     EXPECT_TRUE(driver.requestedWithPrefix("gl").empty());
     EXPECT_EQ(registry->glActiveTextureARB, nullptr);
 }
@@ -213,8 +209,7 @@ TEST(ExtensionRegistry, KeepsEveryWGLFlagZeroWithoutAWindowSystemString)
                             [](int flag) { return flag == 0; }));
     EXPECT_FALSE(registry->hasWGLExtension("WGL_ARB_pbuffer"));
     const std::vector<std::string> wglFetched = driver.requestedWithPrefix("wgl");
-    const std::vector<std::string> onlyTheStrings = {"wglGetExtensionsStringARB",
-                                                     "wglGetExtensionsStringEXT"};
+    const std::vector<std::string> onlyTheStrings = {"wglGetExtensionsStringARB", "wglGetExtensionsStringEXT"};
     EXPECT_EQ(wglFetched, onlyTheStrings);
     EXPECT_EQ(registry->wglCreatePbufferARB, nullptr);
 }
@@ -254,12 +249,14 @@ constexpr HalfFloatCase halfFloatCases[] = {
     {"1.1", "GL_NV_half_float GL_EXT_secondary_color", true, false, false, true, false, false},
     {"1.1", "GL_NV_half_float GL_EXT_vertex_weighting", true, false, false, false, true, false},
     {"1.1", "GL_NV_half_float GL_NV_vertex_program", true, false, false, false, false, true},
-    {"1.5", "GL_NV_half_float GL_EXT_fog_coord GL_EXT_secondary_color GL_EXT_vertex_weighting "
-            "GL_NV_vertex_program",
+    {"1.5",
+     "GL_NV_half_float GL_EXT_fog_coord GL_EXT_secondary_color GL_EXT_vertex_weighting "
+     "GL_NV_vertex_program",
      true, true, true, true, true, true},
     // the features alone bring none of the half-float calls
-    {"1.5", "GL_ARB_multitexture GL_EXT_fog_coord GL_EXT_secondary_color "
-            "GL_EXT_vertex_weighting GL_NV_vertex_program",
+    {"1.5",
+     "GL_ARB_multitexture GL_EXT_fog_coord GL_EXT_secondary_color "
+     "GL_EXT_vertex_weighting GL_NV_vertex_program",
      false, false, false, false, false, false},
 };
 
@@ -278,11 +275,11 @@ TEST(ExtensionRegistry, FetchesHalfFloatGroupsWithTheFeaturesTheyExtend)
         EXPECT_EQ(registry->glSecondaryColor3hNV != nullptr, c.secondaryColor);
         EXPECT_EQ(registry->glVertexWeighthvNV != nullptr, c.vertexWeight);
         EXPECT_EQ(registry->glVertexAttribs4hvNV != nullptr, c.vertexAttrib);
-        const std::size_t expectedHalfFloatCalls =
-            (c.basic ? 20 : 0) + (c.multiTexCoord ? 8 : 0) + (c.fogCoord ? 2 : 0) +
-            (c.secondaryColor ? 2 : 0) + (c.vertexWeight ? 2 : 0) + (c.vertexAttrib ? 12 : 0);
-        const auto halfFloatCalls = std::count_if(
-            driver.requested.begin(), driver.requested.end(), [](const std::string& name) {
+        const std::size_t expectedHalfFloatCalls = (c.basic ? 20 : 0) + (c.multiTexCoord ? 8 : 0) +
+                                                   (c.fogCoord ? 2 : 0) + (c.secondaryColor ? 2 : 0) +
+                                                   (c.vertexWeight ? 2 : 0) + (c.vertexAttrib ? 12 : 0);
+        const auto halfFloatCalls =
+            std::count_if(driver.requested.begin(), driver.requested.end(), [](const std::string& name) {
                 return (name.size() > 3 && name.compare(name.size() - 3, 3, "hNV") == 0) ||
                        (name.size() > 4 && name.compare(name.size() - 4, 4, "hvNV") == 0);
             });

@@ -41,8 +41,8 @@ TEST(ContainsExtensionName, FindsWholeWordsOnly)
 {
     for (const SearchCase& c : searchCases) {
         EXPECT_EQ(containsExtensionName(c.extensions, c.name), c.found)
-            << "list \"" << (c.extensions ? c.extensions : "(null)") << "\", name \""
-            << (c.name ? c.name : "(null)") << "\"";
+            << "list \"" << (c.extensions ? c.extensions : "(null)") << "\", name \"" << (c.name ? c.name : "(null)")
+            << "\"";
     }
 }
 

@@ -118,8 +118,8 @@ TEST(Effects, TremoloWaveformThreeIsSine)
         {2, {31, 31, 31, 31}}, // square
     };
     for (const Case& c : cases) {
-        TickPlayer player(oneChannelSong(
-            {{noteC4, 1, 0x30, 0x0E, std::uint8_t(0x70 | c.waveform)}, {0, 0, 0, 0x07, 0x48}}, 6));
+        TickPlayer player(
+            oneChannelSong({{noteC4, 1, 0x30, 0x0E, std::uint8_t(0x70 | c.waveform)}, {0, 0, 0, 0x07, 0x48}}, 6));
         player.ticks(7);
         std::vector<int> deltas;
         for (int i = 0; i < 4; ++i) {
@@ -167,8 +167,8 @@ TEST(Effects, SampleOffsetPastTheLoopEndSilences)
 TEST(Effects, NoteCutDelayAndGlobalVolume)
 {
     // EC2 cuts on tick 2; ED3 keeps the old note until tick 3; G80 is 64.
-    TickPlayer player(oneChannelSong(
-        {{noteC4, 1, 0, 0x0E, 0xC2}, {noteC4, 1, 0x20, 0x0E, 0xD3}, {0, 0, 0, 0x10, 0x80}}));
+    TickPlayer player(
+        oneChannelSong({{noteC4, 1, 0, 0x0E, 0xC2}, {noteC4, 1, 0x20, 0x0E, 0xD3}, {0, 0, 0, 0x10, 0x80}}));
     player.ticks(2);
     EXPECT_EQ(player.channel().volume, 64);
     player.tick();

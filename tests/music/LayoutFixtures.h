@@ -71,10 +71,7 @@ inline xm::Module layoutSong(std::uint16_t version = xm::version104)
 }
 
 // Rows (order, row) on which layoutSong's notes sound.
-inline std::set<std::pair<int, int>> layoutSongNoteRows()
-{
-    return {{0, 1}, {0, 4}, {1, 0}, {1, 5}, {2, 1}, {2, 4}};
-}
+inline std::set<std::pair<int, int>> layoutSongNoteRows() { return {{0, 1}, {0, 4}, {1, 0}, {1, 5}, {2, 1}, {2, 4}}; }
 
 // Instrument 1 declares 23 samples (sample 3 for the low notes, sample 20,
 // beyond the 16 the show's player holds, for the high ones); instrument 2

@@ -1,8 +1,8 @@
 // The mixer: ring figures, ramps, loops, the end of an unlooped sample and
 // the conversion to 16 bits.
 
-#include "app/OutputRate.h"
 #include "music/Mixer.h"
+#include "app/OutputRate.h"
 #include "music/MixRuns.h"
 #include "music/Output.h"
 #include "music/XmSong.h"
@@ -231,10 +231,10 @@ TEST(MixRuns, EveryPathGivesThePlainSums)
     const auto rampStep = [](int from, int to) { return float(to - from) * (1.0f / 255) * (1.0f / 127); };
     const Ramp ramps[] = {
         {0.1f, 0.45f, 0.0001234f, -0.0031f},
-        {0.0f, 0.0f, rampStep(0, 127), rampStep(0, 64)},                       // a note starts
-        {127.0f / 255, 100.0f / 255, rampStep(127, 0), rampStep(100, 3)},      // down across binades
-        {float(8000) / 256 / 255, 0.25f, rampStep(31, 90), rampStep(64, 63)},  // up, and one step of one
-        {0.2509804f, 0.12549020f, -0.0019607844f, 0.0f},                       // a binade edge at once
+        {0.0f, 0.0f, rampStep(0, 127), rampStep(0, 64)},                      // a note starts
+        {127.0f / 255, 100.0f / 255, rampStep(127, 0), rampStep(100, 3)},     // down across binades
+        {float(8000) / 256 / 255, 0.25f, rampStep(31, 90), rampStep(64, 63)}, // up, and one step of one
+        {0.2509804f, 0.12549020f, -0.0019607844f, 0.0f},                      // a binade edge at once
     };
     const music::RunMixers plain = music::runMixersFor(music::MixPath::plain);
     for (const music::MixPath path : {music::MixPath::sse2, music::MixPath::avx2}) {
@@ -250,35 +250,38 @@ TEST(MixRuns, EveryPathGivesThePlainSums)
             return position >= 0 && last >= 0 && (position >> 32) <= lastFrame && (last >> 32) <= lastFrame;
         };
         for (const std::int64_t step : steps)
-        for (const std::int64_t startFrame : {std::int64_t(2000), std::int64_t(3), lastFrame - 3})
-        for (const std::int64_t readable : {std::int64_t(0), std::int64_t(data.size())})
-        for (std::int64_t count = 0; count <= 37; ++count) {
-            const std::int64_t start = (startFrame << 32) + 0x1E3779B9;
-            if (!inside(start, step, count) || !inside(start + step / 3, step, count))
-                continue;
-            std::vector<float> expected(2 * 40 + 2), actual;
-            for (std::size_t i = 0; i < expected.size(); ++i)
-                expected[i] = float(i) * 0.37f - 9.0f;
-            actual = expected;
-            // Steady, then ramped on top of it.
-            music::MixRun a{data.data(), start, step, expected.data() + 1, count, readable};
-            music::MixRun b{data.data(), start, step, actual.data() + 1, count, readable};
-            plain.steady(a, 0.3137255f, 0.0078431377f);
-            wide.steady(b, 0.3137255f, 0.0078431377f);
-            ASSERT_EQ(a.position, b.position);
-            for (const Ramp& ramp : ramps) {
-                float la = ramp.left, ra = ramp.right, lb = la, rb = ra;
-                a.position = b.position = start + step / 3;
-                plain.ramped(a, la, ra, ramp.leftStep, ramp.rightStep);
-                wide.ramped(b, lb, rb, ramp.leftStep, ramp.rightStep);
-                ASSERT_EQ(a.position, b.position);
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(la), std::bit_cast<std::uint32_t>(lb)) << count << " frames";
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(ra), std::bit_cast<std::uint32_t>(rb)) << count << " frames";
-            }
-            for (std::size_t i = 0; i < expected.size(); ++i)
-                ASSERT_EQ(expected[i], actual[i]) << "path " << int(path) << ", step " << step << ", from frame "
-                                                  << startFrame << ", " << count << " frames, value " << i;
-        }
+            for (const std::int64_t startFrame : {std::int64_t(2000), std::int64_t(3), lastFrame - 3})
+                for (const std::int64_t readable : {std::int64_t(0), std::int64_t(data.size())})
+                    for (std::int64_t count = 0; count <= 37; ++count) {
+                        const std::int64_t start = (startFrame << 32) + 0x1E3779B9;
+                        if (!inside(start, step, count) || !inside(start + step / 3, step, count))
+                            continue;
+                        std::vector<float> expected(2 * 40 + 2), actual;
+                        for (std::size_t i = 0; i < expected.size(); ++i)
+                            expected[i] = float(i) * 0.37f - 9.0f;
+                        actual = expected;
+                        // Steady, then ramped on top of it.
+                        music::MixRun a{data.data(), start, step, expected.data() + 1, count, readable};
+                        music::MixRun b{data.data(), start, step, actual.data() + 1, count, readable};
+                        plain.steady(a, 0.3137255f, 0.0078431377f);
+                        wide.steady(b, 0.3137255f, 0.0078431377f);
+                        ASSERT_EQ(a.position, b.position);
+                        for (const Ramp& ramp : ramps) {
+                            float la = ramp.left, ra = ramp.right, lb = la, rb = ra;
+                            a.position = b.position = start + step / 3;
+                            plain.ramped(a, la, ra, ramp.leftStep, ramp.rightStep);
+                            wide.ramped(b, lb, rb, ramp.leftStep, ramp.rightStep);
+                            ASSERT_EQ(a.position, b.position);
+                            ASSERT_EQ(std::bit_cast<std::uint32_t>(la), std::bit_cast<std::uint32_t>(lb))
+                                << count << " frames";
+                            ASSERT_EQ(std::bit_cast<std::uint32_t>(ra), std::bit_cast<std::uint32_t>(rb))
+                                << count << " frames";
+                        }
+                        for (std::size_t i = 0; i < expected.size(); ++i)
+                            ASSERT_EQ(expected[i], actual[i])
+                                << "path " << int(path) << ", step " << step << ", from frame " << startFrame << ", "
+                                << count << " frames, value " << i;
+                    }
     }
 }
 
@@ -309,39 +312,40 @@ TEST(MixRuns, RoundALoopGivesTheSumsOfARunPerPass)
             continue;
         const music::RunMixers mixers = music::runMixersFor(path);
         for (const Loop& loop : loops)
-        for (const std::int64_t step : steps) {
-            const music::ForwardLoop forward{(loop.startFrame + loop.lengthFrames) << 32, loop.lengthFrames << 32};
-            if (8 * step > forward.length)
-                continue;
-            // Whole frames too: with a whole step, positions land on the loop's end.
-            for (const std::int64_t from : {(loop.startFrame << 32) + 0x9E3779B9, loop.startFrame << 32,
-                                            forward.end - 1,
-                                            loop.startFrame > 20 ? ((loop.startFrame - 20) << 32) + 77 : 0})
-            for (const std::int64_t readable : {std::int64_t(0), std::int64_t(data.size())})
-            for (const std::int64_t count : {1, 7, 8, 9, 31, 64, 200, 1001}) {
-                std::vector<float> expected(2 * std::size_t(count) + 2), actual;
-                for (std::size_t i = 0; i < expected.size(); ++i)
-                    expected[i] = float(i) * 0.37f - 9.0f;
-                actual = expected;
-                // The reference: a run to each loop end, then back by the length.
-                std::int64_t position = from, done = 0;
-                while (done < count) {
-                    const std::int64_t toEnd = (forward.end - position + step - 1) / step;
-                    const std::int64_t frames = std::min(toEnd, count - done);
-                    music::MixRun pass{data.data(), position, step, expected.data() + 1 + 2 * done, frames};
-                    plain.steady(pass, 0.3137255f, 0.0078431377f);
-                    position = pass.position;
-                    if (position >= forward.end)
-                        position -= forward.length;
-                    done += frames;
-                }
-                music::MixRun round{data.data(), from, step, actual.data() + 1, count, readable};
-                mixers.steadyLooped(round, 0.3137255f, 0.0078431377f, forward);
-                ASSERT_EQ(round.position, position) << "path " << int(path) << ", step " << step;
-                for (std::size_t i = 0; i < expected.size(); ++i)
-                    ASSERT_EQ(expected[i], actual[i]) << "path " << int(path) << ", loop from " << loop.startFrame
-                                                      << ", step " << step << ", " << count << " frames, value " << i;
+            for (const std::int64_t step : steps) {
+                const music::ForwardLoop forward{(loop.startFrame + loop.lengthFrames) << 32, loop.lengthFrames << 32};
+                if (8 * step > forward.length)
+                    continue;
+                // Whole frames too: with a whole step, positions land on the loop's end.
+                for (const std::int64_t from :
+                     {(loop.startFrame << 32) + 0x9E3779B9, loop.startFrame << 32, forward.end - 1,
+                      loop.startFrame > 20 ? ((loop.startFrame - 20) << 32) + 77 : 0})
+                    for (const std::int64_t readable : {std::int64_t(0), std::int64_t(data.size())})
+                        for (const std::int64_t count : {1, 7, 8, 9, 31, 64, 200, 1001}) {
+                            std::vector<float> expected(2 * std::size_t(count) + 2), actual;
+                            for (std::size_t i = 0; i < expected.size(); ++i)
+                                expected[i] = float(i) * 0.37f - 9.0f;
+                            actual = expected;
+                            // The reference: a run to each loop end, then back by the length.
+                            std::int64_t position = from, done = 0;
+                            while (done < count) {
+                                const std::int64_t toEnd = (forward.end - position + step - 1) / step;
+                                const std::int64_t frames = std::min(toEnd, count - done);
+                                music::MixRun pass{data.data(), position, step, expected.data() + 1 + 2 * done, frames};
+                                plain.steady(pass, 0.3137255f, 0.0078431377f);
+                                position = pass.position;
+                                if (position >= forward.end)
+                                    position -= forward.length;
+                                done += frames;
+                            }
+                            music::MixRun round{data.data(), from, step, actual.data() + 1, count, readable};
+                            mixers.steadyLooped(round, 0.3137255f, 0.0078431377f, forward);
+                            ASSERT_EQ(round.position, position) << "path " << int(path) << ", step " << step;
+                            for (std::size_t i = 0; i < expected.size(); ++i)
+                                ASSERT_EQ(expected[i], actual[i])
+                                    << "path " << int(path) << ", loop from " << loop.startFrame << ", step " << step
+                                    << ", " << count << " frames, value " << i;
+                        }
             }
-        }
     }
 }

@@ -287,8 +287,7 @@ TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
     CollectingSink whole;
     ASSERT_TRUE(music::renderSong(blob.data(), app::outputRate, 300, whole));
 
-    for (const std::int64_t fromFrame :
-         {std::int64_t(0), blockFrames - 1, blockFrames, 137 * blockFrames + 5}) {
+    for (const std::int64_t fromFrame : {std::int64_t(0), blockFrames - 1, blockFrames, 137 * blockFrames + 5}) {
         const std::int64_t skipped = fromFrame / blockFrames;
         auto device = std::make_unique<platform::OfflineAudioDevice>();
         platform::OfflineAudioDevice& offline = *device;
@@ -414,9 +413,9 @@ TEST(MusicOutput, ALateWriterInsertsSilenceNeverRepeatsOrSkipsMusic)
         bool reportedIsFresh = true;
         for (int block = 0; block < heardBlocks && next < reference.blocks.size(); ++block) {
             const int slot = block % ring;
-            const std::vector<std::int16_t> heard(player.output().outputBlock(slot), player.output().outputBlock(slot) + 2 * blockFrames);
-            const music::BlockPosition reported{std::uint8_t(player.currentOrder()),
-                                                std::uint8_t(player.currentRow())};
+            const std::vector<std::int16_t> heard(player.output().outputBlock(slot),
+                                                  player.output().outputBlock(slot) + 2 * blockFrames);
+            const music::BlockPosition reported{std::uint8_t(player.currentOrder()), std::uint8_t(player.currentRow())};
             if (heard == reference.blocks[next].frames) {
                 if (reportedIsFresh) {
                     ASSERT_EQ(reported.order, reference.blocks[next].position.order) << "block " << block;
@@ -424,8 +423,7 @@ TEST(MusicOutput, ALateWriterInsertsSilenceNeverRepeatsOrSkipsMusic)
                 }
                 ++next;
             } else {
-                ASSERT_TRUE(silent(heard)) << "block " << block << " is neither music block " << next
-                                           << " nor silence";
+                ASSERT_TRUE(silent(heard)) << "block " << block << " is neither music block " << next << " nor silence";
                 ASSERT_GT(next, 0u);
                 if (reportedIsFresh) {
                     ASSERT_EQ(reported.order, reference.blocks[next - 1].position.order) << "block " << block;

@@ -23,10 +23,10 @@ struct EffectAt {
 
 struct FlowCase {
     const char* what;
-    int orders;  // order i plays pattern i, each of 4 rows and 2 channels
+    int orders; // order i plays pattern i, each of 4 rows and 2 channels
     int restart;
     std::vector<EffectAt> effects;
-    Rows expected; // (order, row) of each row as it starts
+    Rows expected;         // (order, row) of each row as it starts
     int shortPattern = -1; // this pattern has only 2 rows
 };
 
@@ -51,23 +51,42 @@ Module flowSong(const FlowCase& c)
 TEST(Sequencer, SongFlow)
 {
     const FlowCase cases[] = {
-        {"rows, orders and the restart position", 3, 1, {},
+        {"rows, orders and the restart position",
+         3,
+         1,
+         {},
          {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {1, 0}}},
         {"B jumps to an order's first row", 3, 0, {{0, 1, 0, 0x0B, 2}}, {{0, 0}, {0, 1}, {2, 0}, {2, 1}}},
-        {"B05 in a song of 5 orders goes to order 0", 5, 0, {{1, 0, 0, 0x0B, 5}},
+        {"B05 in a song of 5 orders goes to order 0",
+         5,
+         0,
+         {{1, 0, 0, 0x0B, 5}},
          {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {0, 0}, {0, 1}}},
         {"D goes to a row of the next order", 3, 0, {{0, 0, 1, 0x0D, 0x02}}, {{0, 0}, {1, 2}, {1, 3}, {2, 0}}},
         {"D70 (row 70) goes to row 0", 3, 0, {{0, 1, 0, 0x0D, 0x70}}, {{0, 0}, {0, 1}, {1, 0}}},
         {"B then D: B's order, D's row", 3, 0, {{0, 0, 0, 0x0B, 2}, {0, 0, 1, 0x0D, 0x01}}, {{0, 0}, {2, 1}}},
         {"D then B: B's order, row 0", 3, 0, {{0, 0, 0, 0x0D, 0x01}, {0, 0, 1, 0x0B, 2}}, {{0, 0}, {2, 0}}},
-        {"D after the last order goes to order 0, not the restart", 3, 1,
-         {{0, 0, 0, 0x0B, 2}, {2, 0, 0, 0x0D, 0x01}}, {{0, 0}, {2, 0}, {0, 1}}},
-        {"E60 ... E61 plays the section twice", 2, 0, {{0, 1, 1, 0x0E, 0x60}, {0, 2, 1, 0x0E, 0x61}},
+        {"D after the last order goes to order 0, not the restart",
+         3,
+         1,
+         {{0, 0, 0, 0x0B, 2}, {2, 0, 0, 0x0D, 0x01}},
+         {{0, 0}, {2, 0}, {0, 1}}},
+        {"E60 ... E61 plays the section twice",
+         2,
+         0,
+         {{0, 1, 1, 0x0E, 0x60}, {0, 2, 1, 0x0E, 0x61}},
          {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 0}}},
-        {"a loop is skipped when B came earlier in the row", 3, 0,
-         {{0, 0, 1, 0x0E, 0x60}, {0, 1, 0, 0x0B, 2}, {0, 1, 1, 0x0E, 0x61}}, {{0, 0}, {0, 1}, {2, 0}}},
-        {"D to a row the next pattern lacks starts it from the top", 3, 0, {{0, 0, 0, 0x0D, 0x03}},
-         {{0, 0}, {1, 0}, {1, 1}, {2, 0}}, 1},
+        {"a loop is skipped when B came earlier in the row",
+         3,
+         0,
+         {{0, 0, 1, 0x0E, 0x60}, {0, 1, 0, 0x0B, 2}, {0, 1, 1, 0x0E, 0x61}},
+         {{0, 0}, {0, 1}, {2, 0}}},
+        {"D to a row the next pattern lacks starts it from the top",
+         3,
+         0,
+         {{0, 0, 0, 0x0D, 0x03}},
+         {{0, 0}, {1, 0}, {1, 1}, {2, 0}},
+         1},
     };
     for (const FlowCase& c : cases) {
         TickPlayer player(flowSong(c));
@@ -197,8 +216,8 @@ TEST(Sequencer, KeyOffLeavesTheSustainAndStartsTheFadeout)
     }
     // Row 0 holds at the sustain point; K00 on row 1 (tick 6) lets it go on.
     EXPECT_EQ(outputs, (std::vector<int>{64, 56, 48, 40, 32, 32, 32, 36, 40, 44, 48, 48}));
-    EXPECT_EQ(fadeouts, (std::vector<int>{65536, 65536, 65536, 65536, 65536, 65536, 61440, 57344, 53248, 49152,
-                                          45056, 40960}));
+    EXPECT_EQ(fadeouts,
+              (std::vector<int>{65536, 65536, 65536, 65536, 65536, 65536, 61440, 57344, 53248, 49152, 45056, 40960}));
     EXPECT_TRUE(player.channel().volumeEnvelope.finished);
 }
 
@@ -214,7 +233,13 @@ TEST(Sequencer, EnvelopeSteps)
     };
     const Case cases[] = {
         {"holds its last point", {{0, 64}, {2, 0}}, 1, 0, 0, 0, false, {64, 32, 0, 0, 0}},
-        {"loop end jumps back to the loop start", {{0, 0}, {2, 64}, {4, 32}}, 1 | 4, 0, 1, 2, false,
+        {"loop end jumps back to the loop start",
+         {{0, 0}, {2, 64}, {4, 32}},
+         1 | 4,
+         0,
+         1,
+         2,
+         false,
          {0, 32, 64, 48, 64, 48, 64}},
         {"sustain holds until key-off", {{0, 0}, {2, 64}, {4, 32}}, 1 | 2, 1, 0, 0, false, {0, 32, 64, 64, 64}},
         {"sustain is passed after key-off", {{0, 0}, {2, 64}, {4, 32}}, 1 | 2, 1, 0, 0, true, {0, 32, 64, 48, 32}},

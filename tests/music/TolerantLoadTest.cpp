@@ -40,14 +40,14 @@ Rendering renderOnce(const std::vector<std::uint8_t>& module)
     const std::vector<std::uint8_t> blob = toBlob(module);
     Rendering rendering;
     music::LoadError error;
-    const std::int64_t frames = music::songLengthFrames(blob.data(), layoutRate, std::int64_t(60) * layoutRate,
-                                                        &error, music::LoadMode::tolerant);
+    const std::int64_t frames = music::songLengthFrames(blob.data(), layoutRate, std::int64_t(60) * layoutRate, &error,
+                                                        music::LoadMode::tolerant);
     EXPECT_GT(frames, 0) << error.reason;
     if (frames <= 0)
         return rendering;
     CollectingSink sink(rendering);
-    EXPECT_TRUE(music::renderSong(blob.data(), layoutRate, (frames + 879) / 880, sink, nullptr,
-                                  music::LoadMode::tolerant));
+    EXPECT_TRUE(
+        music::renderSong(blob.data(), layoutRate, (frames + 879) / 880, sink, nullptr, music::LoadMode::tolerant));
     return rendering;
 }
 
@@ -245,7 +245,8 @@ TEST(TolerantLoad, UnpacksAdpcmSamples)
     ASSERT_TRUE(tolerated) << error.reason;
     const music::XmSample& first = *tolerated->instruments[0].samples[0];
     EXPECT_EQ(first.length, 2 * (31 - 10)) << "31 bytes of indices, 10 of them cut";
-    EXPECT_EQ(first.data[std::size_t(first.length - 1)], s.instruments[0].samples[0].values[std::size_t(first.length - 1)]);
+    EXPECT_EQ(first.data[std::size_t(first.length - 1)],
+              s.instruments[0].samples[0].values[std::size_t(first.length - 1)]);
     EXPECT_EQ(tolerated->instruments[1].sampleCount, 0);
 }
 

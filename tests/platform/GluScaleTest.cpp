@@ -2,8 +2,8 @@
 // system's GLU: the sizes it picks and the first level's bytes, read back
 // from a texture the real one filled.
 
-#include "platform/Display.h"
 #include "platform/web/GluScale.h"
+#include "platform/Display.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -22,8 +22,8 @@ TEST(GluScale, PicksThePowerOfTwoGluPicks)
         int size, power;
     };
     // 11 as the two leading bits rounds up, anything else down.
-    const Case cases[] = {{1, 1}, {2, 2}, {3, 4}, {5, 4}, {6, 8}, {7, 8}, {12, 16}, {32, 32}, {37, 32},
-                          {100, 128}, {256, 256}, {480, 512}, {640, 512}, {1280, 1024}, {1536, 2048}};
+    const Case cases[] = {{1, 1},   {2, 2},     {3, 4},     {5, 4},     {6, 8},     {7, 8},       {12, 16},    {32, 32},
+                          {37, 32}, {100, 128}, {256, 256}, {480, 512}, {640, 512}, {1280, 1024}, {1536, 2048}};
     for (const Case& c : cases)
         EXPECT_EQ(platform::gluPowerOfTwoFor(c.size), c.power) << c.size;
 }
@@ -40,15 +40,16 @@ TEST(GluScale, FirstLevelIsTheSystemGlusToTheByte)
     };
     // The font's 32 x 1280, sides scaled down and up by odd factors, one
     // side halved exactly, a side of 1.
-    const Size sizes[] = {{32, 1280, 4}, {100, 37, 4}, {37, 100, 4}, {64, 48, 4}, {640, 480, 4}, {5, 3, 4},
-                          {24, 20, 3},   {1, 6, 4},    {256, 96, 4}, {48, 64, 1}};
+    const Size sizes[] = {{32, 1280, 4}, {100, 37, 4}, {37, 100, 4}, {64, 48, 4},  {640, 480, 4},
+                          {5, 3, 4},     {24, 20, 3},  {1, 6, 4},    {256, 96, 4}, {48, 64, 1}};
     std::mt19937 random(7);
     for (const Size& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height << " x " << size.components);
         const GLenum format = size.components == 4 ? GL_RGBA : size.components == 3 ? GL_RGB : GL_LUMINANCE;
         // Rows of whole pixels, no padding: the show's images.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        std::vector<std::uint8_t> image(std::size_t(size.width) * std::size_t(size.height) * std::size_t(size.components));
+        std::vector<std::uint8_t> image(std::size_t(size.width) * std::size_t(size.height) *
+                                        std::size_t(size.components));
         for (auto& byte : image)
             byte = std::uint8_t(random());
 
@@ -69,8 +70,8 @@ TEST(GluScale, FirstLevelIsTheSystemGlusToTheByte)
         glDeleteTextures(1, &texture);
 
         std::vector<std::uint8_t> ours(real.size());
-        platform::gluScaleBytes(size.components, size.width, size.height, image, size.width * size.components,
-                                width, height, ours);
+        platform::gluScaleBytes(size.components, size.width, size.height, image, size.width * size.components, width,
+                                height, ours);
         if (width == size.width && height == size.height)
             ours = image;
         std::size_t differing = 0;

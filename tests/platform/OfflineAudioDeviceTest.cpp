@@ -18,14 +18,14 @@ TEST(OfflineAudioDevice, ClearsExactlyTheFramesPlayed)
         std::array<bool, ringFrames> cleared;
     };
     const Case cases[] = {
-        {0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},  // no move
-        {0, 3, {1, 1, 1, 0, 0, 0, 0, 0}},  // within the ring
-        {2, 8, {0, 0, 1, 1, 1, 1, 1, 1}},  // up to its end exactly
-        {6, 10, {1, 1, 0, 0, 0, 0, 1, 1}}, // over its end
+        {0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},   // no move
+        {0, 3, {1, 1, 1, 0, 0, 0, 0, 0}},   // within the ring
+        {2, 8, {0, 0, 1, 1, 1, 1, 1, 1}},   // up to its end exactly
+        {6, 10, {1, 1, 0, 0, 0, 0, 1, 1}},  // over its end
         {13, 18, {1, 1, 0, 0, 0, 1, 1, 1}}, // a later lap, over the end
-        {3, 11, {1, 1, 1, 1, 1, 1, 1, 1}}, // a whole lap
-        {3, 40, {1, 1, 1, 1, 1, 1, 1, 1}}, // several laps
-        {5, 2, {0, 0, 0, 0, 0, 0, 0, 0}},  // back: nothing played
+        {3, 11, {1, 1, 1, 1, 1, 1, 1, 1}},  // a whole lap
+        {3, 40, {1, 1, 1, 1, 1, 1, 1, 1}},  // several laps
+        {5, 2, {0, 0, 0, 0, 0, 0, 0, 0}},   // back: nothing played
     };
     for (const Case& c : cases) {
         std::array<std::int16_t, 2 * ringFrames> ring{};

@@ -1,11 +1,11 @@
+#include "scenes/Scene1Surface.h"
 #include "HeadlessContext.h"
 #include "app/OutputRate.h"
 #include "glext/ExtensionRegistry.h"
-#include "scenes/Scene1Surface.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -23,10 +23,10 @@ TEST(WaveHeights, FollowTheTwoTravellingWaves)
         double expected;
     };
     const Case cases[] = {
-        {0.0f, 0, 0.45},                                                       // sin 0 = 0
-        {0.0f, 1, std::cos(0.25) * std::sin(0.5) * 0.25 + 0.45},               // about 0.566
+        {0.0f, 0, 0.45},                                         // sin 0 = 0
+        {0.0f, 1, std::cos(0.25) * std::sin(0.5) * 0.25 + 0.45}, // about 0.566
         {0.0f, 29, std::cos(7.25) * std::sin(14.5) * 0.25 + 0.45},
-        {1.5f, 3, std::cos(0.75 + 3.0) * std::sin(1.5 + 4.5) * 0.25 + 0.45},   // both waves moved
+        {1.5f, 3, std::cos(0.75 + 3.0) * std::sin(1.5 + 4.5) * 0.25 + 0.45}, // both waves moved
         {12.3f, 17, std::cos(4.25 + 24.6) * std::sin(8.5 + 36.9) * 0.25 + 0.45},
     };
     for (const Case& c : cases) {
@@ -75,7 +75,6 @@ protected:
             d[i] = int(a[i]) - int(b[i]);
         return d;
     }
-
 };
 
 TEST_F(SurfaceSceneFrames, FadesInFromOpaqueBlack)
@@ -167,7 +166,9 @@ TEST_F(SurfaceSceneFrames, LineGridShinesAt06ThroughRow60ThenDies)
         float time;
         float flash;
     };
-    const Step steps[] = {{rowStart + 0.2f, 0.6f - 1.5f * 0.1f}, {rowStart + 0.3f, 0.3f}, {rowStart + 0.5f, 0.0f},
+    const Step steps[] = {{rowStart + 0.2f, 0.6f - 1.5f * 0.1f},
+                          {rowStart + 0.3f, 0.3f},
+                          {rowStart + 0.5f, 0.0f},
                           {rowStart + 1.1f, 0.0f}};
     for (const Step& s : steps) {
         EXPECT_TRUE(scene->render(songPosition(1, 61), s.time));

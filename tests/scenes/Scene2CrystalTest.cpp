@@ -1,5 +1,5 @@
-#include "HeadlessContext.h"
 #include "scenes/Scene2Crystal.h"
+#include "HeadlessContext.h"
 #include "texgen/TextureRand.h"
 
 #include <algorithm>
@@ -26,8 +26,8 @@ TEST(StarCrystal, CornersAndTipsBreatheInOppositePhase)
         float tip;    // distance of every tip from the centre
     };
     const Case cases[] = {
-        {0.0f, 3.2f, 1.6f},                       // hollow: tips sink inside the cube
-        {timeAtPhase(3.1415925), 0.8f, 6.4f},     // spiky star
+        {0.0f, 3.2f, 1.6f},                         // hollow: tips sink inside the cube
+        {timeAtPhase(3.1415925), 0.8f, 6.4f},       // spiky star
         {timeAtPhase(3.1415925 / 2.0), 2.0f, 4.0f}, // the base shape between
     };
     std::array<float, starCrystalVertexCount * 3> p{};
@@ -38,11 +38,12 @@ TEST(StarCrystal, CornersAndTipsBreatheInOppositePhase)
                 EXPECT_NEAR(std::fabs(p[std::size_t(v * 3 + axis)]), c.corner, 2e-5) << "t " << c.time << " v " << v;
         for (int v : {0, 9, 10, 11, 12, 13}) {
             const float* q = &p[std::size_t(v) * 3];
-            EXPECT_NEAR(std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]), c.tip, 2e-5) << "t " << c.time << " v " << v;
+            EXPECT_NEAR(std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]), c.tip, 2e-5)
+                << "t " << c.time << " v " << v;
         }
     }
     breatheStarCrystal(0.0f, p);
-    EXPECT_EQ(p[1], 1.6f);        // tip 0 stays on the y axis
+    EXPECT_EQ(p[1], 1.6f); // tip 0 stays on the y axis
     EXPECT_EQ(p[13 * 3 + 1], -1.6f);
 }
 
@@ -55,10 +56,9 @@ TEST(CrystalCredits, OnePerHalfOrderDimmingAcrossIt)
         float brightness;
     };
     const Case cases[] = {
-        {2, 0, "vrul", 500.0f, 1.0f},    {2, 16, "vrul", 500.0f, 0.5f},  {2, 31, "vrul", 500.0f, 0.03125f},
-        {2, 32, "pibo", 500.0f, 1.0f},   {2, 63, "pibo", 500.0f, 0.03125f},
-        {3, 0, "kwend", 460.0f, 1.0f},   {3, 31, "kwend", 460.0f, 0.03125f},
-        {3, 32, "olmit", 480.0f, 1.0f},  {3, 63, "olmit", 480.0f, 0.03125f},
+        {2, 0, "vrul", 500.0f, 1.0f},       {2, 16, "vrul", 500.0f, 0.5f},     {2, 31, "vrul", 500.0f, 0.03125f},
+        {2, 32, "pibo", 500.0f, 1.0f},      {2, 63, "pibo", 500.0f, 0.03125f}, {3, 0, "kwend", 460.0f, 1.0f},
+        {3, 31, "kwend", 460.0f, 0.03125f}, {3, 32, "olmit", 480.0f, 1.0f},    {3, 63, "olmit", 480.0f, 0.03125f},
     };
     for (const Case& c : cases) {
         const CreditCaption credit = creditAt(songPosition(c.order, c.row));
@@ -82,8 +82,9 @@ TEST(CrystalBeat, HitRowsHoldTheJumpThenItSettles)
         float shakeGoneAfter;
     };
     const Case cases[] = {
-        {2, 0, 1, 0.4f, 0.2f},    {2, 6, 7, 0.4f, 0.2f},    {2, 44, 45, 0.4f, 0.2f},  {2, 48, 49, 0.4f, 0.2f},
-        {3, 0, 1, 1.0f, 1.0f / 6}, {3, 30, 31, 1.0f, 1.0f / 6}, {3, 46, 47, 1.0f, 1.0f / 6}, {3, 60, 61, 1.0f, 1.0f / 6},
+        {2, 0, 1, 0.4f, 0.2f},       {2, 6, 7, 0.4f, 0.2f},       {2, 44, 45, 0.4f, 0.2f},
+        {2, 48, 49, 0.4f, 0.2f},     {3, 0, 1, 1.0f, 1.0f / 6},   {3, 30, 31, 1.0f, 1.0f / 6},
+        {3, 46, 47, 1.0f, 1.0f / 6}, {3, 60, 61, 1.0f, 1.0f / 6},
     };
     constexpr float frame = 1.0f / 32.0f;
     for (const Case& c : cases) {
@@ -140,7 +141,8 @@ TEST_F(CrystalSceneFrames, ShakeTakesThreeValuesOfTheSharedSequenceEveryFrame)
     renderAt(3, 0, 20.0f); // a hit row of order 3: amplitude 1
     EXPECT_EQ(scene->beat().shake, 1.0f);
     for (int axis = 0; axis < 3; ++axis)
-        EXPECT_FLOAT_EQ(scene->shakeOffset()[std::size_t(axis)], float(expected[std::size_t(axis)] * 3.051851e-05 - 0.5))
+        EXPECT_FLOAT_EQ(scene->shakeOffset()[std::size_t(axis)],
+                        float(expected[std::size_t(axis)] * 3.051851e-05 - 0.5))
             << axis;
 
     // Without shake the offset is 0, yet the frame still draws its three.

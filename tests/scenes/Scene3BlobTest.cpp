@@ -23,9 +23,8 @@ TEST(Scene3Bars, PhaseSwitchesOnItsRows)
         double phase;
     };
     const Case cases[] = {
-        {0, 4.712389},  {5, 4.712389},  {6, 0.0},       {15, 0.0},      {16, 1.5707963},
-        {31, 1.5707963}, {32, 3.1415925}, {37, 3.1415925}, {38, 4.712389}, {47, 4.712389},
-        {48, 0.0},      {61, 0.0},      {62, 1.5707963}, {63, 1.5707963},
+        {0, 4.712389},   {5, 4.712389},  {6, 0.0},       {15, 0.0}, {16, 1.5707963}, {31, 1.5707963}, {32, 3.1415925},
+        {37, 3.1415925}, {38, 4.712389}, {47, 4.712389}, {48, 0.0}, {61, 0.0},       {62, 1.5707963}, {63, 1.5707963},
     };
     for (const Case& c : cases)
         EXPECT_EQ(scene3::barPhase(c.row), c.phase) << "row " << c.row;
@@ -157,7 +156,6 @@ TEST(Scene3Captions, GrowsRisesAndDriftsLeftAtItsOwnSpeed)
 }
 
 // ---- Blob mesh ----------------------------------------------------------------
-
 
 int ringOf(int vertex) { return vertex == 0 ? 0 : vertex == RevolutionBody::southPole ? 64 : 1 + (vertex - 1) / 64; }
 

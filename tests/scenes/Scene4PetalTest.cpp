@@ -28,8 +28,24 @@ TEST(Scene4PetalRadius, FollowsTheIdentityThroughTheZerosOfTheSine)
     const double pi = std::numbers::pi;
     // u = 4 m pi puts the sine below the fraction at (or next to) zero.
     const double cases[] = {
-        0.0, 1e-300, -1e-12, 1e-7, 0.5, 3.0, -7.25, 4 * pi, std::nextafter(4 * pi, 0.0), std::nextafter(4 * pi, 20.0),
-        8 * pi, -8 * pi, 12 * pi, 16 * pi, 4 * pi + 1e-6, 4 * pi + 1e-5, 40.0, 57.0,
+        0.0,
+        1e-300,
+        -1e-12,
+        1e-7,
+        0.5,
+        3.0,
+        -7.25,
+        4 * pi,
+        std::nextafter(4 * pi, 0.0),
+        std::nextafter(4 * pi, 20.0),
+        8 * pi,
+        -8 * pi,
+        12 * pi,
+        16 * pi,
+        4 * pi + 1e-6,
+        4 * pi + 1e-5,
+        40.0,
+        57.0,
     };
     for (double u : cases) {
         const double r = scene4::petalRadius(1.5, 2, u, 0.5);
@@ -70,8 +86,8 @@ TEST(Scene4Beat, HitRowsSetSpinAndSwellOtherRowsKeepTheSpin)
     // Run in order through one order's rows from a beat at rest, one 0.02 s
     // frame per listed row.
     const Case cases[] = {
-        {0, 0, 1.5f},  {1, 0, 1.48f},  {6, 1, 1.5f},  {7, 1, 1.48f},  {16, 2, 1.5f}, {32, 3, 1.5f}, {33, 3, 1.48f},
-        {38, 4, 1.5f}, {48, 5, 1.5f},  {49, 5, 1.48f}, {62, 6, 1.5f}, {63, 6, 1.48f}, {0, 0, 1.5f},
+        {0, 0, 1.5f},  {1, 0, 1.48f}, {6, 1, 1.5f},   {7, 1, 1.48f}, {16, 2, 1.5f},  {32, 3, 1.5f}, {33, 3, 1.48f},
+        {38, 4, 1.5f}, {48, 5, 1.5f}, {49, 5, 1.48f}, {62, 6, 1.5f}, {63, 6, 1.48f}, {0, 0, 1.5f},
     };
     scene4::Beat beat;
     for (const Case& c : cases) {
@@ -185,10 +201,10 @@ TEST(Scene4Captions, LongSlotsFadeOverTheirSecondHalfShortOnesOverTheirLastHalf)
         float brightness;
     };
     const Case cases[] = {
-        {1.0f, 1.0f},   {3.44f, 1.0f},  {5.16f, 0.5f},  {6.8f, 0.0233f},  // 6.88 s slot
-        {8.0f, 1.0f},   {12.04f, 0.5f},                                   // 6.88 s slot
-        {14.5f, 1.0f},  {15.48f, 1.0f}, {16.34f, 0.5f}, {17.1f, 0.0581f}, // 3.44 s slots
-        {25.8f, 1.0f},  {26.66f, 0.5f},
+        {1.0f, 1.0f},  {3.44f, 1.0f},  {5.16f, 0.5f},  {6.8f, 0.0233f},  // 6.88 s slot
+        {8.0f, 1.0f},  {12.04f, 0.5f},                                   // 6.88 s slot
+        {14.5f, 1.0f}, {15.48f, 1.0f}, {16.34f, 0.5f}, {17.1f, 0.0581f}, // 3.44 s slots
+        {25.8f, 1.0f}, {26.66f, 0.5f},
     };
     for (const Case& c : cases) {
         float brightness = -1.0f;
@@ -198,7 +214,6 @@ TEST(Scene4Captions, LongSlotsFadeOverTheirSecondHalfShortOnesOverTheirLastHalf)
 }
 
 // ---- Body mesh --------------------------------------------------------------------------
-
 
 class Scene4Body : public SceneFixture<Scene4Petal> {};
 

@@ -23,7 +23,7 @@ TEST(Scene5Spin, JumpsOnRowsZeroAndThirtyTwoOnly)
         float after;
     };
     const Case cases[] = {
-        {0, 240.0f, 0.0f}, {1, 0.0f, 0.0f},     {31, 0.0f, 0.0f},     {32, 0.0f, 240.0f},
+        {0, 240.0f, 0.0f},    {1, 0.0f, 0.0f},      {31, 0.0f, 0.0f},     {32, 0.0f, 240.0f},
         {33, 240.0f, 240.0f}, {63, 240.0f, 240.0f}, {32, 240.0f, 240.0f}, {0, 0.0f, 0.0f},
     };
     for (const Case& c : cases)
@@ -31,7 +31,6 @@ TEST(Scene5Spin, JumpsOnRowsZeroAndThirtyTwoOnly)
 }
 
 // ---- Body mesh ----------------------------------------------------------------------
-
 
 class Scene5Body : public SceneFixture<Scene5Title> {};
 

@@ -1,5 +1,5 @@
-#include "HeadlessContext.h"
 #include "scenes/Scene6Lens.h"
+#include "HeadlessContext.h"
 
 #include <cmath>
 #include <string_view>

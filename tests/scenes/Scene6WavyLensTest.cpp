@@ -98,7 +98,7 @@ TEST_F(WavyLensShape, LayoutAndTexcoords)
         float s;
         float t;
     };
-    const Case cases[] = {{0, 0.5f, 0.0f},      {1, 0.0f, 0.8f},       {1 + 63, 3.9375f, 0.8f}, {1 + 64, 4.0f, 0.8f},
+    const Case cases[] = {{0, 0.5f, 0.0f},          {1, 0.0f, 0.8f},   {1 + 63, 3.9375f, 0.8f},  {1 + 64, 4.0f, 0.8f},
                           {1 + 127, 0.0625f, 0.8f}, {129, 0.0f, 1.6f}, {257 + 100, 1.75f, 2.4f}, {385, 0.5f, 1.0f}};
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(lens->texcoords[c.vertex * 2], c.s) << c.vertex;

@@ -1,5 +1,5 @@
-#include "HeadlessContext.h"
 #include "scenes/Scene7Greetings.h"
+#include "HeadlessContext.h"
 
 #include <GL/gl.h>
 

@@ -1,5 +1,5 @@
-#include "HeadlessContext.h"
 #include "scenes/Scene8Closing.h"
+#include "HeadlessContext.h"
 
 #include <cmath>
 #include <vector>
@@ -18,9 +18,9 @@ TEST(Scene8Panel, TurnsTwoDegreesASecondAndIsBlackFromFourSecondsOn)
         float brightness;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 0.0f, 1.0f},      {0.0f, 1.0f, 2.0f, 0.75f}, {0.0f, 2.0f, 4.0f, 0.5f},
-        {0.0f, 3.9f, 7.8f, 0.025f},    {0.0f, 4.0f, 8.0f, 0.0f},  {0.0f, 4.5f, 9.0f, 0.0f},
-        {0.0f, 30.0f, 60.0f, 0.0f},    {112.0f, 112.0f, 0.0f, 1.0f}, {112.0f, 114.0f, 4.0f, 0.5f},
+        {0.0f, 0.0f, 0.0f, 1.0f},   {0.0f, 1.0f, 2.0f, 0.75f},    {0.0f, 2.0f, 4.0f, 0.5f},
+        {0.0f, 3.9f, 7.8f, 0.025f}, {0.0f, 4.0f, 8.0f, 0.0f},     {0.0f, 4.5f, 9.0f, 0.0f},
+        {0.0f, 30.0f, 60.0f, 0.0f}, {112.0f, 112.0f, 0.0f, 1.0f}, {112.0f, 114.0f, 4.0f, 0.5f},
     };
     for (const Case& c : cases) {
         const PanelPose pose = closingPanelAt(c.t0, c.t);

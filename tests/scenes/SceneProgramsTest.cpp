@@ -38,20 +38,13 @@ struct Expected {
 // Fingerprints taken once every image had been looked at and matched its
 // scene's description; a change here changes what the show looks like.
 const std::map<std::string, Expected, std::less<>> expected = {
-    {"scene1.SurfaceTexture0", {0, 0x89DDEEAC1568734Bull}},
-    {"scene1.SurfaceTexture1", {0, 0x61C4869776CADBDFull}},
-    {"scene2.SkyTexture", {1, 0x63A52F3378EC7C17ull}},
-    {"scene2.CrystalTexture", {1, 0x7442495FB754FAD1ull}},
-    {"scene2.RayTexture", {3, 0x1229D82B04F9F1DFull}},
-    {"scene3.SkyTexture", {1, 0xC51BEC384891A7F9ull}},
-    {"scene3.BlobTexture", {0, 0xA9E7CED4281CD7AEull}},
-    {"scene4.SkyTexture", {1, 0x6B41980D9BA6B8CFull}},
-    {"scene4.BodyTexture", {0, 0xC5525F8FE2133EAAull}},
-    {"scene5.SkyTexture", {2, 0x447B3A16A3E8180Eull}},
-    {"scene5.BodyTexture", {0, 0x6729E27D2770EB96ull}},
-    {"scene6.SkyTexture", {0, 0x29B488CA57AD1C2Dull}},
-    {"scene6.LensTexture", {0, 0x924E6AA5F14F74E1ull}},
-    {"scene7.SkyTexture", {0, 0x3D47B1459344642Full}},
+    {"scene1.SurfaceTexture0", {0, 0x89DDEEAC1568734Bull}}, {"scene1.SurfaceTexture1", {0, 0x61C4869776CADBDFull}},
+    {"scene2.SkyTexture", {1, 0x63A52F3378EC7C17ull}},      {"scene2.CrystalTexture", {1, 0x7442495FB754FAD1ull}},
+    {"scene2.RayTexture", {3, 0x1229D82B04F9F1DFull}},      {"scene3.SkyTexture", {1, 0xC51BEC384891A7F9ull}},
+    {"scene3.BlobTexture", {0, 0xA9E7CED4281CD7AEull}},     {"scene4.SkyTexture", {1, 0x6B41980D9BA6B8CFull}},
+    {"scene4.BodyTexture", {0, 0xC5525F8FE2133EAAull}},     {"scene5.SkyTexture", {2, 0x447B3A16A3E8180Eull}},
+    {"scene5.BodyTexture", {0, 0x6729E27D2770EB96ull}},     {"scene6.SkyTexture", {0, 0x29B488CA57AD1C2Dull}},
+    {"scene6.LensTexture", {0, 0x924E6AA5F14F74E1ull}},     {"scene7.SkyTexture", {0, 0x3D47B1459344642Full}},
     {"scene8.PanelTexture", {0, 0x97AE5265754AC91Bull}},
 };
 

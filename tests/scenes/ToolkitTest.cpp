@@ -14,8 +14,8 @@
 #include <GL/glext.h>
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -44,8 +44,8 @@ TEST(Sphere, SkyLayoutCountsAndIndicesStayInRange)
     EXPECT_EQ(skyTriangleCount, 32512);
     EXPECT_EQ(skyTriangleCount * 3, 97536);
     SphereArrays sky(skyRings, skySegments);
-    ASSERT_TRUE(buildSphere(1000.0f, 4.0f, skyRings, skySegments, sky.positions, sky.texcoords, sky.triangles,
-                            sky.normals));
+    ASSERT_TRUE(
+        buildSphere(1000.0f, 4.0f, skyRings, skySegments, sky.positions, sky.texcoords, sky.triangles, sky.normals));
     for (std::int32_t index : sky.triangles) {
         ASSERT_GE(index, 0);
         ASSERT_LT(index, skyVertexCount);
@@ -73,8 +73,8 @@ TEST(Sphere, SkyLayoutCountsAndIndicesStayInRange)
 TEST(Sphere, MirroredSRunsForthAndBack)
 {
     SphereArrays sky(skyRings, skySegments);
-    ASSERT_TRUE(buildSphere(1000.0f, 4.0f, skyRings, skySegments, sky.positions, sky.texcoords, sky.triangles,
-                            sky.normals));
+    ASSERT_TRUE(
+        buildSphere(1000.0f, 4.0f, skyRings, skySegments, sky.positions, sky.texcoords, sky.triangles, sky.normals));
     auto s = [&](int ring, int segment) { return sky.texcoords[std::size_t(1 + (ring - 1) * 128 + segment) * 2]; };
     auto t = [&](int ring, int segment) { return sky.texcoords[std::size_t(1 + (ring - 1) * 128 + segment) * 2 + 1]; };
     EXPECT_FLOAT_EQ(s(1, 0), 0.0f);
@@ -113,9 +113,9 @@ TEST(FaceNormals, RingAndColumnFlagsPickTheirEntries)
     std::vector<std::uint8_t> ringFlags(65, 0);
     ringFlags[1] = 1;
     computeFaceNormals(triangleCount, body.positions, body.triangles, out, FlipByRing, 64, ringFlags);
-    EXPECT_FALSE(isFlipped(0));          // north cap: flags[0]
-    EXPECT_TRUE(isFlipped(64));          // first band, first vertex 1
-    EXPECT_FALSE(isFlipped(64 + 128));   // second band
+    EXPECT_FALSE(isFlipped(0));        // north cap: flags[0]
+    EXPECT_TRUE(isFlipped(64));        // first band, first vertex 1
+    EXPECT_FALSE(isFlipped(64 + 128)); // second band
     EXPECT_FALSE(isFlipped(triangleCount - 1));
     ringFlags.assign(65, 0);
     ringFlags[0] = ringFlags[64] = 1;
@@ -174,8 +174,9 @@ TEST(RevolutionBodyRecords, EveryCornerDrawsItsVertexWithItsTrianglesNormal)
             const TexturedVertex& r = body->records[body->corners[c]];
             const std::size_t v = std::size_t(body->triangles[c]);
             const float* n = &normals[c / 3 * 3];
-            const float want[8] = {body->texcoords[v * 2], body->texcoords[v * 2 + 1], n[0], n[1], n[2],
-                                   body->positions[v * 3], body->positions[v * 3 + 1], body->positions[v * 3 + 2]};
+            const float want[8] =
+                {body->texcoords[v * 2],     body->texcoords[v * 2 + 1], n[0], n[1], n[2], body->positions[v * 3],
+                 body->positions[v * 3 + 1], body->positions[v * 3 + 2]};
             const float got[8] = {r.s, r.t, r.nx, r.ny, r.nz, r.x, r.y, r.z};
             for (int k = 0; k < 8; ++k)
                 wrong += bits(got[k]) != bits(want[k]) ? 1 : 0;
@@ -211,7 +212,7 @@ TEST(BitmapFontGlyphs, CharactersMapToTheirGlyphs)
         char c;
         int glyph;
     };
-    const Case cases[] = {{'a', 0}, {'z', 25}, {'0', 26}, {'9', 35}, {'.', 36}, {',', 37},
+    const Case cases[] = {{'a', 0},  {'z', 25}, {'0', 26}, {'9', 35}, {'.', 36}, {',', 37},
                           {'!', 38}, {'?', 39}, {' ', -1}, {'A', -1}, {'~', -1}, {'\x80', -1}};
     for (const Case& c : cases)
         EXPECT_EQ(BitmapFont::glyphFor(c.c), c.glyph) << c.c;
@@ -379,8 +380,8 @@ protected:
         HeadlessContext::SetUp();
         for (int r = 0; r < side; ++r)
             for (int c = 0; c < side; ++c)
-                vertices[std::size_t(r * side + c)] = {float(c) * 0.37f, float(r) * 0.29f, float(c - 4),
-                                                       float(r - 4), -14.0f + 2.5f * float(((r * 7 + c * 5) % 4) - 1)};
+                vertices[std::size_t(r * side + c)] = {float(c) * 0.37f, float(r) * 0.29f, float(c - 4), float(r - 4),
+                                                       -14.0f + 2.5f * float(((r * 7 + c * 5) % 4) - 1)};
         std::size_t i = 0;
         for (int r = 0; r + 1 < side; ++r)
             for (int c = 0; c + 1 < side; ++c, i += 4) {
@@ -460,8 +461,8 @@ protected:
         for (int r = 0; r + 1 < side; ++r)
             for (int c = 0; c + 1 < side; ++c) {
                 const auto at = [](int row, int column) { return std::uint16_t(row * side + column); };
-                for (std::uint16_t corner : {at(r, c), at(r, c + 1), at(r + 1, c), at(r, c + 1), at(r + 1, c + 1),
-                                             at(r + 1, c)})
+                for (std::uint16_t corner :
+                     {at(r, c), at(r, c + 1), at(r + 1, c), at(r, c + 1), at(r + 1, c + 1), at(r + 1, c)})
                     corners[i++] = corner;
             }
         std::array<std::uint8_t, 32 * 32> grey{};
@@ -477,8 +478,8 @@ protected:
                 const float x = float(c - 3), y = float(r - 3);
                 const float z = -12.0f + bend * float(9 - (c - 3) * (c - 3) - (r - 3) * (r - 3)) / 9.0f;
                 const float length = std::sqrt(x * x + y * y + 16.0f);
-                vertices[std::size_t(r * side + c)] = {float(c) * 0.3f, float(r) * 0.2f, x / length, y / length,
-                                                       4.0f / length, x, y, z};
+                vertices[std::size_t(r * side + c)] =
+                    {float(c) * 0.3f, float(r) * 0.2f, x / length, y / length, 4.0f / length, x, y, z};
             }
     }
     // One frame: the mesh (from mesh, or from client arrays of the vertices

@@ -39,7 +39,10 @@ struct Frame {
     int width = 0;
     int height = 0;
     Rgb rgb;
-    int at(int x, int y, int c) const { return rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3 + std::size_t(c)]; }
+    int at(int x, int y, int c) const
+    {
+        return rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3 + std::size_t(c)];
+    }
     double luma(int x, int y) const { return 0.299 * at(x, y, 0) + 0.587 * at(x, y, 1) + 0.114 * at(x, y, 2); }
 };
 

@@ -3,10 +3,10 @@
 // positions, and, although the program draws them unseen through a
 // one-pixel scissor, the same picture at T.
 
+#include "show/ShowStart.h"
 #include "app/LeadIn.h"
 #include "app/OutputRate.h"
 #include "show/OfflineShow.h"
-#include "show/ShowStart.h"
 #include "show/ShowTimeline.h"
 
 #include <gtest/gtest.h>
@@ -182,8 +182,7 @@ TEST(ShowStart, ASeekAfterPlayingElsewhereLandsOnTheFreshPicture)
             differing += d != 0;
             largest = std::max(largest, d);
         }
-        EXPECT_TRUE(differing <= 64 && largest <= 1)
-            << "the picture after a seek to " << times[k] << " s differs in " << differing << " bytes, by up to "
-            << largest;
+        EXPECT_TRUE(differing <= 64 && largest <= 1) << "the picture after a seek to " << times[k] << " s differs in "
+                                                     << differing << " bytes, by up to " << largest;
     }
 }

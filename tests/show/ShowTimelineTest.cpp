@@ -3,8 +3,8 @@
 // and the facts the build hands the page and the test scripts
 // (cmake/ShowTimeline.cmake) are the C++ ones.
 
-#include "show/OfflineShow.h"
 #include "show/ShowTimeline.h"
+#include "show/OfflineShow.h"
 
 #include <gtest/gtest.h>
 

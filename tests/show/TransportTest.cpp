@@ -3,12 +3,12 @@
 // holds, what a seek rewinds, leads in and starts again, where the keys'
 // steps land, and the gain the volume gives.
 
+#include "show/Transport.h"
 #include "app/Demo.h"
 #include "app/OutputRate.h"
 #include "platform/VirtualKeys.h"
 #include "show/ShowStart.h"
 #include "show/ShowTimeline.h"
-#include "show/Transport.h"
 
 #include <gtest/gtest.h>
 

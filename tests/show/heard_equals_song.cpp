@@ -70,7 +70,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: heard_equals_song HEARD.raw SONG.wav [BLOCK_FRAMES]\n");
         return 2;
     }
-    const std::size_t block = 2 * std::size_t(argc > 3 ? std::stoi(argv[3]) : music::ringLayoutFor(app::outputRate).blockLength);
+    const std::size_t block =
+        2 * std::size_t(argc > 3 ? std::stoi(argv[3]) : music::ringLayoutFor(app::outputRate).blockLength);
     std::vector<char> heardFile, songFile;
     if (!readFile(argv[1], heardFile) || !readFile(argv[2], songFile)) {
         std::fprintf(stderr, "heard_equals_song: cannot read %s or %s\n", argv[1], argv[2]);

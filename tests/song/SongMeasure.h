@@ -76,10 +76,7 @@ inline std::vector<double> kWeightedPower(const Render& render)
     return power;
 }
 
-inline double lufsOfMeanPower(double meanPower)
-{
-    return -0.691 + 10.0 * std::log10(std::max(meanPower, 1e-20));
-}
+inline double lufsOfMeanPower(double meanPower) { return -0.691 + 10.0 * std::log10(std::max(meanPower, 1e-20)); }
 
 // Ungated loudness of frames [from, to).
 inline double loudness(const std::vector<double>& power, std::int64_t from, std::int64_t to)

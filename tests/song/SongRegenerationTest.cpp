@@ -1,8 +1,8 @@
 // The committed song blob is exactly what the generator makes today.
 
 #include "SongBuild.h"
-#include "tools/xm/XmWriter.h"
 #include "data/SongBlob.h"
+#include "tools/xm/XmWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,7 @@ constexpr std::int64_t frameOfRow(int order, int row)
 }
 
 struct Block {
-    music::BlockPosition end;          // song position at the end of the block
+    music::BlockPosition end;         // song position at the end of the block
     std::vector<std::int16_t> frames; // left, right interleaved
 };
 

@@ -59,15 +59,9 @@ double energy(const Render& render, std::int64_t from, std::int64_t to)
     return sum;
 }
 
-double decibels(double ratio)
-{
-    return 10 * std::log10(ratio);
-}
+double decibels(double ratio) { return 10 * std::log10(ratio); }
 
-bool beforeShowEnd(int order, int row)
-{
-    return order < 16 || row < 48;
-}
+bool beforeShowEnd(int order, int row) { return order < 16 || row < 48; }
 
 class EmbeddedSongRender : public testing::Test {
 protected:
@@ -84,7 +78,8 @@ TEST_F(EmbeddedSongRender, ReachesOrderSixteenRowFortyEightInTheBlockItsRowStart
     // in): the player's position gets there in that block, not before.
     const std::vector<songtest::Block>& blocks = render->blocks;
     std::size_t firstAfterEnd = 0;
-    while (firstAfterEnd < blocks.size() && beforeShowEnd(blocks[firstAfterEnd].end.order, blocks[firstAfterEnd].end.row))
+    while (firstAfterEnd < blocks.size() &&
+           beforeShowEnd(blocks[firstAfterEnd].end.order, blocks[firstAfterEnd].end.row))
         ++firstAfterEnd;
     EXPECT_EQ(firstAfterEnd, std::size_t(frameOfRow(16, 48) / songtest::blockFrames));
 }

@@ -137,8 +137,8 @@ TEST_F(SongShape, NeverFallsSilentButWhereTheScoreRests)
                 const bool named = std::any_of(rests.begin(), rests.end(),
                                                [&](const Rest& r) { return runStart >= r.from && f <= r.to; });
                 const std::int64_t row = runStart / songtest::framesPerRow;
-                EXPECT_TRUE(named) << "silent for " << (f - runStart) * 1000 / songtest::outputRate
-                                   << " ms from order " << row / 64 << ", row " << row % 64;
+                EXPECT_TRUE(named) << "silent for " << (f - runStart) * 1000 / songtest::outputRate << " ms from order "
+                                   << row / 64 << ", row " << row % 64;
                 ++stretches;
             }
             runStart = -1;

@@ -40,10 +40,7 @@ const music::PatternCell& cellAt(const music::XmSong& song, int order, int row, 
     return p.cells[std::size_t(row * song.channelCount + channel)];
 }
 
-bool struck(const music::PatternCell& c)
-{
-    return c.note >= 1 && c.note <= 96;
-}
+bool struck(const music::PatternCell& c) { return c.note >= 1 && c.note <= 96; }
 
 TEST(EmbeddedSong, HasTheStructureTheShowIsTimedBy)
 {
@@ -79,8 +76,8 @@ TEST(EmbeddedSong, InstrumentsAreShortSamplesLoopedWhereTheySustain)
         const music::XmSample& s = *ins.samples[0];
         EXPECT_GT(s.length, 0);
         EXPECT_LE(s.length, 8192);
-        const bool oneShot = i + 1 == gensong::kickInstrument || i + 1 == gensong::snareInstrument ||
-                             i + 1 == gensong::hatInstrument;
+        const bool oneShot =
+            i + 1 == gensong::kickInstrument || i + 1 == gensong::snareInstrument || i + 1 == gensong::hatInstrument;
         EXPECT_EQ(s.loopKind, oneShot ? music::loopKind::none : music::loopKind::forward);
         // A looped sample rings for ever unless its envelope ends it or holds for a key-off.
         if (!oneShot) {
@@ -169,9 +166,9 @@ TEST(EmbeddedSong, NoPartRepeatsOnePhraseForSixteenBars)
                 longestEnd = bar;
             }
         }
-        EXPECT_LT(longest + phraseBars, 16) << part.name << ": the same phrase for " << longest + phraseBars
-                                            << " bars up to order " << firstOrder + longestEnd / 4 << ", bar "
-                                            << longestEnd % 4 + 1;
+        EXPECT_LT(longest + phraseBars, 16)
+            << part.name << ": the same phrase for " << longest + phraseBars << " bars up to order "
+            << firstOrder + longestEnd / 4 << ", bar " << longestEnd % 4 + 1;
     }
 }
 

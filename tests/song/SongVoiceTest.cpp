@@ -52,8 +52,8 @@ int largestStep(const songtest::Render& render, std::int64_t from, std::int64_t 
 {
     int step = 0;
     for (std::int64_t f = std::max<std::int64_t>(from, 1); f < to; ++f)
-        step = std::max({step, std::abs(render.left(f) - render.left(f - 1)),
-                         std::abs(render.right(f) - render.right(f - 1))});
+        step = std::max(
+            {step, std::abs(render.left(f) - render.left(f - 1)), std::abs(render.right(f) - render.right(f - 1))});
     return step;
 }
 
@@ -153,8 +153,8 @@ TEST(SongVoices, CrashAndOpenHatRingWithoutAFlutter)
         const char* name;
         xm::Cell cell;
     };
-    for (const Strike& strike : {Strike{"crash", firstCymbal(gensong::crashChannel)},
-                                 Strike{"open hat", firstCymbal(gensong::hatChannel)}}) {
+    for (const Strike& strike :
+         {Strike{"crash", firstCymbal(gensong::crashChannel)}, Strike{"open hat", firstCymbal(gensong::hatChannel)}}) {
         SCOPED_TRACE(strike.name);
         ASSERT_NE(strike.cell.instrument, 0);
         xm::Module alone = module;

@@ -62,7 +62,7 @@ TEST(TrackText, UnreadableTextIsRefused)
 {
     for (const char* text : {"H-4", "A-8", "A-4v65", "u16", "~8G0", "~8", "a-4", "A-4x",
                              ". . . . . . . . . . . . . . . . . |", // seventeen rows in one bar
-                             "| | | | ."}) {                       // past row 63
+                             "| | | | ."}) {                        // past row 63
         SCOPED_TRACE(text);
         Pattern p = gensong::blankPattern();
         std::string error;

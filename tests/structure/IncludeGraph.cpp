@@ -77,9 +77,9 @@ bool isPlatformBranch(std::string_view line)
     i = line.find_first_not_of(" \t", i + 1);
     if (i == std::string_view::npos || (line.substr(i, 2) != "if" && line.substr(i, 4) != "elif"))
         return false;
-    static constexpr std::string_view platformMacros[] = {"_WIN32",    "_WIN64",    "WIN32",       "__MINGW32__",
+    static constexpr std::string_view platformMacros[] = {"_WIN32",      "_WIN64",   "WIN32",          "__MINGW32__",
                                                           "__MINGW64__", "_MSC_VER", "__EMSCRIPTEN__", "__linux__",
-                                                          "__linux",   "__unix__",  "__APPLE__",   "__ANDROID__"};
+                                                          "__linux",     "__unix__", "__APPLE__",      "__ANDROID__"};
     const std::string_view directive = line.substr(i, line.find("//", i) - i);
     for (std::size_t start = 0; start < directive.size();) {
         if (!isIdentifierChar(directive[start])) {
@@ -133,7 +133,8 @@ std::vector<std::string> findUpwardIncludes(const std::vector<SourceFile>& files
     std::vector<std::string> found;
     for (const SourceFile& file : files) {
         const std::string_view folder = topFolder(file.path);
-        const auto rule = std::find_if(rules.begin(), rules.end(), [&](const FolderRule& r) { return r.folder == folder; });
+        const auto rule =
+            std::find_if(rules.begin(), rules.end(), [&](const FolderRule& r) { return r.folder == folder; });
         if (rule == rules.end())
             continue;
         for (const Include& include : file.includes) {

@@ -46,8 +46,11 @@ TEST(IncludeRules, AnIncludeBackUpOrSidewaysIsNamedWithItsLineAndTheRule)
         {"platform/Display.h", {}},
         {"tests/app/DemoTest.cpp", {{"show/OfflineShow.h", 1}}}, // no rule: not checked
     };
-    const std::vector<FolderRule> rules = {
-        {"platform", {}}, {"glext", {}}, {"music", {"platform"}}, {"texgen", {"glext"}}, {"app", {"platform", "glext"}}};
+    const std::vector<FolderRule> rules = {{"platform", {}},
+                                           {"glext", {}},
+                                           {"music", {"platform"}},
+                                           {"texgen", {"glext"}},
+                                           {"app", {"platform", "glext"}}};
     EXPECT_EQ(findUpwardIncludes(files, rules),
               (std::vector<std::string>{"app/Demo.cpp:4 includes scenes/Scene1.h (app may include platform, glext)",
                                         "texgen/Texture.cpp:7 includes music/Player.h (texgen may include glext)"}));
@@ -78,8 +81,8 @@ TEST(IncludeRules, ModulesThatIncludeEachOtherAreALoopADiamondIsNot)
         {"music/Row.h", {{"music/Tick.h", 3}, {"platform/Clock.h", 4}}},
         {"platform/Clock.h", {{"music/Row.h", 1}}},
     };
-    EXPECT_EQ(findModuleLoops(looped), (std::vector<std::string>{"music/Effects <-> music/Sequencer",
-                                                                 "music/Row <-> music/Tick"}));
+    EXPECT_EQ(findModuleLoops(looped),
+              (std::vector<std::string>{"music/Effects <-> music/Sequencer", "music/Row <-> music/Tick"}));
 }
 
 TEST(IncludeRules, IncludesResolveFromTheFileTheRootOrAnIncludeRoot)
@@ -123,22 +126,19 @@ TEST(PlatformBranches, DirectivesNamingAPlatformAreFoundOnlyOutsidePlatformAndEn
         {"  #  if defined(__x86_64__) && !defined(_WIN32)", true},
         {"#elif defined(__EMSCRIPTEN__)", true},
         {"#ifndef __linux__", true},
-        {"#if defined(__x86_64__)", false},        // the processor, not the platform
-        {"#if !defined(DUNES_NO_AVX)", false},     // a build choice
-        {"#if DUNES_WIN32_STYLE", false},          // a word merely containing one
-        {"#endif // _WIN32", false},               // closes, chooses nothing
-        {"#if X // not on _WIN32", false},         // in a comment
+        {"#if defined(__x86_64__)", false},    // the processor, not the platform
+        {"#if !defined(DUNES_NO_AVX)", false}, // a build choice
+        {"#if DUNES_WIN32_STYLE", false},      // a word merely containing one
+        {"#endif // _WIN32", false},           // closes, chooses nothing
+        {"#if X // not on _WIN32", false},     // in a comment
         {"// #ifdef _WIN32", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isPlatformBranch(c.line), c.platform) << c.line;
 
     const std::vector<SourceFile> files = {
-        {"music/Player.cpp", {}, {29, 31}},
-        {"platform/win32/Audio.cpp", {}, {3}},
-        {"show/main.cpp", {}, {23}},
-        {"show/web_main.cpp", {}, {5}},
-        {"tools/dunes/domain.cpp", {}, {7}},
+        {"music/Player.cpp", {}, {29, 31}}, {"platform/win32/Audio.cpp", {}, {3}}, {"show/main.cpp", {}, {23}},
+        {"show/web_main.cpp", {}, {5}},     {"tools/dunes/domain.cpp", {}, {7}},
     };
     EXPECT_EQ(findPlatformBranches(files),
               (std::vector<std::string>{"music/Player.cpp:29 branches on the platform (only platform/ may)",

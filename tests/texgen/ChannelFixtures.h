@@ -27,10 +27,7 @@ inline int valueAt(const texgen::Channel& channel, int x, int y)
 }
 
 // A busy, non-symmetric pattern: every pixel differs from its neighbours.
-inline int busyPattern(int x, int y)
-{
-    return (x * 7 + y * 13 + ((x * y) >> 3)) & 255;
-}
+inline int busyPattern(int x, int y) { return (x * 7 + y * 13 + ((x * y) >> 3)) & 255; }
 
 #include <string_view>
 #include <vector>
@@ -41,7 +38,10 @@ inline std::vector<std::uint8_t> hexBytes(std::string_view hex)
     std::vector<std::uint8_t> bytes;
     int pending = -1;
     for (char c : hex) {
-        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
         if (digit < 0)
             continue;
         if (pending < 0) {

@@ -27,10 +27,7 @@ Gradient makeGradient(std::initializer_list<GradientStop> stops)
 
 const Gradient blackToWhite = makeGradient({{0, 0, 0, 0, 0}, {255, 0, 255, 255, 255}});
 
-std::uint32_t grey(std::uint32_t v)
-{
-    return packRgb(v, v, v);
-}
+std::uint32_t grey(std::uint32_t v) { return packRgb(v, v, v); }
 
 struct LayerPlanes {
     std::unique_ptr<Channel> red = std::make_unique<Channel>();
@@ -128,8 +125,12 @@ TEST(FractalPlasma, MatchesIndependentlyComputedCells)
         std::array<float, 5> cells; // at indices 1, 128*256+128, 200*256+17, 65535, 12345
     };
     const Case cases[] = {
-        {245, 2, {0.5023168921470642f, 0.7848989963531494f, 0.6157187223434448f, 0.4962118864059448f, 0.5291746258735657f}},
-        {177, 20, {0.4592139720916748f, 0.9999899864196777f, 0.62046217918396f, 0.5711483359336853f, 0.4900834262371063f}},
+        {245,
+         2,
+         {0.5023168921470642f, 0.7848989963531494f, 0.6157187223434448f, 0.4962118864059448f, 0.5291746258735657f}},
+        {177,
+         20,
+         {0.4592139720916748f, 0.9999899864196777f, 0.62046217918396f, 0.5711483359336853f, 0.4900834262371063f}},
         {2, 10, {0.5252423286437988f, 0.0f, 0.6618866920471191f, 0.5056971907615662f, 0.14907385408878326f}},
     };
     const std::size_t indices[5] = {1, 128 * 256 + 128, 200 * 256 + 17, 65535, 12345};

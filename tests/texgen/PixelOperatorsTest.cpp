@@ -60,19 +60,32 @@ TEST(PixelOperatorTable, HoldsTheOperatorsInProgramOrder)
         bool rounds = false;
     };
     const Expected expected[] = {
-        {"edgeDarken", edgeDarken, 0, 255, true}, {"softBlur", softBlur, 0, 255, true},
-        {"rotate90", rotate90},                   {"rotate90Back", rotate90Back},
-        {"mirrorX", mirrorX},                     {"mirrorY", mirrorY},
-        {"scrollY", scrollY},                     {"scrollYBack", scrollYBack},
-        {"scrollX", scrollX},                     {"scrollXBack", scrollXBack},
-        {"pixelate", pixelate, 0, 7},             {"scatter", scatter},
-        {"brighten", brighten},                   {"darken", darken},
-        {"contrastUp", contrastUp},               {"contrastDown", contrastDown},
-        {"sharpen", sharpen, 0, 255, true},       {"invert", invert},
-        {"posterize", posterize, 0, 7},           {"blurX", blurX, 1},
-        {"blurY", blurY, 1},                      {"sineWarp", sineWarp},
-        {"emboss", emboss, 0, 255, true},         {"edgeShade", edgeShade, 0, 255, true},
-        {"edgeDetect", edgeDetect, 0, 255, true}, {"twirl", twirl},
+        {"edgeDarken", edgeDarken, 0, 255, true},
+        {"softBlur", softBlur, 0, 255, true},
+        {"rotate90", rotate90},
+        {"rotate90Back", rotate90Back},
+        {"mirrorX", mirrorX},
+        {"mirrorY", mirrorY},
+        {"scrollY", scrollY},
+        {"scrollYBack", scrollYBack},
+        {"scrollX", scrollX},
+        {"scrollXBack", scrollXBack},
+        {"pixelate", pixelate, 0, 7},
+        {"scatter", scatter},
+        {"brighten", brighten},
+        {"darken", darken},
+        {"contrastUp", contrastUp},
+        {"contrastDown", contrastDown},
+        {"sharpen", sharpen, 0, 255, true},
+        {"invert", invert},
+        {"posterize", posterize, 0, 7},
+        {"blurX", blurX, 1},
+        {"blurY", blurY, 1},
+        {"sineWarp", sineWarp},
+        {"emboss", emboss, 0, 255, true},
+        {"edgeShade", edgeShade, 0, 255, true},
+        {"edgeDetect", edgeDetect, 0, 255, true},
+        {"twirl", twirl},
         {"clearChannel", clearChannel},
     };
     ASSERT_EQ(pixelOperators.size(), std::size(expected));
@@ -270,9 +283,7 @@ TEST_F(PixelOperatorTest, BoxBlurWindowsReachFurtherBackForEvenLengths)
     const Case cases[] = {
         {blurX, 10, 96, 105, 25}, // window x-5 ... x+4
         {blurX, 5, 98, 102, 50},  // window x-2 ... x+2
-        {blurX, 1, 100, 100, 250},
-        {blurY, 10, 96, 105, 25},
-        {blurY, 4, 99, 102, 62},
+        {blurX, 1, 100, 100, 250}, {blurY, 10, 96, 105, 25}, {blurY, 4, 99, 102, 62},
     };
     for (const Case& c : cases) {
         const bool alongX = c.op == blurX;
@@ -325,7 +336,9 @@ TEST_F(PixelOperatorTest, SoftSampleMixesTheDiagonalNeighbours)
 
 TEST_F(PixelOperatorTest, WarpsWithoutDisplacementAverageTheUpperLeftNeighbour)
 {
-    const auto meanWithUpperLeft = [](int x, int y) { return (busyPattern(x, y) + busyPattern((x - 1) & 255, (y - 1) & 255)) / 2; };
+    const auto meanWithUpperLeft = [](int x, int y) {
+        return (busyPattern(x, y) + busyPattern((x - 1) & 255, (y - 1) & 255)) / 2;
+    };
 
     fillChannel(channel(), busyPattern);
     sineWarp(channel(), 0, scratch());

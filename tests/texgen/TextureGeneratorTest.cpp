@@ -14,15 +14,9 @@ using namespace texgen;
 
 namespace {
 
-std::uint32_t pixelAt(const RgbaBuffer& pixels, int x, int y)
-{
-    return pixels[std::size_t(pixelIndex(x, y))];
-}
+std::uint32_t pixelAt(const RgbaBuffer& pixels, int x, int y) { return pixels[std::size_t(pixelIndex(x, y))]; }
 
-std::uint32_t grey(std::uint32_t v)
-{
-    return packRgb(v, v, v);
-}
+std::uint32_t grey(std::uint32_t v) { return packRgb(v, v, v); }
 
 class GeneratorTest : public ::testing::Test {
 protected:
@@ -103,12 +97,12 @@ TEST_F(GeneratorTest, OperatorFlagsPickChannelsAndEnable)
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {"01 11 8F 01", 0x000000},          // bit 3 is ignored: all three
-        {"01 11 8C 01", packRgb(0, 255, 255)}, // red only
-        {"01 11 8A 01", packRgb(255, 0, 255)}, // green only
-        {"01 11 89 01", packRgb(255, 255, 0)}, // blue only
-        {"01 11 0F 01", packRgb(255, 255, 255)}, // not enabled
-        {"01 11 80 01", packRgb(255, 255, 255)}, // no channel
+        {"01 11 8F 01", 0x000000},                        // bit 3 is ignored: all three
+        {"01 11 8C 01", packRgb(0, 255, 255)},            // red only
+        {"01 11 8A 01", packRgb(255, 0, 255)},            // green only
+        {"01 11 89 01", packRgb(255, 255, 0)},            // blue only
+        {"01 11 0F 01", packRgb(255, 255, 255)},          // not enabled
+        {"01 11 80 01", packRgb(255, 255, 255)},          // no channel
         {"02 11 11 8C 8C 01 01", packRgb(255, 255, 255)}, // twice on red
     };
     for (const Case& c : cases) {
@@ -128,10 +122,10 @@ TEST_F(GeneratorTest, CombineStepsObeyTheirFlags)
     };
     const Case cases[] = {
         {"01 00 8F 01 01", packRgb(10, 20, 30)},
-        {"01 00 0F 01 01", 0},                     // not enabled: skipped
-        {"01 00 8A 02 01", packRgb(0, 40, 0)},     // green, two rounds
+        {"01 00 0F 01 01", 0},                 // not enabled: skipped
+        {"01 00 8A 02 01", packRgb(0, 40, 0)}, // green, two rounds
         {"02 00 00 8C 8C 01 03 01 01", packRgb(40, 0, 0)},
-        {"01 04 89 00 01", packRgb(0, 0, 30)},     // copy ignores its parameter
+        {"01 04 89 00 01", packRgb(0, 0, 30)}, // copy ignores its parameter
     };
     for (const Case& c : cases) {
         const RgbaBuffer& pixels = build(std::string(layers) + c.combine + " 00");
@@ -144,8 +138,7 @@ TEST_F(GeneratorTest, SmearMovesAllThreeChannelsWhateverItsChannelBits)
     // Layer 0: a checker of (200, 100, 50) and black with p0 = 128 (one-pixel
     // cells); layer 1 stays black, so every direction is 0 (along the row).
     // Smearing two samples mixes each pixel with its right-hand neighbour.
-    const RgbaBuffer& pixels =
-        build("01 00 05 80 02 00 00 00 00 00 FF 00 C8 64 32 00 01 05 80 02 01 00");
+    const RgbaBuffer& pixels = build("01 00 05 80 02 00 00 00 00 00 FF 00 C8 64 32 00 01 05 80 02 01 00");
     EXPECT_EQ(pixelAt(pixels, 0, 0), packRgb(99, 49, 24)); // (0 + 199) / 2, (0 + 99) / 2, (0 + 49) / 2
     EXPECT_EQ(pixelAt(pixels, 1, 0), packRgb(99, 49, 24));
     EXPECT_EQ(generator.layerPixels(0)[1], packRgb(199, 99, 49)); // the layer stage's own image is kept

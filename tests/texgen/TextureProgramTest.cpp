@@ -66,9 +66,9 @@ TEST(ReadProgram, AcceptsAndStopsAfterTheFinalList)
         {"00 00 00 00 00 00", 3}, // the zero tail some programs carry is not read
         {"01 00 03 96 02 00 00 FF FF FF FF 00 00 00 00 00 00 00", 18},
         {"01 05 00 01 02 03 04 05 06 07 02 00 00 00 00 00 FF 00 00 00 00 00 00 00", 24}, // kind 0: seven parameters
-        {"01 05 01 02 03 02 00 00 00 00 00 FF 00 00 00 00 00 00 00", 19},             // kind 1: two
-        {"01 05 02 09 02 00 00 00 00 00 FF 00 00 00 00 00 00 00", 18},                // kind 2: one
-        {"01 05 05 04 02 00 00 00 00 00 FF 00 00 00 00 00 00 00", 18},                // kind 5: one
+        {"01 05 01 02 03 02 00 00 00 00 00 FF 00 00 00 00 00 00 00", 19},                // kind 1: two
+        {"01 05 02 09 02 00 00 00 00 00 FF 00 00 00 00 00 00 00", 18},                   // kind 2: one
+        {"01 05 05 04 02 00 00 00 00 00 FF 00 00 00 00 00 00 00", 18},                   // kind 5: one
         {"00 02 00 06 8F 8F 02 00 05 50 00", 11},
         {"00 00 03 0A 12 13 8F 8F 8F 07 07 01", 12},
     };
@@ -149,12 +149,12 @@ TEST(EstimateBuildMicroseconds, WeighsEachStepByWhatItCosts)
         std::uint64_t times;
     };
     const Relation relations[] = {
-        {"00 00 01 01 8F 64", "00 00 01 01 8C 64", 3},    // three channels cost three times one
-        {"00 00 01 01 8C 64", "00 00 01 01 8C 01", 100},  // softBlur: p rounds
-        {"00 00 01 01 0F 64", "00 00 01 01 8C 01", 0},    // a disabled step costs nothing
-        {"00 00 01 15 8C FF", "00 00 01 15 8C 01", 1},    // sineWarp: one pass whatever p
-        {"00 01 06 8F 28 21 00", "00 01 06 8C 01 21 00", 120}, // stamp: per stamp and channel
-        {"00 01 05 80 64 01 00", "00 01 05 8F 64 01 00", 1},   // smear ignores the channel bits
+        {"00 00 01 01 8F 64", "00 00 01 01 8C 64", 3},          // three channels cost three times one
+        {"00 00 01 01 8C 64", "00 00 01 01 8C 01", 100},        // softBlur: p rounds
+        {"00 00 01 01 0F 64", "00 00 01 01 8C 01", 0},          // a disabled step costs nothing
+        {"00 00 01 15 8C FF", "00 00 01 15 8C 01", 1},          // sineWarp: one pass whatever p
+        {"00 01 06 8F 28 21 00", "00 01 06 8C 01 21 00", 120},  // stamp: per stamp and channel
+        {"00 01 05 80 64 01 00", "00 01 05 8F 64 01 00", 1},    // smear ignores the channel bits
         {"00 00 02 19 19 8F 8C 40 40", "00 00 01 19 8C 40", 4}, // steps add up
     };
     for (const Relation& r : relations)

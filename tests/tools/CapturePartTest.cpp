@@ -13,15 +13,12 @@ TEST(CapturePart, TakesKOfNOnly)
         long count;
     };
     const Case cases[] = {
-        {"0/1", true, 0, 1},         {"3/4", true, 3, 4},
-        {"99999/100000", true, 99999, 100000},
-        {"4/4", false, 0, 0},        // K counts from 0
-        {"0/0", false, 0, 0},        {"1/100001", false, 0, 0},
-        {"-1/4", false, 0, 0},       {"1/-4", false, 0, 0},
-        {"1 /4", false, 0, 0},       {"1/4 ", false, 0, 0},
-        {"1/4/5", false, 0, 0},      {"/4", false, 0, 0},
-        {"1/", false, 0, 0},         {"1", false, 0, 0},
-        {"0x1/4", false, 0, 0},      {"1/9999999999999", false, 0, 0},
+        {"0/1", true, 0, 1},    {"3/4", true, 3, 4},       {"99999/100000", true, 99999, 100000},
+        {"4/4", false, 0, 0}, // K counts from 0
+        {"0/0", false, 0, 0},   {"1/100001", false, 0, 0}, {"-1/4", false, 0, 0},
+        {"1/-4", false, 0, 0},  {"1 /4", false, 0, 0},     {"1/4 ", false, 0, 0},
+        {"1/4/5", false, 0, 0}, {"/4", false, 0, 0},       {"1/", false, 0, 0},
+        {"1", false, 0, 0},     {"0x1/4", false, 0, 0},    {"1/9999999999999", false, 0, 0},
         {"", false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -63,8 +60,16 @@ TEST(CapturePart, PartsTileTheWholeCapture)
 TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
 {
     for (const double fps : {60.0, 29.97, 1.0 / 3.0, 240.0}) {
-        const PartLabel label{.part = {3, 8}, .whole = {12, 7000}, .fps = fps, .width = 2560, .height = 1440,
-                              .ssaa = 2, .msaa = 4, .codec = "libx264", .preset = "veryfast", .crf = 0,
+        const PartLabel label{.part = {3, 8},
+                              .whole = {12, 7000},
+                              .fps = fps,
+                              .width = 2560,
+                              .height = 1440,
+                              .ssaa = 2,
+                              .msaa = 4,
+                              .codec = "libx264",
+                              .preset = "veryfast",
+                              .crf = 0,
                               .version = "1.0.0+git339"};
         PartLabel read;
         ASSERT_TRUE(readLabel(labelText(label), read)) << labelText(label);
@@ -77,23 +82,30 @@ TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
         EXPECT_EQ(read.height, 1440);
         EXPECT_TRUE(sameStream(read, label)) << describeDifference(read, label);
     }
-    const PartLabel archive{.part = {0, 2}, .whole = {0, 30}, .fps = 10, .width = 640, .height = 480,
-                            .codec = "ffv1", .preset = "-", .version = "1.0.0"};
+    const PartLabel archive{.part = {0, 2},
+                            .whole = {0, 30},
+                            .fps = 10,
+                            .width = 640,
+                            .height = 480,
+                            .codec = "ffv1",
+                            .preset = "-",
+                            .version = "1.0.0"};
     EXPECT_EQ(labelText(archive), "dunes capture part 0/2 of frames 0-30 at 10 fps, 640x480, ssaa 1, msaa 0, "
                                   "codec ffv1, preset -, crf -1, version 1.0.0");
     const std::string tail = ", ssaa 1, msaa 0, codec ffv1, preset -, crf -1, version 1.0.0";
-    for (const std::string& text : {std::string(), std::string("Lavf59.27.100"),
-                                   "dunes capture part 4/4 of frames 0-30 at 10 fps, 640x480" + tail,
-                                   "dunes capture part 0/4 of frames 30-30 at 10 fps, 640x480" + tail,
-                                   "dunes capture part 0/4 of frames 0-30 at -10 fps, 640x480" + tail,
-                                   "dunes capture part 0/4 of frames 0-30 at 10fps, 640x480" + tail,
-                                   "dunes capture part 0/4 of frames 0-30 at nan fps, 640x480" + tail,
-                                   "dunes capture part 0/4 of frames 0-30 at 10 fps" + tail,
-                                   "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x0" + tail,
-                                   "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480" + tail + " ",
-                                   // what parts said before they named their options
-                                   std::string("dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480"),
-                                   std::string("dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480, ssaa 1, msaa 0")}) {
+    for (const std::string& text :
+         {std::string(), std::string("Lavf59.27.100"),
+          "dunes capture part 4/4 of frames 0-30 at 10 fps, 640x480" + tail,
+          "dunes capture part 0/4 of frames 30-30 at 10 fps, 640x480" + tail,
+          "dunes capture part 0/4 of frames 0-30 at -10 fps, 640x480" + tail,
+          "dunes capture part 0/4 of frames 0-30 at 10fps, 640x480" + tail,
+          "dunes capture part 0/4 of frames 0-30 at nan fps, 640x480" + tail,
+          "dunes capture part 0/4 of frames 0-30 at 10 fps" + tail,
+          "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x0" + tail,
+          "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480" + tail + " ",
+          // what parts said before they named their options
+          std::string("dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480"),
+          std::string("dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480, ssaa 1, msaa 0")}) {
         PartLabel read;
         EXPECT_FALSE(readLabel(text, read)) << "'" << text << "'";
     }
@@ -103,8 +115,17 @@ TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
 // the refusal names the option.
 TEST(CapturePart, PartsOfOneStreamDifferInTheirPlaceOnly)
 {
-    const PartLabel base{.part = {0, 4}, .whole = {0, 30}, .fps = 10, .width = 640, .height = 480, .ssaa = 1,
-                         .msaa = 0, .codec = "libx264", .preset = "veryfast", .crf = 18, .version = "1.0.0+git5"};
+    const PartLabel base{.part = {0, 4},
+                         .whole = {0, 30},
+                         .fps = 10,
+                         .width = 640,
+                         .height = 480,
+                         .ssaa = 1,
+                         .msaa = 0,
+                         .codec = "libx264",
+                         .preset = "veryfast",
+                         .crf = 18,
+                         .version = "1.0.0+git5"};
     struct Case {
         void (*change)(PartLabel&);
         const char* difference;
@@ -112,7 +133,10 @@ TEST(CapturePart, PartsOfOneStreamDifferInTheirPlaceOnly)
     const Case cases[] = {
         {[](PartLabel& l) { l.part.index = 3; }, ""},
         {[](PartLabel& l) { l.part.count = 5; }, "5 parts, not 4"},
-        {[](PartLabel& l) { l.whole = {200, 210}; }, "frames 200-210, not 0-30"},
+        {[](PartLabel& l) {
+             l.whole = {200, 210};
+         },
+         "frames 200-210, not 0-30"},
         {[](PartLabel& l) { l.fps = 29.97; }, "--fps 29.969999999999999, not 10"},
         {[](PartLabel& l) { l.height = 482; }, "--size 640x482, not 640x480"},
         {[](PartLabel& l) { l.ssaa = 2; }, "--ssaa 2, not 1"},

@@ -20,10 +20,7 @@ std::vector<std::uint8_t> readFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string temporaryPath(const char* name)
-{
-    return ::testing::TempDir() + name;
-}
+std::string temporaryPath(const char* name) { return ::testing::TempDir() + name; }
 
 std::vector<std::uint8_t> gradientImage(int width, int height, int channels = 3)
 {

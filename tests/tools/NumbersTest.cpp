@@ -14,25 +14,12 @@ TEST(ParseDecimal, TakesPlainDecimalsInsideTheRangeOnly)
         double value;
     };
     const Case cases[] = {
-        {"30", true, 30.0},
-        {"0.25", true, 0.25},
-        {"14.", true, 14.0},
-        {".5", true, 0.5},
-        {"0007", true, 7.0},
-        {"3600", true, 3600.0},
-        {"3600.5", false, 0},  // above the range
-        {"0xAC44", false, 0},  // hexadecimal
-        {"1e3", false, 0},     // exponent
-        {"inf", false, 0},
-        {"nan", false, 0},
-        {"-1", false, 0},
-        {"+5", false, 0},
-        {" 5", false, 0},
-        {"5 ", false, 0},
-        {"1.2.3", false, 0},
-        {".", false, 0},
-        {"", false, 0},
-        {"1,5", false, 0},
+        {"30", true, 30.0},     {"0.25", true, 0.25}, {"14.", true, 14.0}, {".5", true, 0.5}, {"0007", true, 7.0},
+        {"3600", true, 3600.0}, {"3600.5", false, 0}, // above the range
+        {"0xAC44", false, 0},                         // hexadecimal
+        {"1e3", false, 0},                            // exponent
+        {"inf", false, 0},      {"nan", false, 0},    {"-1", false, 0},    {"+5", false, 0},  {" 5", false, 0},
+        {"5 ", false, 0},       {"1.2.3", false, 0},  {".", false, 0},     {"", false, 0},    {"1,5", false, 0},
     };
     for (const Case& c : cases) {
         double value = -1;

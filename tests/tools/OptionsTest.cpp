@@ -27,18 +27,32 @@ constexpr std::array<std::string_view, 3> presetNames = {"fast", "medium", "slow
 CommandLine readSample(std::vector<std::string> words, Sample& sample, std::size_t maxArguments = 1)
 {
     const Option options[] = {
-        {.name = "--fps", .valueName = "F", .help = "frames per second", .range = "1 to 240",
+        {.name = "--fps",
+         .valueName = "F",
+         .help = "frames per second",
+         .range = "1 to 240",
          .take = decimalIn(1.0, 240.0, sample.fps)},
-        {.name = "--rate", .valueName = "HZ", .help = "rate", .range = "8000 to 192000 Hz",
+        {.name = "--rate",
+         .valueName = "HZ",
+         .help = "rate",
+         .range = "8000 to 192000 Hz",
          .take = wholeIn(8000, 192000, sample.rate)},
         {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "where", .take = keepText(sample.out)},
         {.name = "--quiet", .shortName = 'q', .help = "says less", .take = setFlag(sample.quiet)},
-        {.name = "--preset", .valueName = "P", .help = "speed", .range = "one of fast, medium, slow",
+        {.name = "--preset",
+         .valueName = "P",
+         .help = "speed",
+         .range = "one of fast, medium, slow",
          .take = oneOf(presetNames, sample.preset)},
-        {.name = "--seconds", .valueName = "S", .help = "length", .range = "more than 0 and at most 10",
+        {.name = "--seconds",
+         .valueName = "S",
+         .help = "length",
+         .range = "more than 0 and at most 10",
          .take = decimalIn(0.0, 10.0, sample.seconds, true)},
     };
-    const CommandSyntax syntax{.command = "sample", .options = options, .argumentName = "IN",
+    const CommandSyntax syntax{.command = "sample",
+                               .options = options,
+                               .argumentName = "IN",
                                .maxArguments = maxArguments};
     words.insert(words.begin(), "sample");
     std::vector<char*> args;
@@ -61,13 +75,13 @@ TEST(ReadCommandLine, TakesBothFormsAndRefusesWhatItCannotRead)
         {{}, Outcome::run, ""},
         {{"--fps", "30", "-o", "a.png", "--quiet"}, Outcome::run, ""},
         {{"--fps=30", "--output=a.png", "-q"}, Outcome::run, ""},
-        {{"--output", "-"}, Outcome::run, ""},        // "-" is a value like any other
+        {{"--output", "-"}, Outcome::run, ""},            // "-" is a value like any other
         {{"--output=", "--fps", "30"}, Outcome::run, ""}, // an empty value is the command's to judge
         {{"--bogus"}, Outcome::refused, "unknown option '--bogus'"},
         {{"--bogus=5"}, Outcome::refused, "unknown option '--bogus'"},
         {{"-x"}, Outcome::refused, "unknown option '-x'"},
         {{"-o=a.png"}, Outcome::refused, "unknown option '-o=a.png'"}, // a short name takes the next word
-        {{"--fp", "30"}, Outcome::refused, "unknown option '--fp'"},    // no abbreviations
+        {{"--fp", "30"}, Outcome::refused, "unknown option '--fp'"},   // no abbreviations
         {{"--fps"}, Outcome::refused, "'--fps' needs a value"},
         {{"-q", "-o"}, Outcome::refused, "'-o' needs a value"},
         {{"--quiet=yes"}, Outcome::refused, "'--quiet' takes no value"},
@@ -80,7 +94,8 @@ TEST(ReadCommandLine, TakesBothFormsAndRefusesWhatItCannotRead)
         {{"--fps", "241"}, Outcome::refused, "--fps wants 1 to 240, not '241'"},
         {{"--fps="}, Outcome::refused, "--fps wants 1 to 240, not ''"},
         {{"--rate", "44100.0"}, Outcome::refused, "--rate wants 8000 to 192000 Hz, not '44100.0'"},
-        {{"--rate", "99999999999999999999"}, Outcome::refused,
+        {{"--rate", "99999999999999999999"},
+         Outcome::refused,
          "--rate wants 8000 to 192000 Hz, not '99999999999999999999'"},
         {{"--preset", "Fast"}, Outcome::refused, "--preset wants one of fast, medium, slow, not 'Fast'"},
         {{"--seconds", "0"}, Outcome::refused, "--seconds wants more than 0 and at most 10, not '0'"},
@@ -162,13 +177,22 @@ TEST(HelpText, ListsEveryOptionWithTheValuesItTakesAndItsDefault)
     double fps = 60.0;
     const char* out = nullptr;
     const Option options[] = {
-        {.name = "--fps", .valueName = "F", .help = "frames per second", .range = "1 to 240", .defaultText = "60",
+        {.name = "--fps",
+         .valueName = "F",
+         .help = "frames per second",
+         .range = "1 to 240",
+         .defaultText = "60",
          .take = decimalIn(1.0, 240.0, fps)},
-        {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the image\nor a folder",
+        {.name = "--output",
+         .shortName = 'o',
+         .valueName = "FILE",
+         .help = "the image\nor a folder",
          .take = keepText(out)},
     };
-    const CommandSyntax syntax{.command = "sample", .synopsis = "dunes sample -o FILE\ndunes sample --list",
-                               .description = "Does a sample.", .options = options};
+    const CommandSyntax syntax{.command = "sample",
+                               .synopsis = "dunes sample -o FILE\ndunes sample --list",
+                               .description = "Does a sample.",
+                               .options = options};
     EXPECT_EQ(helpText(syntax), "usage: dunes sample -o FILE\n"
                                 "       dunes sample --list\n"
                                 "\n"

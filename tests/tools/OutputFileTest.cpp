@@ -120,7 +120,7 @@ TEST_F(OutputFileTest, AFailureLeavesTheTargetAsItWasAndNothingBeside)
 TEST_F(OutputFileTest, AFileSizeLimitIsAnErrorThatNamesTheFileAndLeavesNothing)
 {
     put("long.wav", "kept", 0644);
-    rlimit before {};
+    rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
     OutputFile file;
     std::string error;
@@ -221,7 +221,7 @@ TEST_F(OutputFileTest, WritesThroughSymbolicLinksAndNeverReplacesThem)
         {"dangling", "l.wav", "nowhere.wav", "nowhere.wav", ""},
         {"dangling, into a folder", "deep.wav", "sub/inner.wav", "sub/inner.wav", ""},
         {"a chain", "first.wav", "second.wav", "real.csv", ""},
-        {"to a closed descriptor", "stdout.wav", "/proc/self/fd/987",  "", "cannot open '"},
+        {"to a closed descriptor", "stdout.wav", "/proc/self/fd/987", "", "cannot open '"},
         {"a loop", "loop.wav", "loop.wav", "", "cannot open '"},
     };
     put("real.csv", "old", 0644);
@@ -273,7 +273,8 @@ TEST_F(OutputFileTest, OutputsOfOneCommandMustNameDistinctFiles)
         {"/dev/null", "/dev/null", "/dev/null", ""},
         {"", nullptr, nullptr, "-o names no file: the path is empty"},
         {a.c_str(), nullptr, "", "--export-xm names no file: the path is empty"},
-        {a.c_str(), a.c_str(), nullptr, "--timeline names the same file as -o ('" + a + "'): each output needs its own"},
+        {a.c_str(), a.c_str(), nullptr,
+         "--timeline names the same file as -o ('" + a + "'): each output needs its own"},
         {a.c_str(), nullptr, sameA.c_str(), "--export-xm names the same file as -o ('" + sameA + "')"},
         {alias.c_str(), b.c_str(), a.c_str(), "--export-xm names the same file as -o ('" + a + "')"},
     };
@@ -312,9 +313,11 @@ TEST_F(OutputFileTest, NoOutputIsAnInputOrInsideAFolderOutput)
         {link.c_str(), nullptr, in.c_str(), "-o would overwrite the input '" + in + "'"},
         {hard.c_str(), nullptr, link.c_str(), "-o would overwrite the input '" + link + "'"},
         {inSt.c_str(), st.c_str(), nullptr,
-         "-o ('" + inSt + "') is inside the --stems folder '" + st + "', which is written whole: name a file outside it"},
+         "-o ('" + inSt + "') is inside the --stems folder '" + st +
+             "', which is written whole: name a file outside it"},
         {inSt.c_str(), stNoSlash.c_str(), nullptr, "-o ('" + inSt + "') is inside the --stems folder '" + st + "'"},
-        {inNewSt.c_str(), newSt.c_str(), nullptr, "-o ('" + inNewSt + "') is inside the --stems folder '" + newSt + "'"},
+        {inNewSt.c_str(), newSt.c_str(), nullptr,
+         "-o ('" + inNewSt + "') is inside the --stems folder '" + newSt + "'"},
         {out.c_str(), stNoSlash.c_str(), moduleInSt.c_str(), "the input '" + moduleInSt + "' is inside"},
     };
     for (const Case& c : cases) {
@@ -379,9 +382,8 @@ TEST_F(OutputFileTest, NothingIsLeftBehindWhateverSignalEndsTheWriter)
             OutputFolder frames;
             std::string error;
             if (!unnamed.open(folder + "song.wav", error) || !unnamed.write("RIFF", 4, error) ||
-                !named.open(folder + "video.mp4", error, OutputFile::Naming::named) ||
-                !named.write("ftyp", 4, error) || !named.flush(error) ||
-                !frames.open(folder + "frames/", nullptr, error) ||
+                !named.open(folder + "video.mp4", error, OutputFile::Naming::named) || !named.write("ftyp", 4, error) ||
+                !named.flush(error) || !frames.open(folder + "frames/", nullptr, error) ||
                 !frame.open(frames.pathOf("frame_000000.png"), error) || !frame.write("PNG", 3, error) ||
                 !frame.commit(error))
                 ::_exit(3);
@@ -408,10 +410,7 @@ TEST_F(OutputFileTest, NothingIsLeftBehindWhateverSignalEndsTheWriter)
 }
 
 // What the tests' folders own: frames, as a capture writes them.
-bool ownedFrame(std::string_view name)
-{
-    return name.starts_with("frame_");
-}
+bool ownedFrame(std::string_view name) { return name.starts_with("frame_"); }
 
 TEST_F(OutputFileTest, AFolderTakesItsNameWholeAtCommit)
 {
@@ -481,7 +480,8 @@ TEST_F(OutputFileTest, AFolderTakesItsNameWholeAtCommit)
     put("frames/b.txt", "", 0644);
     put("frames/c.txt", "", 0644);
     EXPECT_FALSE(frames.commit(error));
-    EXPECT_EQ(error, folder + "frames/ holds files dunes did not write: a.txt, b.txt, c.txt and 1 more; name a new folder");
+    EXPECT_EQ(error,
+              folder + "frames/ holds files dunes did not write: a.txt, b.txt, c.txt and 1 more; name a new folder");
     EXPECT_EQ(contents("frames/frame_000000.png"), "again");
     EXPECT_EQ(names(), std::vector<std::string>{"frames"});
 

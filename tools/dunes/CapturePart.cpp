@@ -92,9 +92,8 @@ std::string labelText(const PartLabel& label)
     return "dunes capture part " + std::to_string(label.part.index) + "/" + std::to_string(label.part.count) +
            " of frames " + std::to_string(label.whole.first) + "-" + std::to_string(label.whole.end) + " at " +
            rateText(label.fps) + " fps, " + std::to_string(label.width) + "x" + std::to_string(label.height) +
-           ", ssaa " + std::to_string(label.ssaa) + ", msaa " + std::to_string(label.msaa) + ", codec " +
-           label.codec + ", preset " + label.preset + ", crf " + std::to_string(label.crf) + ", version " +
-           label.version;
+           ", ssaa " + std::to_string(label.ssaa) + ", msaa " + std::to_string(label.msaa) + ", codec " + label.codec +
+           ", preset " + label.preset + ", crf " + std::to_string(label.crf) + ", version " + label.version;
 }
 
 bool readLabel(std::string_view text, PartLabel& label)

@@ -35,9 +35,9 @@ FrameSpan partFrames(FrameSpan whole, CapturePart part);
 // (and the same program) join.
 struct PartLabel {
     CapturePart part;
-    FrameSpan whole;     // the frames of the whole capture
+    FrameSpan whole; // the frames of the whole capture
     double fps = 0.0;
-    int width = 0;       // of the frames
+    int width = 0; // of the frames
     int height = 0;
     int ssaa = 1;        // drawn at ssaa x the size, averaged down
     int msaa = 0;        // samples per pixel

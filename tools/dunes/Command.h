@@ -8,8 +8,8 @@
 namespace dunes {
 
 struct DunesCommand {
-    std::string_view name;     // what follows `dunes`
-    std::string_view synopsis; // one line for `dunes --help`
+    std::string_view name;             // what follows `dunes`
+    std::string_view synopsis;         // one line for `dunes --help`
     int (*run)(std::span<char*> args); // args[0] is the command name; returns the exit status
 };
 

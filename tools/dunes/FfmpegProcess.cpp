@@ -1,7 +1,7 @@
 #include "tools/dunes/FfmpegProcess.h"
 
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,8 +58,7 @@ bool FfmpegProcess::start(const std::vector<std::string>& args, Input input, std
     stdout_ = std::tmpfile();
     int fds[2] = {-1, -1};
     if (messages_ == nullptr || stdout_ == nullptr ||
-        (input == Input::pipe ? ::pipe2(fds, O_CLOEXEC) : (fds[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC))) <
-            0) {
+        (input == Input::pipe ? ::pipe2(fds, O_CLOEXEC) : (fds[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC))) < 0) {
         error = "no pipe to " + program_ + ": " + std::strerror(errno);
         return false;
     }

@@ -15,7 +15,6 @@ namespace {
 // device or a huge file is refused in a moment, not after gigabytes.
 constexpr std::size_t maxModuleBytes = std::size_t(64) << 20;
 
-
 bool readModule(const char* path, std::vector<std::uint8_t>& bytes, std::string& error)
 {
     const bool standardInput = std::string_view(path) == "-";

@@ -198,15 +198,12 @@ std::optional<int> parseCommandLine(const CommandSyntax& syntax, std::span<char*
 {
     CommandLine line = readCommandLine(syntax, args);
     switch (line.outcome) {
-    case CommandLine::Outcome::help:
-        std::fputs(helpText(syntax).c_str(), stdout);
-        return 0;
+    case CommandLine::Outcome::help: std::fputs(helpText(syntax).c_str(), stdout); return 0;
     case CommandLine::Outcome::refused:
         if (line.complaint.starts_with("unknown option"))
             line.complaint += " ('dunes " + std::string(syntax.command) + " --help' lists them)";
         return usageError(syntax.command, line.complaint);
-    case CommandLine::Outcome::run:
-        break;
+    case CommandLine::Outcome::run: break;
     }
     setQuiet(line.quiet);
     files::nameInterruptedCommand("dunes " + std::string(syntax.command));

@@ -22,7 +22,7 @@ namespace dunes {
 
 struct Option {
     std::string_view name{};        // "--fps"
-    char shortName = 0;           // 'o' for "-o"; 0 for none
+    char shortName = 0;             // 'o' for "-o"; 0 for none
     std::string_view valueName{};   // "F" in the help; empty for an option that takes no value
     std::string_view help{};        // what it does; a '\n' continues on the next line
     std::string_view range{};       // the values it takes: "1 to 240"; said when one is refused
@@ -43,11 +43,11 @@ std::function<bool(const char*)> wholeIn(long low, long high, long& target);
 std::function<bool(const char*)> oneOf(std::span<const std::string_view> names, std::string_view& target);
 
 struct CommandSyntax {
-    std::string_view command{};       // "capture"
-    std::string_view synopsis{};      // the usage lines without "usage: ", one a line
-    std::string_view description{};   // what the command does, before the options
+    std::string_view command{};     // "capture"
+    std::string_view synopsis{};    // the usage lines without "usage: ", one a line
+    std::string_view description{}; // what the command does, before the options
     std::span<const Option> options{};
-    std::string_view argumentName{};  // "IN.xm"; empty when the command takes no arguments
+    std::string_view argumentName{}; // "IN.xm"; empty when the command takes no arguments
     std::size_t maxArguments = 0;
 };
 
@@ -55,9 +55,9 @@ struct CommandSyntax {
 struct CommandLine {
     enum class Outcome { run, help, refused };
     Outcome outcome = Outcome::run;
-    std::string complaint;                // for refused: one line, without the command's name
-    std::vector<const char*> arguments;   // what is not an option, in order
-    bool quiet = false;                   // -q or --quiet, which every command takes
+    std::string complaint;              // for refused: one line, without the command's name
+    std::vector<const char*> arguments; // what is not an option, in order
+    bool quiet = false;                 // -q or --quiet, which every command takes
 };
 
 // Reads args (args[0] is the command's name) through the table; every

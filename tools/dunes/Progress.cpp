@@ -33,7 +33,9 @@ void sayStatus(const char* format, ...)
 }
 
 Progress::Progress(std::int64_t total, const char* unit)
-    : total_(total > 0 ? total : 1), unit_(unit), enabled_(!quietRun && ::isatty(STDERR_FILENO) == 1),
+    : total_(total > 0 ? total : 1),
+      unit_(unit),
+      enabled_(!quietRun && ::isatty(STDERR_FILENO) == 1),
       started_(std::chrono::steady_clock::now())
 {
 }
@@ -69,8 +71,8 @@ void Progress::draw(std::int64_t done, double seconds)
     std::fprintf(stderr, "\r[%.*s%.*s] ", filled, "##############################", barWidth - filled,
                  "..............................");
     if (unit_ != nullptr)
-        std::fprintf(stderr, "%lld/%lld %s  %.1f/s", static_cast<long long>(done), static_cast<long long>(total_), unit_,
-                     seconds > 0.0 ? double(done) / seconds : 0.0);
+        std::fprintf(stderr, "%lld/%lld %s  %.1f/s", static_cast<long long>(done), static_cast<long long>(total_),
+                     unit_, seconds > 0.0 ? double(done) / seconds : 0.0);
     else
         std::fprintf(stderr, "%3d%%", int(fraction * 100.0));
     std::fprintf(stderr, "  %d:%02d left ", int(left) / 60, int(left) % 60);

@@ -34,16 +34,11 @@ KeyPress readEscape()
     if (sequence[0] != '[' && sequence[0] != 'O')
         return {};
     switch (sequence[1]) {
-    case 'A':
-        return {Key::up};
-    case 'B':
-        return {Key::down};
-    case 'C':
-        return {Key::right};
-    case 'D':
-        return {Key::left};
-    default:
-        return {};
+    case 'A': return {Key::up};
+    case 'B': return {Key::down};
+    case 'C': return {Key::right};
+    case 'D': return {Key::left};
+    default: return {};
     }
 }
 

@@ -6,10 +6,7 @@ namespace dunes {
 
 namespace {
 
-void append(std::vector<std::string>& args, std::initializer_list<std::string> more)
-{
-    args.insert(args.end(), more);
-}
+void append(std::vector<std::string>& args, std::initializer_list<std::string> more) { args.insert(args.end(), more); }
 
 void appendSound(std::vector<std::string>& args, Container container)
 {
@@ -22,18 +19,15 @@ void appendSound(std::vector<std::string>& args, Container container)
 void appendContainer(std::vector<std::string>& args, Container container, const std::string& out, bool seekable)
 {
     if (container == Container::mp4)
-        append(args, {"-movflags", seekable ? "+faststart" : "frag_keyframe+empty_moov+default_base_moof", "-f",
-                      "mp4", out});
+        append(args,
+               {"-movflags", seekable ? "+faststart" : "frag_keyframe+empty_moov+default_base_moof", "-f", "mp4", out});
     else
         append(args, {"-f", "matroska", out});
 }
 
 } // namespace
 
-std::string encoderOf(Container container)
-{
-    return container == Container::mp4 ? "libx264" : "ffv1";
-}
+std::string encoderOf(Container container) { return container == Container::mp4 ? "libx264" : "ffv1"; }
 
 std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoFormat& format, const std::string& wav,
                                          const std::string& comment, const std::string& out)
@@ -41,13 +35,15 @@ std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoF
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.17g", format.fps);
     const std::string size = std::to_string(format.width) + "x" + std::to_string(format.height);
-    std::vector<std::string> args = {ffmpeg,        "-hide_banner", "-loglevel",   "error",      "-y",
-                                     "-f",          "rawvideo",     "-pixel_format", "rgb24",    "-video_size",
-                                     size,          "-framerate",   rate,          "-i",         "-"};
+    std::vector<std::string> args = {ffmpeg,  "-hide_banner", "-loglevel", "error",
+                                     "-y",    "-f",           "rawvideo",  "-pixel_format",
+                                     "rgb24", "-video_size",  size,        "-framerate",
+                                     rate,    "-i",           "-"};
     if (!wav.empty())
         append(args, {"-i", wav, "-map", "0:v:0", "-map", "1:a:0"});
     if (format.container == Container::mp4) {
-        append(args, {"-c:v", encoderOf(format.container), "-preset", std::string(format.preset), "-crf", std::to_string(format.crf)});
+        append(args, {"-c:v", encoderOf(format.container), "-preset", std::string(format.preset), "-crf",
+                      std::to_string(format.crf)});
         // High, which every player decodes; lossless (CRF 0) needs x264's
         // High 4:4:4 Predictive, which it then picks itself.
         if (format.crf > 0)
@@ -74,9 +70,10 @@ std::vector<std::string> joinArguments(const std::string& ffmpeg, Container cont
     // The parts come from one encoder's settings: their headers are the
     // same, so their packets are copied as they are (no conversion to
     // headers within the stream).
-    std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "concat", "-safe",
-                                     "0", "-auto_convert", "0", "-i", concatList, "-i", wav, "-map", "0:v:0", "-map", "1:a:0",
-                                     "-c:v", "copy", "-map_metadata", "-1"};
+    std::vector<std::string> args = {ffmpeg,     "-hide_banner", "-loglevel", "error",         "-y",    "-f",
+                                     "concat",   "-safe",        "0",         "-auto_convert", "0",     "-i",
+                                     concatList, "-i",           wav,         "-map",          "0:v:0", "-map",
+                                     "1:a:0",    "-c:v",         "copy",      "-map_metadata", "-1"};
     appendSound(args, container);
     appendContainer(args, container, out, seekable);
     return args;

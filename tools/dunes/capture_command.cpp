@@ -65,7 +65,7 @@ namespace {
 constexpr std::string_view command = "capture";
 
 // x264's presets, fastest first.
-constexpr std::array<std::string_view, 10> presets = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+constexpr std::array<std::string_view, 10> presets = {"ultrafast", "superfast", "veryfast", "faster",   "fast",
                                                       "medium",    "slow",      "slower",   "veryslow", "placebo"};
 constexpr std::string_view defaultPreset = "veryfast";
 constexpr double defaultFps = 60.0;
@@ -95,10 +95,7 @@ constexpr int pipelineDepth = 3;
 enum class Target { Folder, Mp4, Mkv };
 
 // "K/N", as --part takes it.
-std::string partName(CapturePart part)
-{
-    return std::to_string(part.index) + "/" + std::to_string(part.count);
-}
+std::string partName(CapturePart part) { return std::to_string(part.index) + "/" + std::to_string(part.count); }
 
 bool endsWith(std::string_view text, std::string_view tail)
 {
@@ -111,9 +108,7 @@ bool endsWith(std::string_view text, std::string_view tail)
 class SoundtrackSink final : public music::BlockSink {
 public:
     SoundtrackSink(files::OutputFile& file, std::int64_t first, std::int64_t end)
-        : file_(file),
-          first_(first),
-          end_(end)
+        : file_(file), first_(first), end_(end)
     {
     }
     bool take(std::int64_t, const std::int16_t* frames, int frameCount, music::BlockPosition) override
@@ -123,8 +118,7 @@ public:
         at_ += frameCount;
         if (from >= to)
             return true;
-        return writeWavFrames(file_, frames + 2 * (from - (at_ - frameCount)), std::size_t(to - from), bytes_,
-                              error_);
+        return writeWavFrames(file_, frames + 2 * (from - (at_ - frameCount)), std::size_t(to - from), bytes_, error_);
     }
     const std::string& error() const { return error_; }
 
@@ -208,8 +202,7 @@ std::string besideVideo(const std::string& out, std::string_view suffix)
     if (seekableTarget(out))
         return out + std::string(suffix);
     const char* folder = std::getenv("TMPDIR");
-    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/dunes-capture" +
-           std::string(suffix);
+    return std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/dunes-capture" + std::string(suffix);
 }
 
 // The output as status lines name it.
@@ -241,49 +234,73 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
     const char* out = nullptr;
     bool fromGiven = false, toGiven = false;
     const Option options[] = {
-        {.name = "--output", .shortName = 'o', .valueName = "OUT",
+        {.name = "--output",
+         .shortName = 'o',
+         .valueName = "OUT",
          .help = "a folder (ending in '/') for numbered PNG frames and soundtrack.wav,\n"
                  "or a video: OUT.mp4 (H.264 and AAC) or OUT.mkv (FFV1 and FLAC), made by ffmpeg",
          .take = keepText(out)},
-        {.name = "--fps", .valueName = "F", .help = "frames per second", .range = "1 to 240", .defaultText = "60",
+        {.name = "--fps",
+         .valueName = "F",
+         .help = "frames per second",
+         .range = "1 to 240",
+         .defaultText = "60",
          .take = decimalIn(1.0, 240.0, request.fps)},
-        {.name = "--from", .valueName = "S", .help = "first second to record", .range = "seconds from 0 to 3600",
+        {.name = "--from",
+         .valueName = "S",
+         .help = "first second to record",
+         .range = "seconds from 0 to 3600",
          .defaultText = "0",
          .take = [&](const char* value) { return (fromGiven = decimalIn(0.0, 3600.0, request.from)(value)); }},
-        {.name = "--to", .valueName = "S", .help = "second to stop at", .range = "seconds from 0 to 3600",
+        {.name = "--to",
+         .valueName = "S",
+         .help = "second to stop at",
+         .range = "seconds from 0 to 3600",
          .defaultText = "the show's end, order 16, row 48",
          .take = [&](const char* value) { return (toGiven = decimalIn(0.0, 3600.0, request.to)(value)); }},
-        {.name = "--size", .valueName = "WxH",
+        {.name = "--size",
+         .valueName = "WxH",
          .help = "the frames' size; the show is drawn at that resolution, its 4:3 picture\n"
                  "centred between black bars (2560x1440: a 1920 x 1440 picture); even sides\n"
                  "for OUT.mp4, whose H.264 keeps its colour at half the resolution",
-         .range = "WxH, each from 1 to 16384 pixels", .defaultText = "640x480",
+         .range = "WxH, each from 1 to 16384 pixels",
+         .defaultText = "640x480",
          .take = [&request](const char* value) { return show::parsePixelSize(value, request.width, request.height); }},
-        {.name = "--ssaa", .valueName = "K",
+        {.name = "--ssaa",
+         .valueName = "K",
          .help = "supersampling: each frame drawn at K x the size and averaged down,\n"
                  "for clean edges where multisampling is slow (a software renderer)",
-         .range = "1 to 4", .defaultText = "1", .take = wholeIn(1, 4, request.ssaa)},
+         .range = "1 to 4",
+         .defaultText = "1",
+         .take = wholeIn(1, 4, request.ssaa)},
         {.name = "--for-upload",
          .help = "a video for sites: 2560x1440 (the picture 1920 x 1440), 60 fps, H.264 High\n"
                  "at CRF 18, BT.709, AAC at 48 kHz; --size, --fps and --crf override it",
          .take = setFlag(request.forUpload)},
-        {.name = "--preset", .valueName = "P",
+        {.name = "--preset",
+         .valueName = "P",
          .help = "the H.264 encoder's preset for OUT.mp4: slower presets make\n"
                  "smaller files and take longer; veryfast keeps pace with the drawing",
          .range = "one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow, placebo",
-         .defaultText = defaultPreset, .take = oneOf(presets, request.preset)},
-        {.name = "--crf", .valueName = "Q",
+         .defaultText = defaultPreset,
+         .take = oneOf(presets, request.preset)},
+        {.name = "--crf",
+         .valueName = "Q",
          .help = "the H.264 encoder's quality for OUT.mp4: lower is better and larger, 0 is lossless",
-         .range = "0 to 51", .defaultText = "18", .take = wholeIn(0, 51, request.crf)},
-        {.name = "--part", .valueName = "K/N",
+         .range = "0 to 51",
+         .defaultText = "18",
+         .take = wholeIn(0, 51, request.crf)},
+        {.name = "--part",
+         .valueName = "K/N",
          .help = "renders only part K of N (K from 0) of the capture the other options\n"
                  "describe: its frames, numbered as in the whole, into the folder OUT/\n"
                  "(part 0 adds the soundtrack), or a video without sound for --join",
          .range = "K/N with 0 <= K < N <= 100000",
-         .take = [&](const char* value) {
-             request.partText = value;
-             return parsePart(value, request.part);
-         }},
+         .take =
+             [&](const char* value) {
+                 request.partText = value;
+                 return parsePart(value, request.part);
+             }},
         {.name = "--force",
          .help = "with --part to a video: makes the part again even where OUT holds it\n"
                  "whole, made with the same options (such a part is otherwise kept)",
@@ -306,8 +323,8 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
     if (const std::optional<int> status = parseCommandLine(syntax, args, arguments))
         return status;
     if (!request.join && !arguments.empty())
-        return usageError(command, "unexpected argument '" + std::string(arguments.front()) +
-                                       "' (only --join takes parts)");
+        return usageError(command,
+                          "unexpected argument '" + std::string(arguments.front()) + "' (only --join takes parts)");
     if (out == nullptr)
         return usageError(command, "-o is required");
     request.out = out;
@@ -518,9 +535,7 @@ std::optional<int> readParts(const std::string& ffprobe, const std::vector<const
         PartVideo video;
         std::string error;
         switch (readPartVideo(ffprobe, path, video, error)) {
-        case PartReading::labelled:
-            parts.push_back(std::move(video));
-            break;
+        case PartReading::labelled: parts.push_back(std::move(video)); break;
         case PartReading::unlabelled:
             return usageError(command, "'" + std::string(path) + "' is not a part made by --part");
         case PartReading::unreadable:

@@ -47,19 +47,37 @@ struct FrameRequest {
 std::optional<int> readRequest(std::span<char*> args, FrameRequest& request)
 {
     const Option options[] = {
-        {.name = "--time", .valueName = "T", .help = "the moment, in seconds after the music starts",
-         .range = "seconds from 0 to 3600", .take = decimalIn(0.0, 3600.0, request.time)},
-        {.name = "--fps", .valueName = "F", .help = "frame rate of the frames leading up to T", .range = "1 to 1000",
-         .defaultText = "30", .take = decimalIn(1.0, 1000.0, request.fps)},
-        {.name = "--order", .valueName = "O", .help = "with --row: a fixed song position instead of the song's own",
-         .range = "a whole number from 0 to 255", .take = wholeIn(0, 255, request.order)},
-        {.name = "--row", .valueName = "R", .help = "the row of that position", .range = "a whole number from 0 to 255",
+        {.name = "--time",
+         .valueName = "T",
+         .help = "the moment, in seconds after the music starts",
+         .range = "seconds from 0 to 3600",
+         .take = decimalIn(0.0, 3600.0, request.time)},
+        {.name = "--fps",
+         .valueName = "F",
+         .help = "frame rate of the frames leading up to T",
+         .range = "1 to 1000",
+         .defaultText = "30",
+         .take = decimalIn(1.0, 1000.0, request.fps)},
+        {.name = "--order",
+         .valueName = "O",
+         .help = "with --row: a fixed song position instead of the song's own",
+         .range = "a whole number from 0 to 255",
+         .take = wholeIn(0, 255, request.order)},
+        {.name = "--row",
+         .valueName = "R",
+         .help = "the row of that position",
+         .range = "a whole number from 0 to 255",
          .take = wholeIn(0, 255, request.row)},
-        {.name = "--size", .valueName = "WxH",
+        {.name = "--size",
+         .valueName = "WxH",
          .help = "the image's size; the show is drawn at that resolution,\nits 4:3 picture centred between black bars",
-         .range = "WxH, each from 1 to 16384 pixels", .defaultText = "640x480",
+         .range = "WxH, each from 1 to 16384 pixels",
+         .defaultText = "640x480",
          .take = [&request](const char* value) { return show::parsePixelSize(value, request.width, request.height); }},
-        {.name = "--msaa", .valueName = "N", .help = "multisampling, N samples per pixel", .range = "0, 2, 4 or 8 samples",
+        {.name = "--msaa",
+         .valueName = "N",
+         .help = "multisampling, N samples per pixel",
+         .range = "0, 2, 4 or 8 samples",
          .defaultText = "0",
          .take =
              [&request](const char* value) {
@@ -69,12 +87,16 @@ std::optional<int> readRequest(std::span<char*> args, FrameRequest& request)
                  request.samples = n[0] - '0';
                  return true;
              }},
-        {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the image (.png or .ppm; - for PNG on standard output)",
+        {.name = "--output",
+         .shortName = 'o',
+         .valueName = "FILE",
+         .help = "the image (.png or .ppm; - for PNG on standard output)",
          .take = keepText(request.output)},
     };
     const CommandSyntax syntax{.command = command,
-                               .synopsis = "dunes frame --time T [--fps F] [--order O --row R] [--size WxH] [--msaa N]\n"
-                                           "            -o OUT.png|OUT.ppm",
+                               .synopsis =
+                                   "dunes frame --time T [--fps F] [--order O --row R] [--size WxH] [--msaa N]\n"
+                                   "            -o OUT.png|OUT.ppm",
                                .description = "Renders what the show displays T seconds after its music starts.",
                                .options = options};
     std::vector<const char*> arguments;

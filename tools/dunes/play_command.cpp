@@ -48,8 +48,8 @@ struct PlayRequest {
 // What the status line tells of a song beyond what the player reports.
 struct SongFacts {
     std::string title;
-    std::int64_t totalFrames = 0;           // once through in whole blocks, as dunes song renders it
-    std::vector<std::int64_t> orderStarts;  // frame each order is first heard at; -1 when never
+    std::int64_t totalFrames = 0;          // once through in whole blocks, as dunes song renders it
+    std::vector<std::int64_t> orderStarts; // frame each order is first heard at; -1 when never
     std::vector<int> orderPatterns;
 };
 
@@ -70,8 +70,8 @@ std::string titleOf(const std::vector<std::uint8_t>& blob, const std::string& na
 }
 
 // The song's facts; false with error's reason when the loader refuses it.
-bool readFacts(const std::vector<std::uint8_t>& blob, const std::string& name, music::LoadMode mode,
-               SongFacts& facts, music::LoadError& error)
+bool readFacts(const std::vector<std::uint8_t>& blob, const std::string& name, music::LoadMode mode, SongFacts& facts,
+               music::LoadError& error)
 {
     const std::int64_t frames = music::songLengthFrames(blob.data(), rate, maxSongFrames, &error, mode);
     if (frames < 0)
@@ -118,8 +118,7 @@ struct PlayState {
     std::int64_t songFrame = 0;
 };
 
-void drawStatus(const RawTerminal& terminal, music::MusicPlayer& player, const SongFacts& facts,
-                const PlayState& state)
+void drawStatus(const RawTerminal& terminal, music::MusicPlayer& player, const SongFacts& facts, const PlayState& state)
 {
     const int order = player.currentOrder();
     std::array<std::uint8_t, music::voiceCount> levels{};
@@ -130,9 +129,8 @@ void drawStatus(const RawTerminal& terminal, music::MusicPlayer& player, const S
     const int pattern = order < int(facts.orderPatterns.size()) ? facts.orderPatterns[std::size_t(order)] : 0;
     char head[160];
     std::snprintf(head, sizeof head, "%s %s  order %d/%d  pattern %d  row %02d  %s / %s  volume %d%%  ",
-                  state.paused ? "||" : "> ", facts.title.c_str(), order, int(facts.orderPatterns.size()) - 1,
-                  pattern, player.currentRow(), clock(state.songFrame).c_str(), clock(facts.totalFrames).c_str(),
-                  state.volume);
+                  state.paused ? "||" : "> ", facts.title.c_str(), order, int(facts.orderPatterns.size()) - 1, pattern,
+                  player.currentRow(), clock(state.songFrame).c_str(), clock(facts.totalFrames).c_str(), state.volume);
     std::string line = std::string(head) + "[" + meter + "]";
     line.resize(std::min(line.size(), std::size_t(std::max(1, terminal.columns() - 1))));
     std::printf("\r%s\x1b[K", line.c_str());
@@ -142,8 +140,8 @@ void drawStatus(const RawTerminal& terminal, music::MusicPlayer& player, const S
 enum class Next { following, previous, quit };
 
 // Plays one song until it ends (unless looping) or the listener moves on.
-Next playSong(music::MusicPlayer& player, const SongFacts& facts, const PlayRequest& request,
-              RawTerminal* terminal, PlayState& state)
+Next playSong(music::MusicPlayer& player, const SongFacts& facts, const PlayRequest& request, RawTerminal* terminal,
+              PlayState& state)
 {
     std::int64_t base = 0;
     std::uint64_t playedAtBase = player.output().playedFrames();
@@ -158,23 +156,20 @@ Next playSong(music::MusicPlayer& player, const SongFacts& facts, const PlayRequ
             state.paused = !state.paused;
             player.hold(state.paused);
         } else if (press.key == Key::left || press.key == Key::right) {
-            const int order = std::clamp(player.currentOrder() + (press.key == Key::right ? 1 : -1), 0,
-                                         player.songLength() - 1);
+            const int order =
+                std::clamp(player.currentOrder() + (press.key == Key::right ? 1 : -1), 0, player.songLength() - 1);
             if (player.jumpToOrder(order)) {
                 base = facts.orderStarts[std::size_t(order)] >= 0 ? facts.orderStarts[std::size_t(order)]
-                                                                   : state.songFrame;
+                                                                  : state.songFrame;
                 playedAtBase = played;
                 state.songFrame = base;
             }
         } else if (press.key == Key::character) {
             switch (press.character) {
             case 'q':
-            case 'Q':
-                return Next::quit;
-            case 'n':
-                return Next::following;
-            case 'p':
-                return Next::previous;
+            case 'Q': return Next::quit;
+            case 'n': return Next::following;
+            case 'p': return Next::previous;
             case '+':
             case '=':
                 state.volume = std::min(100, state.volume + volumeStep);
@@ -185,8 +180,7 @@ Next playSong(music::MusicPlayer& player, const SongFacts& facts, const PlayRequ
                 state.volume = std::max(0, state.volume - volumeStep);
                 player.setGain(float(state.volume) / 100);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         if (!request.loop && !state.paused && state.songFrame >= facts.totalFrames)
@@ -200,9 +194,11 @@ Next playSong(music::MusicPlayer& player, const SongFacts& facts, const PlayRequ
 std::optional<int> readRequest(std::span<char*> args, PlayRequest& request)
 {
     const Option options[] = {
-        {.name = "--loop", .help = "plays each module on and on, as its order list loops, until n or q",
+        {.name = "--loop",
+         .help = "plays each module on and on, as its order list loops, until n or q",
          .take = setFlag(request.loop)},
-        {.name = "--strict", .help = "refuses a module cut short instead of playing what it holds",
+        {.name = "--strict",
+         .help = "refuses a module cut short instead of playing what it holds",
          .take = setFlag(request.strict)},
     };
     const CommandSyntax syntax{
@@ -223,8 +219,7 @@ std::optional<int> readRequest(std::span<char*> args, PlayRequest& request)
         return status;
     if (arguments.empty())
         return usageError(command, "no module to play: give one or more FILE");
-    if (std::count_if(arguments.begin(), arguments.end(), [](const char* a) { return std::string_view(a) == "-"; }) >
-        1)
+    if (std::count_if(arguments.begin(), arguments.end(), [](const char* a) { return std::string_view(a) == "-"; }) > 1)
         return usageError(command, "standard input ('-') can be read once only");
     request.files = arguments;
     return std::nullopt;

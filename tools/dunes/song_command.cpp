@@ -54,10 +54,7 @@ constexpr double maxSeconds = 4 * 60 * 60;
 class FileSink : public music::BlockSink {
 public:
     FileSink(files::OutputFile& wav, files::OutputFile* timeline, int rate, std::int64_t totalSeconds)
-        : wav_(wav),
-          timeline_(timeline),
-          rate_(rate),
-          progress_(totalSeconds, "s of audio")
+        : wav_(wav), timeline_(timeline), rate_(rate), progress_(totalSeconds, "s of audio")
     {
     }
     bool take(std::int64_t index, const std::int16_t* frames, int frameCount, music::BlockPosition position) override
@@ -107,7 +104,8 @@ int measureSong(const std::vector<std::uint8_t>& blob, const char* name, int rat
     music::LoadError loadError;
     const double start = processorSeconds();
     if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError, mode))
-        return failure(command, std::string(name) + ": " + (loadError.reason[0] ? loadError.reason : "the rendering failed"));
+        return failure(command,
+                       std::string(name) + ": " + (loadError.reason[0] ? loadError.reason : "the rendering failed"));
     const double ours = processorSeconds() - start;
     const double audio = double(blocks * blockLength) / rate;
     std::printf("%s: %.1f s of audio at %d Hz\n", name, audio, rate);
@@ -139,34 +137,49 @@ bool ownedByStems(std::string_view name)
 std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
 {
     const Option options[] = {
-        {.name = "--output", .shortName = 'o', .valueName = "FILE", .help = "the WAV file (- for standard output)",
+        {.name = "--output",
+         .shortName = 'o',
+         .valueName = "FILE",
+         .help = "the WAV file (- for standard output)",
          .take = keepText(request.wavPath)},
-        {.name = "--timeline", .valueName = "FILE",
+        {.name = "--timeline",
+         .valueName = "FILE",
          .help = "the song position at the end of every 20 ms block, as CSV block,order,row\n(- for standard output)",
          .take = keepText(request.timelinePath)},
-        {.name = "--seconds", .valueName = "S", .help = "length to render",
+        {.name = "--seconds",
+         .valueName = "S",
+         .help = "length to render",
          .range = "seconds, more than 0 and at most 14400",
          .defaultText = "once through the order list, at most 20 minutes",
          .take = decimalIn(0, maxSeconds, request.seconds, true)},
-        {.name = "--rate", .valueName = "HZ", .help = "output rate", .range = "8000 to 192000 Hz",
-         .defaultText = defaultRateText.data(), .take = wholeIn(8000, 192000, request.rate)},
-        {.name = "--export-xm", .valueName = "FILE",
+        {.name = "--rate",
+         .valueName = "HZ",
+         .help = "output rate",
+         .range = "8000 to 192000 Hz",
+         .defaultText = defaultRateText.data(),
+         .take = wholeIn(8000, 192000, request.rate)},
+        {.name = "--export-xm",
+         .valueName = "FILE",
          .help = "writes the module being rendered (the embedded one without IN.xm; - for standard output)",
          .take = keepText(request.exportPath)},
-        {.name = "--stems", .valueName = "DIR",
+        {.name = "--stems",
+         .valueName = "DIR",
          .help = "writes one WAV per channel into DIR (channel01.wav, ...): each channel alone, as it sounds in\n"
                  "the mix, which is their sum (to within a unit per channel)",
          .take = keepText(request.stemsPath)},
-        {.name = "--measure", .help = "writes nothing: renders the same length and tells the processor time it took",
+        {.name = "--measure",
+         .help = "writes nothing: renders the same length and tells the processor time it took",
          .take = setFlag(request.measure)},
-        {.name = "--strict", .help = "refuses a module cut short instead of playing what it holds",
+        {.name = "--strict",
+         .help = "refuses a module cut short instead of playing what it holds",
          .take = setFlag(request.strict)},
     };
     const CommandSyntax syntax{
         .command = command,
-        .synopsis = "dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]\n"
-                    "           [--stems DIR] [--strict]\n"
-                    "dunes song [IN.xm] --measure [--seconds S] [--rate HZ] [--strict]",
+        .synopsis =
+            "dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]\n"
+            "           [--stems DIR] [--strict]\n"
+            "dunes song [IN.xm] --measure [--seconds S] [--rate HZ] [--strict]",
         .description =
             "Renders the embedded song (or IN.xm; - reads it from standard input) to 16-bit stereo WAV through\n"
             "the player's own mixing path.\n"
@@ -253,10 +266,10 @@ int renderToFiles(const std::vector<std::uint8_t>& blob, const char* name, int r
     FileSink sink(wav, timeline, rate, (blocks * blockLength + rate - 1) / rate);
     music::LoadError loadError;
     if (!music::renderSong(blob.data(), rate, blocks, sink, &loadError, mode, solo))
-        return failure(command, !sink.error.empty() ? sink.error
-                                                    : std::string(name) + ": " +
-                                                          (loadError.reason[0] ? loadError.reason
-                                                                               : "the rendering failed"));
+        return failure(command, !sink.error.empty()
+                                    ? sink.error
+                                    : std::string(name) + ": " +
+                                          (loadError.reason[0] ? loadError.reason : "the rendering failed"));
     return 0;
 }
 
@@ -301,8 +314,8 @@ int runSong(std::span<char*> args)
         if (request.measure)
             return measureSong(blob, name, rate, blocks, blockLength, mode);
         if (request.wavPath) {
-            if (const int status = renderToFiles(blob, name, rate, blocks, mode, wav,
-                                                 request.timelinePath ? &timeline : nullptr);
+            if (const int status =
+                    renderToFiles(blob, name, rate, blocks, mode, wav, request.timelinePath ? &timeline : nullptr);
                 status != 0)
                 return status;
         }
@@ -335,8 +348,8 @@ int runSong(std::span<char*> args)
     return 0;
 }
 
-const bool registered = registerDunesCommand(
-    {"song", "renders the song (or an XM file) to WAV, with its block timeline", runSong});
+const bool registered =
+    registerDunesCommand({"song", "renders the song (or an XM file) to WAV, with its block timeline", runSong});
 
 } // namespace
 

@@ -22,17 +22,17 @@
 
 namespace dunes {
 
-using scenes::SceneProgram;
 using scenes::findSceneProgram;
+using scenes::SceneProgram;
 using scenes::scenePrograms;
-using texgen::BuildProgress;
-using texgen::ProgramFault;
-using texgen::RgbaBuffer;
-using texgen::TextureGenerator;
 using texgen::allStages;
+using texgen::BuildProgress;
 using texgen::estimateBuildMicroseconds;
 using texgen::imageSide;
 using texgen::layerStage;
+using texgen::ProgramFault;
+using texgen::RgbaBuffer;
+using texgen::TextureGenerator;
 
 namespace {
 
@@ -125,25 +125,38 @@ struct TextureRequest {
 std::optional<int> readRequest(std::span<char*> args, TextureRequest& request)
 {
     const Option options[] = {
-        {.name = "--hex", .valueName = "HEX", .help = "the program as hexadecimal digits (spaces allowed)",
+        {.name = "--hex",
+         .valueName = "HEX",
+         .help = "the program as hexadecimal digits (spaces allowed)",
          .take = keepText(request.hex)},
-        {.name = "--name", .valueName = "NAME", .help = "one of the scenes' programs (see --list)",
+        {.name = "--name",
+         .valueName = "NAME",
+         .help = "one of the scenes' programs (see --list)",
          .take = keepText(request.name)},
-        {.name = "--layer", .valueName = "N", .help = "write layer N as the layer stage leaves it, not the final image",
-         .range = "a layer number from 0 to 5", .take = wholeIn(0, 5, request.layer)},
-        {.name = "--time-limit", .valueName = "S", .help = "refuse a program estimated to take longer than S seconds",
-         .range = "seconds, more than 0 and at most 3600", .defaultText = "5",
+        {.name = "--layer",
+         .valueName = "N",
+         .help = "write layer N as the layer stage leaves it, not the final image",
+         .range = "a layer number from 0 to 5",
+         .take = wholeIn(0, 5, request.layer)},
+        {.name = "--time-limit",
+         .valueName = "S",
+         .help = "refuse a program estimated to take longer than S seconds",
+         .range = "seconds, more than 0 and at most 3600",
+         .defaultText = "5",
          .take = decimalIn(0.0, maxTimeLimitSeconds, request.timeLimitSeconds, true)},
-        {.name = "--output", .shortName = 'o', .valueName = "FILE",
-         .help = "output; the format follows the extension, .png or .ppm (- for PNG on standard output)", .take = keepText(request.output)},
+        {.name = "--output",
+         .shortName = 'o',
+         .valueName = "FILE",
+         .help = "output; the format follows the extension, .png or .ppm (- for PNG on standard output)",
+         .take = keepText(request.output)},
         {.name = "--list", .help = "print the names of the scenes' programs", .take = setFlag(request.list)},
     };
-    const CommandSyntax syntax{
-        .command = command,
-        .synopsis = "dunes texture (--hex HEX | --name NAME) [--layer N] [--time-limit S] -o OUT.png|OUT.ppm\n"
-                    "dunes texture --list",
-        .description = "Builds a texture program and writes its 256 x 256 image as RGB.",
-        .options = options};
+    const CommandSyntax
+        syntax{.command = command,
+               .synopsis = "dunes texture (--hex HEX | --name NAME) [--layer N] [--time-limit S] -o OUT.png|OUT.ppm\n"
+                           "dunes texture --list",
+               .description = "Builds a texture program and writes its 256 x 256 image as RGB.",
+               .options = options};
     std::vector<const char*> arguments;
     if (const std::optional<int> status = parseCommandLine(syntax, args, arguments))
         return status;
@@ -171,8 +184,8 @@ std::optional<int> programBytes(const TextureRequest& request, std::vector<std::
     if (request.name != nullptr) {
         const SceneProgram* found = findSceneProgram(request.name);
         if (found == nullptr)
-            return usageError(command, "no scene program called '" + std::string(request.name) +
-                                           "' (see dunes texture --list)");
+            return usageError(command,
+                              "no scene program called '" + std::string(request.name) + "' (see dunes texture --list)");
         program.assign(found->bytes.begin(), found->bytes.end());
         return std::nullopt;
     }
@@ -243,8 +256,8 @@ int run(std::span<char*> args)
     return buildAndWrite(*generator, estimate, request.layer, file);
 }
 
-const bool registered = registerDunesCommand(
-    {"texture", "builds a texture program and writes its image (.png or .ppm)", run});
+const bool registered =
+    registerDunesCommand({"texture", "builds a texture program and writes its image (.png or .ppm)", run});
 
 } // namespace
 

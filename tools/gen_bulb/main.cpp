@@ -21,10 +21,7 @@ using genfont::writeGreyPng;
 
 namespace {
 
-std::string rowLabel(int row)
-{
-    return "row " + std::to_string(row);
-}
+std::string rowLabel(int row) { return "row " + std::to_string(row); }
 
 int usage()
 {

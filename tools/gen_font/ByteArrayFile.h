@@ -14,7 +14,7 @@ struct ByteArrayFile {
     std::string sizeExpression; // written into the type, e.g. "32 * 1280"
     std::string description;    // comment lines (without "//") on origin and layout
     int bytesPerLine = 32;
-    int linesPerBlock = 0;      // > 0 puts a blank line and a label before each block
+    int linesPerBlock = 0; // > 0 puts a blank line and a label before each block
     std::string (*blockLabel)(int block) = nullptr;
 };
 

@@ -279,9 +279,13 @@ constexpr std::array<GlyphDrawer, glyphCount> glyphDrawers = {
         p.line({{right, xHeight}, {right, baseline}});
     },
     // v
-    +[](Pen& p) { p.line({{left - 0.3, xHeight}, {centre, baseline}, {right + 0.3, xHeight}}); },
+    +[](Pen& p) {
+        p.line({{left - 0.3, xHeight}, {centre, baseline}, {right + 0.3, xHeight}});
+    },
     // w
-    +[](Pen& p) { p.line({{4.2, xHeight}, {10.1, baseline}, {16.0, xHeight + 1.0}, {21.9, baseline}, {27.8, xHeight}}); },
+    +[](Pen& p) {
+        p.line({{4.2, xHeight}, {10.1, baseline}, {16.0, xHeight + 1.0}, {21.9, baseline}, {27.8, xHeight}});
+    },
     // x
     +[](Pen& p) {
         p.line({{left, xHeight}, {right, baseline}});
@@ -299,7 +303,9 @@ constexpr std::array<GlyphDrawer, glyphCount> glyphDrawers = {
     // 0: an upright stadium, taller than o
     +[](Pen& p) { p.stadium(digitLeft, ascender, digitRight, baseline); },
     // 1: stem with a flag
-    +[](Pen& p) { p.line({{centre - 5.0, ascender + 4.5}, {centre + 1.5, ascender}, {centre + 1.5, baseline}}); },
+    +[](Pen& p) {
+        p.line({{centre - 5.0, ascender + 4.5}, {centre + 1.5, ascender}, {centre + 1.5, baseline}});
+    },
     // 2
     +[](Pen& p) {
         constexpr double radius = (digitRight - digitLeft) / 2.0;
@@ -357,7 +363,9 @@ constexpr std::array<GlyphDrawer, glyphCount> glyphDrawers = {
         p.stroke(path);
     },
     // 7
-    +[](Pen& p) { p.line({{digitLeft, ascender}, {digitRight, ascender}, {centre - 2.5, baseline}}); },
+    +[](Pen& p) {
+        p.line({{digitLeft, ascender}, {digitRight, ascender}, {centre - 2.5, baseline}});
+    },
     // 8: a smaller loop on a larger one
     +[](Pen& p) {
         constexpr double join = 12.9;

@@ -6,7 +6,10 @@
 namespace genfont {
 
 StrokeCanvas::StrokeCanvas(int width, int height, int samplesPerSide, double scale)
-    : width(width), height(height), samplesPerSide(samplesPerSide), scale(scale),
+    : width(width),
+      height(height),
+      samplesPerSide(samplesPerSide),
+      scale(scale),
       covered(std::size_t(width) * std::size_t(height) * std::size_t(samplesPerSide * samplesPerSide), 0)
 {
 }

@@ -43,15 +43,9 @@ double reduceForSine(double degrees)
 
 } // namespace
 
-double sineDegrees(double degrees)
-{
-    return sineSeries(reduceForSine(degrees) * (pi / 180.0));
-}
+double sineDegrees(double degrees) { return sineSeries(reduceForSine(degrees) * (pi / 180.0)); }
 
-double cosineDegrees(double degrees)
-{
-    return sineDegrees(degrees + 90.0);
-}
+double cosineDegrees(double degrees) { return sineDegrees(degrees + 90.0); }
 
 StrokePath& StrokePath::moveTo(double x, double y)
 {

@@ -28,9 +28,9 @@ std::vector<std::uint8_t> packIco(std::span<const IcoImage> images)
             return {};
         ico.push_back(std::uint8_t(image.side & 0xFF)); // 256 is written as 0
         ico.push_back(std::uint8_t(image.side & 0xFF));
-        ico.push_back(0);           // no palette
-        ico.push_back(0);           // reserved
-        putLittleEndian(ico, 1, 2); // colour planes
+        ico.push_back(0);            // no palette
+        ico.push_back(0);            // reserved
+        putLittleEndian(ico, 1, 2);  // colour planes
         putLittleEndian(ico, 32, 2); // bits per pixel
         putLittleEndian(ico, std::uint32_t(image.png.size()), 4);
         putLittleEndian(ico, offset, 4);

@@ -9,8 +9,8 @@
 namespace genicon {
 
 struct IcoImage {
-    int side = 0;                    // square, 1 to 256 pixels
-    std::vector<std::uint8_t> png;   // a whole PNG file of side x side RGBA pixels
+    int side = 0;                  // square, 1 to 256 pixels
+    std::vector<std::uint8_t> png; // a whole PNG file of side x side RGBA pixels
 };
 
 // The .ico file's bytes; empty when there is no image, more than 255, or

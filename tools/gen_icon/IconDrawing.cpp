@@ -12,8 +12,8 @@ namespace genicon {
 
 namespace {
 
-using texgen::RgbaBuffer;
 using texgen::imageSide;
+using texgen::RgbaBuffer;
 
 // The drawing is laid out on a 256-unit square, whatever the icon's size.
 constexpr double side = 256.0;

@@ -89,10 +89,7 @@ Cell hit(std::uint8_t instrument, int volume, std::uint8_t effect = 0, std::uint
 {
     return Cell{note, instrument, std::uint8_t(0x10 + volume), effect, parameter};
 }
-Cell effectOnly(std::uint8_t effect, std::uint8_t parameter)
-{
-    return Cell{0, 0, 0, effect, parameter};
-}
+Cell effectOnly(std::uint8_t effect, std::uint8_t parameter) { return Cell{0, 0, 0, effect, parameter}; }
 
 constexpr std::uint8_t effectSampleOffset = 0x09;
 constexpr std::uint8_t effectExtended = 0x0E;
@@ -122,8 +119,8 @@ constexpr std::uint8_t crashNote = middleC + 4;
 constexpr std::uint8_t openHatNote = middleC + 7;
 
 const StepKit hatKit = {
-    {'h', hit(hatInstrument, 60)}, // closed, soft
-    {'H', hit(hatInstrument, 58)}, // closed, accented
+    {'h', hit(hatInstrument, 60)},                       // closed, soft
+    {'H', hit(hatInstrument, 58)},                       // closed, accented
     {'o', hit(cymbalInstrument, 34, 0, 0, openHatNote)}, // open: rings until the next hat chokes it
     {'O', hit(cymbalInstrument, 54, 0, 0, openHatNote)},
     {'-', effectOnly(effectExtended, 0xC1)}, // the pedal closes whatever rings
@@ -142,10 +139,7 @@ constexpr int leadLevel = 182;
 constexpr int padLevel = 126;
 constexpr int arpLevel = 135;
 
-int scaled(int volume, int percent)
-{
-    return std::min(64, volume * percent / 100);
-}
+int scaled(int volume, int percent) { return std::min(64, volume * percent / 100); }
 
 class Score {
 public:
@@ -161,7 +155,10 @@ public:
     void hats(std::string_view steps) { writeDrumSteps(hatChannel, hatKit, steps); }
     void crash(std::string_view steps) { writeDrumSteps(crashChannel, crashKit, steps); }
 
-    void lead(int volume, std::string_view text) { track({leadChannel, leadInstrument, scaled(volume, leadLevel)}, text); }
+    void lead(int volume, std::string_view text)
+    {
+        track({leadChannel, leadInstrument, scaled(volume, leadLevel)}, text);
+    }
     // The second line, on the lead's instrument, right of centre (the lead sits left).
     void counter(int volume, std::string_view text)
     {
@@ -279,8 +276,9 @@ public:
             const char digit = order[std::size_t(step) % order.size()];
             if (digit == '.')
                 continue;
-            const int line =
-                toRow == fromRow ? fromVolume : fromVolume + (toVolume - fromVolume) * (row - fromRow) / (toRow - fromRow);
+            const int line = toRow == fromRow
+                                 ? fromVolume
+                                 : fromVolume + (toVolume - fromVolume) * (row - fromRow) / (toRow - fromRow);
             const int accent = row % 4 == 0 ? 8 : row % 2 == 0 ? 0 : -6;
             const int volume = std::max(4, scaled(line + accent, arpLevel));
             const std::string token = std::string(chord.tones[std::size_t(digit - '0')]) + "v" +
@@ -317,8 +315,8 @@ private:
 constexpr std::string_view rising = "0123";
 constexpr std::string_view upDownRests = "0123.1230.21.3.2";
 constexpr std::string_view leapingRests = "02.1.302.13.0.31";
-constexpr std::string_view gallop = "0.120.231.230.31";    // an eighth and two sixteenths a beat
-constexpr std::string_view pedalTop = "3.313.323.313.32";  // the top tone against the rest
+constexpr std::string_view gallop = "0.120.231.230.31";       // an eighth and two sixteenths a beat
+constexpr std::string_view pedalTop = "3.313.323.313.32";     // the top tone against the rest
 constexpr std::string_view fallingFours = "3210.210321.3.10"; // the answer
 constexpr std::string_view sparse = "0...2...1...3...";
 
@@ -528,7 +526,8 @@ Pattern rebuild(std::string& error, PadState& pads)
     s.pads(rebuildBars, 22);
     s.padSwell(40, 62, 22, 28);
     s.arpeggio(rebuildBars, rising, 0, 63, 1, 6, 18);
-    s.bass(rebuildBars, 26, ". | R . . . . . . . O . . . . . . . | . . . . . . R . O . . . R . . . | R . . . O . . . R . . . O . . .");
+    s.bass(rebuildBars, 26,
+           ". | R . . . . . . . O . . . . . . . | . . . . . . R . O . . . R . . . | R . . . O . . . R . . . O . . .");
     s.lead(12, "A-4 . . . . . . . . . . . C-5 . . . |"
                "B-4 . . . . . . . . . . . D-5 . . . |"
                "B-4 . . . . . . . . . . . . . . . |"
@@ -705,10 +704,7 @@ Pattern closingChord(std::string& error, PadState& pads)
 
 } // namespace
 
-std::vector<std::uint8_t> songOrders()
-{
-    return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-}
+std::vector<std::uint8_t> songOrders() { return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}; }
 
 bool composePatterns(std::vector<Pattern>& patterns, std::string& error)
 {

@@ -18,8 +18,8 @@ enum SongChannel : int {
     padAlternateChannel = 5, // pair that is silent while the other fades
     leadChannel = 6,
     arpChannel = 7,
-    crashChannel = 8, // rings on under the hats
-    counterChannel = 9, // a second line against the lead
+    crashChannel = 8,              // rings on under the hats
+    counterChannel = 9,            // a second line against the lead
     padRightChannel = 10,          // each pad channel's chord again, right,
     padAlternateRightChannel = 11, // a row later: the stereo width of the pads
 };

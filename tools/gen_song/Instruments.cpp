@@ -33,10 +33,7 @@ constexpr std::int8_t relativeNoteForCycle(int cycleFrames)
 static_assert(relativeNoteForCycle(32) == 0 && relativeNoteForCycle(128) == 24 && relativeNoteForCycle(16) == -12);
 
 // Drums are played at C-4, where relative note r gives 8363 × 2^(r/12) frames per second.
-double drumRate(int relativeNote)
-{
-    return 8363.0 * pow2(double(relativeNote) / 12.0);
-}
+double drumRate(int relativeNote) { return 8363.0 * pow2(double(relativeNote) / 12.0); }
 
 // Every instrument is one sample, named like it, that every note plays.
 Instrument oneSample(std::string name, xm::Sample sample)
@@ -127,8 +124,8 @@ Instrument makeSnare()
     const int frames = int(rate * 0.2);
     NoiseSource noise(0x5EA7u);
     std::vector<double> s(std::size_t(frames), 0.0);
-    OnePoleLowpass lowBand{0.22};  // about 900 Hz: taken away from the noise
-    OnePoleLowpass soften{0.75};   // about 5 kHz: the tail's colour
+    OnePoleLowpass lowBand{0.22}; // about 900 Hz: taken away from the noise
+    OnePoleLowpass soften{0.75};  // about 5 kHz: the tail's colour
     double phaseLow = 0.0, phaseHigh = 0.0;
     double tone = 1.0, tail = 1.0, crack = 1.0;
     const double toneFall = decayFactor(rate, 0.022);
@@ -241,8 +238,7 @@ Instrument makeCrash()
         const double white = noise.nextSigned();
         const double bright = white - low.process(white);
         const double mix = double(i) / attackFrames;
-        s[std::size_t(i)] =
-            (1.0 - mix) * 1.3 * bright + mix * loopPart[std::size_t(i + loopFrames - attackFrames)];
+        s[std::size_t(i)] = (1.0 - mix) * 1.3 * bright + mix * loopPart[std::size_t(i + loopFrames - attackFrames)];
     }
     for (int i = 0; i < loopFrames; ++i)
         s[std::size_t(attackFrames + i)] = loopPart[std::size_t(i)];

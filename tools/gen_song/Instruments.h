@@ -17,7 +17,7 @@ enum InstrumentNumber : std::uint8_t {
     padMinorInstrument = 5, // a whole minor triad from one note
     leadInstrument = 6,
     pluckInstrument = 7,
-    cymbalInstrument = 8, // the crash, and choked higher up the open hat
+    cymbalInstrument = 8,   // the crash, and choked higher up the open hat
     padMajorInstrument = 9, // a whole major triad
 };
 constexpr int instrumentCount = 9;

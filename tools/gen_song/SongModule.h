@@ -15,9 +15,6 @@ using xm::Pattern;
 constexpr int channelCount = 12;
 constexpr int rowsPerPattern = 64;
 
-inline Pattern blankPattern()
-{
-    return Pattern(rowsPerPattern, channelCount);
-}
+inline Pattern blankPattern() { return Pattern(rowsPerPattern, channelCount); }
 
 } // namespace gensong

@@ -13,10 +13,7 @@ std::uint32_t NoiseSource::nextBits()
     return state;
 }
 
-double NoiseSource::nextSigned()
-{
-    return double(std::int32_t(nextBits())) / 2147483648.0;
-}
+double NoiseSource::nextSigned() { return double(std::int32_t(nextBits())) / 2147483648.0; }
 
 double sineTurns(double turns)
 {
@@ -57,20 +54,11 @@ double expSeries(double x)
     return sum;
 }
 
-double pow2(double x)
-{
-    return expSeries(x * 0.69314718055994530942);
-}
+double pow2(double x) { return expSeries(x * 0.69314718055994530942); }
 
-double decayFactor(double rate, double seconds)
-{
-    return expSeries(-1.0 / (rate * seconds));
-}
+double decayFactor(double rate, double seconds) { return expSeries(-1.0 / (rate * seconds)); }
 
-double softClip(double x)
-{
-    return x / (1.0 + (x < 0 ? -x : x));
-}
+double softClip(double x) { return x / (1.0 + (x < 0 ? -x : x)); }
 
 double additiveAt(std::span<const Partial> partials, std::int64_t index, int frames, int cycles, double phaseTurns)
 {

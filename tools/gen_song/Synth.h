@@ -22,11 +22,11 @@ private:
 
 constexpr double pi = 3.14159265358979323846;
 
-double sineTurns(double turns);  // sin(2π × turns); polynomial, |error| < 1e-9
-double expSeries(double x);      // e^x for |x| < 700 by range halving and a Taylor series
-double pow2(double x);           // 2^x through expSeries
+double sineTurns(double turns);                  // sin(2π × turns); polynomial, |error| < 1e-9
+double expSeries(double x);                      // e^x for |x| < 700 by range halving and a Taylor series
+double pow2(double x);                           // 2^x through expSeries
 double decayFactor(double rate, double seconds); // per-frame factor that falls to 1/e after `seconds`
-double softClip(double x);       // x / (1 + |x|): saturation with unity slope at 0
+double softClip(double x);                       // x / (1 + |x|): saturation with unity slope at 0
 
 // A periodic waveform as a sum of harmonics, for a loop of `frames` frames
 // holding `cycles` whole cycles, evaluated at frame `index`. The caller keeps
@@ -41,7 +41,11 @@ double additiveAt(std::span<const Partial> partials, std::int64_t index, int fra
 struct OnePoleLowpass {
     double coefficient; // 0..1: fraction of the distance to the input covered per frame
     double state = 0.0;
-    double process(double input) { state += coefficient * (input - state); return state; }
+    double process(double input)
+    {
+        state += coefficient * (input - state);
+        return state;
+    }
 };
 
 // Scales to the largest magnitude = `peak`, then rounds to signed 8-bit

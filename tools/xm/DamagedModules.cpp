@@ -59,10 +59,10 @@ std::uint32_t le16(const std::vector<std::uint8_t>& b, std::size_t at) { return 
 
 // Where the parts of a 1.04 file start, walked by the sizes it states.
 struct Offsets {
-    std::vector<std::size_t> patterns;        // header
-    std::vector<std::size_t> instruments;     // header
-    std::vector<std::size_t> sampleHeaders;   // per instrument, its first
-    std::vector<std::size_t> sampleData;      // per instrument, its first
+    std::vector<std::size_t> patterns;      // header
+    std::vector<std::size_t> instruments;   // header
+    std::vector<std::size_t> sampleHeaders; // per instrument, its first
+    std::vector<std::size_t> sampleData;    // per instrument, its first
 };
 
 Offsets offsetsOf(const std::vector<std::uint8_t>& b)

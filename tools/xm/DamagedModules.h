@@ -13,10 +13,10 @@
 namespace xm {
 
 struct DamagedModule {
-    std::string name;             // a file name: cut-pattern.xm, edited-no-tempo.xm, ...
+    std::string name; // a file name: cut-pattern.xm, edited-no-tempo.xm, ...
     std::vector<std::uint8_t> bytes;
-    std::string warnings;         // a salvaging load's, one line each
-    std::string strictReason;     // a tolerant load's refusal; empty when it loads the file as it is
+    std::string warnings;     // a salvaging load's, one line each
+    std::string strictReason; // a tolerant load's refusal; empty when it loads the file as it is
 };
 
 // The well-formed module they are cut from: 2 channels, orders 0 1 2 of

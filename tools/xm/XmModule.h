@@ -67,7 +67,7 @@ struct Sample {
     std::uint32_t loopStart = 0;  // frames
     std::uint32_t loopLength = 0; // frames
     std::uint8_t volume = 64;
-    std::int8_t finetune = 0;     // 1/128 semitone
+    std::int8_t finetune = 0; // 1/128 semitone
     std::uint8_t panning = 128;
     std::int8_t relativeNote = 0; // semitones
     // 8-bit data stored as 4-bit ADPCM (0xAD in the header's reserved byte): a

@@ -9,7 +9,7 @@ namespace xm {
 namespace {
 
 // Sizes the format fixes (the header sizes stored in the file are the Module's).
-constexpr std::size_t signatureBytes = 60;  // from "Extended Module: " to the version
+constexpr std::size_t signatureBytes = 60;     // from "Extended Module: " to the version
 constexpr std::uint32_t headerFieldBytes = 20; // the song header before its order table
 constexpr std::size_t maxOrderSlots = 256;
 constexpr std::uint32_t patternHeaderSize = 9;
@@ -46,10 +46,7 @@ public:
     }
 };
 
-bool olderLayout(const Module& m)
-{
-    return m.version == version102 || m.version == version103;
-}
+bool olderLayout(const Module& m) { return m.version == version102 || m.version == version103; }
 
 void writeHeader(ByteWriter& out, const Module& m)
 {
@@ -67,9 +64,8 @@ void writeHeader(ByteWriter& out, const Module& m)
     out.u16(m.flags);
     out.u16(unsigned(m.speed));
     out.u16(unsigned(m.bpm));
-    const std::size_t orderSlots = m.headerSize > headerFieldBytes
-                                       ? std::min<std::size_t>(maxOrderSlots, m.headerSize - headerFieldBytes)
-                                       : 0;
+    const std::size_t orderSlots =
+        m.headerSize > headerFieldBytes ? std::min<std::size_t>(maxOrderSlots, m.headerSize - headerFieldBytes) : 0;
     for (std::size_t i = 0; i < orderSlots; ++i)
         out.u8(i < m.orders.size() ? m.orders[i] : 0);
     out.padTo(signatureBytes + m.headerSize);
@@ -120,10 +116,7 @@ void writeEnvelopePoints(ByteWriter& out, const std::vector<EnvelopePoint>& poin
     }
 }
 
-std::uint32_t bytesPerFrame(const Sample& s)
-{
-    return s.sixteenBit ? 2 : 1;
-}
+std::uint32_t bytesPerFrame(const Sample& s) { return s.sixteenBit ? 2 : 1; }
 
 void writeInstrumentHeader(ByteWriter& out, const Instrument& ins)
 {
@@ -208,7 +201,8 @@ void writeAdpcmData(ByteWriter& out, const Sample& s)
         const int wanted = s.values[i] >> 8;
         std::size_t best = 0;
         for (std::size_t k = 1; k < adpcmSteps; ++k)
-            if (std::abs(std::int8_t(decoded + table[k]) - wanted) < std::abs(std::int8_t(decoded + table[best]) - wanted))
+            if (std::abs(std::int8_t(decoded + table[k]) - wanted) <
+                std::abs(std::int8_t(decoded + table[best]) - wanted))
                 best = k;
         decoded = std::int8_t(decoded + table[best]);
         if (i % 2 == 0) {
