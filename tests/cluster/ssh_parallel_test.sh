@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The README's GNU parallel line, run as printed against two logins (alpha
+# The capture guide's GNU parallel line, run as printed against two logins (alpha
 # and beta) to an sshd started here on 127.0.0.1 on a free port, with host
 # and login keys made for the test, and this machine (:) beside them. The
 # parts come back, join, and equal the one-machine capture. The sshd is
 # stopped and its folder removed.
-#   ssh_parallel_test.sh DUNES README
+#   ssh_parallel_test.sh DUNES GUIDE (docs/capture.md)
 set -u
 dunes=$(realpath "$1")
 readme=$(realpath "$2")
@@ -39,13 +39,13 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 source "$(dirname "$0")/capture_compare.sh"
 
-# The README's line, which must be there word for word: the parts over the
-# logins. (It is run below, not taken from the README and run, so that a
-# change to the README cannot run something else.)
+# The guide's line, which must be there word for word: the parts over the
+# logins. (It is run below, not taken from the guide and run, so that a
+# change to the guide cannot run something else.)
 command_line='seq 0 63 | parallel --sshlogin alpha,beta,: --return part{}.mp4 --cleanup \
     /usr/games/dunes capture --for-upload --part {}/64 -o part{}.mp4'
 [ "$(grep -A1 -F 'seq 0 63 | parallel --sshlogin' "$readme")" = "$command_line" ] ||
-  { echo "FAIL: the README's parallel line is no longer: $command_line"; exit 1; }
+  { echo "FAIL: the capture guide's parallel line is no longer: $command_line"; exit 1; }
 
 ssh-keygen -q -t ed25519 -N '' -C dunes-test-host -f "$work/host_key"
 ssh-keygen -q -t ed25519 -N '' -C dunes-test-login -f "$work/login_key"
@@ -63,7 +63,7 @@ KbdInteractiveAuthentication no
 UsePAM no
 StrictModes no
 CONF
-# alpha and beta, the README's hosts, are both this sshd; the host key is
+# alpha and beta, the guide's hosts, are both this sshd; the host key is
 # pinned under one name.
 cat >"$work/ssh_config" <<CONF
 Host alpha beta
@@ -105,7 +105,7 @@ mkdir -p "$HOME/.parallel" && touch "$HOME/.parallel/will-cite"
 last=$((part_count - 1))
 for kind in mkv mp4; do
   mkdir "$work/$kind" && cd "$work/$kind" || exit 1
-  # The README's line for a short capture: the same words, the part count,
+  # The guide's line for a short capture: the same words, the part count,
   # the options and the kind changed, and dunes where this build has it
   # (on every login, this being one machine).
   line=${command_line//\/usr\/games\/dunes/$dunes}

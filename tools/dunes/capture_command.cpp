@@ -12,7 +12,7 @@
 // processes or machines render (--part), each from the lead-in its first
 // frame needs; --join puts their videos together without encoding them
 // again. Scheduling the parts is left to a job runner (GNU parallel, Slurm,
-// Kubernetes: see the README).
+// Kubernetes: see docs/capture.md).
 //
 // The stages overlap: a frame is read back one frame behind (through a
 // pixel-pack buffer where the GL has one) and written (PNG, or into ffmpeg's
