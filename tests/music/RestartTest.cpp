@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace xm;
@@ -175,6 +177,32 @@ TEST_F(Restarts, ARestartWhilePlayingHandsTheNewSoundOverWithoutAGap)
         play(player, ++played);
         songBlock = target;
     }
+    player.stop();
+}
+
+// Restarts asked for faster than the output thread takes them, on the
+// clock's silent device: each is reported at once, one not yet taken gives
+// way to the next, and the thread plays on from the last one.
+TEST_F(Restarts, RestartsWhileTheThreadMixesAreReportedAtOnce)
+{
+    music::MusicPlayer player;
+    ASSERT_TRUE(player.open(app::outputRate, platform::createClockAudioDevice()));
+    player.snapshots() = snapshots;
+    ASSERT_TRUE(player.start(blob.data()));
+    for (int k = 0; k < 60; ++k) {
+        const std::int64_t target = restartBlocks[std::size_t(k) % std::size(restartBlocks)];
+        ASSERT_TRUE(player.restartFrom(target * blockFrames));
+        EXPECT_EQ(player.currentOrder(), whole.positions[std::size_t(target)].order) << k;
+        EXPECT_EQ(player.currentRow(), whole.positions[std::size_t(target)].row) << k;
+        if (k % 4 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(k % 12));
+    }
+    // Then from the start: some 20 ms on, the first of its 64 rows of 60 ms
+    // play (a busy machine may take longer, not two seconds).
+    ASSERT_TRUE(player.restartFrom(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(player.currentOrder(), 0);
+    EXPECT_LT(player.currentRow(), 32);
     player.stop();
 }
 
