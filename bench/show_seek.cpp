@@ -1,7 +1,8 @@
 // What a viewer's seek costs at 640 x 480 on the headless display (Mesa
 // llvmpipe), per scene at its worst: the last moment before the next scene
-// starts, whose lead-in is the whole scene. The goal is a first frame
-// within 0.3 s of processor time for any moment.
+// starts, whose lead-in is the whole scene. The goal is a seek within 33 ms
+// of processor time (a frame at 30 fps) for any moment, beside its first
+// frame, which costs what the frame after it does.
 //
 // seekScene times the seek as the transport makes it: the plan from the
 // song positions found once (with the player's snapshots along the song,
