@@ -24,8 +24,8 @@
 // a seek rewinds the scenes, leads the one of T in (its state only, nothing
 // drawn) and starts the song again at T before it returns (while playing,
 // the old sound goes on until the new one's first block, with no silence
-// between); the next pass draws T. While paused, every pass draws the held moment again, so the
-// picture holds, and the sound is held where it was.
+// between); the next pass draws T. While paused, every pass draws the held
+// moment again, so the picture holds, and the sound is held where it was.
 
 #include "app/Demo.h"
 #include "app/ShowControls.h"
