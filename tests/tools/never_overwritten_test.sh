@@ -64,6 +64,16 @@ for line in "song --seconds 1 -o -" "song --export-xm -" "frame --time 1 -o -" \
     "$shown" == *"--export-xm - would write binary data to the terminal"* ]] ||
     fail "dunes $line on a terminal said: $(head -c 200 <<<"$shown")"
 done
+# The terminal by its other names: nothing reaches it, and no file is made.
+for name in /dev/stdout /dev/tty '$(tty)'; do
+  for line in "song --seconds 1 -o $name" "song --export-xm $name" "frame --time 1 -o $name" \
+    "texture --name scene8.PanelTexture -o $name"; do
+    shown=$(script -qec "'$dunes' $line" /dev/null); status=$?
+    [ "$status" = 2 ] && [[ "$shown" == *" is a terminal, which binary data would only garble: name a file"* ]] &&
+      [ "$(wc -c <<<"$shown")" -lt 400 ] ||
+      fail "dunes $line on a terminal: status $status, said: $(head -c 200 <<<"$shown")"
+  done
+done
 shown=$(script -qec "'$dunes' song --seconds 0.1 -o /dev/null --timeline -" /dev/null | tr -d '\r')
 [[ "$shown" == "block,order,row"* ]] || fail "a timeline on a terminal: $(head -c 200 <<<"$shown")"
 
@@ -131,6 +141,17 @@ set +m
 [ $status = 130 ] || fail "Ctrl-C: status $status"
 [ "$(cat said.txt)" = "dunes song: interrupted: x.wav, t.csv left as they were" ] || fail "Ctrl-C said: $(cat said.txt)"
 [ "$(cat x.wav)" = "an earlier render" ] && [ ! -e t.csv ] || fail "Ctrl-C changed the outputs"
+
+# A signal in any phase, from the first moment of start-up, says its line.
+for delay in 0.1 0.5 2; do
+  "$dunes" capture --to 60 --fps 10 -o early/ 2>said.txt &
+  sleep "$delay"
+  kill -TERM $!
+  wait $!; status=$?
+  [ $status = 143 ] && [[ "$(cat said.txt)" == *"dunes capture: terminated"* ]] ||
+    fail "SIGTERM after $delay s: status $status, said: $(cat said.txt)"
+  [ ! -e early ] || fail "SIGTERM after $delay s left early/"
+done
 
 if [ $failures -ne 0 ]; then exit 1; fi
 echo "never overwritten: all checks passed"
