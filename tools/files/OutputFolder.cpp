@@ -170,6 +170,24 @@ bool OutputFolder::replaceWhole(std::string& error)
     return true;
 }
 
+// Each file of from into to, replacing its namesake, in the order of their
+// names: a file whose name sorts first (a label naming what the rest are)
+// is there before the rest.
+bool OutputFolder::moveEach(const std::string& from, const std::string& to, std::string& error)
+{
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(from, ec))
+        names.push_back(entry.path().filename().string());
+    if (ec)
+        return fail(ec.message(), error);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        if (::rename((from + "/" + name).c_str(), (to + "/" + name).c_str()) != 0)
+            return fail(std::strerror(errno), error);
+    return true;
+}
+
 bool OutputFolder::commit(std::string& error)
 {
     if (hidden_.empty())
@@ -182,14 +200,8 @@ bool OutputFolder::commit(std::string& error)
             if (!replaceWhole(error))
                 return false;
         } else {
-            std::error_code ec;
-            for (const auto& entry : std::filesystem::directory_iterator(hidden_, ec)) {
-                const std::string to = resolved_ + "/" + entry.path().filename().string();
-                if (::rename(entry.path().c_str(), to.c_str()) != 0)
-                    return fail(std::strerror(errno), error);
-            }
-            if (ec)
-                return fail(ec.message(), error);
+            if (!moveEach(hidden_, resolved_, error))
+                return false;
             ::rmdir(hidden_.c_str());
         }
     }

@@ -10,7 +10,7 @@
 // nothing but what the command itself writes (its owned names); a folder
 // holding anything else is refused. Parts of one capture, written by
 // several processes, merge into one folder instead: each new file replaces
-// its namesake and the others stay. A new folder gets the mode mkdir would
+// its namesake, in the order of their names, and the others stay. A new folder gets the mode mkdir would
 // give it; a replaced one keeps its own.
 
 #include <string>
@@ -53,6 +53,7 @@ public:
 private:
     bool fail(const std::string& reason, std::string& error);
     bool replaceWhole(std::string& error);
+    bool moveEach(const std::string& from, const std::string& to, std::string& error);
 
     std::string target_;   // as given
     std::string shown_;    // as given, with one final '/'
