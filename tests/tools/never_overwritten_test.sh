@@ -97,6 +97,36 @@ done
 chmod 700 run && "$dunes" capture --to 0.1 --fps 10 --size 32x24 -o run/ -q || fail "a capture over run/ again"
 [ "$(stat -c %a run)" = 700 ] || fail "a replaced folder lost its mode: $(stat -c %a run)"
 
+# A folder that no rename can swap (a mount point, a bind mount, one whose
+# parent is read-only) is written in place: the same result, found before
+# the work. One that cannot be written at all is refused at once, untouched.
+# In a mount namespace of its own, as a user may make one without root.
+if unshare -rm true 2>/dev/null; then
+  mkdir -p mounts/tmpfs mounts/bind mounts/bound mounts/ro mounts/stems
+  said=$(unshare -rm bash -s "$dunes" <<'SH' 2>&1
+dunes=$1
+cd mounts || exit 1
+mount -t tmpfs none tmpfs && mount --bind bound bind && mount -t tmpfs -o ro none ro || exit 1
+for folder in tmpfs bind; do
+  "$dunes" capture --to 1 --fps 10 --size 32x24 -o $folder/ -q &&
+    "$dunes" capture --to 0.3 --fps 10 --size 32x24 -o $folder/ -q || echo "FAIL: two captures into $folder/"
+  [ "$(ls -A $folder | tr '\n' ' ')" = "frame_000000.png frame_000001.png frame_000002.png soundtrack.wav " ] ||
+    echo "FAIL: $folder/ after two captures: $(ls -A $folder | tr '\n' ' ')"
+  "$dunes" capture --to 0.2 --fps 10 --size 32x24 --part 0/2 -o $folder/parts/ -q &&
+    "$dunes" capture --to 0.2 --fps 10 --size 32x24 --part 1/2 -o $folder/parts/ -q ||
+    echo "FAIL: parts into $folder/parts/"
+  "$dunes" song --seconds 0.2 --stems $folder/ -q 2>/dev/null && echo "FAIL: stems over $folder/'s frames"
+done
+mount -t tmpfs none stems && "$dunes" song --seconds 0.2 --stems stems/ -q && "$dunes" song --seconds 0.2 --stems stems/ -q &&
+  [ "$(ls -A stems | wc -l)" = 12 ] || echo "FAIL: stems into a mount point: $(ls -A stems)"
+msg=$("$dunes" capture --to 60 --fps 10 -o ro/ 2>&1); echo "read-only: $? $msg"
+SH
+)
+  [[ "$said" != *FAIL* ]] || fail "$said"
+  [[ "$said" == *"read-only: 1 dunes capture: cannot create the folder 'ro/': Read-only file system"* ]] ||
+    fail "a read-only mount: $said"
+fi
+
 # Failures while writing name the user's output, not a hidden file.
 msg=$( (ulimit -f 100; "$dunes" song --seconds 5 --stems big/) 2>&1); status=$?
 [ $status = 1 ] && [[ "$msg" == "dunes song: cannot write 'big/channel01.wav': File too large" ]] ||
