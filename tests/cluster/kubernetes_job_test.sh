@@ -34,10 +34,12 @@ else
   objects=$(cat "$manifest")
   reader=yaml
 fi
-read_back=$(python3 - "$reader" <<<"$objects" <<'PY'
+printf '%s\n' "$objects" >"$work/objects"
+read_back=$(python3 - "$reader" "$work/objects" <<'PY'
 import json, re, sys
 
-text = sys.stdin.read()
+with open(sys.argv[2]) as file:
+    text = file.read()
 if sys.argv[1] == "json":
     decoder, at, objects = json.JSONDecoder(), 0, []
     while text[at:].strip():
