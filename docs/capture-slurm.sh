@@ -17,10 +17,12 @@
 #                    node has 2
 #   --mem            the peak of one part with its encoder, measured by
 #                    bench/capture_part_memory.sh at the upload preset
-#                    (645 MiB at --ssaa 1, 1,170 MiB at 2, 3,240 MiB at 4),
-#                    scaled by the pixels drawn, with a quarter more
-#   --time           4 hours for --ssaa 1 (a 64th of the upload preset took
-#                    about 5 minutes on 2 cores), 16 for larger --ssaa
+#                    (645 MiB at --ssaa 1, 983 MiB at 2, 2,335 MiB at 4),
+#                    scaled by the pixels drawn, with a quarter more:
+#                    807 MiB for the upload preset, 1,236 and 2,950 MiB
+#   --time           4 hours for --ssaa 1, 16 for larger --ssaa: generous,
+#                    as a 64th of the upload preset (some 110 frames at about
+#                    one a second on 2 cores) takes minutes
 #   --output         %x_%A_%a.out: the job's name, its number, the task's
 #SBATCH --job-name=dunes-capture
 #SBATCH --output=%x_%A_%a.out
@@ -63,10 +65,9 @@ if [ -z "${SLURM_ARRAY_TASK_ID:-}" ]; then
     echo "capture-slurm.sh: --size WxH and --ssaa K take numbers, not '$size' and '$ssaa'" >&2
     exit 2 ;;
   esac
-  megapixels=$((width * height * ssaa * ssaa / 1000000))
-  # 645 MiB at 3.7 million pixels drawn, 3,240 MiB at 59 million: about
-  # 470 MiB and 47 MiB a million pixels; a quarter more for the margin.
-  memory=$(((470 + 47 * megapixels) * 5 / 4))
+  # 645 MiB at 3.7 million pixels drawn, 983 at 14.7, 2,335 at 59: 532 MiB
+  # and 31 MiB a million pixels; a quarter more for the margin.
+  memory=$(((532 + 31 * width * height * ssaa * ssaa / 1000000) * 5 / 4))
   cpus=2
   hours=4
   [ "$ssaa" -eq 1 ] || hours=16

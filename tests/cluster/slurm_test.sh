@@ -139,7 +139,7 @@ last=$((part_count - 1))
 said=$(timeout 60 sh "$script" --hold --array=0-$last -- mkv "${span[@]}" 2>&1) || fail "submitting held: $said"
 job=${said##* }
 request=$(scontrol show job "${job}_0" 2>&1)
-for expected in "NumCPUs=2 " "MinMemoryNode=587M" "TimeLimit=04:00:00" "StdOut=$work/run/dunes-capture_${job}_0.out"; do
+for expected in "NumCPUs=2 " "MinMemoryNode=665M" "TimeLimit=04:00:00" "StdOut=$work/run/dunes-capture_${job}_0.out"; do
   [[ "$request" == *"$expected"* ]] || fail "the task's request lacks $expected: $request"
 done
 scancel "$job"
@@ -155,7 +155,7 @@ said=$(timeout 240 sh "$script" --wait --array=0-$last -- mkv "${span[@]}" 2>&1)
 }
 join_and_compare "slurm mkv" mkv parts/part*.mkv
 job=$(timeout 60 sh "$script" --parsable --array=1-$part_count -- mp4 "${span[@]}" 2>&1) || fail "the mp4 array: $job"
-join_line=$(sed -n 's/.*\(sbatch --dependency=afterok:$job --wrap .*\)`.*/\1/p' "$docs")
+join_line=$(grep -m1 '^sbatch --dependency=afterok:\$job --wrap ' "$docs")
 [ -n "$join_line" ] || fail "no dependent join job in $docs"
 said=$(eval "timeout 240 ${join_line/sbatch /sbatch --wait }" 2>&1) || {
   fail "the join job: $said"
