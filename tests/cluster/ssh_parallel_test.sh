@@ -131,8 +131,9 @@ line=${line//\{\}\/64/\{\}\/$part_count}
 line=${line//.mp4/.mkv}
 timeout 240 bash -c "$line" >/dev/null 2>&1 && fail "a failing part went unnoticed"
 [ ! -e part1.mkv ] && [ "$(ls part*.mkv | wc -l)" = $((part_count - 1)) ] || fail "the first run made: $(ls)"
-grep -F -- '--resume-failed' "$readme" | grep -q -F 'parallel --resume-failed --joblog parts.log' ||
-  fail "the guide does not show the line again with --resume-failed"
+resume_line=${command_line//parallel --joblog/parallel --resume-failed --joblog}
+[ "$(grep -A1 -F 'seq 0 63 | parallel --resume-failed' "$readme")" = "$resume_line" ] ||
+  fail "the guide does not show the line again with --resume-failed: $resume_line"
 line=${line//$work\/failing/$dunes}
 line=${line//parallel --joblog/parallel --resume-failed --joblog}
 said=$(timeout 240 bash -c "$line" 2>&1) || fail "--resume-failed: $said"
