@@ -251,10 +251,37 @@ std::string encoderTarget(const files::OutputFile& video)
     return video.toStandardOutput() ? std::string("pipe:1") : video.writtenPath();
 }
 
+// The options of parts and their join, for captureOptions.
+void addPartOptions(CaptureRequest& request, std::vector<Option>& options)
+{
+    options.insert(options.end(),
+                   {
+                       {.name = "--part",
+                        .valueName = "K/N",
+                        .help = "renders only part K of N (K from 0) of the capture the other options\n"
+                                "describe: its frames, numbered as in the whole, into the folder OUT/\n"
+                                "(part 0 adds the soundtrack), or a video for --join, checksummed, without sound",
+                        .range = "K/N with 0 <= K < N <= 100000",
+                        .take =
+                            [&](const char* value) {
+                                request.partText = value;
+                                return parsePart(value, request.part);
+                            }},
+                       {.name = "--force",
+                        .help = "with --part to a video: makes the part again even where OUT holds it\n"
+                                "whole, made with the same options (such a part is otherwise kept)",
+                        .take = setFlag(request.force)},
+                       {.name = "--join",
+                        .help = "checks the videos that --part made, given as arguments in any order, and\n"
+                                "joins them into OUT without encoding their pictures again, adding the soundtrack",
+                        .take = setFlag(request.join)},
+                   });
+}
+
 // The command's options, a table read by the parser and the help alike.
 std::vector<Option> captureOptions(CaptureRequest& request, GivenOptions& given)
 {
-    return {
+    std::vector<Option> options = {
         {.name = "--output",
          .shortName = 'o',
          .valueName = "OUT",
@@ -311,26 +338,9 @@ std::vector<Option> captureOptions(CaptureRequest& request, GivenOptions& given)
          .range = "0 to 51",
          .defaultText = "18",
          .take = wholeIn(0, 51, request.crf)},
-        {.name = "--part",
-         .valueName = "K/N",
-         .help = "renders only part K of N (K from 0) of the capture the other options\n"
-                 "describe: its frames, numbered as in the whole, into the folder OUT/\n"
-                 "(part 0 adds the soundtrack), or a video for --join, checksummed, without sound",
-         .range = "K/N with 0 <= K < N <= 100000",
-         .take =
-             [&](const char* value) {
-                 request.partText = value;
-                 return parsePart(value, request.part);
-             }},
-        {.name = "--force",
-         .help = "with --part to a video: makes the part again even where OUT holds it\n"
-                 "whole, made with the same options (such a part is otherwise kept)",
-         .take = setFlag(request.force)},
-        {.name = "--join",
-         .help = "checks the videos that --part made, given as arguments in any order, and\n"
-                 "joins them into OUT without encoding their pictures again, adding the soundtrack",
-         .take = setFlag(request.join)},
     };
+    addPartOptions(request, options);
+    return options;
 }
 
 // --join's command line: the parts and -o alone.
