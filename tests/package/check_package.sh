@@ -5,9 +5,11 @@
 # is laid out as Debian's games are (section games, both programs in
 # /usr/games, their manual pages in section 6, the menu entry under Game)
 # with the desktop entry (valid), the AppStream metainfo (valid), the icon
-# in each size (compressed), the copyright and the changelog; its
-# dependencies name what SDL and software rendering need, and not libxmp; it
-# suggests ffmpeg for captures.
+# in each size (compressed), the copyright, the changelog (its latest entry
+# this version), the README, the capture guide and its job files as
+# examples, and the bash completion (which completes the commands and their
+# options); its dependencies name what SDL and software rendering need, and
+# not libxmp; it recommends ffmpeg for captures.
 #   check_package.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=$(realpath "$1")
