@@ -112,7 +112,7 @@ case ${1:-} in mp4 | mkv) kind=$1; shift ;; esac
 first=${SLURM_ARRAY_TASK_MIN:-0}
 count=${SLURM_ARRAY_TASK_COUNT:-1}
 part=$((SLURM_ARRAY_TASK_ID - first))
-if [ "$part" -ge "$count" ]; then
+if [ $((${SLURM_ARRAY_TASK_MAX:-0} - first + 1)) -ne "$count" ]; then
   echo "capture-slurm.sh: the array must be one run of indices without a step (--array=1-64, not 1-64:2)" >&2
   exit 2
 fi
