@@ -34,8 +34,8 @@ bool cannotSwap(const std::string& folder)
     if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_BASIC_STATS, &at) == 0 &&
         (at.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (at.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
         return true;
-    struct stat own {
-    }, above{};
+    struct stat own {};
+    struct stat above {};
     if (::stat(folder.c_str(), &own) != 0 || ::stat(parent.c_str(), &above) != 0)
         return false;
     return own.st_dev != above.st_dev || ::access(parent.c_str(), W_OK) != 0;
