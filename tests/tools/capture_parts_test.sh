@@ -156,6 +156,14 @@ with open(sys.argv[1], "r+b") as f:
   flip half1.mkv
   msg=$("$dunes" capture --join half0.mkv half1.mkv -o flipped.mkv 2>&1)
   [[ "$msg" == *"the decoder said: slice CRC mismatch"* ]] || fail "FFV1 without slice CRCs: $msg"
+  # A part whose label carries no checksum (as an older dunes made them)
+  # cannot be checked, so it is not joined.
+  label=$(ffprobe -v error -show_entries format_tags=comment -of default=nw=1:nk=1 part2.mp4)
+  ffmpeg -v error -i part2.mp4 -map 0 -c copy -metadata "comment=${label%, checksum *}" unchecked2.mp4 ||
+    fail "relabelling part 2"
+  msg=$("$dunes" capture --join part0.mp4 part1.mp4 unchecked2.mp4 part3.mp4 -o unchecked.mp4 2>&1); status=$?
+  [ $status = 1 ] && [[ "$msg" == *"'unchecked2.mp4' carries no checksum of its frames (an older dunes made it)"* ]] &&
+    [ ! -e unchecked.mp4 ] || fail "a part without a checksum: status $status, said: $msg"
   # Parts at another rate: the rate is named, not the frames it moves.
   "$dunes" capture -o fast2.mp4 --fps 20 --from 12.5 --to 15.5 --part 2/4 -q || fail "a part at 20 fps"
   refused "'fast2.mp4' and 'part0.mp4' are parts of different captures: --fps 20, not 10" \
