@@ -88,6 +88,8 @@ if [ -z "${SLURM_ARRAY_TASK_ID:-}" ]; then
       "capture smaller frames or with a lower --ssaa, or give --mem before --" >&2
     exit 1
   fi
+  echo "capture-slurm.sh: each part asks for $cpus CPUs, $memory MiB and $hours hours" \
+    "(sbatch's --cpus-per-task, --mem and --time before -- override them)" >&2
   # sbatch's options first, then this script in the place of "--".
   if [ -n "$separated" ]; then
     seen=

@@ -137,6 +137,8 @@ last=$((part_count - 1))
 # The request the script makes, as Slurm holds it: 2 CPUs, the memory of
 # a small part, a time limit, each task's output under its own name.
 said=$(timeout 60 sh "$script" --hold --array=0-$last -- mkv "${span[@]}" 2>&1) || fail "submitting held: $said"
+[[ "$said" == *"capture-slurm.sh: each part asks for 2 CPUs, 665 MiB and 4 hours"* ]] ||
+  fail "the script does not say what it asks for: $said"
 job=${said##* }
 request=$(scontrol show job "${job}_0" 2>&1)
 for expected in "NumCPUs=2 " "MinMemoryNode=665M" "TimeLimit=04:00:00" "StdOut=$work/run/dunes-capture_${job}_0.out"; do
@@ -154,7 +156,8 @@ said=$(timeout 240 sh "$script" --wait --array=0-$last -- mkv "${span[@]}" 2>&1)
   show_logs
 }
 join_and_compare "slurm mkv" mkv parts/part*.mkv
-job=$(timeout 60 sh "$script" --parsable --array=1-$part_count -- mp4 "${span[@]}" 2>&1) || fail "the mp4 array: $job"
+job=$(timeout 60 sh "$script" --parsable --array=1-$part_count -- mp4 "${span[@]}" 2>"$work/submitted") ||
+  fail "the mp4 array: $job $(cat "$work/submitted")"
 join_line=$(grep -m1 '^sbatch --dependency=afterok:\$job --wrap ' "$docs")
 [ -n "$join_line" ] || fail "no dependent join job in $docs"
 said=$(eval "timeout 240 ${join_line/sbatch /sbatch --wait }" 2>&1) || {
