@@ -648,9 +648,12 @@ std::optional<int> readParts(const std::string& ffmpeg, const std::string& ffpro
     std::string said = sayMissing(parts, missingCount);
     // Every frame of every part decoded and checked before anything is
     // written: a damaged part is named, never joined.
-    for (const PartVideo& video : parts)
-        if (const std::string fault = partFault(ffmpeg, video); !fault.empty())
-            damaged.push_back("'" + video.path + "' " + fault);
+    Progress checked(std::int64_t(parts.size()), "parts checked");
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (const std::string fault = partFault(ffmpeg, parts[i]); !fault.empty())
+            damaged.push_back("'" + parts[i].path + "' " + fault);
+        checked.update(std::int64_t(i + 1));
+    }
     if (said.empty() && damaged.empty())
         return std::nullopt;
     for (const std::string& fault : damaged)
