@@ -67,7 +67,7 @@ done
 # The terminal by its other names: nothing reaches it, and no file is made.
 for name in /dev/stdout /dev/tty '$(tty)'; do
   for line in "song --seconds 1 -o $name" "song --export-xm $name" "frame --time 1 -o $name" \
-    "texture --name scene8.PanelTexture -o $name"; do
+    "texture --name scene8.PanelTexture -o $name" "capture --to 1 -o $name"; do
     shown=$(script -qec "'$dunes' $line" /dev/null); status=$?
     [ "$status" = 2 ] && [[ "$shown" == *" is a terminal, which binary data would only garble: name a file"* ]] &&
       [ "$(wc -c <<<"$shown")" -lt 400 ] ||

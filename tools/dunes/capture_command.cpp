@@ -363,8 +363,7 @@ std::optional<int> checkJoinRequest(CaptureRequest& request, std::vector<const c
                                            (request.target == Target::Mp4 ? ".mp4" : ".mkv") + " like " + request.out);
     }
     const files::NamedOutput output[] = {{"-o", given.out}};
-    if (std::string error;
-        !files::checkOutputs(output, inputs, error) || !files::refuseTerminal("-o", given.out, error))
+    if (std::string error; !files::checkOutputs(output, inputs, error))
         return usageError(command, error);
     request.parts = std::move(arguments);
     return std::nullopt;
@@ -377,7 +376,6 @@ std::optional<int> checkCaptureRequest(CaptureRequest& request)
     const bool parted = request.partText != nullptr;
     if (std::string error;
         !files::checkOutputs({{"-o", out.c_str(), request.target == Target::Folder}}, error) ||
-        !files::refuseTerminal("-o", out.c_str(), error) ||
         (request.target == Target::Folder && !files::OutputFolder::checkOwned(out, ownedByCapture, error)))
         return usageError(command, error);
     if (request.force && (!parted || request.target == Target::Folder))
@@ -441,6 +439,8 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
     if (given.out == nullptr)
         return usageError(command, "-o is required");
     request.out = given.out;
+    if (std::string error; !files::refuseTerminal("-o", given.out, error))
+        return usageError(command, error);
     // Standard output takes a video that needs no seeking back: fragmented MP4.
     request.target = request.out == files::OutputFile::standardOutputName ? Target::Mp4 : targetOf(request.out);
     if (request.target == Target::Folder && !endsWith(request.out, "/"))
