@@ -1,21 +1,38 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Idempotent: asks apt only for what is missing.
+#   ./setup.sh             everything: the build, its tests, the other builds
+#   ./setup.sh --package   only what building the Debian package and running
+#                          the show need (no test tools, no Node packages)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config clang
+only_package=
+case ${1:-} in
+--package) only_package=1 ;;
+'') ;;
+*) echo "usage: ./setup.sh [--package]" >&2; exit 2 ;;
+esac
+
+# Building and running, and cpack's own (dpkg-shlibdeps, file).
+package_build=(
+  build-essential cmake ninja-build pkg-config
   libsdl2-dev
   # PNG files written by the tools and the icon generator
   libpng-dev
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  dpkg-dev file
+  # dunes capture encodes its videos through it
+  ffmpeg
+)
+packages=(
+  "${package_build[@]}" clang
   xvfb xauth xdotool x11-utils
   # dunes play's status line and keys, read back from a terminal of its own
   tmux
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the player benchmark's yardsticks (bench/music_yardstick.cpp)
   libxmp-dev libopenmpt-dev
-  sox ffmpeg
+  sox
   # the texture tests' reference values computed on their own
   # (tests/texgen/reference_values.py)
   python3
@@ -55,6 +72,7 @@ command -v npm >/dev/null || packages+=(npm)
 # kubectl, to read the capture's Kubernetes job back, unless one of another
 # origin is there already.
 command -v kubectl >/dev/null || packages+=(kubernetes-client)
+[ -z "$only_package" ] || packages=("${package_build[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -76,6 +94,7 @@ fi
 # when the lock file is newer than what is installed. Without them (no
 # registry to be had) the build and the other tests go on: the browser tests
 # are left out.
+[ -z "$only_package" ] || exit 0
 web_tests=$(cd "$(dirname "$0")" && pwd)/tests/web
 if [ ! -f "$web_tests/node_modules/.package-lock.json" ] ||
    [ "$web_tests/package-lock.json" -nt "$web_tests/node_modules/.package-lock.json" ]; then

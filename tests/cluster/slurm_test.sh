@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The Slurm array job of docs/capture-slurm.sh, submitted as the README
-# says (sbatch --wait, an array of parts) to a one-node Slurm started here
-# from Debian's packages: munged with a key made for the test, slurmctld and
-# slurmd from a slurm.conf naming this host, all on 127.0.0.1. The joined
-# parts equal the one-machine capture; submitting again makes only the parts
-# missing or damaged. Every daemon started is stopped, the folder removed.
+# The Slurm array job of docs/capture-slurm.sh, submitted as docs/capture.md
+# says (sh docs/capture-slurm.sh, which asks for what a part needs and
+# submits itself) to a one-node Slurm started here from Debian's packages:
+# munged with a key made for the test, slurmctld and slurmd from a
+# slurm.conf naming this host with its real cores and memory, all on
+# 127.0.0.1. The parts, joined by a dependent job as the docs write it,
+# equal the one-machine capture, whatever the array's first index;
+# submitting again makes only the parts missing or damaged. Every daemon
+# started is stopped, the folder removed.
 #   slurm_test.sh DUNES SOURCE_DIR
 set -u
 dunes=$(realpath "$1")
 script=$(realpath "$2")/docs/capture-slurm.sh
+docs=$(realpath "$2")/docs/capture.md
 skip() {
   echo "slurm test: skipped: $*"
   exit 77
@@ -63,9 +67,10 @@ munged --foreground --force --key-file="$work/munge.key" --socket="$work/munge.s
 daemons+=($!)
 
 host=$(hostname -s)
-# The script asks 4 cores a part: the node says it has them for every part
-# at once, so that the array runs side by side as on a cluster.
-cores=$((4 * part_count))
+# The node as it is: its cores and its memory, both handed out to jobs, so
+# that a part that asks for more than the machine has waits for ever here
+# as on a cluster.
+cores=$(nproc --all)
 memory=$(awk '/^MemTotal:/ {print int($2 / 1024)}' /proc/meminfo)
 mkdir -p "$work/state" "$work/spool"
 cat >"$work/slurm.conf" <<CONF
@@ -93,7 +98,7 @@ MpiDefault=none
 SwitchType=switch/none
 SchedulerType=sched/backfill
 SelectType=select/cons_tres
-SelectTypeParameters=CR_Core
+SelectTypeParameters=CR_Core_Memory
 SlurmdParameters=config_overrides
 ReturnToService=2
 NodeName=$host NodeAddr=127.0.0.1 CPUs=$cores RealMemory=$memory State=UNKNOWN
@@ -129,27 +134,53 @@ export PATH=$work/bin:$PATH
 mkdir "$work/run"
 cd "$work/run" || exit 1
 last=$((part_count - 1))
-# sbatch --wait gives up after 4 minutes, so that a Slurm that never runs
-# the job ends the test, and the daemons are stopped.
-for kind in mkv mp4; do
-  said=$(timeout 240 sbatch --wait --array=0-$last "$script" $kind "${span[@]}" 2>&1) || {
-    fail "sbatch $kind: $said"
-    cat slurm-*.out
-    show_logs
-    continue
-  }
-  join_and_compare "slurm $kind" $kind parts/part*.$kind
+# The request the script makes, as Slurm holds it: 2 CPUs, the memory of
+# a small part, a time limit, each task's output under its own name.
+said=$(timeout 60 sh "$script" --hold --array=0-$last -- mkv "${span[@]}" 2>&1) || fail "submitting held: $said"
+[[ "$said" == *"capture-slurm.sh: each part asks for 2 CPUs, 665 MiB and 4 hours"* ]] ||
+  fail "the script does not say what it asks for: $said"
+job=${said##* }
+request=$(scontrol show job "${job}_0" 2>&1)
+for expected in "NumCPUs=2 " "MinMemoryNode=665M" "TimeLimit=04:00:00" "StdOut=$work/run/dunes-capture_${job}_0.out"; do
+  [[ "$request" == *"$expected"* ]] || fail "the task's request lacks $expected: $request"
 done
+scancel "$job"
 
-# Submitted again with part 2 gone and part 1 cut short: those two are made
-# again, the others kept, and the join is whole again.
-rm -f parts/part2.mkv slurm-*.out
-head -c 2000 parts/part0.mkv >parts/part1.mkv
-said=$(timeout 240 sbatch --wait --array=0-$last "$script" mkv "${span[@]}" 2>&1) || fail "sbatch again: $said"
+# sbatch --wait gives up after 4 minutes, so that a Slurm that never runs
+# the job ends the test, and the daemons are stopped. The .mkv array is
+# numbered from 0, the .mp4 one from 1: both make every part; the .mp4
+# parts are joined by the dependent job of the docs.
+said=$(timeout 240 sh "$script" --wait --array=0-$last -- mkv "${span[@]}" 2>&1) || {
+  fail "the mkv array: $said"
+  cat dunes-capture_*.out
+  show_logs
+}
+join_and_compare "slurm mkv" mkv parts/part*.mkv
+job=$(timeout 60 sh "$script" --parsable --array=1-$part_count -- mp4 "${span[@]}" 2>"$work/submitted") ||
+  fail "the mp4 array: $job $(cat "$work/submitted")"
+join_line=$(grep -m1 '^sbatch --dependency=afterok:\$job --wrap ' "$docs")
+[ -n "$join_line" ] || fail "no dependent join job in $docs"
+said=$(eval "timeout 240 ${join_line/sbatch /sbatch --wait }" 2>&1) || {
+  fail "the join job: $said"
+  cat dunes-capture_*.out slurm-*.out
+}
+[ "$(frame_count show.mp4)" = "$(frame_count "$work/one.mp4")" ] &&
+  [ "$(packet_md5s show.mp4 a)" = "$(packet_md5s "$work/one.mp4" a)" ] ||
+  fail "the dependent job's show.mp4 differs from the one-machine capture: $(cat slurm-*.out)"
+
+# Submitted again with part 2 gone and part 1 damaged in the middle: those
+# two are made again, the others kept, and the join is whole again.
+rm -f parts/part2.mkv dunes-capture_*.out
+python3 -c 'import os, sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(os.path.getsize(sys.argv[1]) // 2); b = f.read(4); f.seek(-4, 1); f.write(bytes(x ^ 0xff for x in b))' \
+  parts/part1.mkv
+said=$(timeout 240 sh "$script" --wait --array=0-$last -- mkv "${span[@]}" 2>&1) || fail "the job again: $said"
 for k in $(seq 0 $last); do
-  case $k in 1 | 2) expected=" frames at 10 fps" ;; *) expected="is there already, whole: kept" ;; esac
-  grep -q "part $k/$part_count: .*$expected" slurm-*_$k.out ||
-    fail "the job again, part $k: $(cat slurm-*_$k.out)"
+  case $k in 1) expected="is damaged: .*: made again" ;; 2) expected=" frames at 10 fps" ;;
+    *) expected="is there already, whole: kept" ;; esac
+  grep -q "part $k/$part_count: .*$expected" dunes-capture_*_$k.out ||
+    fail "the job again, part $k: $(cat dunes-capture_*_$k.out)"
 done
 join_and_compare "slurm again" mkv parts/part*.mkv
 

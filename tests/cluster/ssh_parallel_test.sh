@@ -2,7 +2,8 @@
 # The capture guide's GNU parallel line, run as printed against two logins (alpha
 # and beta) to an sshd started here on 127.0.0.1 on a free port, with host
 # and login keys made for the test, and this machine (:) beside them. The
-# parts come back, join, and equal the one-machine capture. The sshd is
+# parts come back, join, and equal the one-machine capture; run again with
+# --resume-failed, the line makes only the parts that failed. The sshd is
 # stopped and its folder removed.
 #   ssh_parallel_test.sh DUNES GUIDE (docs/capture.md)
 set -u
@@ -42,9 +43,9 @@ source "$(dirname "$0")/capture_compare.sh"
 # The guide's line, which must be there word for word: the parts over the
 # logins. (It is run below, not taken from the guide and run, so that a
 # change to the guide cannot run something else.)
-command_line='seq 0 63 | parallel --sshlogin alpha,beta,: --return part{}.mp4 --cleanup \
+command_line='seq 0 63 | parallel --joblog parts.log --sshlogin alpha,beta,: --return part{}.mp4 --cleanup \
     /usr/games/dunes capture --for-upload --part {}/64 -o part{}.mp4'
-[ "$(grep -A1 -F 'seq 0 63 | parallel --sshlogin' "$readme")" = "$command_line" ] ||
+[ "$(grep -A1 -F 'seq 0 63 | parallel --joblog parts.log --sshlogin' "$readme")" = "$command_line" ] ||
   { echo "FAIL: the capture guide's parallel line is no longer: $command_line"; exit 1; }
 
 ssh-keygen -q -t ed25519 -N '' -C dunes-test-host -f "$work/host_key"
@@ -117,6 +118,29 @@ for kind in mkv mp4; do
   [ "$(ls part*."$kind" 2>/dev/null | wc -l)" = "$part_count" ] || fail "$kind: the parts that came back: $(ls)"
   join_and_compare "ssh $kind" "$kind" part*."$kind"
 done
+# The same line again with --resume-failed, as the guide shows, runs only
+# the parts that failed: here part 1, whose first run found a dunes that
+# fails (on every login: this is one machine).
+mkdir "$work/resumed" && cd "$work/resumed" || exit 1
+printf '#!/bin/sh\ncase "$*" in *"--part 1/"*) exit 1 ;; esac\nexec "%s" "$@"\n' "$dunes" >"$work/failing"
+chmod +x "$work/failing"
+line=${command_line//\/usr\/games\/dunes/$work/failing}
+line=${line//--for-upload/${span[*]}}
+line=${line//seq 0 63/seq 0 $last}
+line=${line//\{\}\/64/\{\}\/$part_count}
+line=${line//.mp4/.mkv}
+timeout 240 bash -c "$line" >/dev/null 2>&1 && fail "a failing part went unnoticed"
+[ ! -e part1.mkv ] && [ "$(ls part*.mkv | wc -l)" = $((part_count - 1)) ] || fail "the first run made: $(ls)"
+resume_line=${command_line//parallel --joblog/parallel --resume-failed --joblog}
+[ "$(grep -A1 -F 'seq 0 63 | parallel --resume-failed' "$readme")" = "$resume_line" ] ||
+  fail "the guide does not show the line again with --resume-failed: $resume_line"
+line=${line//$work\/failing/$dunes}
+line=${line//parallel --joblog/parallel --resume-failed --joblog}
+said=$(timeout 240 bash -c "$line" 2>&1) || fail "--resume-failed: $said"
+[ "$(grep -c -- '--part 1/' parts.log)" = 2 ] && [ "$(grep -c -- '--part 0/' parts.log)" = 1 ] ||
+  fail "--resume-failed ran other parts than the failed one: $(cat parts.log)"
+join_and_compare "ssh resumed" mkv part*.mkv
+
 # --cleanup took the parts away from the logins' side.
 ls "$home"/part*.mkv "$home"/part*.mp4 >/dev/null 2>&1 && fail "parts left in the logins' home: $(ls "$home"/part*)"
 

@@ -5,9 +5,11 @@
 # is laid out as Debian's games are (section games, both programs in
 # /usr/games, their manual pages in section 6, the menu entry under Game)
 # with the desktop entry (valid), the AppStream metainfo (valid), the icon
-# in each size (compressed), the copyright and the changelog; its
-# dependencies name what SDL and software rendering need, and not libxmp; it
-# suggests ffmpeg for captures.
+# in each size (compressed), the copyright, the changelog (its latest entry
+# this version), the README, the capture guide and its job files as
+# examples, and the bash completion (which completes the commands and their
+# options); its dependencies name what SDL and software rendering need, and
+# not libxmp; it recommends ffmpeg for captures.
 #   check_package.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -58,7 +60,10 @@ for path in /usr/games/overthedunes /usr/games/dunes \
     /usr/share/metainfo/org.example.overthedunes.metainfo.xml \
     $(for size in $icon_sizes; do echo "/usr/share/icons/hicolor/${size}x${size}/apps/overthedunes.png"; done) \
     /usr/share/man/man6/overthedunes.6.gz /usr/share/man/man6/dunes.6.gz \
-    /usr/share/doc/overthedunes/copyright /usr/share/doc/overthedunes/changelog.gz; do
+    /usr/share/doc/overthedunes/copyright /usr/share/doc/overthedunes/changelog.gz \
+    /usr/share/doc/overthedunes/README.md /usr/share/doc/overthedunes/capture.md.gz \
+    /usr/share/doc/overthedunes/examples/capture-slurm.sh /usr/share/doc/overthedunes/examples/capture-job.yaml \
+    /usr/share/doc/overthedunes/examples/Dockerfile /usr/share/bash-completion/completions/dunes; do
     grep -qx "$path" "$out/contents.txt" || fail "the package lacks $path"
 done
 # Debian's games: nothing in the ordinary paths, the manual in section 6.
@@ -100,5 +105,26 @@ names Depends | grep -q '^libxmp' && fail "Depends names libxmp: $(dpkg-deb -f "
 for wanted in libgl1-mesa-dri libglx-mesa0; do
     names Recommends | grep -qxF "$wanted" || fail "Recommends lacks $wanted: $(dpkg-deb -f "$deb" Recommends)"
 done
-names Suggests | grep -qxF ffmpeg || fail "Suggests lacks ffmpeg: $(dpkg-deb -f "$deb" Suggests)"
+names Recommends | grep -qxF ffmpeg || fail "Recommends lacks ffmpeg: $(dpkg-deb -f "$deb" Recommends)"
+# The changelog's latest entry is this very version.
+latest=$(gzip -dc "$unpacked/usr/share/doc/overthedunes/changelog.gz" | head -1)
+[[ "$latest" == "overthedunes ($version) "* ]] || fail "the changelog's latest entry is '$latest', not $version"
+# The completion offers the commands and each command's options, as the
+# program's help names them, and files after an option that takes one.
+completes() { # words typed so far (the last being completed); prints what bash offers
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _dunes; printf "%s\n" "${COMPREPLY[@]}"' \
+    completes "$unpacked/usr/share/bash-completion/completions/dunes" "$@" | sort | tr '\n' ' '
+}
+while IFS='|' read -r typed offered; do
+  # shellcheck disable=SC2086 # the words as typed
+  got=$(cd "$unpacked/usr/share/doc/overthedunes" && completes dunes $typed)
+  [ "$got" = "$offered" ] || fail "completing 'dunes $typed' offers '$got', not '$offered'"
+done <<'TYPED'
+ca|capture 
+capture --fp|--fps 
+capture --s|--size --ssaa 
+song --st|--stems --strict 
+texture --time|--time-limit 
+capture -o RE|README.md 
+TYPED
 echo "contents, desktop entry, metainfo, icons, manual pages and dependencies as they should be"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the package with apt into a fresh Debian 12 minimal root made by
-# debootstrap, then, inside it, renders a frame with `dunes frame` and asks
+# debootstrap, then, inside it, renders a frame with `dunes frame`, a short
+# video with `dunes capture` through the recommended ffmpeg, and asks
 # `overthedunes --version`. With OLDER and NEWER (two builds of one source,
 # the second the next commit's), OLDER goes in first and NEWER over it,
 # as `apt install ./newer.deb` does, and DEB over both. The root is removed
@@ -95,7 +96,7 @@ in_root apt-get install -y -q --allow-downgrades "/tmp/$(basename "$deb")" >>"$w
 [ "$(installed)" = "$(dpkg-deb -f "$deb" Version)" ] || fail "$(installed) is installed, not $(dpkg-deb -f "$deb" Version)"
 cp "$root"/var/cache/apt/archives/*.deb "$cache/archives/" 2>/dev/null || true
 echo "apt installed $(basename "$deb") with $(grep -c '^Setting up' "$work/apt.log") packages ($(elapsed) so far)"
-for recommended in libgl1-mesa-dri libglx-mesa0; do
+for recommended in libgl1-mesa-dri libglx-mesa0 ffmpeg; do
     in_root dpkg-query -W -f='${Status}\n' "$recommended" 2>/dev/null | grep -q "install ok installed" ||
         fail "apt left out the recommended $recommended"
 done
@@ -114,7 +115,13 @@ size=$(identify -format '%wx%h' "$frame") || fail "x.png is not an image"
 mean=$(convert "$frame" -colorspace gray -format '%[fx:int(255*mean)]' info:)
 [ "$mean" -gt 40 ] || fail "the frame rendered in the root is nearly black (grey mean $mean)"
 cp "$frame" "$work/frame-in-debian12.png"
+# A video through the recommended ffmpeg, and the job files beside the guide.
+said=$(in_root sh -c 'cd /tmp && dunes capture --to 0.5 --fps 10 --size 64x48 -o x.mkv' 2>&1) ||
+    fail "dunes capture failed in the root: $said"
+echo "$said"
 for file in /usr/games/overthedunes /usr/games/dunes /usr/share/applications/overthedunes.desktop \
+    /usr/share/doc/overthedunes/README.md /usr/share/doc/overthedunes/examples/capture-slurm.sh \
+    /usr/share/bash-completion/completions/dunes \
     /usr/share/icons/hicolor/256x256/apps/overthedunes.png /usr/share/man/man6/overthedunes.6.gz \
     /usr/share/man/man6/dunes.6.gz /usr/share/metainfo/org.example.overthedunes.metainfo.xml; do
     [ -f "$root$file" ] || fail "the installed package lacks $file"

@@ -70,7 +70,8 @@ TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
                               .codec = "libx264",
                               .preset = "veryfast",
                               .crf = 0,
-                              .version = "1.0.0+git339"};
+                              .version = "1.0.0+git339",
+                              .checksum = "sha256:9f86d08188"};
         PartLabel read;
         ASSERT_TRUE(readLabel(labelText(label), read)) << labelText(label);
         EXPECT_EQ(read.part.index, 3);
@@ -80,6 +81,7 @@ TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
         EXPECT_EQ(read.fps, fps); // exactly: the join compares the parts' rates
         EXPECT_EQ(read.width, 2560);
         EXPECT_EQ(read.height, 1440);
+        EXPECT_EQ(read.checksum, "sha256:9f86d08188");
         EXPECT_TRUE(sameStream(read, label)) << describeDifference(read, label);
     }
     const PartLabel archive{.part = {0, 2},
@@ -103,6 +105,8 @@ TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
           "dunes capture part 0/4 of frames 0-30 at 10 fps" + tail,
           "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x0" + tail,
           "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480" + tail + " ",
+          "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480" + tail + ", checksum ",
+          "dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480" + tail + ", checksum sha256:00 ",
           // what parts said before they named their options
           std::string("dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480"),
           std::string("dunes capture part 0/4 of frames 0-30 at 10 fps, 640x480, ssaa 1, msaa 0")}) {
@@ -132,19 +136,27 @@ TEST(CapturePart, PartsOfOneStreamDifferInTheirPlaceOnly)
     };
     const Case cases[] = {
         {[](PartLabel& l) { l.part.index = 3; }, ""},
-        {[](PartLabel& l) { l.part.count = 5; }, "5 parts, not 4"},
+        {[](PartLabel& l) { l.part.count = 5; }, "--part K/5, not K/4"},
         {[](PartLabel& l) {
              l.whole = {200, 210};
          },
-         "frames 200-210, not 0-30"},
-        {[](PartLabel& l) { l.fps = 29.97; }, "--fps 29.969999999999999, not 10"},
+         "--from/--to: frames 200-210, not 0-30"},
+        // At another rate the frames differ too; the rate is named.
+        {[](PartLabel& l) {
+             l.fps = 20;
+             l.whole = {0, 60};
+         },
+         "--fps 20, not 10"},
+        {[](PartLabel& l) { l.fps = 29.97; }, "--fps 29.97, not 10"},
+        {[](PartLabel& l) { l.fps = 10.000001; }, "--fps 10.000000999999999, not 10"},
         {[](PartLabel& l) { l.height = 482; }, "--size 640x482, not 640x480"},
         {[](PartLabel& l) { l.ssaa = 2; }, "--ssaa 2, not 1"},
-        {[](PartLabel& l) { l.msaa = 4; }, "--msaa 4, not 0"},
-        {[](PartLabel& l) { l.codec = "ffv1"; }, "codec ffv1, not libx264"},
+        {[](PartLabel& l) { l.msaa = 4; }, "multisampling (the renderer's own) 4, not 0"},
+        {[](PartLabel& l) { l.codec = "ffv1"; }, "-o a .mkv, not a .mp4"},
         {[](PartLabel& l) { l.preset = "slow"; }, "--preset slow, not veryfast"},
         {[](PartLabel& l) { l.crf = 23; }, "--crf 23, not 18"},
         {[](PartLabel& l) { l.version = "1.0.0+git6"; }, "made by dunes 1.0.0+git6, not 1.0.0+git5"},
+        {[](PartLabel& l) { l.checksum = "sha256:00"; }, ""},
     };
     for (const Case& c : cases) {
         PartLabel other = base;

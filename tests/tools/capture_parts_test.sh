@@ -19,7 +19,27 @@ span=(--fps 10 --from 12.5 --to 15.5)
 parallel --will-cite -j2 "$dunes" capture -o parts/ "${span[@]}" --part {}/4 ::: 0 1 2 3 >/dev/null 2>&1 ||
   fail "parts under parallel"
 [ "$(ls one | wc -l)" = 31 ] || fail "expected 30 frames and a soundtrack, got $(ls one | wc -l) files"
-[ "$(ls one)" = "$(ls parts)" ] || fail "the parts made other files than the one-machine capture"
+[ "$(ls one)" = "$(ls parts | grep -v '^capture_part_')" ] || fail "the parts made other files than the one-machine capture"
+[ "$(ls parts | grep -c '^capture_part_0000[0-3][0-9]\.txt$')" = 4 ] || fail "the parts left no labels: $(ls parts)"
+
+# A folder holds one capture: parts going into a folder that holds a whole
+# capture, or parts of another, are refused, the folder as it was.
+sums() { find "$1" -type f -exec md5sum {} + | sort; }
+"$dunes" capture -o whole/ --fps 10 --from 12.5 --to 13.5 --size 64x48 -q || fail "a whole capture into whole/"
+"$dunes" capture -o halves/ --fps 10 --from 12.5 --to 13.5 --size 64x48 --part 0/2 -q || fail "a part into halves/"
+while IFS='|' read -r folder options expected; do
+  before=$(sums "$folder")
+  msg=$("$dunes" capture -o "$folder" --fps 10 --from 12.5 --to 13.5 $options 2>&1); status=$?
+  [ $status = 2 ] && [[ "$msg" == *"$expected"* ]] || fail "--part $options into $folder: status $status, said: $msg"
+  [ "$(sums "$folder")" = "$before" ] || fail "--part $options into $folder changed it"
+done <<'CASES'
+whole/|--size 64x48 --part 1/2|whole/ holds a whole capture, not parts: name another folder for the parts
+whole/|--size 96x72 --part 1/2|whole/ holds a whole capture, not parts
+halves/|--size 96x72 --part 1/2|halves/ holds parts of another capture (--size 96x72, not 64x48): name another folder
+halves/|--size 64x48 --part 1/3|halves/ holds parts of another capture (--part K/3, not K/2)
+CASES
+"$dunes" capture -o halves/ --fps 10 --from 12.5 --to 13.5 --size 64x48 --part 1/2 -q || fail "the other half"
+[ "$(ls halves | grep -c '^frame_')" = 10 ] || fail "the halves made $(ls halves | grep -c '^frame_') frames, not 10"
 for f in one/*; do
   cmp -s "$f" "parts/$(basename "$f")" || fail "$(basename "$f") differs between the parts and one machine"
 done
@@ -107,6 +127,48 @@ if command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null; then
   [ "$(facts redone.mp4 v)" = "$(facts one.mp4 v)" ] || fail "the redone parts join to other frames"
   msg=$("$dunes" capture -o x/ "${span[@]}" --part 0/4 --force 2>&1); status=$?
   [ $status = 2 ] && [[ "$msg" == *"--force is for --part to a video"* ]] || fail "--force to a folder: $status $msg"
+
+  # A part that lost or changed bytes in the middle (one flip of four bytes)
+  # still holds all its frames: the checksum of its decoded frames tells.
+  # --join names it and writes nothing; running the part again makes it anew.
+  flip() { python3 -c 'import os, sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(os.path.getsize(sys.argv[1]) // 2); b = f.read(4); f.seek(-4, 1); f.write(bytes(x ^ 0xff for x in b))' "$1"; }
+  for ext in mp4 mkv; do
+    for k in 0 1; do
+      "$dunes" capture -o "half$k.$ext" "${span[@]}" --part $k/2 -q || fail "half $k.$ext"
+    done
+    cp "half1.$ext" "whole1.$ext"
+    flip "half1.$ext"
+    before=$(md5sum half*."$ext")
+    msg=$("$dunes" capture --join "half0.$ext" "half1.$ext" -o "flipped.$ext" 2>&1); status=$?
+    [ $status = 1 ] && [ "$(printf '%s\n' "$msg" | wc -l)" = 1 ] &&
+      [[ "$msg" == *"'half1.$ext' is damaged: its frames do not match its checksum"*"; make it again with --part" ]] ||
+      fail "a flipped .$ext part joined: status $status, said: $msg"
+    [ ! -e "flipped.$ext" ] && [ "$(md5sum half*."$ext")" = "$before" ] || fail "a refused .$ext join wrote"
+    said=$("$dunes" capture -o "half1.$ext" "${span[@]}" --part 1/2 2>&1) || fail "half 1.$ext again: $said"
+    [[ "$said" == *"part 1/2: half1.$ext is damaged: its frames do not match its checksum"*": made again"* ]] ||
+      fail "a flipped .$ext part was not made again: $said"
+    [ "$(packets "half1.$ext" v)" = "$(packets "whole1.$ext" v)" ] || fail "the .$ext part made again differs"
+  done
+  # The FFV1 of a .mkv guards every slice with a CRC, which the decoder checks.
+  ffprobe -v error -show_entries stream=codec_name -of csv=p=0 half0.mkv | grep -qx ffv1 || fail "the .mkv is not FFV1"
+  flip half1.mkv
+  msg=$("$dunes" capture --join half0.mkv half1.mkv -o flipped.mkv 2>&1)
+  [[ "$msg" == *"the decoder said: slice CRC mismatch"* ]] || fail "FFV1 without slice CRCs: $msg"
+  # A part whose label carries no checksum (as an older dunes made them)
+  # cannot be checked, so it is not joined.
+  label=$(ffprobe -v error -show_entries format_tags=comment -of default=nw=1:nk=1 part2.mp4)
+  ffmpeg -v error -i part2.mp4 -map 0 -c copy -metadata "comment=${label%, checksum *}" unchecked2.mp4 ||
+    fail "relabelling part 2"
+  msg=$("$dunes" capture --join part0.mp4 part1.mp4 unchecked2.mp4 part3.mp4 -o unchecked.mp4 2>&1); status=$?
+  [ $status = 1 ] && [[ "$msg" == *"'unchecked2.mp4' carries no checksum of its frames (an older dunes made it)"* ]] &&
+    [ ! -e unchecked.mp4 ] || fail "a part without a checksum: status $status, said: $msg"
+  # Parts at another rate: the rate is named, not the frames it moves.
+  "$dunes" capture -o fast2.mp4 --fps 20 --from 12.5 --to 15.5 --part 2/4 -q || fail "a part at 20 fps"
+  refused "'fast2.mp4' and 'part0.mp4' are parts of different captures: --fps 20, not 10" \
+    --join part0.mp4 part1.mp4 fast2.mp4 part3.mp4 -o mixed.mp4
+  refused "--part makes a file for --join to check and read: not standard output" -o - "${span[@]}" --part 0/4
   [ -z "$(ls -A | grep '^\.')" ] || fail "hidden leftovers: $(ls -A | grep '^\.')"
 fi
 

@@ -64,6 +64,16 @@ for line in "song --seconds 1 -o -" "song --export-xm -" "frame --time 1 -o -" \
     "$shown" == *"--export-xm - would write binary data to the terminal"* ]] ||
     fail "dunes $line on a terminal said: $(head -c 200 <<<"$shown")"
 done
+# The terminal by its other names: nothing reaches it, and no file is made.
+for name in /dev/stdout /dev/tty '$(tty)'; do
+  for line in "song --seconds 1 -o $name" "song --export-xm $name" "frame --time 1 -o $name" \
+    "texture --name scene8.PanelTexture -o $name" "capture --to 1 -o $name"; do
+    shown=$(script -qec "'$dunes' $line" /dev/null); status=$?
+    [ "$status" = 2 ] && [[ "$shown" == *" is a terminal, which binary data would only garble: name a file"* ]] &&
+      [ "$(wc -c <<<"$shown")" -lt 400 ] ||
+      fail "dunes $line on a terminal: status $status, said: $(head -c 200 <<<"$shown")"
+  done
+done
 shown=$(script -qec "'$dunes' song --seconds 0.1 -o /dev/null --timeline -" /dev/null | tr -d '\r')
 [[ "$shown" == "block,order,row"* ]] || fail "a timeline on a terminal: $(head -c 200 <<<"$shown")"
 
@@ -86,6 +96,36 @@ for folder in run new/deeper; do
 done
 chmod 700 run && "$dunes" capture --to 0.1 --fps 10 --size 32x24 -o run/ -q || fail "a capture over run/ again"
 [ "$(stat -c %a run)" = 700 ] || fail "a replaced folder lost its mode: $(stat -c %a run)"
+
+# A folder that no rename can swap (a mount point, a bind mount, one whose
+# parent is read-only) is written in place: the same result, found before
+# the work. One that cannot be written at all is refused at once, untouched.
+# In a mount namespace of its own, as a user may make one without root.
+if unshare -rm true 2>/dev/null; then
+  mkdir -p mounts/tmpfs mounts/bind mounts/bound mounts/ro mounts/stems
+  said=$(unshare -rm bash -s "$dunes" <<'SH' 2>&1
+dunes=$1
+cd mounts || exit 1
+mount -t tmpfs none tmpfs && mount --bind bound bind && mount -t tmpfs -o ro none ro || exit 1
+for folder in tmpfs bind; do
+  "$dunes" capture --to 1 --fps 10 --size 32x24 -o $folder/ -q &&
+    "$dunes" capture --to 0.3 --fps 10 --size 32x24 -o $folder/ -q || echo "FAIL: two captures into $folder/"
+  [ "$(ls -A $folder | tr '\n' ' ')" = "frame_000000.png frame_000001.png frame_000002.png soundtrack.wav " ] ||
+    echo "FAIL: $folder/ after two captures: $(ls -A $folder | tr '\n' ' ')"
+  "$dunes" capture --to 0.2 --fps 10 --size 32x24 --part 0/2 -o $folder/parts/ -q &&
+    "$dunes" capture --to 0.2 --fps 10 --size 32x24 --part 1/2 -o $folder/parts/ -q ||
+    echo "FAIL: parts into $folder/parts/"
+  "$dunes" song --seconds 0.2 --stems $folder/ -q 2>/dev/null && echo "FAIL: stems over $folder/'s frames"
+done
+mount -t tmpfs none stems && "$dunes" song --seconds 0.2 --stems stems/ -q && "$dunes" song --seconds 0.2 --stems stems/ -q &&
+  [ "$(ls -A stems | wc -l)" = 12 ] || echo "FAIL: stems into a mount point: $(ls -A stems)"
+msg=$("$dunes" capture --to 60 --fps 10 -o ro/ 2>&1); echo "read-only: $? $msg"
+SH
+)
+  [[ "$said" != *FAIL* ]] || fail "$said"
+  [[ "$said" == *"read-only: 1 dunes capture: cannot create the folder 'ro/': Read-only file system"* ]] ||
+    fail "a read-only mount: $said"
+fi
 
 # Failures while writing name the user's output, not a hidden file.
 msg=$( (ulimit -f 100; "$dunes" song --seconds 5 --stems big/) 2>&1); status=$?
@@ -131,6 +171,17 @@ set +m
 [ $status = 130 ] || fail "Ctrl-C: status $status"
 [ "$(cat said.txt)" = "dunes song: interrupted: x.wav, t.csv left as they were" ] || fail "Ctrl-C said: $(cat said.txt)"
 [ "$(cat x.wav)" = "an earlier render" ] && [ ! -e t.csv ] || fail "Ctrl-C changed the outputs"
+
+# A signal in any phase, from the first moment of start-up, says its line.
+for delay in 0.1 0.5 2; do
+  "$dunes" capture --to 60 --fps 10 -o early/ 2>said.txt &
+  sleep "$delay"
+  kill -TERM $!
+  wait $!; status=$?
+  [ $status = 143 ] && [[ "$(cat said.txt)" == *"dunes capture: terminated"* ]] ||
+    fail "SIGTERM after $delay s: status $status, said: $(cat said.txt)"
+  [ ! -e early ] || fail "SIGTERM after $delay s left early/"
+done
 
 if [ $failures -ne 0 ]; then exit 1; fi
 echo "never overwritten: all checks passed"

@@ -93,7 +93,8 @@ std::string labelText(const PartLabel& label)
            " of frames " + std::to_string(label.whole.first) + "-" + std::to_string(label.whole.end) + " at " +
            rateText(label.fps) + " fps, " + std::to_string(label.width) + "x" + std::to_string(label.height) +
            ", ssaa " + std::to_string(label.ssaa) + ", msaa " + std::to_string(label.msaa) + ", codec " + label.codec +
-           ", preset " + label.preset + ", crf " + std::to_string(label.crf) + ", version " + label.version;
+           ", preset " + label.preset + ", crf " + std::to_string(label.crf) + ", version " + label.version +
+           (label.checksum.empty() ? std::string() : ", checksum " + label.checksum);
 }
 
 bool readLabel(std::string_view text, PartLabel& label)
@@ -114,8 +115,11 @@ bool readLabel(std::string_view text, PartLabel& label)
     if (!takeWord(text, ", ssaa ") || !takeNumber(text, read.ssaa) || !takeWord(text, ", msaa ") ||
         !takeNumber(text, read.msaa) || !takeWord(text, ", codec ") || !takeToken(text, read.codec) ||
         !takeWord(text, ", preset ") || !takeToken(text, read.preset) || !takeWord(text, ", crf ") ||
-        !takeNumber(text, read.crf, true) || !takeWord(text, ", version ") || !takeToken(text, read.version) ||
-        !text.empty())
+        !takeNumber(text, read.crf, true) || !takeWord(text, ", version ") || !takeToken(text, read.version))
+        return false;
+    if (takeWord(text, ", checksum ") && !takeToken(text, read.checksum))
+        return false;
+    if (!text.empty())
         return false;
     read.width = int(width);
     read.height = int(height);
@@ -129,6 +133,26 @@ bool readLabel(std::string_view text, PartLabel& label)
     return true;
 }
 
+namespace {
+
+// The rate as a user would write it, unless that hides a difference.
+std::string shownRate(double fps, double other)
+{
+    char rate[40];
+    std::snprintf(rate, sizeof rate, "%g", fps);
+    char otherRate[40];
+    std::snprintf(otherRate, sizeof otherRate, "%g", other);
+    return fps != other && std::strcmp(rate, otherRate) == 0 ? rateText(fps) : rate;
+}
+
+// What OUT made a part with that encoder.
+std::string outputOf(const std::string& codec)
+{
+    return codec == "libx264" ? "a .mp4" : codec == "ffv1" ? "a .mkv" : codec == "png" ? "a folder" : codec;
+}
+
+} // namespace
+
 std::string describeDifference(const PartLabel& a, const PartLabel& b)
 {
     const auto differs = [](const std::string& what, const std::string& mine, const std::string& theirs) {
@@ -141,14 +165,17 @@ std::string describeDifference(const PartLabel& a, const PartLabel& b)
         return std::to_string(label.width) + "x" + std::to_string(label.height);
     };
     if (a.part.count != b.part.count)
-        return std::to_string(a.part.count) + " parts, not " + std::to_string(b.part.count);
+        return "--part K/" + std::to_string(a.part.count) + ", not K/" + std::to_string(b.part.count);
+    // The rate before the frames: at another rate the frames differ too, and the rate
+    // is the cause.
     const std::string differences[] = {
-        differs("frames ", frames(a.whole), frames(b.whole)),
-        differs("--fps ", rateText(a.fps), rateText(b.fps)),
+        differs("--fps ", shownRate(a.fps, b.fps), shownRate(b.fps, a.fps)),
+        differs("--from/--to: frames ", frames(a.whole), frames(b.whole)),
         differs("--size ", size(a), size(b)),
         differs("--ssaa ", std::to_string(a.ssaa), std::to_string(b.ssaa)),
-        differs("--msaa ", std::to_string(a.msaa), std::to_string(b.msaa)),
-        differs("codec ", a.codec, b.codec),
+        // No option sets it: the renderer of the machine that drew the part.
+        differs("multisampling (the renderer's own) ", std::to_string(a.msaa), std::to_string(b.msaa)),
+        differs("-o ", outputOf(a.codec), outputOf(b.codec)),
         differs("--preset ", a.preset, b.preset),
         differs("--crf ", std::to_string(a.crf), std::to_string(b.crf)),
         differs("made by dunes ", a.version, b.version),

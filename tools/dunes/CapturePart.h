@@ -45,18 +45,23 @@ struct PartLabel {
     std::string preset;  // x264's; "-" for an encoder without one
     int crf = -1;        // x264's quality; -1 for an encoder without one
     std::string version; // of the dunes that made it
+    // Of the part's decoded frames ("sha256:HEX"), which a copy that lost
+    // or changed a byte no longer gives; empty while it is being made, and
+    // in a part made before parts carried one.
+    std::string checksum;
 };
 
 // "dunes capture part K/N of frames FIRST-END at FPS fps, WxH, ssaa S,
-// msaa M, codec C, preset P, crf Q, version V"; the rate is written so that
-// it reads back exactly.
+// msaa M, codec C, preset P, crf Q, version V[, checksum S]"; the rate is
+// written so that it reads back exactly.
 std::string labelText(const PartLabel& label);
 // The label back from labelText's words; false when text is not one.
 bool readLabel(std::string_view text, PartLabel& label);
 
 // Empty when a and b are parts (any two) of one stream; else the first
-// thing that differs, named as the option that sets it, a's value first:
-// "--ssaa 2, not 1", "frames 200-210, not 0-30", "N parts, not M".
+// thing that differs, named by the option that sets it, a's value first:
+// "--ssaa 2, not 1", "--from/--to: frames 200-210, not 0-30",
+// "--part K/5, not K/4". Their checksums are their own.
 std::string describeDifference(const PartLabel& a, const PartLabel& b);
 inline bool sameStream(const PartLabel& a, const PartLabel& b) { return describeDifference(a, b).empty(); }
 

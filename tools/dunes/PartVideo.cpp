@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
 
@@ -53,6 +54,56 @@ long expectedFrames(const PartVideo& video)
 {
     const FrameSpan span = partFrames(video.label.whole, video.label.part);
     return span.end - span.first;
+}
+
+bool frameChecksum(const std::string& ffmpeg, const std::string& path, std::string& checksum, std::string& error,
+                   std::string* complaint)
+{
+    // Decoded, not read as bytes: the same frames give the same checksum
+    // whatever container holds them, and a damaged slice or packet, which
+    // a decoder may hide, changes them.
+    std::string said, warnings;
+    if (!runToEnd({ffmpeg, "-v", "error", "-i", path, "-map", "0:v:0", "-f", "hash", "-hash", "sha256", "-"}, said,
+                  error, FfmpegProcess::Output::kept, &warnings)) {
+        if (const std::size_t newline = error.rfind('\n'); newline != std::string::npos)
+            error.erase(0, newline + 1);
+        return false;
+    }
+    static constexpr std::string_view prefix = "SHA256=";
+    const std::size_t at = said.find(prefix);
+    if (at == std::string::npos) {
+        error = "ffmpeg gave no checksum";
+        return false;
+    }
+    std::size_t end = at + prefix.size();
+    while (end < said.size() && std::isxdigit(static_cast<unsigned char>(said[end])) != 0)
+        ++end;
+    checksum = "sha256:" + said.substr(at + prefix.size(), end - at - prefix.size());
+    if (complaint != nullptr) {
+        // The decoder's first complaint, without its "[ffv1 @ 0x...] ".
+        std::string first = warnings.substr(0, warnings.find('\n'));
+        if (first.starts_with("["))
+            first.erase(0, std::min(first.size(), first.find("] ") + 2));
+        *complaint = first;
+    }
+    return true;
+}
+
+std::string partFault(const std::string& ffmpeg, const PartVideo& video)
+{
+    if (video.frames != expectedFrames(video))
+        return "holds " + std::to_string(video.frames) + " frames, not the " + std::to_string(expectedFrames(video)) +
+               " of part " + std::to_string(video.label.part.index) + "/" + std::to_string(video.label.part.count) +
+               ": it was cut short";
+    if (video.label.checksum.empty())
+        return "carries no checksum of its frames (an older dunes made it)";
+    std::string checksum, error, complaint;
+    if (!frameChecksum(ffmpeg, video.path, checksum, error, &complaint))
+        return "is damaged: its frames cannot be decoded (" + error + ")";
+    if (checksum != video.label.checksum)
+        return "is damaged: its frames do not match its checksum" +
+               (complaint.empty() ? std::string() : " (the decoder said: " + complaint + ")");
+    return {};
 }
 
 } // namespace dunes

@@ -28,4 +28,17 @@ PartReading readPartVideo(const std::string& ffprobe, const std::string& path, P
 // The frames video's label says its part holds.
 long expectedFrames(const PartVideo& video);
 
+// The checksum of the frames path decodes to ("sha256:HEX"), by ffmpeg
+// (its full path), and in complaint, where given, the decoder's first
+// complaint about them (a slice's CRC that does not match). False with a
+// reason when they cannot be decoded.
+bool frameChecksum(const std::string& ffmpeg, const std::string& path, std::string& checksum, std::string& error,
+                   std::string* complaint = nullptr);
+
+// Empty when video is whole: all its frames there, and decoding to the
+// checksum its label carries; else why not, said of the part ("holds 3
+// frames, not the 8 of part 1/4: it was cut short", "is damaged: its frames
+// do not match its checksum").
+std::string partFault(const std::string& ffmpeg, const PartVideo& video);
+
 } // namespace dunes

@@ -52,7 +52,7 @@ std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoF
                       "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-colorspace", "bt709",
                       "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
     } else {
-        append(args, {"-c:v", encoderOf(format.container)});
+        append(args, {"-c:v", encoderOf(format.container), "-level", "3", "-slicecrc", "1"});
     }
     if (wav.empty())
         args.push_back("-an");
@@ -76,6 +76,18 @@ std::vector<std::string> joinArguments(const std::string& ffmpeg, Container cont
                                      "1:a:0",    "-c:v",         "copy",      "-map_metadata", "-1"};
     appendSound(args, container);
     appendContainer(args, container, out, seekable);
+    return args;
+}
+
+std::vector<std::string> relabelArguments(const std::string& ffmpeg, Container container, const std::string& in,
+                                          const std::string& comment, const std::string& out)
+{
+    std::vector<std::string> args = {ffmpeg,  "-hide_banner", "-loglevel",
+                                     "error", "-y",           "-i",
+                                     in,      "-map",         "0",
+                                     "-c",    "copy",         "-map_metadata",
+                                     "-1",    "-metadata",    "comment=" + comment};
+    appendContainer(args, container, out, true);
     return args;
 }
 

@@ -8,8 +8,8 @@
 // otherwise guess BT.601 for small frames), the index (moov) before the
 // data so that playing starts before the whole file has arrived, and AAC at
 // 48 kHz resampled from the player's 44,000 Hz by the SoX resampler. A .mkv
-// is a lossless archive: FFV1 and FLAC, the sound at the player's own rate,
-// sample for sample.
+// is a lossless archive: FFV1 with a CRC on every slice, so that damage
+// shows, and FLAC, the sound at the player's own rate, sample for sample.
 
 #include <string>
 #include <string_view>
@@ -47,6 +47,11 @@ std::vector<std::string> encodeArguments(const std::string& ffmpeg, const VideoF
 // by copying their pictures, and adding the soundtrack from wav.
 std::vector<std::string> joinArguments(const std::string& ffmpeg, Container container, const std::string& concatList,
                                        const std::string& wav, const std::string& out, bool seekable = true);
+
+// ffmpeg copying the video in into out as it is, with comment stored in its
+// tags: a part's label, once its frames' checksum is known.
+std::vector<std::string> relabelArguments(const std::string& ffmpeg, Container container, const std::string& in,
+                                          const std::string& comment, const std::string& out);
 
 // A line of a concat list naming path, quoted as the format wants.
 std::string concatLine(const std::string& path);

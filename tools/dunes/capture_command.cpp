@@ -168,15 +168,39 @@ struct CaptureRequest {
     Target target = Target::Folder;
 };
 
-// What a capture writes into its folder: numbered frames and the soundtrack.
+// What the command line gave, beside the request, for the checks.
+struct GivenOptions {
+    const char* out = nullptr;
+    bool from = false;
+    bool to = false;
+};
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A part's label in its folder, by the part's number: the name sorts
+// before the frames, so that a folder merging parts gets it first.
+std::string folderLabelName(long index)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "capture_part_%06ld.txt", index);
+    return name;
+}
+
+// What a capture writes into its folder: numbered frames, the soundtrack,
+// and the labels of the parts written there.
 bool ownedByCapture(std::string_view name)
 {
     if (name == "soundtrack.wav")
         return true;
+    if (name.starts_with("capture_part_") && name.ends_with(".txt"))
+        return name.size() >= 23 && allDigits(name.substr(13, name.size() - 17));
     if (!name.starts_with("frame_") || !name.ends_with(".png"))
         return false;
     const std::string_view number = name.substr(6, name.size() - 10);
-    return number.size() >= 6 && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return number.size() >= 6 && allDigits(number);
 }
 
 Target targetOf(std::string_view path)
@@ -227,19 +251,43 @@ std::string encoderTarget(const files::OutputFile& video)
     return video.toStandardOutput() ? std::string("pipe:1") : video.writtenPath();
 }
 
-// The command line into request; empty when the capture is to run, else the
-// exit status.
-std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
+// The options of parts and their join, for captureOptions.
+void addPartOptions(CaptureRequest& request, std::vector<Option>& options)
 {
-    const char* out = nullptr;
-    bool fromGiven = false, toGiven = false;
-    const Option options[] = {
+    options.insert(options.end(),
+                   {
+                       {.name = "--part",
+                        .valueName = "K/N",
+                        .help = "renders only part K of N (K from 0) of the capture the other options\n"
+                                "describe: its frames, numbered as in the whole, into the folder OUT/\n"
+                                "(part 0 adds the soundtrack), or a video for --join, checksummed, without sound",
+                        .range = "K/N with 0 <= K < N <= 100000",
+                        .take =
+                            [&](const char* value) {
+                                request.partText = value;
+                                return parsePart(value, request.part);
+                            }},
+                       {.name = "--force",
+                        .help = "with --part to a video: makes the part again even where OUT holds it\n"
+                                "whole, made with the same options (such a part is otherwise kept)",
+                        .take = setFlag(request.force)},
+                       {.name = "--join",
+                        .help = "checks the videos that --part made, given as arguments in any order, and\n"
+                                "joins them into OUT without encoding their pictures again, adding the soundtrack",
+                        .take = setFlag(request.join)},
+                   });
+}
+
+// The command's options, a table read by the parser and the help alike.
+std::vector<Option> captureOptions(CaptureRequest& request, GivenOptions& given)
+{
+    std::vector<Option> options = {
         {.name = "--output",
          .shortName = 'o',
          .valueName = "OUT",
          .help = "a folder (ending in '/') for numbered PNG frames and soundtrack.wav,\n"
                  "or a video: OUT.mp4 (H.264 and AAC) or OUT.mkv (FFV1 and FLAC), made by ffmpeg",
-         .take = keepText(out)},
+         .take = keepText(given.out)},
         {.name = "--fps",
          .valueName = "F",
          .help = "frames per second",
@@ -251,13 +299,13 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
          .help = "first second to record",
          .range = "seconds from 0 to 3600",
          .defaultText = "0",
-         .take = [&](const char* value) { return (fromGiven = decimalIn(0.0, 3600.0, request.from)(value)); }},
+         .take = [&](const char* value) { return (given.from = decimalIn(0.0, 3600.0, request.from)(value)); }},
         {.name = "--to",
          .valueName = "S",
          .help = "second to stop at",
          .range = "seconds from 0 to 3600",
          .defaultText = "the show's end, order 16, row 48",
-         .take = [&](const char* value) { return (toGiven = decimalIn(0.0, 3600.0, request.to)(value)); }},
+         .take = [&](const char* value) { return (given.to = decimalIn(0.0, 3600.0, request.to)(value)); }},
         {.name = "--size",
          .valueName = "WxH",
          .help = "the frames' size; the show is drawn at that resolution, its 4:3 picture\n"
@@ -290,26 +338,89 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
          .range = "0 to 51",
          .defaultText = "18",
          .take = wholeIn(0, 51, request.crf)},
-        {.name = "--part",
-         .valueName = "K/N",
-         .help = "renders only part K of N (K from 0) of the capture the other options\n"
-                 "describe: its frames, numbered as in the whole, into the folder OUT/\n"
-                 "(part 0 adds the soundtrack), or a video without sound for --join",
-         .range = "K/N with 0 <= K < N <= 100000",
-         .take =
-             [&](const char* value) {
-                 request.partText = value;
-                 return parsePart(value, request.part);
-             }},
-        {.name = "--force",
-         .help = "with --part to a video: makes the part again even where OUT holds it\n"
-                 "whole, made with the same options (such a part is otherwise kept)",
-         .take = setFlag(request.force)},
-        {.name = "--join",
-         .help = "joins the videos that --part made, given as arguments in any order,\n"
-                 "into OUT without encoding their pictures again, and adds the soundtrack",
-         .take = setFlag(request.join)},
     };
+    addPartOptions(request, options);
+    return options;
+}
+
+// --join's command line: the parts and -o alone.
+std::optional<int> checkJoinRequest(CaptureRequest& request, std::vector<const char*>& arguments,
+                                    const GivenOptions& given)
+{
+    if (request.fps != 0.0 || given.from || given.to || !request.preset.empty() || request.crf >= 0 ||
+        request.partText != nullptr || request.width != 0 || request.ssaa != 1 || request.forUpload || request.force)
+        return usageError(command, "--join takes only the parts and -o: the parts say what they hold");
+    if (arguments.empty())
+        return usageError(command, "--join needs the parts to join");
+    if (request.target == Target::Folder)
+        return usageError(command, "--join makes a video: OUT must be a .mp4 or .mkv file (the frames of "
+                                   "parts written to one folder need no joining)");
+    std::vector<files::NamedOutput> inputs;
+    for (const char* part : arguments) {
+        inputs.push_back({"the part", part});
+        if (targetOf(part) != request.target)
+            return usageError(command, "--join: '" + std::string(part) + "' is not a " +
+                                           (request.target == Target::Mp4 ? ".mp4" : ".mkv") + " like " + request.out);
+    }
+    const files::NamedOutput output[] = {{"-o", given.out}};
+    if (std::string error; !files::checkOutputs(output, inputs, error))
+        return usageError(command, error);
+    request.parts = std::move(arguments);
+    return std::nullopt;
+}
+
+// The options of a capture or a part that go together, and the defaults.
+std::optional<int> checkCaptureRequest(CaptureRequest& request)
+{
+    const std::string& out = request.out;
+    const bool parted = request.partText != nullptr;
+    if (std::string error;
+        !files::checkOutputs({{"-o", out.c_str(), request.target == Target::Folder}}, error) ||
+        (request.target == Target::Folder && !files::OutputFolder::checkOwned(out, ownedByCapture, error)))
+        return usageError(command, error);
+    if (request.force && (!parted || request.target == Target::Folder))
+        return usageError(command, "--force is for --part to a video (.mp4 or .mkv): a part there already, whole, "
+                                   "is otherwise kept");
+    // A part's label takes the checksum of its frames once they are
+    // encoded, which needs a file to go back to.
+    if (parted && request.target != Target::Folder && !seekableTarget(out))
+        return usageError(command, "--part makes a file for --join to check and read: not " + shownName(out) +
+                                       ", which cannot be gone back over");
+    if (request.to >= 0.0 && request.to <= request.from)
+        return usageError(command, "--to must come after --from");
+    if (!request.preset.empty() && request.target != Target::Mp4)
+        return usageError(command, "--preset is for the H.264 encoder of a .mp4 (PNG frames and FFV1 have none)");
+    if (request.crf >= 0 && request.target != Target::Mp4)
+        return usageError(command, "--crf is for the H.264 encoder of a .mp4 (PNG frames and FFV1 are lossless)");
+    if (request.forUpload && request.target != Target::Mp4)
+        return usageError(command, "--for-upload makes a .mp4, not " + out);
+    if (request.width == 0) {
+        request.width = request.forUpload ? uploadWidth : OfflineShow::width;
+        request.height = request.forUpload ? uploadHeight : OfflineShow::height;
+    }
+    const std::string size = std::to_string(request.width) + "x" + std::to_string(request.height);
+    if (request.target == Target::Mp4 && (request.width % 2 != 0 || request.height % 2 != 0))
+        return usageError(command, "--size for a .mp4 wants even sides (H.264 keeps its colour at half the "
+                                   "resolution), not " +
+                                       size);
+    if (request.width * request.ssaa > largestDrawnSide || request.height * request.ssaa > largestDrawnSide)
+        return usageError(command, "--ssaa " + std::to_string(request.ssaa) + " at " + size + " would draw more than " +
+                                       std::to_string(largestDrawnSide) + " pixels a side");
+    if (request.preset.empty())
+        request.preset = defaultPreset;
+    if (request.fps == 0.0)
+        request.fps = defaultFps;
+    if (request.crf < 0)
+        request.crf = defaultCrf;
+    return std::nullopt;
+}
+
+// The command line into request; empty when the capture is to run, else the
+// exit status.
+std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
+{
+    GivenOptions given;
+    const std::vector<Option> options = captureOptions(request, given);
     const CommandSyntax syntax{.command = command,
                                .synopsis = "dunes capture -o OUT [--fps 60] [--from S] [--to S] [--size WxH] "
                                            "[--ssaa K] [--preset P] [--crf Q]\n"
@@ -325,72 +436,16 @@ std::optional<int> readRequest(std::span<char*> args, CaptureRequest& request)
     if (!request.join && !arguments.empty())
         return usageError(command,
                           "unexpected argument '" + std::string(arguments.front()) + "' (only --join takes parts)");
-    if (out == nullptr)
+    if (given.out == nullptr)
         return usageError(command, "-o is required");
-    request.out = out;
+    request.out = given.out;
+    if (std::string error; !files::refuseTerminal("-o", given.out, error))
+        return usageError(command, error);
     // Standard output takes a video that needs no seeking back: fragmented MP4.
     request.target = request.out == files::OutputFile::standardOutputName ? Target::Mp4 : targetOf(request.out);
     if (request.target == Target::Folder && !endsWith(request.out, "/"))
         return usageError(command, "OUT must be a folder ending in '/', or a .mp4 or .mkv file");
-    if (request.join) {
-        if (request.fps != 0.0 || fromGiven || toGiven || !request.preset.empty() || request.crf >= 0 ||
-            request.partText != nullptr || request.width != 0 || request.ssaa != 1 || request.forUpload ||
-            request.force)
-            return usageError(command, "--join takes only the parts and -o: the parts say what they hold");
-        if (arguments.empty())
-            return usageError(command, "--join needs the parts to join");
-        if (request.target == Target::Folder)
-            return usageError(command, "--join makes a video: OUT must be a .mp4 or .mkv file (the frames of "
-                                       "parts written to one folder need no joining)");
-        std::vector<files::NamedOutput> inputs;
-        for (const char* part : arguments) {
-            inputs.push_back({"the part", part});
-            if (targetOf(part) != request.target)
-                return usageError(command, "--join: '" + std::string(part) + "' is not a " +
-                                               (request.target == Target::Mp4 ? ".mp4" : ".mkv") + " like " +
-                                               request.out);
-        }
-        const files::NamedOutput output[] = {{"-o", out}};
-        if (std::string error; !files::checkOutputs(output, inputs, error) || !files::refuseTerminal("-o", out, error))
-            return usageError(command, error);
-        request.parts = std::move(arguments);
-        return std::nullopt;
-    }
-    if (std::string error;
-        !files::checkOutputs({{"-o", out, request.target == Target::Folder}}, error) ||
-        !files::refuseTerminal("-o", out, error) ||
-        (request.target == Target::Folder && !files::OutputFolder::checkOwned(out, ownedByCapture, error)))
-        return usageError(command, error);
-    if (request.force && (request.partText == nullptr || request.target == Target::Folder))
-        return usageError(command, "--force is for --part to a video (.mp4 or .mkv): a part there already, whole, "
-                                   "is otherwise kept");
-    if (request.to >= 0.0 && request.to <= request.from)
-        return usageError(command, "--to must come after --from");
-    if (!request.preset.empty() && request.target != Target::Mp4)
-        return usageError(command, "--preset is for the H.264 encoder of a .mp4 (PNG frames and FFV1 have none)");
-    if (request.crf >= 0 && request.target != Target::Mp4)
-        return usageError(command, "--crf is for the H.264 encoder of a .mp4 (PNG frames and FFV1 are lossless)");
-    if (request.forUpload && request.target != Target::Mp4)
-        return usageError(command, "--for-upload makes a .mp4, not " + request.out);
-    if (request.width == 0) {
-        request.width = request.forUpload ? uploadWidth : OfflineShow::width;
-        request.height = request.forUpload ? uploadHeight : OfflineShow::height;
-    }
-    if (request.target == Target::Mp4 && (request.width % 2 != 0 || request.height % 2 != 0))
-        return usageError(command, "--size for a .mp4 wants even sides (H.264 keeps its colour at half the "
-                                   "resolution), not " +
-                                       std::to_string(request.width) + "x" + std::to_string(request.height));
-    if (request.width * request.ssaa > largestDrawnSide || request.height * request.ssaa > largestDrawnSide)
-        return usageError(command, "--ssaa " + std::to_string(request.ssaa) + " at " + std::to_string(request.width) +
-                                       "x" + std::to_string(request.height) + " would draw more than " +
-                                       std::to_string(largestDrawnSide) + " pixels a side");
-    if (request.preset.empty())
-        request.preset = defaultPreset;
-    if (request.fps == 0.0)
-        request.fps = defaultFps;
-    if (request.crf < 0)
-        request.crf = defaultCrf;
-    return std::nullopt;
+    return request.join ? checkJoinRequest(request, arguments, given) : checkCaptureRequest(request);
 }
 
 // The frames worked out before anything is created, so a span outside the
@@ -423,6 +478,32 @@ std::optional<int> planFrames(OfflineShow& show, const CaptureRequest& request, 
     return std::nullopt;
 }
 
+// What the writing thread does with a frame read back: averages it down
+// when supersampled, then writes it as a numbered PNG file in folder, or
+// into the encoder's pipe. averaged is the averaging's buffer.
+FramePipeline::WriteFrame frameWriter(const CaptureRequest& request, FfmpegProcess& encoder,
+                                      const files::OutputFolder& folder, std::vector<std::uint8_t>& averaged)
+{
+    const bool toFolder = request.target == Target::Folder;
+    const std::size_t frameBytes = std::size_t(request.width) * std::size_t(request.height) * 3;
+    const int factor = int(request.ssaa);
+    averaged.resize(factor > 1 ? frameBytes : 0);
+    return [&request, &encoder, &folder, &averaged, toFolder, frameBytes, factor](long index, const std::uint8_t* drawn,
+                                                                                  std::string& reason) {
+        const std::uint8_t* rgb = drawn;
+        if (factor > 1) {
+            boxFilterDown(drawn, request.width, request.height, factor, averaged.data());
+            rgb = averaged.data();
+        }
+        if (!toFolder)
+            return encoder.write(rgb, frameBytes); // ffmpeg tells why when it is finished
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06ld.png", index);
+        return files::writeImage(folder.pathOf(name).c_str(), request.width, request.height, rgb, reason,
+                                 folder.shownPathOf(name).c_str());
+    };
+}
+
 // Draws the plan's frames and hands the recorded ones, read back one frame
 // behind, to the writing thread: numbered PNG files (numbered from the
 // whole capture's first frame, wholeFirst), or the encoder's pipe. error
@@ -431,30 +512,12 @@ int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, long wholeF
                  FfmpegProcess& encoder, const files::OutputFolder& folder, std::string& error)
 {
     const bool toFolder = request.target == Target::Folder;
-    const auto frameName = [](long index) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%06ld.png", index);
-        return std::string(name);
-    };
-    const auto framePath = [&](long index) { return folder.pathOf(frameName(index)); };
-    const auto shownPath = [&](long index) { return folder.shownPathOf(frameName(index)); };
     // Supersampled frames are read back large and averaged down on the
     // writing thread, beside the drawing.
-    const int factor = int(request.ssaa);
-    const std::size_t frameBytes = std::size_t(request.width) * std::size_t(request.height) * 3;
-    std::vector<std::uint8_t> averaged(factor > 1 ? frameBytes : 0);
-    FramePipeline writer(frameBytes * std::size_t(factor * factor), pipelineDepth,
-                         [&](long index, const std::uint8_t* drawn, std::string& reason) {
-                             const std::uint8_t* rgb = drawn;
-                             if (factor > 1) {
-                                 boxFilterDown(drawn, request.width, request.height, factor, averaged.data());
-                                 rgb = averaged.data();
-                             }
-                             if (toFolder)
-                                 return files::writeImage(framePath(index).c_str(), request.width, request.height, rgb,
-                                                          reason, shownPath(index).c_str());
-                             return encoder.write(rgb, frameBytes); // ffmpeg tells why when it is finished
-                         });
+    const std::size_t drawnBytes =
+        std::size_t(request.width) * std::size_t(request.height) * 3 * std::size_t(request.ssaa * request.ssaa);
+    std::vector<std::uint8_t> averaged;
+    FramePipeline writer(drawnBytes, pipelineDepth, frameWriter(request, encoder, folder, averaged));
     // Hands the oldest frame read back to the writing thread.
     long nextOut = plan.firstFrame;
     const auto passOn = [&]() {
@@ -471,16 +534,11 @@ int recordFrames(OfflineShow& show, const show::RecordingPlan& plan, long wholeF
     // Ends both threads' work after a failure, with the first reason: a
     // write into a pipe that ffmpeg has closed says nothing, ffmpeg's end does.
     const auto stop = [&]() {
-        std::string writeError;
+        std::string writeError, encoderError;
         writer.finish(writeError);
-        if (!toFolder) {
-            std::string encoderError;
-            const bool encoded = encoder.finish(encoderError);
-            if (error.empty())
-                error = encoded ? writeError : encoderError;
-        } else if (error.empty()) {
-            error = writeError;
-        }
+        const bool encoded = toFolder || encoder.finish(encoderError);
+        if (error.empty())
+            error = encoded ? writeError : encoderError;
         return failure(command, error);
     };
 
@@ -524,11 +582,43 @@ std::string ffmpegOrSay(const std::string& out, std::string& error)
     return ffmpeg;
 }
 
+// The parts missing from parts (sorted, of one capture), their runs named
+// by their ends ("parts 1/4 to 2/4 and 3/4 are missing"), so that even a
+// capture of many parts with most missing takes one short line; empty for
+// none. count: how many.
+std::string sayMissing(const std::vector<PartVideo>& parts, long& count)
+{
+    count = 0;
+    if (parts.empty())
+        return {};
+    const long total = parts.front().label.part.count;
+    const auto has = [&](std::size_t at, long k) { return at < parts.size() && parts[at].label.part.index == k; };
+    std::vector<std::string> runs;
+    for (long k = 0, at = 0; k < total; ++k) {
+        if (has(std::size_t(at), k)) {
+            ++at;
+            continue;
+        }
+        long last = k;
+        while (last + 1 < total && !has(std::size_t(at), last + 1))
+            ++last;
+        runs.push_back(last == k ? partName({k, total}) : partName({k, total}) + " to " + partName({last, total}));
+        count += last - k + 1;
+        k = last;
+    }
+    if (runs.empty())
+        return {};
+    std::string said = count == 1 ? "part " : "parts ";
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        said += (i == 0 ? "" : i + 1 == runs.size() ? " and " : ", ") + runs[i];
+    return said + (count == 1 ? " is missing" : " are missing");
+}
+
 // The parts read, checked to make one capture, in order; empty when the
 // join is to go on, else the exit status. Every part missing or damaged is
 // named in one message, so that one round of making them again is enough.
-std::optional<int> readParts(const std::string& ffprobe, const std::vector<const char*>& paths,
-                             std::vector<PartVideo>& parts)
+std::optional<int> readParts(const std::string& ffmpeg, const std::string& ffprobe,
+                             const std::vector<const char*>& paths, std::vector<PartVideo>& parts)
 {
     std::vector<std::string> damaged;
     for (const char* path : paths) {
@@ -545,52 +635,27 @@ std::optional<int> readParts(const std::string& ffprobe, const std::vector<const
     }
     std::sort(parts.begin(), parts.end(),
               [](const PartVideo& a, const PartVideo& b) { return a.label.part.index < b.label.part.index; });
-    std::vector<std::string> missing; // runs of parts
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const PartLabel& label = parts[i].label;
+        if (const std::string difference = describeDifference(label, parts.front().label); !difference.empty())
+            return usageError(command, "'" + parts[i].path + "' and '" + parts.front().path +
+                                           "' are parts of different captures: " + difference);
+        if (i > 0 && label.part.index == parts[i - 1].label.part.index)
+            return usageError(command, "'" + parts[i].path + "' and '" + parts[i - 1].path + "' are both part " +
+                                           partName(label.part));
+    }
     long missingCount = 0;
-    if (!parts.empty()) {
-        const PartLabel& first = parts.front().label;
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            const PartLabel& label = parts[i].label;
-            if (const std::string difference = describeDifference(label, first); !difference.empty())
-                return usageError(command, "'" + parts[i].path + "' and '" + parts.front().path +
-                                               "' are parts of different captures: " + difference);
-            if (i > 0 && label.part.index == parts[i - 1].label.part.index)
-                return usageError(command, "'" + parts[i].path + "' and '" + parts[i - 1].path + "' are both part " +
-                                               partName(label.part));
-        }
-        // Runs of missing parts are named by their ends, so that even a
-        // capture of many parts with most missing takes one short line.
-        const long count = first.part.count;
-        for (long k = 0, at = 0; k < count; ++k) {
-            if (std::size_t(at) < parts.size() && parts[std::size_t(at)].label.part.index == k) {
-                ++at;
-                continue;
-            }
-            long last = k;
-            while (last + 1 < count &&
-                   (std::size_t(at) >= parts.size() || parts[std::size_t(at)].label.part.index != last + 1))
-                ++last;
-            missing.push_back(last == k ? partName({k, count})
-                                        : partName({k, count}) + " to " + partName({last, count}));
-            missingCount += last - k + 1;
-            k = last;
-        }
-        for (const PartVideo& video : parts) {
-            if (video.frames != expectedFrames(video))
-                damaged.push_back("'" + video.path + "' holds " + std::to_string(video.frames) + " frames, not the " +
-                                  std::to_string(expectedFrames(video)) + " of part " + partName(video.label.part) +
-                                  ": it was cut short");
-        }
+    std::string said = sayMissing(parts, missingCount);
+    // Every frame of every part decoded and checked before anything is
+    // written: a damaged part is named, never joined.
+    Progress checked(std::int64_t(parts.size()), "parts checked");
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (const std::string fault = partFault(ffmpeg, parts[i]); !fault.empty())
+            damaged.push_back("'" + parts[i].path + "' " + fault);
+        checked.update(std::int64_t(i + 1));
     }
-    if (missing.empty() && damaged.empty())
+    if (said.empty() && damaged.empty())
         return std::nullopt;
-    std::string said;
-    if (!missing.empty()) {
-        said = missingCount == 1 ? "part " : "parts ";
-        for (std::size_t i = 0; i < missing.size(); ++i)
-            said += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
-        said += missingCount == 1 ? " is missing" : " are missing";
-    }
     for (const std::string& fault : damaged)
         said += (said.empty() ? "" : "; ") + fault;
     said += missingCount + long(damaged.size()) == 1 ? "; make it again with --part" : "; make them again with --part";
@@ -609,7 +674,7 @@ int runJoin(const CaptureRequest& request)
     if (ffmpeg.empty() || ffprobe.empty())
         return failure(command, ffmpeg.empty() ? error : "ffprobe (which comes with ffmpeg) is not installed");
     std::vector<PartVideo> parts;
-    if (const std::optional<int> status = readParts(ffprobe, request.parts, parts))
+    if (const std::optional<int> status = readParts(ffmpeg, ffprobe, request.parts, parts))
         return *status;
     const PartLabel& label = parts.front().label;
 
@@ -621,8 +686,8 @@ int runJoin(const CaptureRequest& request)
         !soundtrack.open(besideVideo(request.out, ".wav"), error, files::OutputFile::Naming::named, request.out))
         return failure(command, error);
     std::string lines = "ffconcat version 1.0\n";
-    for (const PartVideo& video : parts)
-        lines += concatLine(std::filesystem::absolute(video.path).string());
+    for (const PartVideo& part : parts)
+        lines += concatLine(std::filesystem::absolute(part.path).string());
     if (!list.write(lines.data(), lines.size(), error) || !list.flush(error))
         return failure(command, error);
 
@@ -650,7 +715,7 @@ int runJoin(const CaptureRequest& request)
 // is kept (0, the exit status): a job runner that runs the whole array again
 // redoes only the parts that are missing or damaged. Empty when the part is
 // to be made.
-std::optional<int> keepMadePart(const CaptureRequest& request, const PartLabel& label)
+std::optional<int> keepMadePart(const CaptureRequest& request, const std::string& ffmpeg, const PartLabel& label)
 {
     std::error_code absent;
     if (request.force || request.target == Target::Folder || !std::filesystem::is_regular_file(request.out, absent))
@@ -670,8 +735,8 @@ std::optional<int> keepMadePart(const CaptureRequest& request, const PartLabel& 
         fault = "was made with other options (" + difference + ")";
     else if (video.label.part.index != label.part.index)
         fault = "is part " + partName(video.label.part);
-    else if (video.frames != expectedFrames(video))
-        fault = "was cut short";
+    else if (const std::string damage = partFault(ffmpeg, video); !damage.empty())
+        fault = damage;
     const std::string part = partName(request.part);
     if (fault.empty()) {
         sayStatus("dunes capture: part %s: %s is there already, whole: kept (--force makes it again)", part.c_str(),
@@ -682,6 +747,156 @@ std::optional<int> keepMadePart(const CaptureRequest& request, const PartLabel& 
     return std::nullopt;
 }
 
+// A folder takes the parts of one capture, each labelled in it: a part
+// going into a folder that holds a whole capture, or parts of another, is
+// refused before anything there changes (the exit status); else empty.
+std::optional<int> checkFolderParts(const std::string& out, const PartLabel& label)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(out, ec))
+        return std::nullopt;
+    bool labelled = false, holdsFrames = false;
+    for (const auto& entry : std::filesystem::directory_iterator(out, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("capture_part_")) {
+            holdsFrames = holdsFrames || ownedByCapture(name);
+            continue;
+        }
+        std::string text;
+        if (std::FILE* file = std::fopen(entry.path().c_str(), "rb")) {
+            char buffer[512];
+            text.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+            std::fclose(file);
+        }
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        PartLabel theirs;
+        if (!readLabel(text, theirs))
+            return usageError(command,
+                              out + " holds a part's label that cannot be read (" + name + "): name another folder");
+        if (const std::string difference = describeDifference(label, theirs); !difference.empty())
+            return usageError(command, out + " holds parts of another capture (" + difference +
+                                           "): name another folder, or give the options its parts were made with");
+        labelled = true;
+    }
+    if (holdsFrames && !labelled)
+        return usageError(command, out + " holds a whole capture, not parts: name another folder for the parts");
+    return std::nullopt;
+}
+
+// Where a capture goes, opened before the work. A folder is built hidden
+// and takes its name at the end; a video and its soundtrack are written
+// under hidden names beside it, the encoder's to open (a part's video is
+// encoded under another, then copied under its own with its label). Any
+// failure removes them all.
+struct CaptureOutputs {
+    files::OutputFolder folder;
+    files::OutputFile label; // a part's, in its folder
+    files::OutputFile encoded;
+    files::OutputFile video; // a part's labelled copy of encoded
+    files::OutputFile soundtrack;
+};
+
+bool openOutputs(const CaptureRequest& request, const PartLabel& label, bool withSound, CaptureOutputs& outputs,
+                 std::string& error)
+{
+    const std::string& out = request.out;
+    const bool parted = request.partText != nullptr;
+    const auto named = files::OutputFile::Naming::named;
+    if (request.target != Target::Folder) {
+        // A part's label waits for its checksum: the video is encoded under
+        // a hidden name, then copied with the label under its own.
+        return (parted ? outputs.encoded.open(besideVideo(out, ".encoded"), error, named, out)
+                       : outputs.encoded.open(out, error, named)) &&
+               (!withSound || outputs.soundtrack.open(besideVideo(out, ".wav"), error, named, out));
+    }
+    files::OutputFolder& folder = outputs.folder;
+    const std::string labelName = folderLabelName(request.part.index);
+    const std::string text = labelText(label) + "\n";
+    return folder.open(out, ownedByCapture, error,
+                       parted ? files::OutputFolder::Into::merge : files::OutputFolder::Into::replace) &&
+           (!withSound ||
+            outputs.soundtrack.open(folder.pathOf("soundtrack.wav"), error, files::OutputFile::Naming::any,
+                                    folder.shownPathOf("soundtrack.wav"))) &&
+           (!parted || (outputs.label.open(folder.pathOf(labelName), error, files::OutputFile::Naming::any,
+                                           folder.shownPathOf(labelName)) &&
+                        outputs.label.write(text.data(), text.size(), error)));
+}
+
+// A part's video, encoded, takes its label with the checksum of its frames
+// decoded, under its own name.
+bool labelPart(const CaptureRequest& request, const std::string& ffmpeg, PartLabel label, CaptureOutputs& outputs,
+               std::string& error)
+{
+    const std::string& out = request.out;
+    if (!frameChecksum(ffmpeg, outputs.encoded.writtenPath(), label.checksum, error)) {
+        error = "the frames encoded for " + out + " cannot be decoded: " + error;
+        return false;
+    }
+    if (!outputs.video.open(out, error, files::OutputFile::Naming::named))
+        return false;
+    FfmpegProcess copier;
+    nameTheUsersFiles(copier, out, {&outputs.encoded, &outputs.video});
+    const Container container = request.target == Target::Mp4 ? Container::mp4 : Container::mkv;
+    return copier.start(relabelArguments(ffmpeg, container, outputs.encoded.writtenPath(), labelText(label),
+                                         outputs.video.writtenPath()),
+                        FfmpegProcess::Input::none, error) &&
+           copier.finish(error);
+}
+
+// The encoder, reading frames from its pipe.
+bool startEncoder(const CaptureRequest& request, const std::string& ffmpeg, bool withSound, CaptureOutputs& outputs,
+                  FfmpegProcess& encoder, std::string& error)
+{
+    const VideoFormat format{.container = request.target == Target::Mp4 ? Container::mp4 : Container::mkv,
+                             .width = request.width,
+                             .height = request.height,
+                             .fps = request.fps,
+                             .preset = request.preset,
+                             .crf = int(request.crf),
+                             .threads = encoderThreads(),
+                             .seekable = seekableTarget(request.out)};
+    nameTheUsersFiles(encoder, request.out, {&outputs.encoded, &outputs.soundtrack});
+    return encoder.start(encodeArguments(ffmpeg, format, withSound ? outputs.soundtrack.writtenPath() : std::string(),
+                                         std::string(), encoderTarget(outputs.encoded)),
+                         FfmpegProcess::Input::pipe, error,
+                         outputs.encoded.toStandardOutput() ? FfmpegProcess::Output::shared
+                                                            : FfmpegProcess::Output::kept);
+}
+
+// Each output in its place, once the frames are all written.
+bool commitOutputs(const CaptureRequest& request, const std::string& ffmpeg, const PartLabel& label, bool withSound,
+                   CaptureOutputs& outputs, std::string& error)
+{
+    const bool parted = request.partText != nullptr;
+    if (request.target == Target::Folder)
+        return (!withSound || outputs.soundtrack.commit(error)) && (!parted || outputs.label.commit(error)) &&
+               outputs.folder.commit(error);
+    if (!parted)
+        return outputs.encoded.commit(error);
+    return labelPart(request, ffmpeg, label, outputs, error) && outputs.video.commit(error);
+}
+
+// What a part's video or folder says of itself, to be written into it, or
+// to be found in the one there already.
+PartLabel labelOf(const CaptureRequest& request, FrameSpan whole, int msaa)
+{
+    const Container container = request.target == Target::Mp4 ? Container::mp4 : Container::mkv;
+    const bool folder = request.target == Target::Folder;
+    return {.part = request.part,
+            .whole = whole,
+            .fps = request.fps,
+            .width = request.width,
+            .height = request.height,
+            .ssaa = int(request.ssaa),
+            .msaa = msaa,
+            .codec = folder ? std::string("png") : encoderOf(container),
+            .preset = container == Container::mp4 && !folder ? std::string(request.preset) : "-",
+            .crf = container == Container::mp4 && !folder ? int(request.crf) : -1,
+            .version = DUNES_VERSION,
+            .checksum = {}};
+}
+
 int runCapture(std::span<char*> args)
 {
     CaptureRequest request;
@@ -689,15 +904,14 @@ int runCapture(std::span<char*> args)
         return *status;
     if (request.join)
         return runJoin(request);
-    const Target target = request.target;
     const std::string& out = request.out;
     const bool parted = request.partText != nullptr;
+    const bool toFolder = request.target == Target::Folder;
 
     std::string error;
     std::string ffmpeg;
-    if (target != Target::Folder && (ffmpeg = ffmpegOrSay(out, error)).empty())
+    if (!toFolder && (ffmpeg = ffmpegOrSay(out, error)).empty())
         return failure(command, error);
-
     OfflineShow show(request.width * int(request.ssaa), request.height * int(request.ssaa));
     if (!show.open(error))
         return failure(command, error);
@@ -705,73 +919,29 @@ int runCapture(std::span<char*> args)
     FrameSpan whole;
     if (const std::optional<int> status = planFrames(show, request, plan, whole))
         return *status;
-    // What a part's video says of itself, to be written into it, or to be
-    // found in the one there already.
-    const Container container = target == Target::Mp4 ? Container::mp4 : Container::mkv;
-    const PartLabel label{.part = request.part,
-                          .whole = whole,
-                          .fps = request.fps,
-                          .width = request.width,
-                          .height = request.height,
-                          .ssaa = int(request.ssaa),
-                          .msaa = show.samples(),
-                          .codec = encoderOf(container),
-                          .preset = container == Container::mp4 ? std::string(request.preset) : "-",
-                          .crf = container == Container::mp4 ? int(request.crf) : -1,
-                          .version = DUNES_VERSION};
+    const PartLabel label = labelOf(request, whole, show.samples());
     if (parted)
-        if (const std::optional<int> status = keepMadePart(request, label))
+        if (const std::optional<int> status =
+                toFolder ? checkFolderParts(out, label) : keepMadePart(request, ffmpeg, label))
             return *status;
 
-    // Where the recording goes. A folder is built hidden and takes its name
-    // at the end; a video and its soundtrack are written under hidden names
-    // beside it, the encoder's to open. Any failure removes them all. A
-    // part's video has no sound (--join adds it once); of a part's frames,
-    // part 0 brings the soundtrack of the whole.
-    const bool withSound = parted ? target == Target::Folder && request.part.index == 0 : true;
-    files::OutputFolder folder;
-    files::OutputFile video;
-    files::OutputFile soundtrack;
-    if (target == Target::Folder) {
-        const files::OutputFolder::Into into =
-            parted ? files::OutputFolder::Into::merge : files::OutputFolder::Into::replace;
-        if (!folder.open(out, ownedByCapture, error, into) ||
-            (withSound && !soundtrack.open(folder.pathOf("soundtrack.wav"), error, files::OutputFile::Naming::any,
-                                           folder.shownPathOf("soundtrack.wav"))))
-            return failure(command, error);
-    } else if (!video.open(out, error, files::OutputFile::Naming::named) ||
-               (withSound &&
-                !soundtrack.open(besideVideo(out, ".wav"), error, files::OutputFile::Naming::named, out))) {
+    // A part's video has no sound (--join adds it once); of a part's
+    // frames, part 0 brings the soundtrack of the whole.
+    const bool withSound = parted ? toFolder && request.part.index == 0 : true;
+    CaptureOutputs outputs;
+    if (!openOutputs(request, label, withSound, outputs, error))
         return failure(command, error);
-    }
-
     const double firstTime = double(whole.first) / request.fps;
     const double endTime = double(whole.end) / request.fps;
-    if (withSound && !writeSoundtrack(soundtrack, std::llround(firstTime * OfflineShow::audioRate),
+    if (withSound && !writeSoundtrack(outputs.soundtrack, std::llround(firstTime * OfflineShow::audioRate),
                                       std::llround(endTime * OfflineShow::audioRate), error))
         return failure(command, error);
-
     FfmpegProcess encoder;
-    if (target != Target::Folder) {
-        const VideoFormat format{.container = container,
-                                 .width = request.width,
-                                 .height = request.height,
-                                 .fps = request.fps,
-                                 .preset = request.preset,
-                                 .crf = int(request.crf),
-                                 .threads = encoderThreads(),
-                                 .seekable = seekableTarget(out)};
-        nameTheUsersFiles(encoder, out, {&video, &soundtrack});
-        if (!encoder.start(encodeArguments(ffmpeg, format, withSound ? soundtrack.writtenPath() : std::string(),
-                                           parted ? labelText(label) : std::string(), encoderTarget(video)),
-                           FfmpegProcess::Input::pipe, error,
-                           video.toStandardOutput() ? FfmpegProcess::Output::shared : FfmpegProcess::Output::kept))
-            return failure(command, error);
-    }
-    if (const int status = recordFrames(show, plan, whole.first, request, encoder, folder, error); status != 0)
+    if (!toFolder && !startEncoder(request, ffmpeg, withSound, outputs, encoder, error))
+        return failure(command, error);
+    if (const int status = recordFrames(show, plan, whole.first, request, encoder, outputs.folder, error); status != 0)
         return status;
-    if (target == Target::Folder ? (withSound && !soundtrack.commit(error)) || !folder.commit(error)
-                                 : !video.commit(error))
+    if (!commitOutputs(request, ffmpeg, label, withSound, outputs, error))
         return failure(command, error);
     const std::string partSaid = parted ? "part " + partName(request.part) + ": " : std::string();
     sayStatus("dunes capture: %s%ld frames at %g fps (%.3f s to %.3f s) written to %s", partSaid.c_str(),

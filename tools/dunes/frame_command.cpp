@@ -110,8 +110,8 @@ std::optional<int> readRequest(std::span<char*> args, FrameRequest& request)
         return usageError(command, "--order and --row go together");
     // The image's name is checked before seconds of rendering.
     std::string error;
-    if (!files::checkImageName(request.output, error) || !files::checkOutputs({{"-o", request.output}}, error) ||
-        !files::refuseTerminal("-o", request.output, error))
+    if (!files::refuseTerminal("-o", request.output, error) || !files::checkImageName(request.output, error) ||
+        !files::checkOutputs({{"-o", request.output}}, error))
         return usageError(command, error);
     return std::nullopt;
 }

@@ -171,8 +171,8 @@ std::optional<int> readRequest(std::span<char*> args, TextureRequest& request)
     if (request.output == nullptr)
         return usageError(command, "-o OUT.png or -o OUT.ppm is required");
     std::string error;
-    if (!files::checkImageName(request.output, error) || !files::checkOutputs({{"-o", request.output}}, error) ||
-        !files::refuseTerminal("-o", request.output, error))
+    if (!files::refuseTerminal("-o", request.output, error) || !files::checkImageName(request.output, error) ||
+        !files::checkOutputs({{"-o", request.output}}, error))
         return usageError(command, error);
     return std::nullopt;
 }

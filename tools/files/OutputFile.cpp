@@ -203,11 +203,32 @@ bool checkOutputs(std::span<const NamedOutput> outputs, std::span<const NamedOut
 
 bool refuseTerminal(std::string_view option, const char* path, std::string& error)
 {
-    if (path == nullptr || std::string_view(path) != OutputFile::standardOutputName || ::isatty(STDOUT_FILENO) == 0)
+    if (path == nullptr)
         return true;
-    error =
-        std::string(option) +
-        " - would write binary data to the terminal: redirect standard output to a file or a pipe (> FILE, | PROGRAM)";
+    const std::string_view name = path;
+    bool terminal = false;
+    if (name == OutputFile::standardOutputName) {
+        terminal = ::isatty(STDOUT_FILENO) != 0;
+    } else {
+        // Any name for a terminal: /dev/stdout, /dev/tty, /dev/pts/N. Only
+        // a character device can be one; opening it to ask takes no
+        // controlling terminal and waits for nothing.
+        struct stat info {};
+        if (::stat(path, &info) == 0 && S_ISCHR(info.st_mode)) {
+            const int fd = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            terminal = fd >= 0 && ::isatty(fd) != 0;
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    if (!terminal)
+        return true;
+    error = std::string(option) + " " + std::string(name) +
+            (name == OutputFile::standardOutputName
+                 ? " would write binary data to the terminal: redirect standard output to a file or a pipe (> FILE, "
+                   "| PROGRAM)"
+                 : " is a terminal, which binary data would only garble: name a file, or write to - and redirect "
+                   "standard output to a file or a pipe (> FILE, | PROGRAM)");
     return false;
 }
 

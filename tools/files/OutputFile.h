@@ -104,8 +104,9 @@ struct NamedOutput {
 bool checkOutputs(std::initializer_list<NamedOutput> outputs, std::string& error);
 bool checkOutputs(std::span<const NamedOutput> outputs, std::span<const NamedOutput> inputs, std::string& error);
 
-// False, with error saying so, when path is "-" and standard output is a
-// terminal: bytes meant for a file or a pipe would only garble it.
+// False, with error saying so, when path names a terminal ("-" on one,
+// /dev/stdout, /dev/tty, /dev/pts/N): bytes meant for a file or a pipe
+// would only garble it.
 bool refuseTerminal(std::string_view option, const char* path, std::string& error);
 
 } // namespace files

@@ -20,6 +20,27 @@ namespace files {
 
 namespace {
 
+// The hidden folder of a run written inside its folder, which other runs
+// into the same folder pass over.
+constexpr std::string_view inPlacePrefix = ".dunes-run.";
+
+// True where folder (which exists) cannot be swapped for another by a
+// rename: a mount point (bind mounts included), or one whose parent this
+// process cannot write.
+bool cannotSwap(const std::string& folder)
+{
+    const std::string parent = std::filesystem::path(folder).parent_path().string();
+    struct statx at {};
+    if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_BASIC_STATS, &at) == 0 &&
+        (at.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (at.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+        return true;
+    struct stat own {};
+    struct stat above {};
+    if (::stat(folder.c_str(), &own) != 0 || ::stat(parent.c_str(), &above) != 0)
+        return false;
+    return own.st_dev != above.st_dev || ::access(parent.c_str(), W_OK) != 0;
+}
+
 // The path with exactly one final '/', as folders are shown.
 std::string asFolder(std::string path)
 {
@@ -45,7 +66,7 @@ std::string foreignFiles(const std::string& path, OwnedNames owned)
     std::vector<std::string> foreign;
     while (const dirent* entry = ::readdir(folder)) {
         const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
+        if (name == "." || name == ".." || name.starts_with(inPlacePrefix))
             continue;
         struct stat info {};
         const bool plainFile =
@@ -126,7 +147,13 @@ bool OutputFolder::open(const std::string& target, OwnedNames owned, std::string
     std::filesystem::create_directories(parent, ec);
     if (ec)
         return fail(ec.message(), error);
-    std::string pattern = (parent / ("." + std::filesystem::path(resolved_).filename().string() + ".XXXXXX")).string();
+    // A folder that cannot be swapped is written in place: the run is
+    // built hidden inside it, on its file system, and its files take
+    // their names one by one at commit.
+    inPlace_ = exists && cannotSwap(resolved_);
+    std::string pattern =
+        inPlace_ ? resolved_ + "/" + std::string(inPlacePrefix) + "XXXXXX"
+                 : (parent / ("." + std::filesystem::path(resolved_).filename().string() + ".XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr)
         return fail(std::strerror(errno), error);
     hidden_ = pattern;
@@ -170,26 +197,80 @@ bool OutputFolder::replaceWhole(std::string& error)
     return true;
 }
 
+// Each file of from into to, replacing its namesake, in the order of their
+// names: a file whose name sorts first (a label naming what the rest are)
+// is there before the rest.
+bool OutputFolder::moveEach(const std::string& from, const std::string& to, std::string& error)
+{
+    std::string reason;
+    const std::vector<std::string> names = namesIn(from, reason);
+    if (!reason.empty())
+        return fail(reason, error);
+    for (const std::string& name : names)
+        if (::rename((from + "/" + name).c_str(), (to + "/" + name).c_str()) != 0)
+            return fail(std::strerror(errno), error);
+    return true;
+}
+
+// The names in a folder, sorted, but for the hidden folders of runs.
+std::vector<std::string> OutputFolder::namesIn(const std::string& folder, std::string& error)
+{
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (std::string name = entry.path().filename().string(); !name.starts_with(inPlacePrefix))
+            names.push_back(std::move(name));
+    if (ec)
+        error = ec.message();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The run's files into the folder it was written in; then, for a run that
+// holds the folder alone, the earlier run's files it did not replace are
+// removed. No rename swaps a mount point: this is as whole as it gets.
+bool OutputFolder::commitInPlace(std::string& error)
+{
+    std::vector<std::string> stale;
+    if (into_ == Into::replace) {
+        if (const std::string list = foreignFiles(resolved_, owned_); !list.empty()) {
+            error = holdsOthers(shown_, list); // added while this run worked
+            discard();
+            return false;
+        }
+        std::string reason;
+        const std::vector<std::string> fresh = namesIn(hidden_, reason);
+        for (std::string& name : namesIn(resolved_, reason))
+            if (!std::binary_search(fresh.begin(), fresh.end(), name))
+                stale.push_back(std::move(name));
+        if (!reason.empty())
+            return fail(reason, error);
+    }
+    if (!moveEach(hidden_, resolved_, error))
+        return false;
+    for (const std::string& name : stale)
+        ::unlink((resolved_ + "/" + name).c_str());
+    ::rmdir(hidden_.c_str());
+    return true;
+}
+
 bool OutputFolder::commit(std::string& error)
 {
     if (hidden_.empty())
         return fail(std::strerror(EBADF), error);
-    // Into place whole where nothing (or an empty folder) is in the way.
-    if (::rename(hidden_.c_str(), resolved_.c_str()) != 0) {
+    if (inPlace_) {
+        if (!commitInPlace(error))
+            return false;
+    } else if (::rename(hidden_.c_str(), resolved_.c_str()) != 0) {
+        // Into place whole where nothing (or an empty folder) is in the way.
         if (errno != ENOTEMPTY && errno != EEXIST)
             return fail(std::strerror(errno), error);
         if (into_ == Into::replace) {
             if (!replaceWhole(error))
                 return false;
         } else {
-            std::error_code ec;
-            for (const auto& entry : std::filesystem::directory_iterator(hidden_, ec)) {
-                const std::string to = resolved_ + "/" + entry.path().filename().string();
-                if (::rename(entry.path().c_str(), to.c_str()) != 0)
-                    return fail(std::strerror(errno), error);
-            }
-            if (ec)
-                return fail(ec.message(), error);
+            if (!moveEach(hidden_, resolved_, error))
+                return false;
             ::rmdir(hidden_.c_str());
         }
     }

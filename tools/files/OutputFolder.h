@@ -10,11 +10,19 @@
 // nothing but what the command itself writes (its owned names); a folder
 // holding anything else is refused. Parts of one capture, written by
 // several processes, merge into one folder instead: each new file replaces
-// its namesake and the others stay. A new folder gets the mode mkdir would
-// give it; a replaced one keeps its own.
+// its namesake, in the order of their names, and the others stay. A new
+// folder gets the mode mkdir would give it; a replaced one keeps its own.
+//
+// A folder no rename can swap (a mount point, or one whose parent cannot
+// be written) is found at open and written in place: the run is built in
+// a hidden folder inside it (".dunes-run.XXXXXX", which other runs pass
+// over), and at commit its files take their names one by one and the
+// earlier run's other files are removed. A failure before commit still
+// leaves the folder as it was.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace files {
 
@@ -53,6 +61,9 @@ public:
 private:
     bool fail(const std::string& reason, std::string& error);
     bool replaceWhole(std::string& error);
+    bool moveEach(const std::string& from, const std::string& to, std::string& error);
+    bool commitInPlace(std::string& error);
+    static std::vector<std::string> namesIn(const std::string& folder, std::string& error);
 
     std::string target_;   // as given
     std::string shown_;    // as given, with one final '/'
@@ -60,6 +71,7 @@ private:
     std::string hidden_;
     OwnedNames owned_ = nullptr;
     Into into_ = Into::replace;
+    bool inPlace_ = false; // written inside the target, which cannot be swapped
     int slot_ = -1;
     int outputSlot_ = -1; // in the table of outputs a fatal signal names
 };

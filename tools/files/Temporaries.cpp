@@ -268,6 +268,9 @@ int rememberTemporary(const std::string& path, TemporaryKind kind)
 
 void nameInterruptedCommand(std::string_view name)
 {
+    // From here on a signal says its line, even before the first output
+    // is opened: a capture's start-up alone takes a second or more.
+    installSignalHandling();
     const std::size_t length = std::min(name.size(), sizeof commandName - 1);
     std::memcpy(commandName, name.data(), length);
     commandName[length] = '\0';

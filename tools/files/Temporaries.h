@@ -24,7 +24,8 @@ int rememberTemporary(const std::string& path, TemporaryKind kind);
 // The path took its final name, or was removed by the caller.
 void forgetTemporary(int slot);
 
-// The command's name for that line ("dunes song").
+// The command's name for that line ("dunes song"); the handlers start
+// here, so that a signal at any moment after it says its line.
 void nameInterruptedCommand(std::string_view name);
 // Notes an output by the name the user gave it while it is being written;
 // returns the note's slot, or -1 when the table is full or the name too
