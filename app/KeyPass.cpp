@@ -93,7 +93,9 @@ void KeyPass::setShowTime(double seconds, double length)
     if (length > 0.0) {
         std::array<char, 14> now{};
         std::array<char, 14> total{};
-        formatClock(now.data(), now.size(), seconds);
+        // The clock can run on past the end on a slow pass (the song's
+        // position lags): the time shown stops at the length.
+        formatClock(now.data(), now.size(), std::min(seconds, length));
         formatClock(total.data(), total.size(), length);
         std::snprintf(clock.data(), clock.size(), " %s / %s", now.data(), total.data());
     }

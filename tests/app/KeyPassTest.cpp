@@ -173,6 +173,11 @@ TEST_F(KeyPassTest, TheReadoutShowsTheShowsTime)
     pass.setShowTime(61.0, 116.5);
     ASSERT_EQ(pass.run(keys, timer, 120), KeyPassAction::SetTitle);
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  30 ]:. 1:01 / 1:56 960x720");
+    // Never past the length, however late the pass.
+    at(4.5);
+    pass.setShowTime(118.2, 116.5);
+    ASSERT_EQ(pass.run(keys, timer, 120), KeyPassAction::SetTitle);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  30 ]:. 1:56 / 1:56 960x720");
     // Without a length, none.
     at(5.0);
     pass.setShowTime(62.0, 0.0);
