@@ -235,10 +235,9 @@ TEST_F(DemoTest, EscapeQuitsWithZeroOnTheNextPassWithoutDrawing)
     escape.kind = platform::DisplayEvent::Kind::KeyDown;
     escape.key = 27;
     demo->display()->display().postEvent(escape);
-    // Pass 1 dispatches the key and still draws; pass 2 sees Esc down and
-    // posts the quit, drawing again; pass 3 takes the quit and draws nothing.
+    // The pass that takes the key ends the show there, drawing nothing.
     EXPECT_EQ(demo->run(), 0);
-    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(frames.empty());
     EXPECT_EQ(player->stops, 1);
     demo->releaseDisplay();
 }
@@ -275,10 +274,9 @@ TEST_F(DemoTest, ATapOfEscapeBetweenTwoPollsStillQuits)
     demo->display()->display().postEvent(escape);
     escape.kind = platform::DisplayEvent::Kind::KeyUp;
     demo->display()->display().postEvent(escape);
-    // Two passes dispatch the key-down and key-up, the third sees Esc still
-    // down and posts the quit, the fourth takes it.
+    // The pass takes both and still sees Esc: the show ends there.
     EXPECT_EQ(demo->run(), 0);
-    EXPECT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(frames.empty());
     demo->releaseDisplay();
 }
 
