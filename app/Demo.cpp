@@ -525,6 +525,9 @@ int Demo::drawHeld()
         return endOfShow;
     lastDrawnAdvanced_ = true;
     heldScene_ = scene;
+    // Counted as any frame: the read-out's rate shows how little a resting
+    // show draws.
+    ++frameCount_;
     keyPass_->setShowTime(moment.time, showLength_);
     notePictureSize();
     return scene;

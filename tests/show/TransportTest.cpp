@@ -407,4 +407,61 @@ TEST_F(TransportTest, KeysPressedInTheWindowReachTheTransport)
     EXPECT_FALSE(transport->paused());
 }
 
+// What each of the viewer's keys does to the show, pressed in the window
+// from a known moment, paused.
+TEST_F(TransportTest, EachKeyDoesWhatTheHelpSays)
+{
+    std::string error;
+    ASSERT_TRUE(transport->begin(30.0, true, error)) << error;
+    demo->setControls(transport.get());
+    const double third = transport->sceneStart(2);
+    struct Case {
+        int key;
+        double from;
+        double expected; // seconds
+    };
+    const Case cases[] = {
+        {platform::VK_RIGHT, 30.0, 35.0},
+        {platform::VK_LEFT, 30.0, 25.0},
+        {'L', 30.0, 40.0},
+        {'J', 30.0, 20.0},
+        {platform::VK_OEM_PERIOD, 30.0, 30.0 + 1.0 / 30.0},
+        {platform::VK_OEM_COMMA, 30.0, 30.0 - 1.0 / 30.0},
+        {platform::VK_HOME, 30.0, 0.0},
+        {platform::VK_END, 30.0, transport->lastMoment()},
+        {'0', 30.0, 0.0},
+        {'5', 30.0, transport->duration() * 0.5},
+        {'9', 30.0, transport->duration() * 0.9},
+        {platform::VK_PRIOR, third + 3.0, third},
+        {platform::VK_PRIOR, third + 1.0, transport->sceneStart(1)},
+        {platform::VK_NEXT, third + 1.0, transport->sceneStart(3)},
+        {platform::VK_NEXT, transport->sceneStart(sceneCount - 1) + 1.0, transport->lastMoment()},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(transport->seek(c.from, error)) << error;
+        platform::DisplayEvent down;
+        down.kind = platform::DisplayEvent::Kind::KeyDown;
+        down.key = c.key;
+        demo->display()->display().postEvent(down);
+        passAt(transport->time());
+        EXPECT_NEAR(transport->time(), c.expected, 1e-9) << "key " << c.key << " from " << c.from;
+        EXPECT_TRUE(transport->paused()) << "key " << c.key;
+    }
+    // k pauses and plays as Space does; + and - on either keyboard.
+    const int louderSofter[] = {platform::VK_SUBTRACT, platform::VK_OEM_MINUS, platform::VK_ADD};
+    for (const int key : louderSofter) {
+        platform::DisplayEvent down;
+        down.kind = platform::DisplayEvent::Kind::KeyDown;
+        down.key = key;
+        demo->display()->display().postEvent(down);
+    }
+    platform::DisplayEvent k;
+    k.kind = platform::DisplayEvent::Kind::KeyDown;
+    k.key = 'K';
+    demo->display()->display().postEvent(k);
+    passAt(transport->time());
+    EXPECT_FLOAT_EQ(transport->volume(), 0.9f);
+    EXPECT_FALSE(transport->paused());
+}
+
 } // namespace

@@ -15,9 +15,12 @@
 #             5 s later it is gone, the picture then `dunes frame` at 20 s
 #             (DUNES needed)
 # click       paused at 0:00: a click at half the bar's width lands near half
-#             the show
+#             the show; the wheel goes 5 s on and back
 # fullscreen  a 640x480 window on a 1024x768 screen: f makes it cover the
-#             screen, f again a 640x480 window
+#             screen, f again a 640x480 window; a double click the same
+# rests       paused, with nothing happening, the show draws next to no
+#             frames: F12's mean frame rate (frames drawn over the seconds
+#             since the loop began) reads 0 at its eighth second
 # Every case ends the show with Esc and expects status 0; screenshots and
 # stderr are left in OUT. The show's facts (its end, the scenes' starts)
 # come from the environment (ctest sets them).
@@ -157,6 +160,10 @@ click)
     awk -v s="$seconds" -v h="$half" "BEGIN { exit !(s >= h - 2 && s <= h + 1) }" ||
         fail "a click at half the bar landed at $t, not near $(clock "$half")"
     echo "a click at half the bar: $t of $length"
+    xdotool mousemove --window "$window" 320 200 click 4
+    shows_time "$(clock "$((seconds + 5))")"
+    xdotool click 5 click 5
+    shows_time "$(clock "$((seconds - 5))")"
     ;;
 fullscreen)
     start --paused
@@ -170,6 +177,17 @@ fullscreen)
     xdotool key f
     for _ in $(seq 1 50); do [ "$(size)" = 640x480 ] && break; sleep 0.1; done
     [ "$(size)" = 640x480 ] || fail "f again made the window $(size), not 640x480"
+    xdotool mousemove --window "$window" 320 200 click --repeat 2 --delay 80 1
+    for _ in $(seq 1 50); do [ "$(size)" = 1024x768 ] && break; sleep 0.1; done
+    [ "$(size)" = 1024x768 ] || fail "a double click made the window $(size), not the screen"
+    ;;
+rests)
+    start --paused --from 30
+    xdotool key F12
+    sleep 8.5
+    rate=$(xdotool getwindowname "$window" | grep -oE "fps +[0-9.]+ " | grep -oE "[0-9.]+")
+    echo "paused 8 s: the read-out says $rate frames a second"
+    [ "$rate" = 0 ] || fail "a paused show drew $rate frames a second: $(xdotool getwindowname "$window")"
     ;;
 *) fail "no such case" ;;
 esac
