@@ -376,12 +376,14 @@ void Demo::actOnInput()
     if (quit_)
         return;
     followPointer();
-    switch (keyPass_->readout(*timer_, frameCount_)) {
-    case KeyPassAction::SetTitle:
+    // The title is set again and again through every fourth second; the
+    // screen is drawn again only when its read-out says something new.
+    std::array<char, 192> shown{};
+    std::strncpy(shown.data(), keyPass_->screenText(), shown.size() - 1);
+    if (keyPass_->readout(*timer_, frameCount_) == KeyPassAction::SetTitle) {
         display_->setTitle(keyPass_->title());
-        redraw_ = true; // the read-out on screen too
-        break;
-    default: break;
+        if (std::strcmp(shown.data(), keyPass_->screenText()) != 0)
+            redraw_ = true;
     }
 }
 

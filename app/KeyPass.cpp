@@ -85,12 +85,12 @@ void KeyPass::composeTitle()
 KeyPassAction KeyPass::press(int key, bool alt, bool repeat)
 {
     const KeyBinding* binding = findKey(key, alt);
-    if (binding == nullptr)
+    if (binding == nullptr || (repeat && binding->once))
         return KeyPassAction::None;
     switch (binding->command) {
     case KeyCommand::Quit: return KeyPassAction::Quit;
     case KeyCommand::Readout: toggleReadout(); return KeyPassAction::SetTitle;
-    case KeyCommand::FullScreen: return repeat ? KeyPassAction::None : KeyPassAction::FullScreen;
+    case KeyCommand::FullScreen: return KeyPassAction::FullScreen;
     case KeyCommand::Control:
         control_ = binding->control;
         amount_ = binding->amount;

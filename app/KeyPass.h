@@ -29,7 +29,7 @@ public:
     explicit KeyPass(const char* baseTitle);
 
     // One key-down: what its binding asks for, None for a key without one
-    // (and for an auto-repeat of the full-screen keys, which would flicker).
+    // (and for an auto-repeat of a toggle, which would flicker).
     KeyPassAction press(int key, bool alt, bool repeat);
     // The request of the last press that returned Control.
     ShowControl control() const { return control_; }

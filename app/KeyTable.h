@@ -17,7 +17,7 @@ namespace app {
 enum class KeyCommand {
     Quit,       // ends the show at once
     Readout,    // the frame-rate read-out on and off
-    FullScreen, // full screen on and off (an auto-repeat does nothing)
+    FullScreen, // full screen on and off
     Control,    // a request to the show's controls
 };
 
@@ -28,6 +28,7 @@ struct KeyBinding {
     ShowControl control; // for Control
     double amount;       // for ShowControl::JumpTo: the part of the show's length
     const char* name;    // the key as the help names it
+    bool once = false;   // acts on the press only: a key held down would flicker it
 };
 
 constexpr KeyBinding quitKey(int key, const char* name) { return {key, false, KeyCommand::Quit, {}, 0.0, name}; }
@@ -35,15 +36,22 @@ constexpr KeyBinding commandKey(KeyCommand command, int key, const char* name, b
 {
     return {key, alt, command, {}, 0.0, name};
 }
+constexpr KeyBinding onlyOnce(KeyBinding binding)
+{
+    binding.once = true;
+    return binding;
+}
 constexpr KeyBinding controlKey(ShowControl control, int key, const char* name, double amount = 0.0)
 {
     return {key, false, KeyCommand::Control, control, amount, name};
 }
 
 // Several keys may ask for one thing; the help lists them in this order.
+// Every key-down counts, an auto-repeat too (a held Right seeks on and on),
+// except for the toggles marked once. F12 toggles on each, as it always has.
 inline constexpr auto keyBindings = std::to_array<KeyBinding>({
-    controlKey(ShowControl::TogglePause, platform::VK_SPACE, "Space"),
-    controlKey(ShowControl::TogglePause, 'K', "k"),
+    onlyOnce(controlKey(ShowControl::TogglePause, platform::VK_SPACE, "Space")),
+    onlyOnce(controlKey(ShowControl::TogglePause, 'K', "k")),
     controlKey(ShowControl::Back, platform::VK_LEFT, "Left"),
     controlKey(ShowControl::Forward, platform::VK_RIGHT, "Right"),
     controlKey(ShowControl::LongBack, 'J', "j"),
@@ -64,14 +72,14 @@ inline constexpr auto keyBindings = std::to_array<KeyBinding>({
     controlKey(ShowControl::JumpTo, '7', "7", 0.7),
     controlKey(ShowControl::JumpTo, '8', "8", 0.8),
     controlKey(ShowControl::JumpTo, '9', "9", 0.9),
-    controlKey(ShowControl::ToggleMute, 'M', "m"),
+    onlyOnce(controlKey(ShowControl::ToggleMute, 'M', "m")),
     controlKey(ShowControl::Louder, platform::VK_OEM_PLUS, "+"), // the = + key
     controlKey(ShowControl::Louder, platform::VK_ADD, "+"),      // the keypad's
     controlKey(ShowControl::Softer, platform::VK_OEM_MINUS, "-"),
     controlKey(ShowControl::Softer, platform::VK_SUBTRACT, "-"),
-    commandKey(KeyCommand::FullScreen, 'F', "f"),
-    commandKey(KeyCommand::FullScreen, platform::VK_F11, "F11"),
-    commandKey(KeyCommand::FullScreen, platform::VK_RETURN, "Alt+Enter", true),
+    onlyOnce(commandKey(KeyCommand::FullScreen, 'F', "f")),
+    onlyOnce(commandKey(KeyCommand::FullScreen, platform::VK_F11, "F11")),
+    onlyOnce(commandKey(KeyCommand::FullScreen, platform::VK_RETURN, "Alt+Enter", true)),
     commandKey(KeyCommand::Readout, platform::VK_F12, "F12"),
     quitKey(platform::VK_ESCAPE, "Esc"),
 });

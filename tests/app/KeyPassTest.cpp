@@ -49,12 +49,18 @@ TEST_F(KeyPassTest, EscapeQuitsAndKeysWithoutABindingDoNothing)
     EXPECT_EQ(pass.press(platform::VK_SPACE, true, false), KeyPassAction::None);
 }
 
-// Each full-screen key toggles once per press: an auto-repeat of a held key
-// would make the screen flicker. Every other key acts on each repeat.
-TEST_F(KeyPassTest, FullScreenKeysIgnoreAutoRepeatOthersActOnIt)
+// The toggles (full screen, pause, mute) act once per press: an auto-repeat
+// of a held key would make them flicker. Every other key acts on each
+// repeat, F12 as it always has.
+TEST_F(KeyPassTest, TogglesIgnoreAutoRepeatOthersActOnIt)
 {
     for (const int key : {int('F'), int(platform::VK_F11)}) {
         EXPECT_EQ(pass.press(key, false, false), KeyPassAction::FullScreen) << key;
+        EXPECT_EQ(pass.press(key, false, true), KeyPassAction::None) << key;
+    }
+    EXPECT_EQ(pass.press(platform::VK_RETURN, true, true), KeyPassAction::None);
+    for (const int key : {int(platform::VK_SPACE), int('K'), int('M')}) {
+        EXPECT_EQ(pass.press(key, false, false), KeyPassAction::Control) << key;
         EXPECT_EQ(pass.press(key, false, true), KeyPassAction::None) << key;
     }
     EXPECT_EQ(pass.press(platform::VK_RIGHT, false, true), KeyPassAction::Control);

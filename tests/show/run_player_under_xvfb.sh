@@ -20,7 +20,10 @@
 #             screen, f again a 640x480 window; a double click the same
 # rests       paused, with nothing happening, the show draws next to no
 #             frames: F12's mean frame rate (frames drawn over the seconds
-#             since the loop began) reads 0 at its eighth second
+#             since the loop began) reads at most 2 at its eighth second,
+#             the frames of the bar's fade that F12 brought up and of the
+#             read-out's changes; one drawing the held frame non-stop
+#             shows its whole rate
 # Every case ends the show with Esc and expects status 0; screenshots and
 # stderr are left in OUT. The show's facts (its end, the scenes' starts)
 # come from the environment (ctest sets them).
@@ -135,8 +138,11 @@ bar)
     start --paused --from 20
     import -window root "$out/before.png"
     xdotool key m key m
-    sleep 0.5
-    import -window root "$out/bar.png"
+    for _ in $(seq 1 50); do
+        import -window root "$out/bar.png"
+        [ "$(compare -metric AE "$out/bar.png" "$out/before.png" null: 2>&1)" != 0 ] && break
+        sleep 0.1
+    done
     [ "$(compare -metric AE "$out/bar.png" "$out/before.png" null: 2>&1)" != 0 ] || fail "no bar came up"
     sleep 5
     import -window root "$out/after.png"
@@ -187,7 +193,7 @@ rests)
     sleep 8.5
     rate=$(xdotool getwindowname "$window" | grep -oE "fps +[0-9.]+ " | grep -oE "[0-9.]+")
     echo "paused 8 s: the read-out says $rate frames a second"
-    [ "$rate" = 0 ] || fail "a paused show drew $rate frames a second: $(xdotool getwindowname "$window")"
+    [ -n "$rate" ] && [ "$rate" -le 2 ] || fail "a paused show drew $rate frames a second: $(xdotool getwindowname "$window")"
     ;;
 *) fail "no such case" ;;
 esac
