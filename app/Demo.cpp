@@ -267,6 +267,9 @@ void Demo::beginRun(double startTime)
     lastDrawn_ = {startTime, 0, 0};
     lastDrawnAdvanced_ = false;
     framesDrawn_ = 0;
+    // A window made full screen hid the pointer from the start.
+    pointerHidden_ = display_->fullscreen();
+    lastPointerMove_ = handsClock_->elapsed();
 }
 
 void Demo::hold(bool held)
