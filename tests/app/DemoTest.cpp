@@ -379,8 +379,15 @@ TEST_F(DemoTest, EveryPressWaitingIsOneRequestInOrder)
         EXPECT_EQ(controls.requests[std::size_t(k)].first, ShowControl::NextScene);
     EXPECT_EQ(controls.requests[10].first, ShowControl::Forward);
     EXPECT_EQ(controls.requests[11].first, ShowControl::Back);
-    // Esc behind other keys ends the show before any of them is acted on.
+    // Esc behind other keys, and behind a mouse moving all the while, ends
+    // the show before any of them is acted on.
     controls.requests.clear();
+    platform::DisplayEvent move;
+    move.kind = platform::DisplayEvent::Kind::MouseMove;
+    for (int k = 0; k < 40; ++k) {
+        move.x = k;
+        display.postEvent(move);
+    }
     display.postEvent(keyDown(0x22));
     display.postEvent(keyDown(0x1B));
     EXPECT_EQ(demo->runPass(), endOfShow);
