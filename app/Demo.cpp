@@ -382,7 +382,7 @@ void Demo::actOnInput()
     // The title is set again and again through every fourth second; the
     // screen is drawn again only when its read-out says something new.
     std::array<char, 192> shown{};
-    std::strncpy(shown.data(), keyPass_->screenText(), shown.size() - 1);
+    std::snprintf(shown.data(), shown.size(), "%s", keyPass_->screenText());
     if (keyPass_->readout(*timer_, frameCount_) == KeyPassAction::SetTitle) {
         display_->setTitle(keyPass_->title());
         if (std::strcmp(shown.data(), keyPass_->screenText()) != 0)

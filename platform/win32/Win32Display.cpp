@@ -667,6 +667,42 @@ DisplayEvent::Kind mouseKind(UINT message)
     }
 }
 
+// A key message as a DisplayEvent (the virtual-key code is wParam already).
+void queueKey(UINT message, WPARAM wParam, LPARAM lParam, bool alt)
+{
+    if (servedDisplay == nullptr)
+        return;
+    DisplayEvent event = windowEvent(message == WM_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp);
+    event.key = int(wParam);
+    event.alt = alt;
+    event.repeat = message == WM_KEYDOWN && (lParam & keyWasDown) != 0;
+    servedDisplay->queueWindowEvent(event);
+}
+
+// The mouse's moves, left button and wheel as DisplayEvents.
+void queuePointer(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (servedDisplay == nullptr)
+        return;
+    if (message == WM_MOUSEWHEEL) {
+        DisplayEvent event = windowEvent(DisplayEvent::Kind::Wheel);
+        event.wheel = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        if (event.wheel != 0)
+            servedDisplay->queueWindowEvent(event);
+        return;
+    }
+    DisplayEvent event = windowEvent(mouseKind(message));
+    event.x = GET_X_LPARAM(lParam);
+    event.y = GET_Y_LPARAM(lParam);
+    event.clicks = message == WM_LBUTTONDBLCLK ? 2 : 1;
+    servedDisplay->queueWindowEvent(event);
+    // A drag along the bar goes on outside the window.
+    if (message == WM_LBUTTONDOWN)
+        SetCapture(window);
+    else if (message == WM_LBUTTONUP)
+        ReleaseCapture();
+}
+
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -696,13 +732,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         // Alt+Enter is one of the show's keys (the key table's); every other
         // Alt combination is left to Windows.
         if (wParam == VK_RETURN && (lParam & altHeld) != 0) {
-            if (servedDisplay != nullptr) {
-                DisplayEvent event = windowEvent(DisplayEvent::Kind::KeyDown);
-                event.key = VK_RETURN;
-                event.alt = true;
-                event.repeat = (lParam & keyWasDown) != 0;
-                servedDisplay->queueWindowEvent(event);
-            }
+            queueKey(WM_KEYDOWN, wParam, lParam, true);
             return 0;
         }
         break;
@@ -712,15 +742,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         break;
     case WM_KEYDOWN:
-    case WM_KEYUP:
-        if (servedDisplay != nullptr) {
-            DisplayEvent event =
-                windowEvent(message == WM_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp);
-            event.key = int(wParam); // already the virtual-key code
-            event.repeat = message == WM_KEYDOWN && (lParam & keyWasDown) != 0;
-            servedDisplay->queueWindowEvent(event);
-        }
-        break;
+    case WM_KEYUP: queueKey(message, wParam, lParam, false); break;
     case WM_PAINT:
         // The default handling validates the window; the picture is drawn
         // again by the main loop (a paused show draws only when asked).
@@ -731,27 +753,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
-        if (servedDisplay != nullptr) {
-            DisplayEvent event = windowEvent(mouseKind(message));
-            event.x = GET_X_LPARAM(lParam);
-            event.y = GET_Y_LPARAM(lParam);
-            event.clicks = message == WM_LBUTTONDBLCLK ? 2 : 1;
-            servedDisplay->queueWindowEvent(event);
-            // A drag along the bar goes on outside the window.
-            if (message == WM_LBUTTONDOWN)
-                SetCapture(window);
-            else if (message == WM_LBUTTONUP)
-                ReleaseCapture();
-        }
-        return 0;
-    case WM_MOUSEWHEEL:
-        if (servedDisplay != nullptr) {
-            DisplayEvent event = windowEvent(DisplayEvent::Kind::Wheel);
-            event.wheel = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
-            if (event.wheel != 0)
-                servedDisplay->queueWindowEvent(event);
-        }
-        return 0;
+    case WM_MOUSEWHEEL: queuePointer(window, message, wParam, lParam); return 0;
     default:
         if (message == dpiChangedMessage && servedDisplay != nullptr) {
             servedDisplay->followDpiChange(*reinterpret_cast<const RECT*>(lParam));
