@@ -488,7 +488,7 @@ int Demo::restHeld()
     const double now = handsClock_->elapsed();
     const double opacity = overlay_ != nullptr ? bar_.opacity(now) : 0.0;
     const bool exposed = display_->takeRedrawNeeded();
-    if (redraw_ || exposed || !lastDrawnAdvanced_ || opacity != drawnOpacity_) {
+    if (redraw_ || exposed || !lastDrawnAdvanced_ || opacity != drawnOpacity_ || !display_->display().keepsPicture()) {
         redraw_ = false;
         return drawHeld();
     }

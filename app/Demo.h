@@ -104,7 +104,8 @@ public:
     // While held the picture holds: a pass draws the moment last drawn again
     // only when something on screen changes (a seek, a key, the bar, an
     // expose or a resize), and otherwise sleeps until an event comes or
-    // the bar next changes, so that a paused show rests. The clock stands
+    // the bar next changes, so that a paused show rests (on a display that
+    // keeps its picture; the page's canvas is drawn every pass). The clock stands
     // still; let go, it runs on from where it stood. The end of the show is
     // not looked for while held. The song's hold is the player's own
     // (SongPlayer::hold).

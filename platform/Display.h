@@ -99,6 +99,11 @@ public:
         (void)milliseconds;
         return false;
     }
+    // Whether a frame swapped in stays on screen until the next one (then a
+    // paused show need not draw its held picture again and again). The
+    // page's canvas is cleared whenever the page resizes it, unseen by the
+    // program: it is drawn every frame.
+    virtual bool keepsPicture() const { return true; }
     // Queues an event of the program's own (the quit message carrying its
     // code, or an injected key); taken by a later takeEvent once the window
     // system has nothing waiting.
