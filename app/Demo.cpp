@@ -427,8 +427,9 @@ void Demo::actOnMouse(const platform::DisplayEvent& event)
         const ShowPoint point = showPoint(event.x, event.y);
         if (PlayerBar::onBar(point)) {
             dragging_ = true;
+            dragPart_ = PlayerBar::partAt(point);
             if (controls_)
-                controls_->control(ShowControl::JumpTo, PlayerBar::partAt(point));
+                controls_->control(ShowControl::JumpTo, dragPart_);
         } else if (event.clicks == 2) {
             toggleFullscreen();
         }
@@ -461,8 +462,13 @@ void Demo::followPointer()
             display_->display().showCursor(true);
             pointerHidden_ = false;
         }
-        if (dragging_ && controls_)
-            controls_->control(ShowControl::JumpTo, PlayerBar::partAt(showPoint(x, y)));
+        // A seek costs a frame or more: none for a move that points where
+        // the last one landed (the click's own move).
+        const double part = PlayerBar::partAt(showPoint(x, y));
+        if (dragging_ && controls_ && part != dragPart_) {
+            dragPart_ = part;
+            controls_->control(ShowControl::JumpTo, part);
+        }
     } else if (!pointerHidden_ && display_->display().isFullscreen() &&
                now - lastPointerMove_ >= PlayerBar::shownSeconds) {
         display_->display().showCursor(false);

@@ -172,6 +172,7 @@ private:
     double drawnOpacity_ = 0.0; // the bar's on the frame on screen
     bool redraw_ = false;       // something on screen changed since the last frame
     bool dragging_ = false;     // the left button went down on the bar
+    double dragPart_ = 0.0;     // where on it the last seek of the drag landed
     double lastPointerMove_ = 0.0;
     bool pointerHidden_ = false;
     int heldScene_ = 0; // the scene on screen while held

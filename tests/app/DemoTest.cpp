@@ -334,6 +334,67 @@ platform::DisplayEvent keyDown(int key, bool repeat = false)
     return event;
 }
 
+// What the overlay was asked to draw.
+struct RecordingOverlay final : Overlay {
+    void draw(const OverlayState& state) override { states.push_back(state); }
+    std::vector<OverlayState> states;
+};
+
+platform::DisplayEvent mouse(platform::DisplayEvent::Kind kind, int x, int y, int clicks = 1)
+{
+    platform::DisplayEvent event;
+    event.kind = kind;
+    event.x = x;
+    event.y = y;
+    event.clicks = clicks;
+    return event;
+}
+
+// Nothing over the picture until the viewer moves; then the bar, a click on
+// it seeks to that part of the show, a drag follows the pointer (once a
+// pass), the wheel steps, and clicks above the bar seek nothing.
+TEST_F(DemoTest, TheMouseOnTheBarSeeksAndTheWheelSteps)
+{
+    using Kind = platform::DisplayEvent::Kind;
+    auto demo = makeDemo({});
+    demo->startup();
+    demo->beginRun();
+    RecordingControls controls;
+    RecordingOverlay overlay;
+    demo->setControls(&controls);
+    demo->setOverlay(&overlay);
+    platform::Display& display = demo->display()->display();
+    demo->runPass();
+    EXPECT_TRUE(overlay.states.empty()) << "a frame nobody asked a bar for is the scene's alone";
+
+    // The track runs from x 24 to 616 of the 640 x 480 picture.
+    display.postEvent(mouse(Kind::MouseMove, 320, 436));
+    display.postEvent(mouse(Kind::MouseDown, 320, 436));
+    demo->runPass();
+    display.postEvent(mouse(Kind::MouseMove, 400, 450));
+    display.postEvent(mouse(Kind::MouseMove, 468, 470));
+    demo->runPass();
+    display.postEvent(mouse(Kind::MouseUp, 468, 470));
+    display.postEvent(mouse(Kind::MouseMove, 100, 300));
+    display.postEvent(mouse(Kind::MouseDown, 100, 300));
+    platform::DisplayEvent wheel = mouse(Kind::Wheel, 100, 300);
+    wheel.wheel = 2;
+    display.postEvent(wheel);
+    wheel.wheel = -1;
+    display.postEvent(wheel);
+    demo->runPass();
+    const std::vector<std::pair<ShowControl, double>> expected = {
+        {ShowControl::JumpTo, 0.5},  {ShowControl::JumpTo, 0.75}, {ShowControl::Forward, 0.0},
+        {ShowControl::Forward, 0.0}, {ShowControl::Back, 0.0},
+    };
+    EXPECT_EQ(controls.requests, expected);
+    ASSERT_FALSE(overlay.states.empty());
+    EXPECT_EQ(overlay.states.back().barOpacity, 1.0);
+    EXPECT_EQ(overlay.states.back().readout, nullptr);
+    demo->endRun();
+    demo->releaseDisplay();
+}
+
 // Keys pressed while loading are no reason to stop, and none is lost: the
 // show acts on them, in order, once it runs.
 TEST_F(DemoTest, KeysPressedWhileLoadingAreActedOnOnceTheShowRuns)
