@@ -157,11 +157,8 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow, bool again)
     bool drawn = false;
     if (!display_->barsAround()) {
         const int scene = renderFrame(time, order, row, choiceRow, again, drawn);
-        if (drawn) {
-            drawOverlay(time, scene);
-            display_->swap();
-            ++framesDrawn_;
-        }
+        if (drawn)
+            swapWithOverlay(time, scene);
         return scene;
     }
     // The scenes clear what they draw into: the scissor keeps their clears
@@ -178,31 +175,39 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow, bool again)
     glEnable(GL_SCISSOR_TEST);
     const int scene = renderFrame(time, order, row, choiceRow, again, drawn);
     glDisable(GL_SCISSOR_TEST);
-    if (drawn) {
-        drawOverlay(time, scene);
-        display_->swap();
-        ++framesDrawn_;
-    }
+    if (drawn)
+        swapWithOverlay(time, scene);
     return scene;
 }
 
 // Only while there is something to show: a frame without the bar and the
-// read-out is the scene's own.
-void Demo::drawOverlay(double time, int scene)
+// read-out is the scene's own. They are drawn onto the screen's own
+// picture, after a smaller one the step-down draws has been scaled up into
+// it, so that they stay sharp.
+void Demo::swapWithOverlay(double time, int scene)
 {
+    ++framesDrawn_;
     drawnOpacity_ = 0.0;
-    if (overlay_ == nullptr || scene == endOfShow)
+    if (overlay_ == nullptr || scene == endOfShow) {
+        display_->swap();
         return;
-    OverlayState state;
-    state.barOpacity = bar_.opacity(handsClock_->elapsed());
-    state.readout = keyPass_ != nullptr && keyPass_->fpsShown() ? keyPass_->screenText() : nullptr;
-    if (state.barOpacity <= 0.0 && state.readout == nullptr)
+    }
+    overlayState_.barOpacity = bar_.opacity(handsClock_->elapsed());
+    overlayState_.readout = keyPass_ != nullptr && keyPass_->fpsShown() ? keyPass_->screenText() : nullptr;
+    if (overlayState_.barOpacity <= 0.0 && overlayState_.readout == nullptr) {
+        display_->swap();
         return;
-    state.time = showLength_ > 0.0 ? std::min(time, showLength_) : time;
-    state.scene = scene;
-    state.paused = held_;
-    overlay_->draw(state);
-    drawnOpacity_ = state.barOpacity;
+    }
+    overlayState_.time = showLength_ > 0.0 ? std::min(time, showLength_) : time;
+    overlayState_.scene = scene;
+    overlayState_.paused = held_;
+    display_->swapWith(
+        [](void* user) {
+            Demo& demo = *static_cast<Demo*>(user);
+            demo.overlay_->draw(demo.overlayState_);
+        },
+        this);
+    drawnOpacity_ = overlayState_.barOpacity;
 }
 
 bool Demo::leadIn(std::span<const ShowMoment> moments)

@@ -157,7 +157,7 @@ private:
     ShowPoint showPoint(int x, int y) const;
     int restHeld();
     int restMilliseconds(double now) const;
-    void drawOverlay(double time, int scene);
+    void swapWithOverlay(double time, int scene);
     bool leaveWhileLoading();
     // again: draws the frame its scene was last advanced to (Scene::draw).
     int renderFrame(float time, int order, int row, int choiceRow, bool again, bool& drawn);
@@ -168,6 +168,7 @@ private:
 
     bool quit_ = false;
     Overlay* overlay_ = nullptr;
+    OverlayState overlayState_; // what the overlay draws on the frame being swapped
     PlayerBar bar_;
     double drawnOpacity_ = 0.0; // the bar's on the frame on screen
     bool redraw_ = false;       // something on screen changed since the last frame

@@ -124,6 +124,24 @@ void GLWindow::perspectiveView()
 
 void GLWindow::swap() { display_->swap(); }
 
+void GLWindow::swapWith(platform::Display::AfterFrame after, void* user)
+{
+    struct Call {
+        GLWindow* window;
+        platform::Display::AfterFrame after;
+        void* user;
+    };
+    Call call{this, after, user};
+    display_->swapWith(
+        [](void* context) {
+            const Call& c = *static_cast<const Call*>(context);
+            setCurrentPicture(c.window->nativePicture_);
+            c.after(c.user);
+            setCurrentPicture(c.window->picture_);
+        },
+        &call);
+}
+
 void GLWindow::setRenderHeight(int height)
 {
     renderHeight_ = height;

@@ -27,6 +27,9 @@ public:
     bool show();
     void kill();
     void swap();
+    // after(user) draws onto the drawable's own picture (nativePicture(),
+    // app::currentPicture() meanwhile) before it is shown.
+    void swapWith(platform::Display::AfterFrame after, void* user);
 
     void setTitle(const char* text);
     static void errorBox(const char* text);

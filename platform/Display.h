@@ -87,6 +87,15 @@ public:
 
     virtual void show() = 0;
     virtual void swap() = 0;
+    // The same, with after(user) drawing onto the drawable itself once the
+    // frame is there (scaled up into it where a smaller picture is drawn,
+    // setRenderSize), so that what it draws keeps the drawable's sharpness.
+    using AfterFrame = void (*)(void* user);
+    virtual void swapWith(AfterFrame after, void* user)
+    {
+        after(user);
+        swap();
+    }
     virtual void setTitle(const char* title) = 0;
 
     // Takes at most one event; false when none was waiting.

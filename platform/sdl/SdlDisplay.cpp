@@ -299,6 +299,19 @@ public:
         letterbox_.swap(drawableWidth, drawableHeight, [this] { SDL_GL_SwapWindow(window_); });
     }
 
+    void swapWith(AfterFrame after, void* user) override
+    {
+        if (window_ == nullptr)
+            return;
+        int drawableWidth = 0;
+        int drawableHeight = 0;
+        SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+        letterbox_.swap(drawableWidth, drawableHeight, [this, after, user] {
+            after(user);
+            SDL_GL_SwapWindow(window_);
+        });
+    }
+
     void setTitle(const char* title) override
     {
         if (window_ != nullptr)

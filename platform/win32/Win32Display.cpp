@@ -333,6 +333,19 @@ public:
         letterbox_.swap(width, height, [this] { SwapBuffers(deviceContext_); });
     }
 
+    void swapWith(AfterFrame after, void* user) override
+    {
+        if (deviceContext_ == nullptr)
+            return;
+        int width = 0;
+        int height = 0;
+        drawableSize(width, height);
+        letterbox_.swap(width, height, [this, after, user] {
+            after(user);
+            SwapBuffers(deviceContext_);
+        });
+    }
+
     void setTitle(const char* title) override
     {
         if (window_ != nullptr)
