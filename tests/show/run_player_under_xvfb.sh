@@ -10,7 +10,10 @@
 #             delivers (the press and each auto-repeat, counted by xev on
 #             the show's window)
 # escape      playing, with the mouse moving over the window all the while:
-#             Esc ends the show within a second (the time is printed)
+#             Esc ends the show at the next frame, within a second (the time
+#             is printed; 0.25 s on an idle machine). A frame of llvmpipe on a
+#             machine busy building takes up to half a second, so the test
+#             allows two; a show that takes one event a pass never ends.
 # bar         paused at 20 s: a key brings the bar up over the picture, and
 #             5 s later it is gone, the picture then `dunes frame` at 20 s
 #             (DUNES needed)
@@ -131,7 +134,7 @@ escape)
     wait $pid || fail "the show exited with status $?"
     pid=""
     echo "Esc with the mouse moving: the show ended $took s after the key"
-    awk -v t="$took" "BEGIN { exit !(t < 1.0) }" || fail "Esc took $took s to end the show"
+    awk -v t="$took" "BEGIN { exit !(t < 2.0) }" || fail "Esc took $took s to end the show"
     exit 0
     ;;
 bar)
