@@ -124,6 +124,24 @@ void GLWindow::perspectiveView()
 
 void GLWindow::swap() { display_->swap(); }
 
+void GLWindow::swapWith(platform::Display::AfterFrame after, void* user)
+{
+    struct Call {
+        GLWindow* window;
+        platform::Display::AfterFrame after;
+        void* user;
+    };
+    Call call{this, after, user};
+    display_->swapWith(
+        [](void* context) {
+            const Call& c = *static_cast<const Call*>(context);
+            setCurrentPicture(c.window->nativePicture_);
+            c.after(c.user);
+            setCurrentPicture(c.window->picture_);
+        },
+        &call);
+}
+
 void GLWindow::setRenderHeight(int height)
 {
     renderHeight_ = height;
@@ -189,9 +207,18 @@ void GLWindow::handleEvent(const platform::DisplayEvent& event)
         height_ = event.height & 0xFFFF;
         perspectiveView();
         updatePicture();
+        redrawNeeded_ = true;
         break;
-    case Kind::KeyDown: keys_.setKey(event.key, 1); break;
+    case Kind::Expose: redrawNeeded_ = true; break;
+    case Kind::KeyDown:
+        keys_.setKey(event.key, 1);
+        input_.push(event);
+        break;
     case Kind::KeyUp: keys_.releaseKey(event.key); break;
+    case Kind::MouseMove: input_.movePointer(event.x, event.y); break;
+    case Kind::MouseDown:
+    case Kind::MouseUp:
+    case Kind::Wheel: input_.push(event); break;
     case Kind::Close:
     case Kind::Quit:
         kill();

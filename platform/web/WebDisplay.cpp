@@ -84,6 +84,8 @@ public:
         return true;
     }
 
+    bool keepsPicture() const override { return false; }
+
     // Full screen is the page's (its button, a double click).
     bool changeMode(int, int, int) override { return false; }
     void restoreMode() override {}

@@ -8,6 +8,8 @@
 
 #include "platform/win32/Windows.h"
 
+#include <windowsx.h>
+
 #include "platform/Display.h"
 #include "platform/Letterbox.h"
 #include "platform/MessageBox.h"
@@ -159,7 +161,7 @@ public:
             return true;
         becomeDpiAware();
         WNDCLASSA windowClass{};
-        windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+        windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC | CS_DBLCLKS;
         windowClass.lpfnWndProc = &windowProcedure;
         windowClass.hInstance = instance_;
         // The program's own icon is its icon resource 1; a program built
@@ -331,6 +333,19 @@ public:
         letterbox_.swap(width, height, [this] { SwapBuffers(deviceContext_); });
     }
 
+    void swapWith(AfterFrame after, void* user) override
+    {
+        if (deviceContext_ == nullptr)
+            return;
+        int width = 0;
+        int height = 0;
+        drawableSize(width, height);
+        letterbox_.swap(width, height, [this, after, user] {
+            after(user);
+            SwapBuffers(deviceContext_);
+        });
+    }
+
     void setTitle(const char* title) override
     {
         if (window_ != nullptr)
@@ -360,6 +375,15 @@ public:
             return true;
         }
         return posted_.take(event);
+    }
+
+    bool waitEvent(int milliseconds) override
+    {
+        if (windowEvents_.waiting() || posted_.waiting())
+            return true;
+        const DWORD woken =
+            MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(milliseconds), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        return woken == WAIT_OBJECT_0;
     }
 
     void postEvent(const DisplayEvent& event) override
@@ -405,11 +429,12 @@ public:
     // From the window procedure; a full queue drops the event.
     void queueWindowEvent(const DisplayEvent& event) { windowEvents_.post(event); }
 
-    // Alt+Enter: full screen becomes the window it was last (or a window of
-    // the size first asked for, centred on the monitor), and the window full
-    // screen again: over its monitor, or at the changed mode where the show
-    // began with one. The WM_SIZE that follows resizes the picture.
-    void toggleFullscreen();
+    // Full screen becomes the window it was last (or a window of the size
+    // first asked for, centred on the monitor), and the window full screen
+    // again: over its monitor, or at the changed mode where the show began
+    // with one. The WM_SIZE that follows resizes the picture.
+    bool toggleFullscreen() override;
+    bool isFullscreen() const override { return fullscreen_; }
 
     // WM_DPICHANGED: a window dragged to a monitor of another scale takes
     // the size Windows suggests there; full screen covers its monitor again.
@@ -576,10 +601,10 @@ int Win32Display::chooseWithProbeContext(int wanted)
     return formats[0];
 }
 
-void Win32Display::toggleFullscreen()
+bool Win32Display::toggleFullscreen()
 {
     if (window_ == nullptr)
-        return;
+        return false;
     if (fullscreen_) {
         restoreMode();
         SetWindowLongPtrA(window_, GWL_STYLE, LONG_PTR(windowedStyle | WS_VISIBLE));
@@ -599,7 +624,7 @@ void Win32Display::toggleFullscreen()
         }
         fullscreen_ = false;
         showCursor(true);
-        return;
+        return true;
     }
     windowed_.length = sizeof windowed_;
     windowedKept_ = GetWindowPlacement(window_, &windowed_) != 0;
@@ -614,6 +639,7 @@ void Win32Display::toggleFullscreen()
                  rectangle.bottom - rectangle.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
     fullscreen_ = true;
     showCursor(false);
+    return true;
 }
 
 void Win32Display::followDpiChange(const RECT& suggested)
@@ -639,8 +665,56 @@ DisplayEvent windowEvent(DisplayEvent::Kind kind)
     return event;
 }
 
-// Bit 29 of a key message's lParam: Alt was held.
+// Bit 29 of a key message's lParam: Alt was held; bit 30: the key was down
+// already (an auto-repeat).
 constexpr LPARAM altHeld = LPARAM(1) << 29;
+constexpr LPARAM keyWasDown = LPARAM(1) << 30;
+
+DisplayEvent::Kind mouseKind(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: return DisplayEvent::Kind::MouseDown;
+    case WM_LBUTTONUP: return DisplayEvent::Kind::MouseUp;
+    default: return DisplayEvent::Kind::MouseMove;
+    }
+}
+
+// A key message as a DisplayEvent (the virtual-key code is wParam already).
+void queueKey(UINT message, WPARAM wParam, LPARAM lParam, bool alt)
+{
+    if (servedDisplay == nullptr)
+        return;
+    DisplayEvent event = windowEvent(message == WM_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp);
+    event.key = int(wParam);
+    event.alt = alt;
+    event.repeat = message == WM_KEYDOWN && (lParam & keyWasDown) != 0;
+    servedDisplay->queueWindowEvent(event);
+}
+
+// The mouse's moves, left button and wheel as DisplayEvents.
+void queuePointer(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (servedDisplay == nullptr)
+        return;
+    if (message == WM_MOUSEWHEEL) {
+        DisplayEvent event = windowEvent(DisplayEvent::Kind::Wheel);
+        event.wheel = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+        if (event.wheel != 0)
+            servedDisplay->queueWindowEvent(event);
+        return;
+    }
+    DisplayEvent event = windowEvent(mouseKind(message));
+    event.x = GET_X_LPARAM(lParam);
+    event.y = GET_Y_LPARAM(lParam);
+    event.clicks = message == WM_LBUTTONDBLCLK ? 2 : 1;
+    servedDisplay->queueWindowEvent(event);
+    // A drag along the bar goes on outside the window.
+    if (message == WM_LBUTTONDOWN)
+        SetCapture(window);
+    else if (message == WM_LBUTTONUP)
+        ReleaseCapture();
+}
 
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -668,10 +742,10 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         }
         break;
     case WM_SYSKEYDOWN:
-        // Alt+Enter, once per press (auto-repeat has bit 30 set).
+        // Alt+Enter is one of the show's keys (the key table's); every other
+        // Alt combination is left to Windows.
         if (wParam == VK_RETURN && (lParam & altHeld) != 0) {
-            if (servedDisplay != nullptr && (lParam & (LPARAM(1) << 30)) == 0)
-                servedDisplay->toggleFullscreen();
+            queueKey(WM_KEYDOWN, wParam, lParam, true);
             return 0;
         }
         break;
@@ -681,14 +755,18 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         break;
     case WM_KEYDOWN:
-    case WM_KEYUP:
-        if (servedDisplay != nullptr) {
-            DisplayEvent event =
-                windowEvent(message == WM_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp);
-            event.key = int(wParam); // already the virtual-key code
-            servedDisplay->queueWindowEvent(event);
-        }
+    case WM_KEYUP: queueKey(message, wParam, lParam, false); break;
+    case WM_PAINT:
+        // The default handling validates the window; the picture is drawn
+        // again by the main loop (a paused show draws only when asked).
+        if (servedDisplay != nullptr)
+            servedDisplay->queueWindowEvent(windowEvent(DisplayEvent::Kind::Expose));
         break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_MOUSEWHEEL: queuePointer(window, message, wParam, lParam); return 0;
     default:
         if (message == dpiChangedMessage && servedDisplay != nullptr) {
             servedDisplay->followDpiChange(*reinterpret_cast<const RECT*>(lParam));

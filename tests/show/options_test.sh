@@ -37,7 +37,8 @@ expect() {
 
 expect 0 stdout '^usage: overthedunes .*--window.*--size WxH.*--fullscreen.*--classic.*--msaa N' --help
 expect 0 stdout '^ +\[--no-step-down\] \[--mute\] \[--from T\] \[--paused\]' --help
-expect 0 stdout '^  PgUp, PgDn +the previous or next scene' --help
+expect 0 stdout '^  PgDn +the next scene.s start; in the last scene, the show.s last' --help
+expect 0 stdout '^  f, F11, Alt\+Enter$' --help
 expect 0 stdout '^usage: overthedunes' -h
 expect 0 stdout '^overthedunes [0-9]+\.[0-9]+\.[0-9]+(\+git[0-9]+)?$' --version
 expect 0 stdout '^overthedunes [0-9]' --mute --version
