@@ -62,7 +62,7 @@ struct ChannelState {
     std::uint8_t tremorOnTicks = 0;
     std::uint8_t tremorOffTicks = 0;
     std::uint8_t tremorCounter = 0;
-    std::uint8_t patternLoopRow = 0;
+    std::int32_t patternLoopRow = 0; // patterns run to 65,535 rows
     std::uint8_t patternLoopCount = 0;
 };
 

@@ -310,9 +310,17 @@ void volumeSlideZero(EffectContext& c) { remember(c.channel.volumeSlideMemory, c
 void positionJumpZero(EffectContext& c)
 {
     SongPlayState& play = c.song.play;
-    play.nextOrder = c.cell.parameter >= c.song.songLength ? 0 : c.cell.parameter;
-    play.nextRow = 0;
-    play.rowHasJump = true;
+    // The tracker steps on from the order before B's: a B past the order
+    // list goes to order 0, one just past its end to the restart position.
+    const int before = c.cell.parameter - 1;
+    if (before < 0 || before >= c.song.songLength)
+        play.jumpOrder = 0;
+    else if (before + 1 >= c.song.songLength)
+        play.jumpOrder = c.song.restartPosition;
+    else
+        play.jumpOrder = before + 1;
+    play.breakRow = 0;
+    play.leavePattern = true;
 }
 
 void setVolumeZero(EffectContext& c)
@@ -325,11 +333,8 @@ void patternBreakZero(EffectContext& c)
 {
     SongPlayState& play = c.song.play;
     const int row = high(c.cell.parameter) * 10 + low(c.cell.parameter);
-    play.nextRow = row > 63 ? 0 : row;
-    if (!play.rowHasJump)
-        play.nextOrder = play.order + 1;
-    if (play.nextOrder >= c.song.songLength)
-        play.nextOrder = 0;
+    play.breakRow = row > 63 ? 0 : row;
+    play.leavePattern = true;
 }
 
 void speedTempoZero(EffectContext& c)
@@ -355,6 +360,13 @@ void globalVolumeSlideTick(EffectContext& c)
         play.globalVolume = std::min(64, play.globalVolume + high(m));
     else if (low(m) != 0)
         play.globalVolume = std::max(0, play.globalVolume - low(m));
+}
+
+// Kxx releases the key on tick xx (K00 on the row's first, with the row).
+void keyOffTick(EffectContext& c)
+{
+    if (tick(c) == c.cell.parameter)
+        releaseKey(c.channel, c.instrument);
 }
 
 void envelopePositionZero(EffectContext& c)
@@ -449,15 +461,19 @@ void patternLoopZero(EffectContext& c)
     SongPlayState& play = c.song.play;
     const int y = low(c.cell.parameter);
     if (y == 0) {
-        ch.patternLoopRow = std::uint8_t(play.row);
+        ch.patternLoopRow = play.row;
         return;
     }
     if (ch.patternLoopCount == 0)
         ch.patternLoopCount = std::uint8_t(y);
     else
         ch.patternLoopCount -= 1;
-    if (ch.patternLoopCount != 0 && play.nextRow == -1)
-        play.nextRow = ch.patternLoopRow;
+    // A break or jump on the same row still leaves the pattern, at the loop
+    // row when it came first, at its own when it came after.
+    if (ch.patternLoopCount != 0) {
+        play.breakRow = ch.patternLoopRow;
+        play.loopBack = true;
+    }
 }
 void tremoloWaveformZero(EffectContext& c)
 {
@@ -493,47 +509,25 @@ void noteCutTick(EffectContext& c)
         setFlags(c, updateFlag::volume);
     }
 }
-void noteDelayZero(EffectContext& c)
-{
-    // The previous sound goes on until the delay runs out; an instrument
-    // reset already made stays.
-    c.channel.volume = c.savedVolume;
-    c.channel.period = c.savedPeriod;
-    c.channel.panning = c.savedPanning;
-    c.channel.updateFlags = 0;
-}
-void noteDelayTick(EffectContext& c)
-{
-    if (tick(c) == low(c.cell.parameter)) {
-        resetInstrumentState(c.channel, c.sample);
-        c.channel.period = c.channel.notePeriod;
-        setFlags(c, updateFlag::frequency);
-        if (c.cell.volume != 0)
-            volumeColumnTickZero(c);
-        setFlags(c, updateFlag::trigger);
-    } else {
-        clearFlags(c, updateFlag::volume | updateFlag::frequency | updateFlag::panning | updateFlag::trigger);
-    }
-}
 void patternDelayZero(EffectContext& c) { c.song.play.patternDelay = low(c.cell.parameter) * c.song.play.speed; }
 
 constexpr std::array<EffectEntry, 16> extendedTable = {{
-    {nothing, nothing, "none"},                         // E0y
-    {fineUpZero, nothing, "fine portamento up"},        // E1y
-    {fineDownZero, nothing, "fine portamento down"},    // E2y
-    {nothing, nothing, "none"},                         // E3y
-    {vibratoWaveformZero, nothing, "vibrato waveform"}, // E4y
-    {setFinetuneZero, nothing, "set finetune"},         // E5y
-    {patternLoopZero, nothing, "pattern loop"},         // E6y
-    {tremoloWaveformZero, nothing, "tremolo waveform"}, // E7y
-    {coarsePanningZero, nothing, "set panning"},        // E8y
-    {nothing, retriggerTick, "retrigger"},              // E9y
-    {fineVolumeUpZero, nothing, "fine volume up"},      // EAy
-    {fineVolumeDownZero, nothing, "fine volume down"},  // EBy
-    {nothing, noteCutTick, "note cut"},                 // ECy
-    {noteDelayZero, noteDelayTick, "note delay"},       // EDy
-    {patternDelayZero, nothing, "pattern delay"},       // EEy
-    {nothing, nothing, "none"},                         // EFy
+    {nothing, nothing, "none"},                            // E0y
+    {fineUpZero, nothing, "fine portamento up"},           // E1y
+    {fineDownZero, nothing, "fine portamento down"},       // E2y
+    {nothing, nothing, "none"},                            // E3y
+    {vibratoWaveformZero, nothing, "vibrato waveform"},    // E4y
+    {setFinetuneZero, nothing, "set finetune"},            // E5y
+    {patternLoopZero, nothing, "pattern loop"},            // E6y
+    {tremoloWaveformZero, nothing, "tremolo waveform"},    // E7y
+    {coarsePanningZero, nothing, "set panning"},           // E8y
+    {nothing, retriggerTick, "retrigger"},                 // E9y
+    {fineVolumeUpZero, nothing, "fine volume up"},         // EAy
+    {fineVolumeDownZero, nothing, "fine volume down"},     // EBy
+    {nothing, noteCutTick, "note cut"},                    // ECy
+    {nothing, nothing, "note delay (taken with the row)"}, // EDy
+    {patternDelayZero, nothing, "pattern delay"},          // EEy
+    {nothing, nothing, "none"},                            // EFy
 }};
 static_assert(extendedTable.size() == 16);
 static_assert(everyEntryComplete(extendedTable));
@@ -562,7 +556,7 @@ constexpr std::array<EffectEntry, 0x22> effectTable = {{
     {globalVolumeSlideZero, globalVolumeSlideTick, "global volume slide"},                            // H
     {nothing, nothing, "none"},                                                                       // I
     {nothing, nothing, "none"},                                                                       // J
-    {nothing, nothing, "key off (taken with the row)"},                                               // K
+    {nothing, keyOffTick, "key off (K00 taken with the row)"},                                        // K
     {envelopePositionZero, nothing, "envelope position"},                                             // L
     {nothing, nothing, "none"},                                                                       // M
     {nothing, nothing, "none"},                                                                       // N

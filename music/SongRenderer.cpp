@@ -7,11 +7,47 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace music {
 
-std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames, LoadError* error, LoadMode mode)
+using ChannelFlow = std::vector<std::int32_t>;
+
+namespace {
+
+// What decides where the song goes from a row on: the row, and every
+// channel's loop and the break row the tracker carries over.
+std::vector<std::int32_t> flowState(const XmSong& song, const ChannelFlow& before)
 {
+    std::vector<std::int32_t> state = before;
+    state.push_back(song.play.order);
+    state.push_back(song.play.row);
+    return state;
+}
+
+ChannelFlow loopState(const XmSong& song)
+{
+    ChannelFlow state;
+    state.reserve(std::size_t(2 * song.channelCount + 1));
+    // A loop row counts only inside a loop: outside, the next loop start
+    // sets it before any loop end reads it.
+    for (int i = 0; i < song.channelCount; ++i) {
+        const ChannelState& channel = song.channels[std::size_t(i)];
+        state.push_back(channel.patternLoopCount != 0 ? channel.patternLoopRow : -1);
+        state.push_back(channel.patternLoopCount);
+    }
+    state.push_back(song.play.breakRow);
+    return state;
+}
+
+} // namespace
+
+std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames, LoadError* error, LoadMode mode,
+                              bool* playsForEver)
+{
+    if (playsForEver)
+        *playsForEver = false;
     // A copy of its own: playing changes a song (E5x rewrites finetunes).
     XmSong* song = loadSong(memoryFileCallbacks(), blob, nullptr, error, mode);
     if (!song)
@@ -19,12 +55,22 @@ std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames
     MixVoices scratch{};
     clearVoices(scratch);
     resetPlayback(*song, scratch, rate);
+    // The first pass ends where a row starts again in a state seen before:
+    // from there on the song repeats itself.
+    std::set<std::vector<std::int32_t>> rowsStarted;
     std::int64_t frames = 0;
     while (frames < maxFrames) {
+        const bool rowStarts = song->play.tick == 0;
+        const ChannelFlow before = rowStarts ? loopState(*song) : ChannelFlow{};
         const std::uint32_t wraps = song->play.wrapCount;
         tick(*song);
-        if (song->play.wrapCount != wraps)
+        if (rowStarts && !rowsStarted.insert(flowState(*song, before)).second) {
+            // Back at its start by the order list or a jump: the song ends
+            // as songs do. Anywhere else it goes round for ever.
+            if (playsForEver)
+                *playsForEver = song->play.wrapCount == wraps && song->play.wrapCount == 0;
             break;
+        }
         frames += song->play.samplesPerTick;
     }
     freeSong(song);

@@ -100,7 +100,14 @@ struct SongPlayState {
     std::int32_t nextRow = -1;
     std::int32_t patternDelay = 0; // extra ticks of the current row
     std::uint8_t globalSlideMemory = 0;
-    bool rowHasJump = false;     // a B came earlier in this row
+    // The row flow as the tracker keeps it. A loop end (E6y) or a break sets
+    // the break row; it outlives the row, so that after a loop has run the
+    // next pattern starts at the loop's row too. A break or a jump (D, B)
+    // leaves the pattern at the end of the row; a loop end only goes back.
+    std::int32_t breakRow = 0;
+    std::int32_t jumpOrder = -1; // B's order, -1 none (then the next one)
+    bool loopBack = false;
+    bool leavePattern = false;
     std::uint32_t wrapCount = 0; // times the song went back: end of the order list or a jump to an earlier order
 };
 

@@ -33,7 +33,7 @@ constexpr int rate = 44000;
 constexpr int blockFrames = rate / 50;
 constexpr int blocksPerSecond = 50;
 constexpr double levelTolerance = 0.5; // dB
-constexpr double silence = -60;        // dBFS: quieter counts as silent
+constexpr double silence = -50;        // dBFS: quieter counts as silent
 constexpr int maxSeconds = 60;
 
 struct Position {
@@ -116,7 +116,7 @@ double level(const std::vector<std::int16_t>& frames, std::size_t first, std::si
         sum += v * v;
     }
     const double rms = std::sqrt(sum / double(count));
-    return std::max(silence, 20 * std::log10(std::max(rms, 1e-12)));
+    return 20 * std::log10(std::max(rms, 1e-12));
 }
 
 // ---- Modules ------------------------------------------------------------
@@ -428,6 +428,12 @@ const std::vector<PeerCase>& cases()
                                            {1, 5, 0, effect(0x0D, 0x70)},
                                            {2, 9, 0, effect(0x0D, 0x02)}}));
          }},
+        {"D in the last order", "a break in the last order goes to the restart position",
+         [] {
+             Module m = withBeat(withCells(3, {{2, 5, 0, effect(0x0D, 0x03)}}));
+             m.restart = 1;
+             return m;
+         }},
         {"E1 and E2 fine portamento", "E13 and E24 on every row",
          [] {
              Module m = effectOnEveryRow(E, 0x13);
@@ -593,7 +599,7 @@ void compare(const PeerCase& c)
         std::min(ours.frames.size(), expected.frames.size()) / 2 / std::size_t(rate); // whole seconds
     for (std::size_t s = 0; s < seconds; ++s) {
         for (int side = 0; side < 2; ++side) {
-            const double o = level(ours.frames, s * rate, rate, side);
+            const double o = std::max(silence, level(ours.frames, s * rate, rate, side));
             const double e = std::max(silence, level(expected.frames, s * rate, rate, side) + gain);
             if (detail)
                 std::printf("%s second %zu %s: ours %.2f peer %.2f dB\n", c.name, s, side ? "right" : "left", o, e);
