@@ -37,12 +37,12 @@ players=(dunes dunes_strict)
 command -v openmpt123 >/dev/null && players+=(openmpt123)
 command -v xmp >/dev/null && players+=(xmp)
 
-printf '%-10s %6s' kind files
+printf '%-16s %6s' kind files
 for player in "${players[@]}"; do printf ' %13s' "${player/_strict/ --strict}"; done
 printf '\n'
-for kind in cut edited truncated flipped header; do
+for kind in cut edited truncated flipped header rows pattern-length instrument-size sample-size sample-count sample-length; do
   files=("$work/modules/$kind"-*.xm)
-  printf '%-10s %6d' "$kind" "${#files[@]}"
+  printf '%-16s %6d' "$kind" "${#files[@]}"
   for player in "${players[@]}"; do
     played=0
     for file in "${files[@]}"; do

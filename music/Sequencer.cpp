@@ -27,7 +27,7 @@ const XmPattern& currentPattern(const XmSong& song)
 
 const PatternCell* currentRowCells(const XmSong& song)
 {
-    return currentPattern(song).cells.data() + std::size_t(song.play.row) * std::size_t(song.channelCount);
+    return currentPattern(song).rowCells(song.play.row, song.channelCount);
 }
 
 void runEnvelopes(ChannelState& channel, const XmInstrument& instrument)

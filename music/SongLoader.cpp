@@ -148,6 +148,7 @@ public:
     }
     // True once a read went past the valid bytes.
     bool overran() const { return overran_; }
+    bool exhausted() const { return position_ >= valid_; }
 
 private:
     const std::vector<std::uint8_t>& bytes_;
@@ -319,6 +320,7 @@ private:
     bool readHeader();
     void salvageHeader(std::uint32_t& headerSize, unsigned& songLength, unsigned& speed, unsigned& bpm);
     bool readPatterns();
+    int readPattern(int p, std::vector<std::uint8_t>& packed);
     bool readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored);
     SampleStorage readSampleHeader(XmSample& sample, std::int64_t headerBytes);
     void readInstrumentData(int index);
@@ -487,33 +489,51 @@ void ModuleReader::salvageHeader(std::uint32_t& headerSize, unsigned& songLength
     }
 }
 
+// One pattern header as the file states it.
+struct PatternHeader {
+    std::uint32_t length = 0; // bytes, the fields and what the size adds
+    std::int32_t rows = 0;
+    std::uint16_t packedSize = 0;
+};
+
+// The pattern's cells from its packed data, of which the file holds inFile
+// bytes: exactly channels x rows cells, those past the data empty, the rows
+// of a pattern the file cuts kept only when decoded wholly from its bytes.
+// A pattern of more rows than any tracker writes stores only those its data
+// reaches. The rows kept whole.
+std::int32_t decodePattern(XmPattern& pattern, const std::vector<std::uint8_t>& packed, std::int64_t inFile, bool cut,
+                           std::size_t channels)
+{
+    const std::int32_t rows = pattern.rowCount;
+    const bool sparse = rows > storedEmptyRows;
+    pattern.cells.assign(std::size_t(sparse ? 0 : rows) * channels, PatternCell{});
+    PackedCells cells(packed, std::size_t(inFile));
+    std::int32_t wholeRows = 0;
+    for (std::int32_t row = 0; row < rows && !(sparse && cells.exhausted()); ++row) {
+        if (sparse)
+            pattern.cells.resize(pattern.cells.size() + channels);
+        PatternCell* rowCells = pattern.cells.data() + std::size_t(row) * channels;
+        for (std::size_t c = 0; c < channels; ++c)
+            rowCells[c] = decodeCell(cells);
+        if (cut && cells.overran()) {
+            std::fill(rowCells, rowCells + channels, PatternCell{});
+            break;
+        }
+        wholeRows = row + 1;
+    }
+    return wholeRows;
+}
+
 bool ModuleReader::readPatterns()
 {
     const std::size_t channels = std::size_t(song_.channelCount);
-    const std::uint32_t fieldBytes = oneByteRows_ ? patternHeaderFieldBytes - 1 : patternHeaderFieldBytes;
     std::vector<std::uint8_t> packed;
     std::int64_t firstMissing = patternCount_;
     for (std::int64_t p = 0; p < patternCount_; ++p) {
-        const std::int64_t start = in_.tell();
-        std::uint8_t b[4];
-        in_.read(b, 4);
-        const std::uint32_t headerLength = readLe32(b);
-        in_.read(b, 1); // packing type: unused
-        std::int32_t rows = 0;
-        if (oneByteRows_) {
-            rows = in_.readByte() + 1;
-        } else {
-            in_.read(b, 2);
-            rows = readLe16(b);
-        }
-        in_.read(b, 2);
-        const std::uint16_t packedSize = readLe16(b);
-        const std::int64_t dataStart = start + std::int64_t(headerLength);
-        const bool headerCut = start + fieldBytes > in_.size();
-        const bool dataCut = !headerCut && headerLength >= fieldBytes && dataStart + packedSize > in_.size();
-        if ((headerCut || dataCut) && !salvaging())
-            return refuse("pattern %d is cut short by the end of the file", int(p));
-        if (headerCut) {
+        const int result = readPattern(int(p), packed);
+        if (result < 0)
+            return false;
+        if (result == 0) {
             // This one and those after it: the empty patterns of the loop below.
             if (p + 1 == patternCount_)
                 warn("pattern %d is missing: the file ends before it", int(p));
@@ -522,48 +542,72 @@ bool ModuleReader::readPatterns()
             firstMissing = p;
             break;
         }
-        if (headerLength < fieldBytes)
-            return refuse("pattern %d's header of %u bytes is too small for its fields", int(p), headerLength);
-        if (rows > maxPatternRows)
-            return refuse("pattern %d has %d rows; a pattern holds at most %d", int(p), rows, maxPatternRows);
-        in_.seekTo(dataStart);
-        packed.resize(packedSize);
-        in_.read(packed.data(), packedSize);
-        XmPattern& pattern = song_.patterns[std::size_t(p)];
-        pattern.rowCount = rows == 0 ? missingPatternRows : rows;
-        pattern.cells.assign(std::size_t(pattern.rowCount) * channels, PatternCell{});
-        if (packedSize == 0 || rows == 0)
-            continue;
-        // Decoding fills exactly channels x rows cells from the packed data;
-        // cells past its end stay empty. Of a pattern the file cuts, the rows
-        // decoded wholly from its bytes are kept, and the rest stay empty.
-        const std::int64_t inFile = dataCut ? std::max<std::int64_t>(0, in_.size() - dataStart) : packedSize;
-        PackedCells cells(packed, std::size_t(inFile));
-        std::int32_t wholeRows = 0;
-        for (std::int32_t row = 0; row < rows; ++row) {
-            PatternCell* rowCells = pattern.cells.data() + std::size_t(row) * channels;
-            for (std::size_t c = 0; c < channels; ++c)
-                rowCells[c] = decodeCell(cells);
-            if (dataCut && cells.overran()) {
-                std::fill(rowCells, rowCells + channels, PatternCell{});
-                break;
-            }
-            wholeRows = row + 1;
-        }
-        if (dataCut)
-            warn("pattern %d is cut short: %d of %d rows kept", int(p), int(wholeRows), int(rows));
     }
-    for (std::int64_t p = firstMissing; p < patternCount_; ++p) {
-        XmPattern& pattern = song_.patterns[std::size_t(p)];
-        pattern.rowCount = missingPatternRows;
-        pattern.cells.assign(std::size_t(missingPatternRows) * channels, PatternCell{});
-    }
-    for (std::int32_t p = std::int32_t(patternCount_); p < song_.patternSlotCount; ++p) {
+    for (std::int32_t p = std::int32_t(firstMissing); p < song_.patternSlotCount; ++p) {
         XmPattern& pattern = song_.patterns[std::size_t(p)];
         pattern.rowCount = missingPatternRows;
         pattern.cells.assign(std::size_t(missingPatternRows) * channels, PatternCell{});
     }
     return true;
+}
+
+// Reads pattern p: 1 when read, 0 when the file ends in or before its
+// header, -1 when refused.
+int ModuleReader::readPattern(int p, std::vector<std::uint8_t>& packed)
+{
+    const std::uint32_t fieldBytes = oneByteRows_ ? patternHeaderFieldBytes - 1 : patternHeaderFieldBytes;
+    const std::int64_t start = in_.tell();
+    std::uint8_t b[4];
+    PatternHeader header;
+    in_.read(b, 4);
+    header.length = readLe32(b);
+    in_.read(b, 1); // packing type: unused
+    if (oneByteRows_) {
+        header.rows = in_.readByte() + 1;
+    } else {
+        in_.read(b, 2);
+        header.rows = readLe16(b);
+    }
+    in_.read(b, 2);
+    header.packedSize = readLe16(b);
+    if (start + fieldBytes > in_.size()) {
+        if (!salvaging()) {
+            refuse("pattern %d is cut short by the end of the file", p);
+            return -1;
+        }
+        return 0;
+    }
+    if (header.length < fieldBytes) {
+        if (!salvaging()) {
+            refuse("pattern %d's header of %u bytes is too small for its fields", p, header.length);
+            return -1;
+        }
+        warn("pattern %d's header of %u bytes is too small for its fields: the standard %u are read", p, header.length,
+             fieldBytes);
+        header.length = fieldBytes;
+    } else if (salvaging() && start + std::int64_t(header.length) > in_.size() &&
+               start + fieldBytes + header.packedSize <= in_.size()) {
+        warn("pattern %d's header of %u bytes runs past the end of the file: the standard %u are read", p,
+             header.length, fieldBytes);
+        header.length = fieldBytes;
+    }
+    const std::int64_t dataStart = start + std::int64_t(header.length);
+    const bool dataCut = dataStart + header.packedSize > in_.size();
+    if (dataCut && !salvaging()) {
+        refuse("pattern %d is cut short by the end of the file", p);
+        return -1;
+    }
+    in_.seekTo(dataStart);
+    packed.resize(header.packedSize);
+    in_.read(packed.data(), header.packedSize);
+    XmPattern& pattern = song_.patterns[std::size_t(p)];
+    pattern.rowCount = header.rows == 0 ? missingPatternRows : header.rows;
+    const std::int64_t inFile = dataCut ? std::max<std::int64_t>(0, in_.size() - dataStart) : header.packedSize;
+    const std::int32_t wholeRows =
+        decodePattern(pattern, packed, header.rows == 0 ? 0 : inFile, dataCut, std::size_t(song_.channelCount));
+    if (dataCut && header.rows != 0)
+        warn("pattern %d is cut short: %d of %d rows kept", p, int(wholeRows), int(header.rows));
+    return 1;
 }
 
 // The instrument header and its sample headers.

@@ -20,7 +20,11 @@ constexpr int maxChannels = 32;
 constexpr int maxSamplesPerInstrument = 16;      // the show's player, and a strict load
 constexpr int maxToolSamplesPerInstrument = 256; // the tools: a sample map entry names no more
 constexpr int maxInstruments = 128;              // a pattern cell can name no more
-constexpr int maxPatternRows = 256;
+constexpr int maxPatternRows = 65535;            // a 16-bit count
+// Rows a pattern stores whatever its data: above this, only the rows its
+// data reaches (the rest are empty), so that a count no tracker writes
+// cannot make a small file take gigabytes.
+constexpr int storedEmptyRows = 256;
 constexpr std::uint8_t keyOffNote = 255;
 
 struct PatternCell {
@@ -31,9 +35,18 @@ struct PatternCell {
     std::uint8_t parameter = 0;
 };
 
+// A row of nothing, for every row a pattern does not store.
+inline constexpr std::array<PatternCell, maxChannels> emptyRow{};
+
 struct XmPattern {
-    std::int32_t rowCount = 0;
-    std::vector<PatternCell> cells; // row by row, channel by channel
+    std::int32_t rowCount = 0;      // rows played
+    std::vector<PatternCell> cells; // row by row, channel by channel; the rows past them are empty
+
+    const PatternCell* rowCells(std::int32_t row, int channels) const
+    {
+        const std::size_t first = std::size_t(row) * std::size_t(channels);
+        return first + std::size_t(channels) <= cells.size() ? cells.data() + first : emptyRow.data();
+    }
 };
 
 struct XmSample {

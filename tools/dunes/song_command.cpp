@@ -150,7 +150,7 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
          .valueName = "S",
          .help = "length to render",
          .range = "seconds, more than 0 and at most 14400",
-         .defaultText = "once through the order list, at most 20 minutes",
+         .defaultText = "the song's first pass (until it comes back to a place it has played), at most 20 minutes",
          .take = decimalIn(0, maxSeconds, request.seconds, true)},
         {.name = "--rate",
          .valueName = "HZ",
@@ -225,18 +225,23 @@ std::int64_t blocksToRender(const std::vector<std::uint8_t>& blob, const char* n
     const music::RingLayout layout = music::ringLayoutFor(rate);
     music::LoadError loadError;
     std::int64_t frames = 0;
+    bool playsForEver = false;
     if (request.seconds > 0) {
         frames = std::int64_t(std::ceil(request.seconds * rate));
         if (music::songLengthFrames(blob.data(), rate, 1, &loadError, mode) < 0)
             frames = -1;
     } else {
-        frames = music::songLengthFrames(blob.data(), rate, std::int64_t(maxDefaultSeconds * rate), &loadError, mode);
+        frames = music::songLengthFrames(blob.data(), rate, std::int64_t(maxDefaultSeconds * rate), &loadError, mode,
+                                         &playsForEver);
     }
     if (frames < 0) {
         error = std::string(name) + ": " + loadError.reason;
         return -1;
     }
     warnAbout(command, name, loadError.warnings);
+    if (playsForEver)
+        sayStatus("dunes song: %s: the song never ends (a loop plays for ever): its first pass, %.2f s, is rendered",
+                  name, double(frames) / rate);
     return std::max<std::int64_t>(1, (frames + layout.blockLength - 1) / layout.blockLength);
 }
 
