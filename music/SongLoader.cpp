@@ -47,6 +47,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace music {
 
@@ -70,6 +72,7 @@ constexpr std::uint32_t instrumentHeaderFieldBytes = 29;  // size, name, type, s
 constexpr std::uint32_t instrumentSampleFieldBytes = 241; // then up to the fadeout, with samples
 constexpr std::uint32_t sampleHeaderFieldBytes = 18;      // up to the reserved byte
 constexpr std::uint32_t standardSampleHeaderBytes = 40;
+constexpr std::uint32_t standardInstrumentHeaderBytes = 263;
 constexpr std::uint32_t standardSongHeaderBytes = 276; // the fields and 256 orders
 
 void setReason(LoadError* error, const char* format, ...)
@@ -270,6 +273,15 @@ public:
 
     bool read()
     {
+        if (!readParts())
+            return false;
+        tellHeldWarnings();
+        return true;
+    }
+
+private:
+    bool readParts()
+    {
         if (!readHeader())
             return false;
         const int kept = song_.instrumentCount;
@@ -282,34 +294,60 @@ public:
         if (olderLayout_) {
             for (int i = 0; i < kept; ++i) {
                 warnMissingInstruments(i);
-                if (!readInstrumentHeaders(i, song_.instruments[std::size_t(i)], stored_[std::size_t(i)]))
+                if (!readInstrument(i))
                     return false;
             }
             // The patterns follow every instrument's headers, the skipped ones' too.
             for (int i = kept; i < declaredInstruments_ && !in_.atEnd(); ++i) {
                 XmInstrument skipped;
                 StoredSamples skippedData;
-                if (!readInstrumentHeaders(i, skipped, skippedData))
+                holdWarnings(i, i);
+                const bool read = readInstrumentHeaders(i, skipped, skippedData);
+                holdWarnings(-1, -1);
+                if (!read)
                     return false;
             }
             if (!readPatterns())
                 return false;
-            for (int i = 0; i < kept; ++i)
+            for (int i = 0; i < kept; ++i) {
+                holdWarnings(i, i);
                 readInstrumentData(i);
+                holdWarnings(-1, -1);
+            }
             return true;
         }
         if (!readPatterns())
             return false;
         for (int i = 0; i < kept; ++i) {
             warnMissingInstruments(i);
-            if (!readInstrumentHeaders(i, song_.instruments[std::size_t(i)], stored_[std::size_t(i)]))
+            if (!readInstrument(i))
                 return false;
+            holdWarnings(i, i);
             readInstrumentData(i);
+            holdWarnings(-1, -1);
         }
         return true;
     }
 
-private:
+    bool readInstrument(int i)
+    {
+        holdWarnings(i, i);
+        const bool read = readInstrumentHeaders(i, song_.instruments[std::size_t(i)], stored_[std::size_t(i)]);
+        holdWarnings(-1, -1);
+        return read;
+    }
+
+    // Warnings about instruments first to last (-1: none) are held until the
+    // patterns show whether any of those is played: a repair that nobody hears
+    // is not told.
+    void holdWarnings(int first, int last)
+    {
+        heldFirst_ = first;
+        heldLast_ = last;
+    }
+    void tellHeldWarnings();
+    void append(const char* line);
+
     bool tolerant() const { return mode_ != LoadMode::strict; }
     bool salvaging() const { return mode_ == LoadMode::salvage; }
     // Tells once that instruments from index on are not in the file.
@@ -322,6 +360,10 @@ private:
     bool readPatterns();
     int readPattern(int p, std::vector<std::uint8_t>& packed);
     bool readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored);
+    std::uint32_t instrumentHeaderSize(int index, std::uint32_t size, int samples, std::int64_t start);
+    std::uint32_t sampleHeaderSize(int index, std::uint32_t size, int samples, std::int64_t start);
+    bool readSampleHeaders(int index, XmInstrument& instrument, StoredSamples& stored, int sampleCount,
+                           int declaredSamples, std::uint32_t headerBytes);
     SampleStorage readSampleHeader(XmSample& sample, std::int64_t headerBytes);
     void readInstrumentData(int index);
     void readSampleData(XmSample& sample, const SampleStorage& storage, int instrumentIndex, int sampleIndex);
@@ -336,6 +378,13 @@ private:
     bool olderLayout_ = false;        // 1.02/1.03: instrument and sample headers, patterns, then sample data
     bool oneByteRows_ = false;        // 1.02: a pattern's row count in one byte, less one
     bool instrumentsMissing_ = false; // told already
+    struct HeldWarning {
+        int first, last; // the instruments it concerns
+        std::string line;
+    };
+    std::vector<HeldWarning> held_;
+    int heldFirst_ = -1;
+    int heldLast_ = -1;
     std::vector<StoredSamples> stored_;
 };
 
@@ -350,29 +399,57 @@ bool ModuleReader::refuse(const char* format, ...)
     return false;
 }
 
-// One line per warning while they fit, then once a line saying that more
-// were left out (the room for it is kept).
 void ModuleReader::warn(const char* format, ...)
 {
     if (!error_)
         return;
+    char line[sizeof error_->warnings];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (length < 0)
+        return;
+    if (heldFirst_ >= 0)
+        held_.push_back({heldFirst_, heldLast_, line});
+    else
+        append(line);
+}
+
+// One line per warning while they fit, then once a line saying that more
+// were left out (the room for it is kept).
+void ModuleReader::append(const char* line)
+{
     constexpr char more[] = "(more warnings left out)\n";
     char* text = error_->warnings;
     if (std::strstr(text, more))
         return;
     const std::size_t used = std::strlen(text);
     const std::size_t room = sizeof error_->warnings - sizeof more;
-    char line[sizeof error_->warnings];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (length < 0 || used + std::size_t(length) + 1 >= room) {
+    const std::size_t length = std::strlen(line);
+    if (used + length + 1 >= room) {
         std::memcpy(text + used, more, sizeof more);
         return;
     }
-    std::memcpy(text + used, line, std::size_t(length));
-    std::memcpy(text + used + std::size_t(length), "\n", 2);
+    std::memcpy(text + used, line, length);
+    std::memcpy(text + used + length, "\n", 2);
+}
+
+void ModuleReader::tellHeldWarnings()
+{
+    if (held_.empty())
+        return;
+    std::vector<bool> played(std::size_t(maxInstruments) + 1, false);
+    for (int i = 0; i < song_.songLength; ++i)
+        for (const PatternCell& cell : song_.patterns[song_.orderTable[std::size_t(i)]].cells)
+            played[cell.instrument] = true;
+    for (const HeldWarning& warning : held_) {
+        bool heard = false;
+        for (int i = warning.first; i <= std::min(warning.last, maxInstruments - 1); ++i)
+            heard = heard || played[std::size_t(i) + 1];
+        if (heard)
+            append(warning.line.c_str());
+    }
 }
 
 void ModuleReader::warnMissingInstruments(int index)
@@ -381,10 +458,12 @@ void ModuleReader::warnMissingInstruments(int index)
         return;
     instrumentsMissing_ = true;
     const int last = song_.instrumentCount;
+    holdWarnings(index, last - 1);
     if (index + 1 == last)
         warn("instrument %d is missing: the file ends before it", last);
     else
         warn("instruments %d to %d are missing: the file ends before them", index + 1, last);
+    holdWarnings(-1, -1);
 }
 
 bool ModuleReader::readHeader()
@@ -396,6 +475,9 @@ bool ModuleReader::readHeader()
     if (std::memcmp(signature, xmSignature, signatureLength) != 0)
         return refuse("not an XM module: the file does not start with \"%s\"", xmSignature);
     song.initialGlobalVolume = 64;
+    // Cut before its fields and orders end: no song to salvage.
+    if (in_.size() < 60 + std::int64_t(songHeaderFieldBytes))
+        return refuse("the file ends inside its header, at byte %lld", static_cast<long long>(in_.size()));
 
     std::uint8_t b[8];
     in_.seekTo(58);
@@ -435,6 +517,8 @@ bool ModuleReader::readHeader()
         return refuse("the order list has %u entries; a song plays 1 to 256", songLength);
     if (songLength > orderRoom)
         return refuse("the order list has %u entries but the song header holds %u", songLength, orderRoom);
+    if (in_.size() < 60 + std::int64_t(songHeaderFieldBytes) + songLength)
+        return refuse("the file ends inside its header, at byte %lld", static_cast<long long>(in_.size()));
     if (patternCount_ > 256)
         return refuse("the file holds %d patterns; an order list can name at most 256", int(patternCount_));
     if (defaultBpm < 1 || defaultBpm > 0x7FFF)
@@ -610,63 +694,16 @@ int ModuleReader::readPattern(int p, std::vector<std::uint8_t>& packed)
     return 1;
 }
 
-// The instrument header and its sample headers.
-bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored)
+// The instrument's fields after its sample count, from a block of
+// instrumentSampleFieldBytes - instrumentHeaderFieldBytes bytes that starts
+// with the sample header size.
+void readInstrumentFields(const std::uint8_t* fields, XmInstrument& instrument)
 {
-    instrument.samples.assign(std::size_t(maxSamplesPerInstrument), &song_.silentSample);
-    const std::int64_t start = in_.tell();
-    // Files that end before all their instruments are common: the ones that
-    // are not there stay empty.
-    if (start + instrumentHeaderFieldBytes > in_.size())
-        return true;
-    std::uint8_t b[96];
-    in_.read(b, 4);
-    const std::uint32_t headerSize = readLe32(b);
-    in_.skip(23); // name and type
-    in_.read(b, 2);
-    const std::uint16_t declaredSamples = readLe16(b);
-    const std::uint32_t fieldBytes = declaredSamples == 0 ? instrumentHeaderFieldBytes : instrumentSampleFieldBytes;
-    if (headerSize < fieldBytes)
-        return refuse("instrument %d's header of %u bytes is too small for its fields (%u with %d samples)", index + 1,
-                      headerSize, fieldBytes, int(declaredSamples));
-    if (declaredSamples > maxSamplesPerInstrument && !tolerant())
-        return refuse("instrument %d declares %d samples; an instrument holds at most %d", index + 1,
-                      int(declaredSamples), maxSamplesPerInstrument);
-    const int sampleLimit = tolerant() ? maxToolSamplesPerInstrument : maxSamplesPerInstrument;
-    int sampleCount = std::min<int>(declaredSamples, sampleLimit);
-    if (sampleCount == 0) {
-        in_.seekTo(start + std::int64_t(headerSize));
-        return true;
-    }
-
-    in_.read(b, 4);
-    // A size that cannot hold the fields is no size at all: the format's own 40 bytes.
-    std::uint32_t sampleHeaderSize = readLe32(b);
-    if (sampleHeaderSize < sampleHeaderFieldBytes)
-        sampleHeaderSize = standardSampleHeaderBytes;
-    // A tolerant load keeps the samples whose headers the file holds; a
-    // strict one reads the others as zeros (empty samples), as it always has.
-    const std::int64_t sampleHeadersStart = start + std::int64_t(headerSize);
-    const int samplesInFile = int(
-        std::clamp<std::int64_t>((in_.size() - sampleHeadersStart - std::int64_t(sampleHeaderFieldBytes)) /
-                                         std::int64_t(sampleHeaderSize) +
-                                     (in_.size() - sampleHeadersStart >= std::int64_t(sampleHeaderFieldBytes) ? 1 : 0),
-                                 0, sampleCount));
-    if (tolerant() && samplesInFile < sampleCount) {
-        warn("instrument %d is cut short: %d of %d samples kept", index + 1, samplesInFile, int(declaredSamples));
-        sampleCount = samplesInFile;
-    }
-    instrument.sampleCount = sampleCount;
-    instrument.samples.resize(std::size_t(std::max(sampleCount, maxSamplesPerInstrument)), &song_.silentSample);
-    instrument.ownedSamples.resize(std::size_t(sampleCount));
-    stored.kept.resize(std::size_t(sampleCount));
-    in_.read(instrument.sampleMap.data(), 96);
-    std::uint8_t envelopes[48];
-    in_.read(envelopes, 48);
-    readEnvelope(envelopes, instrument.volumeEnvelope);
-    in_.read(envelopes, 48);
-    readEnvelope(envelopes, instrument.panningEnvelope);
-    in_.read(b, 16);
+    const std::uint8_t* at = fields + 4;
+    std::memcpy(instrument.sampleMap.data(), at, 96);
+    readEnvelope(at + 96, instrument.volumeEnvelope);
+    readEnvelope(at + 96 + 48, instrument.panningEnvelope);
+    const std::uint8_t* b = at + 96 + 96;
     instrument.volumePointCount = b[0];
     instrument.panningPointCount = b[1];
     instrument.volumeSustain = b[2];
@@ -686,23 +723,122 @@ bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, St
                      instrument.volumeLoopStart, instrument.volumeLoopEnd, instrument.volumeFlags);
     sanitiseEnvelope(instrument.panningEnvelope, instrument.panningPointCount, instrument.panningSustain,
                      instrument.panningLoopStart, instrument.panningLoopEnd, instrument.panningFlags);
-    in_.seekTo(start + std::int64_t(headerSize));
+}
 
+// The instrument header's size as it is followed: the stated one, or where
+// a salvaging load finds it cannot be (too small to hold the sample count,
+// or running past the end of the file where the standard size does not) the
+// standard one. A size that cuts into the fields after the count is kept by
+// a salvaging load (those fields read as 0); 0 when refused.
+std::uint32_t ModuleReader::instrumentHeaderSize(int index, std::uint32_t size, int samples, std::int64_t start)
+{
+    const std::uint32_t fieldBytes = samples == 0 ? instrumentHeaderFieldBytes : instrumentSampleFieldBytes;
+    if (size >= fieldBytes && (!salvaging() || start + std::int64_t(size) <= in_.size() ||
+                               start + std::int64_t(standardInstrumentHeaderBytes) > in_.size()))
+        return size;
+    if (!salvaging()) {
+        refuse("instrument %d's header of %u bytes is too small for its fields (%u with %d samples)", index + 1, size,
+               fieldBytes, samples);
+        return 0;
+    }
+    if (size >= instrumentHeaderFieldBytes && size < fieldBytes) {
+        warn("instrument %d's header of %u bytes holds only part of its fields: the rest are taken as 0", index + 1,
+             size);
+        return size;
+    }
+    warn("instrument %d's header of %u bytes cannot be followed: the standard %u are read", index + 1, size,
+         standardInstrumentHeaderBytes);
+    return standardInstrumentHeaderBytes;
+}
+
+// The sample headers' size as it is followed: the stated one, or the
+// standard 40 where the stated one cannot hold their fields or (salvaging)
+// runs past the end of the file where 40 would not.
+std::uint32_t ModuleReader::sampleHeaderSize(int index, std::uint32_t size, int samples, std::int64_t start)
+{
+    const bool tooSmall = size < sampleHeaderFieldBytes;
+    const bool pastEnd = salvaging() && start + std::int64_t(size) * samples > in_.size() &&
+                         start + std::int64_t(standardSampleHeaderBytes) * samples <= in_.size();
+    if (!tooSmall && !pastEnd)
+        return size;
+    if (salvaging() || tolerant())
+        warn("instrument %d's sample headers of %u bytes cannot be followed: the standard %u are read", index + 1, size,
+             standardSampleHeaderBytes);
+    return standardSampleHeaderBytes;
+}
+
+// The instrument header and its sample headers.
+bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored)
+{
+    instrument.samples.assign(std::size_t(maxSamplesPerInstrument), &song_.silentSample);
+    const std::int64_t start = in_.tell();
+    // Files that end before all their instruments are common: the ones that
+    // are not there stay empty.
+    if (start + instrumentHeaderFieldBytes > in_.size())
+        return true;
+    std::uint8_t b[instrumentSampleFieldBytes];
+    in_.read(b, instrumentHeaderFieldBytes);
+    const std::uint16_t declaredSamples = readLe16(b + 27);
+    const std::uint32_t headerSize = instrumentHeaderSize(index, readLe32(b), declaredSamples, start);
+    if (headerSize == 0)
+        return false;
+    if (declaredSamples > maxSamplesPerInstrument && !tolerant())
+        return refuse("instrument %d declares %d samples; an instrument holds at most %d", index + 1,
+                      int(declaredSamples), maxSamplesPerInstrument);
+    const int sampleLimit = tolerant() ? maxToolSamplesPerInstrument : maxSamplesPerInstrument;
+    int sampleCount = std::min<int>(declaredSamples, sampleLimit);
+    if (sampleCount == 0) {
+        in_.seekTo(start + std::int64_t(headerSize));
+        return true;
+    }
+    // The fields the header holds; those a short one leaves out read as 0.
+    std::uint8_t* fields = b + instrumentHeaderFieldBytes;
+    const std::uint32_t fieldCount = instrumentSampleFieldBytes - instrumentHeaderFieldBytes;
+    in_.read(fields, fieldCount);
+    if (headerSize < instrumentSampleFieldBytes)
+        std::memset(fields + (headerSize - instrumentHeaderFieldBytes), 0, instrumentSampleFieldBytes - headerSize);
+    readInstrumentFields(fields, instrument);
+    const std::int64_t sampleHeadersStart = start + std::int64_t(headerSize);
+    const std::uint32_t headerBytes = sampleHeaderSize(index, readLe32(fields), sampleCount, sampleHeadersStart);
+    // A tolerant load keeps the samples whose headers the file holds; a
+    // strict one reads the others as zeros (empty samples), as it always has.
+    const std::int64_t room = in_.size() - sampleHeadersStart;
+    const int samplesInFile = int(
+        std::clamp<std::int64_t>(room < std::int64_t(sampleHeaderFieldBytes)
+                                     ? 0
+                                     : (room - std::int64_t(sampleHeaderFieldBytes)) / std::int64_t(headerBytes) + 1,
+                                 0, sampleCount));
+    if (tolerant() && samplesInFile < sampleCount) {
+        warn("instrument %d is cut short: %d of %d samples kept", index + 1, samplesInFile, int(declaredSamples));
+        sampleCount = samplesInFile;
+    }
+    in_.seekTo(sampleHeadersStart);
+    return readSampleHeaders(index, instrument, stored, sampleCount, declaredSamples, headerBytes);
+}
+
+bool ModuleReader::readSampleHeaders(int index, XmInstrument& instrument, StoredSamples& stored, int sampleCount,
+                                     int declaredSamples, std::uint32_t headerBytes)
+{
+    instrument.sampleCount = sampleCount;
+    instrument.samples.resize(std::size_t(std::max(sampleCount, maxSamplesPerInstrument)), &song_.silentSample);
+    instrument.ownedSamples.resize(std::size_t(sampleCount));
+    stored.kept.resize(std::size_t(sampleCount));
     for (int j = 0; j < sampleCount; ++j) {
         instrument.ownedSamples[std::size_t(j)] = std::make_unique<XmSample>();
         instrument.samples[std::size_t(j)] = instrument.ownedSamples[std::size_t(j)].get();
-        stored.kept[std::size_t(j)] = readSampleHeader(*instrument.samples[std::size_t(j)], sampleHeaderSize);
+        stored.kept[std::size_t(j)] = readSampleHeader(*instrument.samples[std::size_t(j)], headerBytes);
         if (stored.kept[std::size_t(j)].adpcm && !tolerant())
             return refuse("instrument %d, sample %d is packed as ADPCM, which a strict load refuses", index + 1, j + 1);
     }
     // The samples past the ones kept: only their data's size matters, to skip it.
     for (int j = sampleCount; j < declaredSamples && !in_.atEnd(); ++j) {
         XmSample skipped;
-        stored.skippedBytes += readSampleHeader(skipped, sampleHeaderSize).storedBytes;
+        stored.skippedBytes += readSampleHeader(skipped, headerBytes).storedBytes;
     }
+    const int sampleLimit = tolerant() ? maxToolSamplesPerInstrument : maxSamplesPerInstrument;
     if (declaredSamples > sampleLimit && sampleCount == sampleLimit)
         warn("instrument %d declares %d samples; a sample map names at most %d: samples %d to %d are skipped",
-             index + 1, int(declaredSamples), sampleLimit, sampleLimit + 1, int(declaredSamples));
+             index + 1, declaredSamples, sampleLimit, sampleLimit + 1, declaredSamples);
     return true;
 }
 

@@ -524,10 +524,10 @@ TEST(Loader, ShortFilesLoadWithMissingDataAsZero)
             << end << ": " << error.reason;
     }
 
-    // Cut inside the header: the signature is there, the counts are zero.
+    // Cut inside the header: the signature is there, its counts are not.
     cut.assign(whole.begin(), whole.begin() + 40);
     EXPECT_FALSE(loadModuleBytes(cut, &error));
-    EXPECT_NE(std::string(error.reason).find("0 channels"), std::string::npos);
+    EXPECT_STREQ(error.reason, "the file ends inside its header, at byte 40");
 }
 
 TEST(Loader, HugeDeclaredLengthsAreCutToTheFile)

@@ -213,6 +213,10 @@ std::vector<DamagedModule> damagedModules()
 {
     const std::vector<std::uint8_t> whole = wholeModule();
     const Offsets at = offsetsOf(whole);
+    // A fourth instrument that no pattern plays, cut in its sample data.
+    Module withSpare = wholeSong();
+    withSpare.instruments.push_back(withSpare.instruments[0]);
+    const std::vector<std::uint8_t> spare = writeModule(withSpare);
     constexpr std::size_t patternHeader = 9;
     constexpr std::size_t bytesPerRow = 4;
     return {
@@ -240,6 +244,11 @@ std::vector<DamagedModule> damagedModules()
          "instrument 2 is cut short: 0 of 2 samples kept\n"
          "instrument 3 is missing: the file ends before it\n",
          ""},
+        // What nobody hears is repaired without a word: instruments the
+        // header declares but the file does not hold, data cut in a sample
+        // that no note plays.
+        {"unplayed-instruments.xm", withHeaderField(whole, 72, 5), "", ""},
+        {"cut-unplayed-sample.xm", cutAt(spare, offsetsOf(spare).sampleData[3] + 100), "", ""},
         // Song headers no tracker writes.
         {"edited-header-size.xm", withHeaderField(whole, 60, 0),
          "the song header's size of 0 bytes cannot hold its fields: the standard 276 bytes are read\n",
