@@ -171,7 +171,8 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
          .help = "writes nothing: renders the same length and tells the processor time it took",
          .take = setFlag(request.measure)},
         {.name = "--strict",
-         .help = "refuses a module cut short instead of playing what it holds",
+         .help = "refuses (exit status 2) every module that would need a repair to play: each repair that a\n"
+                 "warning would tell refuses it instead, naming that repair",
          .take = setFlag(request.strict)},
     };
     const CommandSyntax syntax{
@@ -185,7 +186,9 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
             "the player's own mixing path.\n"
             "IN.xm may use the XM 1.04 layout or the older 1.02/1.03 one and ADPCM-packed samples; every sample of\n"
             "an instrument plays. A module cut short plays what it holds (a pattern gets empty rows to its length,\n"
-            "a sample plays what is there), each repair told in a warning; --strict refuses it instead.",
+            "a sample plays what is there), each repair told in a warning; --strict refuses it instead.\n"
+            "Without --seconds the song plays once through: until it comes back to a place it has played in the\n"
+            "same state, so that a song whose loop never ends stops after its first pass, saying so.",
         .options = options,
         .argumentName = "IN.xm",
         .maxArguments = 1};
@@ -217,7 +220,8 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
 
 // The blocks to render, from --seconds or the song's own length (the
 // module is loaded on the way, and its warnings told); -1 when the module
-// is refused, with the reason in error.
+// is refused, -2 when --strict refuses it for a repair, with the reason in
+// error.
 std::int64_t blocksToRender(const std::vector<std::uint8_t>& blob, const char* name, const SongRequest& request,
                             music::LoadMode mode, std::string& error)
 {
@@ -237,6 +241,12 @@ std::int64_t blocksToRender(const std::vector<std::uint8_t>& blob, const char* n
     if (frames < 0) {
         error = std::string(name) + ": " + loadError.reason;
         return -1;
+    }
+    if (request.strict && loadError.warnings[0] != '\0') {
+        const std::string_view warnings = loadError.warnings;
+        error = std::string(name) + ": " + std::string(warnings.substr(0, warnings.find('\n'))) +
+                " (--strict refuses a module that needs repair)";
+        return -2;
     }
     warnAbout(command, name, loadError.warnings);
     if (playsForEver)
@@ -307,10 +317,12 @@ int runSong(std::span<char*> args)
     if (request.wavPath || request.measure || request.stemsPath) {
         const int rate = int(request.rate);
         // Modules from elsewhere load tolerantly (older layouts, packed
-        // samples, every sample of an instrument) and, unless --strict,
-        // play what a file cut short holds.
-        const music::LoadMode mode = request.strict ? music::LoadMode::tolerant : music::LoadMode::salvage;
+        // samples, every sample of an instrument) and play what a file cut
+        // short holds; --strict refuses any that needs such a repair.
+        const music::LoadMode mode = music::LoadMode::salvage;
         const std::int64_t blocks = blocksToRender(blob, name, request, mode, error);
+        if (blocks == -2)
+            return usageError(command, error);
         if (blocks < 0)
             return failure(command, error);
         const std::int64_t blockLength = music::ringLayoutFor(rate).blockLength;
