@@ -150,7 +150,8 @@ void tremolo(EffectContext& c)
 void tremor(EffectContext& c)
 {
     ChannelState& ch = c.channel;
-    if (ch.tremorCounter >= ch.tremorOnTicks)
+    ch.tremorSilent = ch.tremorCounter >= ch.tremorOnTicks;
+    if (ch.tremorSilent)
         ch.tremoloDelta = -ch.volume;
     ch.tremorCounter = std::uint8_t(ch.tremorCounter + 1);
     if (ch.tremorCounter >= ch.tremorOnTicks + ch.tremorOffTicks)
@@ -419,7 +420,11 @@ void tremorZero(EffectContext& c)
         c.channel.tremorOnTicks = std::uint8_t(high(c.cell.parameter) + 1);
         c.channel.tremorOffTicks = std::uint8_t(low(c.cell.parameter) + 1);
     }
-    tremor(c);
+    // The tracker counts tremor on the row's other ticks only: the first
+    // stays as the last tick left it.
+    if (c.channel.tremorSilent)
+        c.channel.tremoloDelta = -c.channel.volume;
+    setFlags(c, updateFlag::volume);
 }
 
 void extraFinePortamentoZero(EffectContext& c)
@@ -487,8 +492,11 @@ void coarsePanningZero(EffectContext& c)
 void retriggerTick(EffectContext& c)
 {
     const int y = low(c.cell.parameter);
-    if (y != 0 && tick(c) % y == 0)
+    if (y != 0 && tick(c) % y == 0) {
+        // As the tracker retriggers: the envelopes start again too.
+        restartInstrumentEnvelopes(c.channel);
         setFlags(c, updateFlag::trigger | updateFlag::volume | updateFlag::frequency);
+    }
 }
 void fineVolumeUpZero(EffectContext& c)
 {
@@ -501,6 +509,13 @@ void fineVolumeDownZero(EffectContext& c)
     remember(c.channel.fineVolumeMemory, std::uint8_t(low(c.cell.parameter)));
     c.channel.volume = std::max(0, c.channel.volume - c.channel.fineVolumeMemory);
     setFlags(c, updateFlag::volume);
+}
+void noteCutZero(EffectContext& c)
+{
+    if (low(c.cell.parameter) == 0) { // the tracker cuts at once
+        c.channel.volume = 0;
+        setFlags(c, updateFlag::volume);
+    }
 }
 void noteCutTick(EffectContext& c)
 {
@@ -524,7 +539,7 @@ constexpr std::array<EffectEntry, 16> extendedTable = {{
     {nothing, retriggerTick, "retrigger"},                 // E9y
     {fineVolumeUpZero, nothing, "fine volume up"},         // EAy
     {fineVolumeDownZero, nothing, "fine volume down"},     // EBy
-    {nothing, noteCutTick, "note cut"},                    // ECy
+    {noteCutZero, noteCutTick, "note cut"},                // ECy
     {nothing, nothing, "note delay (taken with the row)"}, // EDy
     {patternDelayZero, nothing, "pattern delay"},          // EEy
     {nothing, nothing, "none"},                            // EFy
@@ -617,22 +632,22 @@ void columnTonePortamentoZero(EffectContext& c)
 }
 
 constexpr std::array<EffectEntry, 16> volumeColumnTable = {{
-    {nothing, nothing, "none"},                                               // 0x00..0x0F
-    {columnSetVolume, nothing, "set volume"},                                 // 0x10..0x1F
-    {columnSetVolume, nothing, "set volume"},                                 // 0x20..0x2F
-    {columnSetVolume, nothing, "set volume"},                                 // 0x30..0x3F
-    {columnSetVolume, nothing, "set volume"},                                 // 0x40..0x4F
-    {columnSetVolume, nothing, "set volume (0x50 = 64; 0x51..0x5F nothing)"}, // 0x50..0x5F
-    {columnSlideDown, columnSlideDown, "slide down"},                         // 0x60..0x6F
-    {columnSlideUp, columnSlideUp, "slide up"},                               // 0x70..0x7F
-    {columnSlideDown, nothing, "fine down"},                                  // 0x80..0x8F
-    {columnSlideUp, nothing, "fine up"},                                      // 0x90..0x9F
-    {columnVibratoSpeed, nothing, "vibrato speed"},                           // 0xA0..0xAF
-    {columnVibratoDepth, columnVibratoTick, "vibrato"},                       // 0xB0..0xBF
-    {columnSetPanning, nothing, "set panning"},                               // 0xC0..0xCF
-    {columnPanningLeft, columnPanningLeft, "panning slide left"},             // 0xD0..0xDF
-    {columnPanningRight, columnPanningRight, "panning slide right"},          // 0xE0..0xEF
-    {columnTonePortamentoZero, tonePortamentoStep, "tone portamento"},        // 0xF0..0xFF
+    {nothing, nothing, "none"},                                                   // 0x00..0x0F
+    {columnSetVolume, nothing, "set volume"},                                     // 0x10..0x1F
+    {columnSetVolume, nothing, "set volume"},                                     // 0x20..0x2F
+    {columnSetVolume, nothing, "set volume"},                                     // 0x30..0x3F
+    {columnSetVolume, nothing, "set volume"},                                     // 0x40..0x4F
+    {columnSetVolume, nothing, "set volume (0x50 = 64; 0x51..0x5F nothing)"},     // 0x50..0x5F
+    {nothing, columnSlideDown, "slide down (not on the first tick)"},             // 0x60..0x6F
+    {nothing, columnSlideUp, "slide up (not on the first tick)"},                 // 0x70..0x7F
+    {columnSlideDown, nothing, "fine down"},                                      // 0x80..0x8F
+    {columnSlideUp, nothing, "fine up"},                                          // 0x90..0x9F
+    {columnVibratoSpeed, nothing, "vibrato speed"},                               // 0xA0..0xAF
+    {columnVibratoDepth, columnVibratoTick, "vibrato"},                           // 0xB0..0xBF
+    {columnSetPanning, nothing, "set panning"},                                   // 0xC0..0xCF
+    {nothing, columnPanningLeft, "panning slide left (not on the first tick)"},   // 0xD0..0xDF
+    {nothing, columnPanningRight, "panning slide right (not on the first tick)"}, // 0xE0..0xEF
+    {columnTonePortamentoZero, tonePortamentoStep, "tone portamento"},            // 0xF0..0xFF
 }};
 static_assert(volumeColumnTable.size() == 16);
 static_assert(everyEntryComplete(volumeColumnTable));

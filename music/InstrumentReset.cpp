@@ -23,6 +23,7 @@ void restartInstrumentEnvelopes(ChannelState& channel)
     if ((channel.waveControl >> 4) < 4)
         channel.tremoloPhase = 0;
     channel.tremorCounter = 0;
+    channel.tremorSilent = false;
     channel.updateFlags |= updateFlag::volume | updateFlag::panning;
 }
 

@@ -99,6 +99,10 @@ void applyToVoice(ChannelState& channel, MixVoice& voice, const XmSample& sample
     std::uint8_t& flags = channel.updateFlags;
     if (std::int64_t(channel.period) + channel.vibratoDelta == 0)
         flags &= std::uint8_t(~updateFlag::frequency);
+    // A change of the global volume reaches every channel at once, as in
+    // the tracker, not only the one whose G or H made it.
+    if (channel.heardGlobalVolume != song.play.globalVolume)
+        flags |= updateFlag::volume;
 
     if (flags & updateFlag::trigger) {
         voice.sample = &sample;
@@ -121,6 +125,7 @@ void applyToVoice(ChannelState& channel, MixVoice& voice, const XmSample& sample
         a = float(double(channel.fadeoutVolume) * a);
         a = float(double(song.play.globalVolume) * a);
         voice.volume = std::int32_t(std::trunc(double(a) * finalVolumeScale));
+        channel.heardGlobalVolume = song.play.globalVolume;
         setVoiceTargets(voice);
     }
 

@@ -583,7 +583,9 @@ void compare(const PeerCase& c)
     const Render ours = renderOurs(bytes);
     const Render expected = c.tracker ? c.tracker(peer) : peer;
     const bool detail = std::getenv("DUNES_PEER_DETAIL") != nullptr;
-    EXPECT_NEAR(ours.seconds, expected.seconds, 0.001) << "the song's length";
+    // Within a block: the peer keeps the fraction of a frame that a tick
+    // lasts at some tempos, where the player truncates it.
+    EXPECT_NEAR(ours.seconds, expected.seconds, 0.02) << "the song's length";
     int positionFaults = 0;
     for (std::size_t b = 0; b < std::min(ours.positions.size(), expected.positions.size()); ++b) {
         const Position& o = ours.positions[b];

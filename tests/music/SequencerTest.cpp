@@ -288,5 +288,5 @@ TEST(Sequencer, PatternLoopRowPlaysOutBeforeTheJump)
         player.tick();
         rowAndVolume.emplace_back(player.play().row, player.channel().volume);
     }
-    EXPECT_EQ(rowAndVolume, (std::vector<std::pair<int, int>>{{1, 63}, {1, 62}, {1, 61}, {0, 64}}));
+    EXPECT_EQ(rowAndVolume, (std::vector<std::pair<int, int>>{{1, 64}, {1, 63}, {1, 62}, {0, 64}}));
 }
