@@ -42,10 +42,6 @@ constexpr double pi32 = double(3.141592f); // the oscillators' single-precision 
 // Periods that only grow or shrink (2xx, E1y/E2y, X1y/X2y) stop here, so
 // that no song, however long it slides, overflows them; far beyond hearing.
 constexpr std::int32_t periodLimit = 1 << 24;
-// Panning slides of the volume column have no bound of their own; the final
-// pan is clamped to 0..255 anyway, and every panning beyond +-2^20 gives the
-// same final pan.
-constexpr std::int32_t panningLimit = 1 << 20;
 
 int high(std::uint8_t v) { return v >> 4; }
 int low(std::uint8_t v) { return v & 0x0F; }
@@ -61,7 +57,7 @@ void movePeriod(EffectContext& c, std::int32_t delta)
 
 void slidePanning(EffectContext& c, std::int32_t delta)
 {
-    c.channel.panning = std::clamp(c.channel.panning + delta, -panningLimit, panningLimit);
+    c.channel.panning = std::clamp(c.channel.panning + delta, 0, 255); // as the tracker slides it
     setFlags(c, updateFlag::panning);
 }
 
