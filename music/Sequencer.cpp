@@ -187,8 +187,11 @@ void readCell(XmSong& song, int index, const PatternCell& cell)
 
     if (channel.lastEffect == 0x07 && cell.effect != 0x07)
         channel.volume += channel.tremoloDelta;
+    // A tremolo that goes on holds its last tick's volume over the row's
+    // first, as the tracker's does.
+    if (cell.effect != 0x07 || channel.lastEffect != 0x07)
+        channel.tremoloDelta = 0;
     channel.lastEffect = cell.effect;
-    channel.tremoloDelta = 0;
     channel.updateFlags = 0;
 
     if (hasNote)
