@@ -33,7 +33,11 @@ constexpr int rate = 44000;
 constexpr int blockFrames = rate / 50;
 constexpr int blocksPerSecond = 50;
 constexpr double levelTolerance = 0.5; // dB
-constexpr double silence = -50;        // dBFS: quieter counts as silent
+// A voice's volume has 127 steps, as the show's pinned song has it: at -30
+// dBFS and below a step is a good part of a decibel.
+constexpr double quietLevel = -30;
+constexpr double quietTolerance = 1.0;
+constexpr double silence = -50; // dBFS: quieter counts as silent
 constexpr int maxSeconds = 60;
 
 struct Position {
@@ -107,7 +111,7 @@ Render renderPeer(const std::vector<std::uint8_t>& module)
     return render;
 }
 
-// dBFS of one side over frames [first, first + count).
+// dBFS of one side (0 left, 1 right) over frames [first, first + count).
 double level(const std::vector<std::int16_t>& frames, std::size_t first, std::size_t count, int side)
 {
     double sum = 0;
@@ -210,6 +214,11 @@ struct PeerCase {
     // tracker's render to hold the player to in its place.
     const char* peerDiffers = nullptr;
     std::function<Render(const Render& peer)> tracker = nullptr;
+    // The level of each side is held too, unless the case says why not: the
+    // peer's way is not the tracker's, or the player keeps a rule of its own
+    // that the show's pinned song is played by (ownLaw).
+    bool levelHeld = true;
+    const char* ownLaw = nullptr;
 };
 
 } // namespace
@@ -297,6 +306,13 @@ const std::vector<PeerCase>& cases()
          [] {
              return withBeat(
                  withCells(2, {{0, 2, 1, effect(E, 0x60)}, {0, 5, 1, effect(E, 0x62)}, {0, 5, 0, effect(0x0D, 0x04)}}));
+         },
+         "libopenmpt's length of the song ends its third pass at row 12 of order 1, where its own rendering plays "
+         "on: the tracker plays the three passes whole (the loop's count runs 2, 1, 0 over them), 6.96 s",
+         [](const Render& peer) {
+             Render tracker = peer;
+             tracker.seconds = 6.96;
+             return tracker;
          }},
         {"loop end on a position jump row", "E61 on channel 0 and B02 on channel 1 of the same row",
          [] {
@@ -462,7 +478,10 @@ const std::vector<PeerCase>& cases()
         {"E8 set panning", "E82 and E8D",
          [] {
              return withCells(2, {{0, 0, 0, note(C4, 1, E, 0x82)}, {0, 8, 0, effect(E, 0x8D)}, {1, 0, 1, note(C4, 1)}});
-         }},
+         },
+         "E8 is no command of the tracker's own (other trackers pan by it); libopenmpt pans by it in a way "
+         "of its own, the player by y x 16, as 8xx by xx (whose levels agree): only the positions are held",
+         nullptr, false},
         {"E9 retrigger", "E93 on a note with an envelope", [] { return effectOnEveryRow(E, 0x93, 0, 3); }},
         {"EA and EB fine volume slide", "EB3 then EA2",
          [] {
@@ -512,7 +531,11 @@ const std::vector<PeerCase>& cases()
              Module m = effectOnEveryRow(0x1B, 0x83);
              m.patterns[1].at(1, 0) = effect(0x1B, 0x53);
              return m;
-         }},
+         },
+         nullptr, nullptr, false,
+         "the show's pinned song retriggers on the ticks whose number the interval divides, row by row; the "
+         "tracker counts the interval on from row to row and over a first tick without a note, so that R53 "
+         "falls twice as fast: only the positions are held"},
         {"T tremor", "T21", [] { return effectOnEveryRow(0x1D, 0x21); }},
         {"X extra fine portamento", "X13 then X24",
          [] {
@@ -603,9 +626,13 @@ void compare(const PeerCase& c)
         for (int side = 0; side < 2; ++side) {
             const double o = std::max(silence, level(ours.frames, s * rate, rate, side));
             const double e = std::max(silence, level(expected.frames, s * rate, rate, side) + gain);
+            const char* sideName = side == 0 ? "left" : "right";
             if (detail)
-                std::printf("%s second %zu %s: ours %.2f peer %.2f dB\n", c.name, s, side ? "right" : "left", o, e);
-            EXPECT_NEAR(o, e, levelTolerance) << "second " << s << ", " << (side ? "right" : "left") << " side";
+                std::printf("%s second %zu %s: ours %.2f peer %.2f dB\n", c.name, s, sideName, o, e);
+            if (c.levelHeld) {
+                EXPECT_NEAR(o, e, std::max(o, e) <= quietLevel ? quietTolerance : levelTolerance)
+                    << "second " << s << ", " << sideName;
+            }
         }
     }
 }
@@ -620,6 +647,8 @@ TEST_P(PeerDifferential, PlaysAsTheTrackerDoes)
     SCOPED_TRACE(std::string(c.name) + ": " + c.holds);
     if (c.peerDiffers)
         RecordProperty("peer_differs", c.peerDiffers);
+    if (c.ownLaw)
+        RecordProperty("own_law", c.ownLaw);
     compare(c);
 }
 
