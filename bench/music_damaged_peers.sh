@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# How many modules as they are found each player plays: the modules cut
-# short at each place a file breaks off, with song headers no tracker
-# writes (edited), and seeded mutants of their whole module (truncated,
-# bytes flipped, a song header field at an extreme), written by
-# write_damaged_modules; played 5 s each by dunes song (by
-# default and with --strict), openmpt123 and xmp (Debian's packages of
-# those names; a player that is not installed is left out).
+# How many modules as they are found each player plays, kind by kind: the
+# modules cut short at each place a file breaks off, with song headers no
+# tracker writes (edited), and seeded mutants of their whole module
+# (truncated, bytes flipped, a song header field at an extreme, and one
+# field of its structure no tracker writes: a pattern's rows past 256, a
+# pattern header's length, an instrument's or its sample headers' size, its
+# sample count, a sample's length), written by write_damaged_modules;
+# played 5 s each by dunes song (by default, and with --strict, which
+# refuses every module that needs a repair), openmpt123 and xmp (Debian's
+# packages of those names; a player that is not installed is left out).
 #   bench/music_damaged_peers.sh build/bin/dunes build/bin/write_damaged_modules [COUNT_PER_KIND [SEED]]
 # A player "plays" a module when it renders sound from it without an error:
 # dunes song exits 0; openmpt123 and xmp exit 0 on refusals too, so for

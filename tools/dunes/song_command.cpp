@@ -150,7 +150,7 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
          .valueName = "S",
          .help = "length to render",
          .range = "seconds, more than 0 and at most 14400",
-         .defaultText = "the song's first pass (until it comes back to a place it has played), at most 20 minutes",
+         .defaultText = "the first pass (to where the song plays on as it has), at most 20 minutes",
          .take = decimalIn(0, maxSeconds, request.seconds, true)},
         {.name = "--rate",
          .valueName = "HZ",
@@ -171,8 +171,7 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
          .help = "writes nothing: renders the same length and tells the processor time it took",
          .take = setFlag(request.measure)},
         {.name = "--strict",
-         .help = "refuses (exit status 2) every module that would need a repair to play: each repair that a\n"
-                 "warning would tell refuses it instead, naming that repair",
+         .help = "refuses every module that needs a repair: the warning it would give is the refusal (exit status 2)",
          .take = setFlag(request.strict)},
     };
     const CommandSyntax syntax{
@@ -186,9 +185,7 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
             "the player's own mixing path.\n"
             "IN.xm may use the XM 1.04 layout or the older 1.02/1.03 one and ADPCM-packed samples; every sample of\n"
             "an instrument plays. A module cut short plays what it holds (a pattern gets empty rows to its length,\n"
-            "a sample plays what is there), each repair told in a warning; --strict refuses it instead.\n"
-            "Without --seconds the song plays once through: until it comes back to a place it has played in the\n"
-            "same state, so that a song whose loop never ends stops after its first pass, saying so.",
+            "a sample plays what is there), each repair told in a warning; --strict refuses it instead.",
         .options = options,
         .argumentName = "IN.xm",
         .maxArguments = 1};
