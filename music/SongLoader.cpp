@@ -12,20 +12,25 @@
 // warning); and unpacks ADPCM sample data.
 //
 // A salvaging load (the tools' default) also plays files as they are found,
-// cut short by a broken download or a full disk, as far as they go: a
-// pattern cut short keeps its whole rows and gets empty ones up to its
-// declared length; patterns past the end are empty. Each repair is a warning
-// line. So is a song header no tracker writes: an empty order list, one the
-// header cannot hold, a tempo or speed out of range. Repairs that both
-// tolerant loads make (samples and instruments the file ends in or before)
-// are told the same way.
+// cut short by a broken download or a full disk, or with sizes no tracker
+// writes, as far as they go: a pattern cut short keeps its whole rows and
+// gets empty ones up to its declared length; patterns past the end are
+// empty; a header size that cannot be followed (too small for the count it
+// holds, or running past the end where the standard size does not) is taken
+// as the standard one, and an instrument header that cuts into its fields
+// keeps those it holds, the rest 0. Each repair is a warning line. So is a
+// song header no tracker writes: an empty order list, one the header cannot
+// hold, a tempo or speed out of range. Repairs that both tolerant loads make
+// (samples and instruments the file ends in or before) are told the same
+// way. Warnings about instruments that no pattern of the order list plays
+// are not told: nobody hears what was repaired.
 //
 // Refused (the song could not play right):
-//   - signature missing
+//   - signature missing; the file ending inside the song header or its order list
 //   - channel count 0 or above 32; song length 0 or above 256; more than 256 patterns
 //   - an order list longer than the song header holds
-//   - a pattern or instrument header too small for its fields
-//   - a pattern cut short by the end of the file (unless salvaging), or of more than 256 rows
+//   - a pattern or instrument header too small for its fields (unless salvaging)
+//   - a pattern cut short by the end of the file (unless salvaging)
 //   - more than 16 samples in an instrument, the older layout, ADPCM data: in a strict load
 //   - tempo below 1 BPM, negative speed
 // Clamped (the rest still plays):
@@ -33,7 +38,8 @@
 //   - more than 128 instruments -> the first 128; instruments past the file's end -> empty
 //   - more than 256 samples in an instrument -> the first 256 (tolerant loads)
 //   - sample headers past the file's end -> the samples before them (tolerant loads)
-//   - a pattern of 0 rows -> 64 empty rows; cells past the packed data -> empty
+//   - a pattern of 0 rows -> 64 empty rows; cells past the packed data -> empty; of a pattern of
+//     more than 256 rows only the rows its data reaches are stored (the rest play empty)
 //   - notes 98..254 -> no note; instruments above 128 -> none
 //   - envelope: at most 12 points, sustain and loop points inside them, x never decreasing, y <= 64
 //   - loop bounds past the sample's end -> cut to it

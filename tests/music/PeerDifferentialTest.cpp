@@ -347,6 +347,10 @@ const std::vector<PeerCase>& cases()
                                   {1, 6, 0, note(C4 + 2, 2)},
                                   {1, 8, 0, note(C4 + 4, 0, E, 0xD4)}});
          }},
+        {"note without an instrument first", "a channel whose first note names no instrument",
+         [] {
+             return withCells(2, {{0, 0, 0, note(C4, 0)}, {0, 8, 0, note(97, 0)}, {0, 12, 0, note(C4, 1)}});
+         }},
         // ---- Note-off and key-off ----
         {"note-off without envelope", "a note-off silences an instrument without volume envelope at once",
          [] {
@@ -365,6 +369,21 @@ const std::vector<PeerCase>& cases()
                                   {1, 2, 0, note(97, 2)},
                                   {1, 8, 0, note(C4, 2)},
                                   {1, 10, 0, note(97, 0, 0, 0, 0x20)}});
+         }},
+        {"note-off with a panning envelope", "a note-off releases a panning envelope held at its sustain point",
+         [] {
+             Module m = withCells(2, {{0, 0, 0, note(C4, 4)},
+                                      {0, 8, 0, note(97, 0)},
+                                      {1, 0, 1, note(C4, 4)},
+                                      {1, 4, 1, note(97, 0)},
+                                      {1, 8, 0, note(C4, 4)},
+                                      {1, 9, 0, note(97, 0)}});
+             Instrument panned = instrument(Envelope::sustained);
+             panned.panningPoints = {{0, 32}, {6, 32}, {30, 12}, {60, 52}};
+             panned.panningSustain = 1;
+             panned.panningFlags = envelopeFlag::on | envelopeFlag::sustain;
+             m.instruments.push_back(panned);
+             return m;
          }},
         {"key-off effect without envelope", "K00 and K03 on an instrument without volume envelope",
          [] {
