@@ -16,28 +16,17 @@ using ChannelFlow = std::vector<std::int32_t>;
 
 namespace {
 
-// What decides where the song goes from a row on: the row, and every
-// channel's loop and the break row the tracker carries over.
-std::vector<std::int32_t> flowState(const XmSong& song, const ChannelFlow& before)
-{
-    std::vector<std::int32_t> state = before;
-    state.push_back(song.play.order);
-    state.push_back(song.play.row);
-    return state;
-}
-
+// What decides where the song goes from a row on: the break row the tracker
+// carries over and every loop running (a loop row outside a loop counts for
+// nothing: the next loop start sets it before any loop end reads it).
 ChannelFlow loopState(const XmSong& song)
 {
-    ChannelFlow state;
-    state.reserve(std::size_t(2 * song.channelCount + 1));
-    // A loop row counts only inside a loop: outside, the next loop start
-    // sets it before any loop end reads it.
+    ChannelFlow state{song.play.breakRow};
     for (int i = 0; i < song.channelCount; ++i) {
         const ChannelState& channel = song.channels[std::size_t(i)];
-        state.push_back(channel.patternLoopCount != 0 ? channel.patternLoopRow : -1);
-        state.push_back(channel.patternLoopCount);
+        if (channel.patternLoopCount != 0)
+            state.insert(state.end(), {i, channel.patternLoopRow, channel.patternLoopCount});
     }
-    state.push_back(song.play.breakRow);
     return state;
 }
 
@@ -56,22 +45,29 @@ std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames
     clearVoices(scratch);
     resetPlayback(*song, scratch, rate);
     // The first pass ends where a row starts again in a state seen before:
-    // from there on the song repeats itself.
-    std::set<std::vector<std::int32_t>> rowsStarted;
+    // from there on the song repeats itself. At most so many rows are kept
+    // (more than 20 minutes of rows at any usual tempo); past them the song
+    // plays to maxFrames.
+    constexpr std::size_t rowsKept = 200000;
+    std::set<ChannelFlow> rowsStarted;
     std::int64_t frames = 0;
     while (frames < maxFrames) {
         const bool rowStarts = song->play.tick == 0;
-        const ChannelFlow before = rowStarts ? loopState(*song) : ChannelFlow{};
+        ChannelFlow state = rowStarts ? loopState(*song) : ChannelFlow{};
         const std::uint32_t wraps = song->play.wrapCount;
         tick(*song);
-        if (rowStarts && !rowsStarted.insert(flowState(*song, before)).second) {
-            // Back at its start by the order list or a jump: the song ends
-            // as songs do. Anywhere else it goes round for ever.
-            if (playsForEver)
-                *playsForEver = song->play.wrapCount == wraps && song->play.wrapCount == 0;
-            break;
+        const SongPlayState& play = song->play;
+        if (rowStarts && rowsStarted.size() < rowsKept) {
+            state.insert(state.begin(), {play.order, play.row});
+            if (!rowsStarted.insert(std::move(state)).second) {
+                // Back at its start by the order list or a jump: the song
+                // ends as songs do. Anywhere else it goes round for ever.
+                if (playsForEver)
+                    *playsForEver = play.wrapCount == wraps;
+                break;
+            }
         }
-        frames += song->play.samplesPerTick;
+        frames += play.samplesPerTick;
     }
     freeSong(song);
     return std::min(frames, maxFrames);
