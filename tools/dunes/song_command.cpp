@@ -150,7 +150,7 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
          .valueName = "S",
          .help = "length to render",
          .range = "seconds, more than 0 and at most 14400",
-         .defaultText = "the first pass (to where the song plays on as it has), at most 20 minutes",
+         .defaultText = "once through: until the song repeats itself, at most 20 minutes",
          .take = decimalIn(0, maxSeconds, request.seconds, true)},
         {.name = "--rate",
          .valueName = "HZ",
