@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# How many modules as they are found each player plays: the modules cut
-# short at each place a file breaks off, with song headers no tracker
-# writes (edited), and seeded mutants of their whole module (truncated,
-# bytes flipped, a song header field at an extreme), written by
-# write_damaged_modules; played 5 s each by dunes song (by
-# default and with --strict), openmpt123 and xmp (Debian's packages of
-# those names; a player that is not installed is left out).
+# How many modules as they are found each player plays, kind by kind: the
+# modules cut short at each place a file breaks off, with song headers no
+# tracker writes (edited), and seeded mutants of their whole module
+# (truncated, bytes flipped, a song header field at an extreme, and one
+# field of its structure no tracker writes: a pattern's rows past 256, a
+# pattern header's length, an instrument's or its sample headers' size, its
+# sample count, a sample's length), written by write_damaged_modules;
+# played 5 s each by dunes song (by default, and with --strict, which
+# refuses every module that needs a repair), openmpt123 and xmp (Debian's
+# packages of those names; a player that is not installed is left out).
 #   bench/music_damaged_peers.sh build/bin/dunes build/bin/write_damaged_modules [COUNT_PER_KIND [SEED]]
 # A player "plays" a module when it renders sound from it without an error:
 # dunes song exits 0; openmpt123 and xmp exit 0 on refusals too, so for
@@ -37,12 +40,12 @@ players=(dunes dunes_strict)
 command -v openmpt123 >/dev/null && players+=(openmpt123)
 command -v xmp >/dev/null && players+=(xmp)
 
-printf '%-10s %6s' kind files
+printf '%-16s %6s' kind files
 for player in "${players[@]}"; do printf ' %13s' "${player/_strict/ --strict}"; done
 printf '\n'
-for kind in cut edited truncated flipped header; do
+for kind in cut edited truncated flipped header rows pattern-length instrument-size sample-size sample-count sample-length; do
   files=("$work/modules/$kind"-*.xm)
-  printf '%-10s %6d' "$kind" "${#files[@]}"
+  printf '%-16s %6d' "$kind" "${#files[@]}"
   for player in "${players[@]}"; do
     played=0
     for file in "${files[@]}"; do

@@ -36,6 +36,7 @@ struct ChannelState {
     std::int32_t autoVibratoPhase = 0; // 0..255
     std::int32_t autoVibratoSweep = 0;
     std::uint8_t lastEffect = 0;
+    std::int32_t heardGlobalVolume = 0; // the global volume the voice's volume was last computed with
 
     // Effect memories: the last non-zero parameter of each command.
     std::uint8_t sampleOffsetMemory = 0;
@@ -62,7 +63,8 @@ struct ChannelState {
     std::uint8_t tremorOnTicks = 0;
     std::uint8_t tremorOffTicks = 0;
     std::uint8_t tremorCounter = 0;
-    std::uint8_t patternLoopRow = 0;
+    bool tremorSilent = false;       // the last tremor tick was an off tick
+    std::int32_t patternLoopRow = 0; // patterns run to 65,535 rows
     std::uint8_t patternLoopCount = 0;
 };
 

@@ -42,10 +42,6 @@ constexpr double pi32 = double(3.141592f); // the oscillators' single-precision 
 // Periods that only grow or shrink (2xx, E1y/E2y, X1y/X2y) stop here, so
 // that no song, however long it slides, overflows them; far beyond hearing.
 constexpr std::int32_t periodLimit = 1 << 24;
-// Panning slides of the volume column have no bound of their own; the final
-// pan is clamped to 0..255 anyway, and every panning beyond +-2^20 gives the
-// same final pan.
-constexpr std::int32_t panningLimit = 1 << 20;
 
 int high(std::uint8_t v) { return v >> 4; }
 int low(std::uint8_t v) { return v & 0x0F; }
@@ -61,7 +57,7 @@ void movePeriod(EffectContext& c, std::int32_t delta)
 
 void slidePanning(EffectContext& c, std::int32_t delta)
 {
-    c.channel.panning = std::clamp(c.channel.panning + delta, -panningLimit, panningLimit);
+    c.channel.panning = std::clamp(c.channel.panning + delta, 0, 255); // as the tracker slides it
     setFlags(c, updateFlag::panning);
 }
 
@@ -150,7 +146,8 @@ void tremolo(EffectContext& c)
 void tremor(EffectContext& c)
 {
     ChannelState& ch = c.channel;
-    if (ch.tremorCounter >= ch.tremorOnTicks)
+    ch.tremorSilent = ch.tremorCounter >= ch.tremorOnTicks;
+    if (ch.tremorSilent)
         ch.tremoloDelta = -ch.volume;
     ch.tremorCounter = std::uint8_t(ch.tremorCounter + 1);
     if (ch.tremorCounter >= ch.tremorOnTicks + ch.tremorOffTicks)
@@ -310,9 +307,17 @@ void volumeSlideZero(EffectContext& c) { remember(c.channel.volumeSlideMemory, c
 void positionJumpZero(EffectContext& c)
 {
     SongPlayState& play = c.song.play;
-    play.nextOrder = c.cell.parameter >= c.song.songLength ? 0 : c.cell.parameter;
-    play.nextRow = 0;
-    play.rowHasJump = true;
+    // The tracker steps on from the order before B's: a B past the order
+    // list goes to order 0, one just past its end to the restart position.
+    const int before = c.cell.parameter - 1;
+    if (before < 0 || before >= c.song.songLength)
+        play.jumpOrder = 0;
+    else if (before + 1 >= c.song.songLength)
+        play.jumpOrder = c.song.restartPosition;
+    else
+        play.jumpOrder = before + 1;
+    play.breakRow = 0;
+    play.leavePattern = true;
 }
 
 void setVolumeZero(EffectContext& c)
@@ -325,11 +330,8 @@ void patternBreakZero(EffectContext& c)
 {
     SongPlayState& play = c.song.play;
     const int row = high(c.cell.parameter) * 10 + low(c.cell.parameter);
-    play.nextRow = row > 63 ? 0 : row;
-    if (!play.rowHasJump)
-        play.nextOrder = play.order + 1;
-    if (play.nextOrder >= c.song.songLength)
-        play.nextOrder = 0;
+    play.breakRow = row > 63 ? 0 : row;
+    play.leavePattern = true;
 }
 
 void speedTempoZero(EffectContext& c)
@@ -355,6 +357,13 @@ void globalVolumeSlideTick(EffectContext& c)
         play.globalVolume = std::min(64, play.globalVolume + high(m));
     else if (low(m) != 0)
         play.globalVolume = std::max(0, play.globalVolume - low(m));
+}
+
+// Kxx releases the key on tick xx (K00 on the row's first, with the row).
+void keyOffTick(EffectContext& c)
+{
+    if (tick(c) == c.cell.parameter)
+        releaseKey(c.channel, c.instrument);
 }
 
 void envelopePositionZero(EffectContext& c)
@@ -407,7 +416,11 @@ void tremorZero(EffectContext& c)
         c.channel.tremorOnTicks = std::uint8_t(high(c.cell.parameter) + 1);
         c.channel.tremorOffTicks = std::uint8_t(low(c.cell.parameter) + 1);
     }
-    tremor(c);
+    // The tracker counts tremor on the row's other ticks only: the first
+    // stays as the last tick left it.
+    if (c.channel.tremorSilent)
+        c.channel.tremoloDelta = -c.channel.volume;
+    setFlags(c, updateFlag::volume);
 }
 
 void extraFinePortamentoZero(EffectContext& c)
@@ -449,15 +462,19 @@ void patternLoopZero(EffectContext& c)
     SongPlayState& play = c.song.play;
     const int y = low(c.cell.parameter);
     if (y == 0) {
-        ch.patternLoopRow = std::uint8_t(play.row);
+        ch.patternLoopRow = play.row;
         return;
     }
     if (ch.patternLoopCount == 0)
         ch.patternLoopCount = std::uint8_t(y);
     else
         ch.patternLoopCount -= 1;
-    if (ch.patternLoopCount != 0 && play.nextRow == -1)
-        play.nextRow = ch.patternLoopRow;
+    // A break or jump on the same row still leaves the pattern, at the loop
+    // row when it came first, at its own when it came after.
+    if (ch.patternLoopCount != 0) {
+        play.breakRow = ch.patternLoopRow;
+        play.loopBack = true;
+    }
 }
 void tremoloWaveformZero(EffectContext& c)
 {
@@ -471,8 +488,11 @@ void coarsePanningZero(EffectContext& c)
 void retriggerTick(EffectContext& c)
 {
     const int y = low(c.cell.parameter);
-    if (y != 0 && tick(c) % y == 0)
+    if (y != 0 && tick(c) % y == 0) {
+        // As the tracker retriggers: the envelopes start again too.
+        restartInstrumentEnvelopes(c.channel);
         setFlags(c, updateFlag::trigger | updateFlag::volume | updateFlag::frequency);
+    }
 }
 void fineVolumeUpZero(EffectContext& c)
 {
@@ -486,6 +506,13 @@ void fineVolumeDownZero(EffectContext& c)
     c.channel.volume = std::max(0, c.channel.volume - c.channel.fineVolumeMemory);
     setFlags(c, updateFlag::volume);
 }
+void noteCutZero(EffectContext& c)
+{
+    if (low(c.cell.parameter) == 0) { // the tracker cuts at once
+        c.channel.volume = 0;
+        setFlags(c, updateFlag::volume);
+    }
+}
 void noteCutTick(EffectContext& c)
 {
     if (tick(c) == low(c.cell.parameter)) {
@@ -493,47 +520,25 @@ void noteCutTick(EffectContext& c)
         setFlags(c, updateFlag::volume);
     }
 }
-void noteDelayZero(EffectContext& c)
-{
-    // The previous sound goes on until the delay runs out; an instrument
-    // reset already made stays.
-    c.channel.volume = c.savedVolume;
-    c.channel.period = c.savedPeriod;
-    c.channel.panning = c.savedPanning;
-    c.channel.updateFlags = 0;
-}
-void noteDelayTick(EffectContext& c)
-{
-    if (tick(c) == low(c.cell.parameter)) {
-        resetInstrumentState(c.channel, c.sample);
-        c.channel.period = c.channel.notePeriod;
-        setFlags(c, updateFlag::frequency);
-        if (c.cell.volume != 0)
-            volumeColumnTickZero(c);
-        setFlags(c, updateFlag::trigger);
-    } else {
-        clearFlags(c, updateFlag::volume | updateFlag::frequency | updateFlag::panning | updateFlag::trigger);
-    }
-}
 void patternDelayZero(EffectContext& c) { c.song.play.patternDelay = low(c.cell.parameter) * c.song.play.speed; }
 
 constexpr std::array<EffectEntry, 16> extendedTable = {{
-    {nothing, nothing, "none"},                         // E0y
-    {fineUpZero, nothing, "fine portamento up"},        // E1y
-    {fineDownZero, nothing, "fine portamento down"},    // E2y
-    {nothing, nothing, "none"},                         // E3y
-    {vibratoWaveformZero, nothing, "vibrato waveform"}, // E4y
-    {setFinetuneZero, nothing, "set finetune"},         // E5y
-    {patternLoopZero, nothing, "pattern loop"},         // E6y
-    {tremoloWaveformZero, nothing, "tremolo waveform"}, // E7y
-    {coarsePanningZero, nothing, "set panning"},        // E8y
-    {nothing, retriggerTick, "retrigger"},              // E9y
-    {fineVolumeUpZero, nothing, "fine volume up"},      // EAy
-    {fineVolumeDownZero, nothing, "fine volume down"},  // EBy
-    {nothing, noteCutTick, "note cut"},                 // ECy
-    {noteDelayZero, noteDelayTick, "note delay"},       // EDy
-    {patternDelayZero, nothing, "pattern delay"},       // EEy
-    {nothing, nothing, "none"},                         // EFy
+    {nothing, nothing, "none"},                            // E0y
+    {fineUpZero, nothing, "fine portamento up"},           // E1y
+    {fineDownZero, nothing, "fine portamento down"},       // E2y
+    {nothing, nothing, "none"},                            // E3y
+    {vibratoWaveformZero, nothing, "vibrato waveform"},    // E4y
+    {setFinetuneZero, nothing, "set finetune"},            // E5y
+    {patternLoopZero, nothing, "pattern loop"},            // E6y
+    {tremoloWaveformZero, nothing, "tremolo waveform"},    // E7y
+    {coarsePanningZero, nothing, "set panning"},           // E8y
+    {nothing, retriggerTick, "retrigger"},                 // E9y
+    {fineVolumeUpZero, nothing, "fine volume up"},         // EAy
+    {fineVolumeDownZero, nothing, "fine volume down"},     // EBy
+    {noteCutZero, noteCutTick, "note cut"},                // ECy
+    {nothing, nothing, "note delay (taken with the row)"}, // EDy
+    {patternDelayZero, nothing, "pattern delay"},          // EEy
+    {nothing, nothing, "none"},                            // EFy
 }};
 static_assert(extendedTable.size() == 16);
 static_assert(everyEntryComplete(extendedTable));
@@ -562,7 +567,7 @@ constexpr std::array<EffectEntry, 0x22> effectTable = {{
     {globalVolumeSlideZero, globalVolumeSlideTick, "global volume slide"},                            // H
     {nothing, nothing, "none"},                                                                       // I
     {nothing, nothing, "none"},                                                                       // J
-    {nothing, nothing, "key off (taken with the row)"},                                               // K
+    {nothing, keyOffTick, "key off (K00 taken with the row)"},                                        // K
     {envelopePositionZero, nothing, "envelope position"},                                             // L
     {nothing, nothing, "none"},                                                                       // M
     {nothing, nothing, "none"},                                                                       // N
@@ -623,22 +628,22 @@ void columnTonePortamentoZero(EffectContext& c)
 }
 
 constexpr std::array<EffectEntry, 16> volumeColumnTable = {{
-    {nothing, nothing, "none"},                                               // 0x00..0x0F
-    {columnSetVolume, nothing, "set volume"},                                 // 0x10..0x1F
-    {columnSetVolume, nothing, "set volume"},                                 // 0x20..0x2F
-    {columnSetVolume, nothing, "set volume"},                                 // 0x30..0x3F
-    {columnSetVolume, nothing, "set volume"},                                 // 0x40..0x4F
-    {columnSetVolume, nothing, "set volume (0x50 = 64; 0x51..0x5F nothing)"}, // 0x50..0x5F
-    {columnSlideDown, columnSlideDown, "slide down"},                         // 0x60..0x6F
-    {columnSlideUp, columnSlideUp, "slide up"},                               // 0x70..0x7F
-    {columnSlideDown, nothing, "fine down"},                                  // 0x80..0x8F
-    {columnSlideUp, nothing, "fine up"},                                      // 0x90..0x9F
-    {columnVibratoSpeed, nothing, "vibrato speed"},                           // 0xA0..0xAF
-    {columnVibratoDepth, columnVibratoTick, "vibrato"},                       // 0xB0..0xBF
-    {columnSetPanning, nothing, "set panning"},                               // 0xC0..0xCF
-    {columnPanningLeft, columnPanningLeft, "panning slide left"},             // 0xD0..0xDF
-    {columnPanningRight, columnPanningRight, "panning slide right"},          // 0xE0..0xEF
-    {columnTonePortamentoZero, tonePortamentoStep, "tone portamento"},        // 0xF0..0xFF
+    {nothing, nothing, "none"},                                                   // 0x00..0x0F
+    {columnSetVolume, nothing, "set volume"},                                     // 0x10..0x1F
+    {columnSetVolume, nothing, "set volume"},                                     // 0x20..0x2F
+    {columnSetVolume, nothing, "set volume"},                                     // 0x30..0x3F
+    {columnSetVolume, nothing, "set volume"},                                     // 0x40..0x4F
+    {columnSetVolume, nothing, "set volume (0x50 = 64; 0x51..0x5F nothing)"},     // 0x50..0x5F
+    {nothing, columnSlideDown, "slide down (not on the first tick)"},             // 0x60..0x6F
+    {nothing, columnSlideUp, "slide up (not on the first tick)"},                 // 0x70..0x7F
+    {columnSlideDown, nothing, "fine down"},                                      // 0x80..0x8F
+    {columnSlideUp, nothing, "fine up"},                                          // 0x90..0x9F
+    {columnVibratoSpeed, nothing, "vibrato speed"},                               // 0xA0..0xAF
+    {columnVibratoDepth, columnVibratoTick, "vibrato"},                           // 0xB0..0xBF
+    {columnSetPanning, nothing, "set panning"},                                   // 0xC0..0xCF
+    {nothing, columnPanningLeft, "panning slide left (not on the first tick)"},   // 0xD0..0xDF
+    {nothing, columnPanningRight, "panning slide right (not on the first tick)"}, // 0xE0..0xEF
+    {columnTonePortamentoZero, tonePortamentoStep, "tone portamento"},            // 0xF0..0xFF
 }};
 static_assert(volumeColumnTable.size() == 16);
 static_assert(everyEntryComplete(volumeColumnTable));

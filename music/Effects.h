@@ -14,10 +14,6 @@ struct EffectContext {
     const PatternCell& cell;
     const XmInstrument& instrument;
     XmSample& sample; // this row's sample (the song's silentSample when none)
-    // The channel's values from before this row's cell was applied (EDx).
-    std::int32_t savedVolume = 0;
-    std::int32_t savedPeriod = 0;
-    std::int32_t savedPanning = 0;
 };
 
 // The cell's effect on tick 0 and on the other ticks (numbers past 0x21 do

@@ -27,7 +27,7 @@ const XmPattern& currentPattern(const XmSong& song)
 
 const PatternCell* currentRowCells(const XmSong& song)
 {
-    return currentPattern(song).cells.data() + std::size_t(song.play.row) * std::size_t(song.channelCount);
+    return currentPattern(song).rowCells(song.play.row, song.channelCount);
 }
 
 void runEnvelopes(ChannelState& channel, const XmInstrument& instrument)
@@ -99,6 +99,10 @@ void applyToVoice(ChannelState& channel, MixVoice& voice, const XmSample& sample
     std::uint8_t& flags = channel.updateFlags;
     if (std::int64_t(channel.period) + channel.vibratoDelta == 0)
         flags &= std::uint8_t(~updateFlag::frequency);
+    // A change of the global volume reaches every channel at once, as in
+    // the tracker, not only the one whose G or H made it.
+    if (channel.heardGlobalVolume != song.play.globalVolume)
+        flags |= updateFlag::volume;
 
     if (flags & updateFlag::trigger) {
         voice.sample = &sample;
@@ -121,6 +125,7 @@ void applyToVoice(ChannelState& channel, MixVoice& voice, const XmSample& sample
         a = float(double(channel.fadeoutVolume) * a);
         a = float(double(song.play.globalVolume) * a);
         voice.volume = std::int32_t(std::trunc(double(a) * finalVolumeScale));
+        channel.heardGlobalVolume = song.play.globalVolume;
         setVoiceTargets(voice);
     }
 
@@ -147,63 +152,107 @@ void applyToVoice(ChannelState& channel, MixVoice& voice, const XmSample& sample
     }
 }
 
-void processRow(XmSong& song)
+// EDx with x from 1: the tracker leaves the row's note, instrument, volume
+// column and effect for tick x; until then the previous note plays on.
+bool delaysNote(const PatternCell& cell)
 {
-    SongPlayState& play = song.play;
-    play.nextOrder = -1;
-    play.nextRow = -1;
-    play.rowHasJump = false;
-    const PatternCell* cells = currentRowCells(song);
-    for (int i = 0; i < song.channelCount; ++i) {
-        const PatternCell& cell = cells[i];
-        ChannelState& channel = song.channels[std::size_t(i)];
-        MixVoice& voice = (*song.voices)[std::size_t(i)];
-        const bool portamento = cell.effect == 0x03 || cell.effect == 0x05;
-        const bool hasNote = cell.note != 0 && cell.note != keyOffNote;
+    return cell.effect == 0x0E && (cell.parameter >> 4) == 0x0D && (cell.parameter & 0x0F) != 0;
+}
 
-        if (cell.instrument != 0 && !portamento)
-            channel.instrument = std::uint8_t(cell.instrument - 1);
-        if (hasNote && !portamento)
-            channel.note = std::uint8_t(cell.note - 1);
-        const XmInstrument& instrument = channelInstrument(song, channel);
-        XmSample& sample = channelSample(song, instrument, channel);
+// A note (not key-off) reaching a channel: its period and the trigger.
+void strikeNote(XmSong& song, ChannelState& channel, const PatternCell& cell, const XmSample& sample, bool portamento)
+{
+    channel.realNote = std::uint8_t(cell.note + sample.relativeNote - 1);
+    channel.notePeriod = notePeriod(song.linearFrequencies(), channel.realNote, sample.finetune);
+    if (!portamento)
+        channel.period = channel.notePeriod;
+    channel.updateFlags = updateFlag::trigger;
+}
 
-        EffectContext context{song, channel, voice, cell, instrument, sample};
-        context.savedVolume = channel.volume;
-        context.savedPeriod = channel.period;
-        context.savedPanning = channel.panning;
+void readCell(XmSong& song, int index, const PatternCell& cell)
+{
+    ChannelState& channel = song.channels[std::size_t(index)];
+    MixVoice& voice = (*song.voices)[std::size_t(index)];
+    const bool portamento = cell.effect == 0x03 || cell.effect == 0x05;
+    const bool delayed = delaysNote(cell);
+    const bool hasNote = cell.note != 0 && cell.note != keyOffNote && !delayed;
 
-        if (channel.lastEffect == 0x07 && cell.effect != 0x07)
-            channel.volume += channel.tremoloDelta;
-        channel.lastEffect = cell.effect;
+    if (cell.instrument != 0 && !portamento)
+        channel.instrument = std::uint8_t(cell.instrument - 1);
+    if (hasNote && !portamento)
+        channel.note = std::uint8_t(cell.note - 1);
+    const XmInstrument& instrument = channelInstrument(song, channel);
+    XmSample& sample = channelSample(song, instrument, channel);
+    EffectContext context{song, channel, voice, cell, instrument, sample};
+
+    if (channel.lastEffect == 0x07 && cell.effect != 0x07)
+        channel.volume += channel.tremoloDelta;
+    // A tremolo that goes on holds its last tick's volume over the row's
+    // first, as the tracker's does.
+    if (cell.effect != 0x07 || channel.lastEffect != 0x07)
         channel.tremoloDelta = 0;
-        channel.updateFlags = 0;
+    channel.lastEffect = cell.effect;
+    channel.updateFlags = 0;
 
-        if (hasNote) {
-            channel.realNote = std::uint8_t(cell.note + sample.relativeNote - 1);
-            channel.notePeriod = notePeriod(song.linearFrequencies(), channel.realNote, sample.finetune);
-            if (!portamento)
-                channel.period = channel.notePeriod;
-            channel.updateFlags = updateFlag::trigger;
-        }
-        channel.vibratoDelta = 0;
-        channel.updateFlags |= updateFlag::frequency | updateFlag::volume;
+    if (hasNote)
+        strikeNote(song, channel, cell, sample, portamento);
+    channel.vibratoDelta = 0;
+    channel.updateFlags |= updateFlag::frequency | updateFlag::volume;
+    if (!delayed) {
         if (cell.instrument != 0)
             resetInstrumentState(channel, sample);
         if (cell.volume != 0)
             volumeColumnTickZero(context);
-        if (cell.note == keyOffNote || cell.effect == 0x14)
-            channel.keyOff = 1;
-
-        if (!(instrument.volumeFlags & envelopeFlag::on) && channel.keyOff)
-            channel.volumeEnvelope.output = 0; // no envelope to release: silent at once
-        runEnvelopes(channel, instrument);
-        runFadeout(channel, instrument);
-
-        effectTickZero(context);
-        autoVibrato(channel, instrument);
-        applyToVoice(channel, voice, sample, song);
+        // A note-off that names an instrument keeps the volume it sets.
+        if (cell.note == keyOffNote || (cell.effect == 0x14 && cell.parameter == 0)) {
+            if (cell.instrument != 0)
+                channel.keyOff = 1;
+            else
+                releaseKey(channel, instrument);
+        }
     }
+    runEnvelopes(channel, instrument);
+    runFadeout(channel, instrument);
+    if (!delayed)
+        effectTickZero(context);
+    autoVibrato(channel, instrument);
+    applyToVoice(channel, voice, sample, song);
+}
+
+void processRow(XmSong& song)
+{
+    const PatternCell* cells = currentRowCells(song);
+    for (int i = 0; i < song.channelCount; ++i)
+        readCell(song, i, cells[i]);
+}
+
+// The delayed note of EDx on its tick, as the tracker strikes it: a note
+// starts, with the instrument's volume and panning only when the cell names
+// one, and the volume column's volume or panning; the envelopes restart in
+// any case. So a delayed key-off silences an instrument without volume
+// envelope, but one with an envelope holds on at its sustain point.
+void strikeDelayedNote(XmSong& song, ChannelState& channel, const PatternCell& cell)
+{
+    const bool hasNote = cell.note != 0 && cell.note != keyOffNote;
+    if (cell.note == keyOffNote)
+        releaseKey(channel, channelInstrument(song, channel));
+    if (hasNote)
+        channel.note = std::uint8_t(cell.note - 1);
+    const XmInstrument& instrument = channelInstrument(song, channel);
+    const XmSample& sample = channelSample(song, instrument, channel);
+    if (hasNote) {
+        strikeNote(song, channel, cell, sample, false);
+        channel.updateFlags |= updateFlag::frequency;
+    }
+    if (cell.instrument != 0)
+        resetInstrumentState(channel, sample);
+    else
+        restartInstrumentEnvelopes(channel);
+    if (cell.volume >= 0x10 && cell.volume <= 0x50)
+        channel.volume = cell.volume - 0x10;
+    else if ((cell.volume >> 4) == 0x0C)
+        channel.panning = (cell.volume & 0x0F) * 16;
+    channel.updateFlags |= updateFlag::volume | updateFlag::panning;
 }
 
 void processTickEffects(XmSong& song)
@@ -213,13 +262,14 @@ void processTickEffects(XmSong& song)
         const PatternCell& cell = cells[i];
         ChannelState& channel = song.channels[std::size_t(i)];
         MixVoice& voice = (*song.voices)[std::size_t(i)];
-        const XmInstrument& instrument = channelInstrument(song, channel);
-        XmSample& sample = channelSample(song, instrument, channel);
-        EffectContext context{song, channel, voice, cell, instrument, sample};
-
         channel.tremoloDelta = 0;
         channel.vibratoDelta = 0;
         channel.updateFlags = 0;
+        if (delaysNote(cell) && song.play.tick == (cell.parameter & 0x0F))
+            strikeDelayedNote(song, channel, cell);
+        const XmInstrument& instrument = channelInstrument(song, channel);
+        XmSample& sample = channelSample(song, instrument, channel);
+        EffectContext context{song, channel, voice, cell, instrument, sample};
         runEnvelopes(channel, instrument);
         runFadeout(channel, instrument);
         volumeColumnOtherTick(context);
@@ -227,6 +277,34 @@ void processTickEffects(XmSong& song)
         autoVibrato(channel, instrument);
         applyToVoice(channel, voice, sample, song);
     }
+}
+
+// Where the song goes after this row, as the tracker decides it: one row
+// on, back to a loop's row, or (at the pattern's end, on a break or a
+// jump) to the break row of the next order or the jump's.
+void decideNextPosition(XmSong& song)
+{
+    SongPlayState& play = song.play;
+    std::int32_t row = play.row + 1;
+    if (play.loopBack) {
+        play.loopBack = false;
+        row = play.breakRow;
+    }
+    play.nextOrder = -1;
+    if (row >= currentPattern(song).rowCount || play.leavePattern) {
+        row = play.breakRow;
+        play.breakRow = 0;
+        play.leavePattern = false;
+        if (play.jumpOrder >= 0) {
+            play.nextOrder = play.jumpOrder;
+        } else {
+            play.nextOrder = play.order + 1;
+            if (play.nextOrder >= song.songLength)
+                play.nextOrder = song.restartPosition;
+        }
+        play.jumpOrder = -1;
+    }
+    play.nextRow = row;
 }
 
 } // namespace
@@ -255,7 +333,10 @@ void jumpToOrder(XmSong& song, int order)
     play.nextRow = 0;
     play.tick = 0;
     play.patternDelay = 0;
-    play.rowHasJump = false;
+    play.breakRow = 0;
+    play.jumpOrder = -1;
+    play.loopBack = false;
+    play.leavePattern = false;
     play.samplesLeftInTick = 0;
 }
 
@@ -278,15 +359,7 @@ void tick(XmSong& song)
         if (play.row >= currentPattern(song).rowCount)
             play.row = 0;
         processRow(song);
-        if (play.nextRow == -1) {
-            play.nextRow = play.row + 1;
-            if (play.nextRow >= currentPattern(song).rowCount) {
-                play.nextOrder = play.order + 1;
-                if (play.nextOrder >= song.songLength)
-                    play.nextOrder = song.restartPosition;
-                play.nextRow = 0;
-            }
-        }
+        decideNextPosition(song);
     }
     play.tick += 1;
     if (play.tick >= play.speed + play.patternDelay) {

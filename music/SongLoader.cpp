@@ -12,20 +12,25 @@
 // warning); and unpacks ADPCM sample data.
 //
 // A salvaging load (the tools' default) also plays files as they are found,
-// cut short by a broken download or a full disk, as far as they go: a
-// pattern cut short keeps its whole rows and gets empty ones up to its
-// declared length; patterns past the end are empty. Each repair is a warning
-// line. So is a song header no tracker writes: an empty order list, one the
-// header cannot hold, a tempo or speed out of range. Repairs that both
-// tolerant loads make (samples and instruments the file ends in or before)
-// are told the same way.
+// cut short by a broken download or a full disk, or with sizes no tracker
+// writes, as far as they go: a pattern cut short keeps its whole rows and
+// gets empty ones up to its declared length; patterns past the end are
+// empty; a header size that cannot be followed (too small for the count it
+// holds, or running past the end where the standard size does not) is taken
+// as the standard one, and an instrument header that cuts into its fields
+// keeps those it holds, the rest 0. Each repair is a warning line. So is a
+// song header no tracker writes: an empty order list, one the header cannot
+// hold, a tempo or speed out of range. Repairs that both tolerant loads make
+// (samples and instruments the file ends in or before) are told the same
+// way. Warnings about instruments that no pattern of the order list plays
+// are not told: nobody hears what was repaired.
 //
 // Refused (the song could not play right):
-//   - signature missing
+//   - signature missing; the file ending inside the song header or its order list
 //   - channel count 0 or above 32; song length 0 or above 256; more than 256 patterns
 //   - an order list longer than the song header holds
-//   - a pattern or instrument header too small for its fields
-//   - a pattern cut short by the end of the file (unless salvaging), or of more than 256 rows
+//   - a pattern or instrument header too small for its fields (unless salvaging)
+//   - a pattern cut short by the end of the file (unless salvaging)
 //   - more than 16 samples in an instrument, the older layout, ADPCM data: in a strict load
 //   - tempo below 1 BPM, negative speed
 // Clamped (the rest still plays):
@@ -33,7 +38,8 @@
 //   - more than 128 instruments -> the first 128; instruments past the file's end -> empty
 //   - more than 256 samples in an instrument -> the first 256 (tolerant loads)
 //   - sample headers past the file's end -> the samples before them (tolerant loads)
-//   - a pattern of 0 rows -> 64 empty rows; cells past the packed data -> empty
+//   - a pattern of 0 rows -> 64 empty rows; cells past the packed data -> empty; of a pattern of
+//     more than 256 rows only the rows its data reaches are stored (the rest play empty)
 //   - notes 98..254 -> no note; instruments above 128 -> none
 //   - envelope: at most 12 points, sustain and loop points inside them, x never decreasing, y <= 64
 //   - loop bounds past the sample's end -> cut to it
@@ -47,6 +53,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace music {
 
@@ -70,6 +78,7 @@ constexpr std::uint32_t instrumentHeaderFieldBytes = 29;  // size, name, type, s
 constexpr std::uint32_t instrumentSampleFieldBytes = 241; // then up to the fadeout, with samples
 constexpr std::uint32_t sampleHeaderFieldBytes = 18;      // up to the reserved byte
 constexpr std::uint32_t standardSampleHeaderBytes = 40;
+constexpr std::uint32_t standardInstrumentHeaderBytes = 263;
 constexpr std::uint32_t standardSongHeaderBytes = 276; // the fields and 256 orders
 
 void setReason(LoadError* error, const char* format, ...)
@@ -148,6 +157,7 @@ public:
     }
     // True once a read went past the valid bytes.
     bool overran() const { return overran_; }
+    bool exhausted() const { return position_ >= valid_; }
 
 private:
     const std::vector<std::uint8_t>& bytes_;
@@ -269,6 +279,15 @@ public:
 
     bool read()
     {
+        if (!readParts())
+            return false;
+        tellHeldWarnings();
+        return true;
+    }
+
+private:
+    bool readParts()
+    {
         if (!readHeader())
             return false;
         const int kept = song_.instrumentCount;
@@ -281,34 +300,60 @@ public:
         if (olderLayout_) {
             for (int i = 0; i < kept; ++i) {
                 warnMissingInstruments(i);
-                if (!readInstrumentHeaders(i, song_.instruments[std::size_t(i)], stored_[std::size_t(i)]))
+                if (!readInstrument(i))
                     return false;
             }
             // The patterns follow every instrument's headers, the skipped ones' too.
             for (int i = kept; i < declaredInstruments_ && !in_.atEnd(); ++i) {
                 XmInstrument skipped;
                 StoredSamples skippedData;
-                if (!readInstrumentHeaders(i, skipped, skippedData))
+                holdWarnings(i, i);
+                const bool read = readInstrumentHeaders(i, skipped, skippedData);
+                holdWarnings(-1, -1);
+                if (!read)
                     return false;
             }
             if (!readPatterns())
                 return false;
-            for (int i = 0; i < kept; ++i)
+            for (int i = 0; i < kept; ++i) {
+                holdWarnings(i, i);
                 readInstrumentData(i);
+                holdWarnings(-1, -1);
+            }
             return true;
         }
         if (!readPatterns())
             return false;
         for (int i = 0; i < kept; ++i) {
             warnMissingInstruments(i);
-            if (!readInstrumentHeaders(i, song_.instruments[std::size_t(i)], stored_[std::size_t(i)]))
+            if (!readInstrument(i))
                 return false;
+            holdWarnings(i, i);
             readInstrumentData(i);
+            holdWarnings(-1, -1);
         }
         return true;
     }
 
-private:
+    bool readInstrument(int i)
+    {
+        holdWarnings(i, i);
+        const bool read = readInstrumentHeaders(i, song_.instruments[std::size_t(i)], stored_[std::size_t(i)]);
+        holdWarnings(-1, -1);
+        return read;
+    }
+
+    // Warnings about instruments first to last (-1: none) are held until the
+    // patterns show whether any of those is played: a repair that nobody hears
+    // is not told.
+    void holdWarnings(int first, int last)
+    {
+        heldFirst_ = first;
+        heldLast_ = last;
+    }
+    void tellHeldWarnings();
+    void append(const char* line);
+
     bool tolerant() const { return mode_ != LoadMode::strict; }
     bool salvaging() const { return mode_ == LoadMode::salvage; }
     // Tells once that instruments from index on are not in the file.
@@ -319,7 +364,12 @@ private:
     bool readHeader();
     void salvageHeader(std::uint32_t& headerSize, unsigned& songLength, unsigned& speed, unsigned& bpm);
     bool readPatterns();
+    int readPattern(int p, std::vector<std::uint8_t>& packed);
     bool readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored);
+    std::uint32_t instrumentHeaderSize(int index, std::uint32_t size, int samples, std::int64_t start);
+    std::uint32_t sampleHeaderSize(int index, std::uint32_t size, int samples, std::int64_t start);
+    bool readSampleHeaders(int index, XmInstrument& instrument, StoredSamples& stored, int sampleCount,
+                           int declaredSamples, std::uint32_t headerBytes);
     SampleStorage readSampleHeader(XmSample& sample, std::int64_t headerBytes);
     void readInstrumentData(int index);
     void readSampleData(XmSample& sample, const SampleStorage& storage, int instrumentIndex, int sampleIndex);
@@ -334,6 +384,13 @@ private:
     bool olderLayout_ = false;        // 1.02/1.03: instrument and sample headers, patterns, then sample data
     bool oneByteRows_ = false;        // 1.02: a pattern's row count in one byte, less one
     bool instrumentsMissing_ = false; // told already
+    struct HeldWarning {
+        int first, last; // the instruments it concerns
+        std::string line;
+    };
+    std::vector<HeldWarning> held_;
+    int heldFirst_ = -1;
+    int heldLast_ = -1;
     std::vector<StoredSamples> stored_;
 };
 
@@ -348,29 +405,57 @@ bool ModuleReader::refuse(const char* format, ...)
     return false;
 }
 
-// One line per warning while they fit, then once a line saying that more
-// were left out (the room for it is kept).
 void ModuleReader::warn(const char* format, ...)
 {
     if (!error_)
         return;
+    char line[sizeof error_->warnings];
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (length < 0)
+        return;
+    if (heldFirst_ >= 0)
+        held_.push_back({heldFirst_, heldLast_, line});
+    else
+        append(line);
+}
+
+// One line per warning while they fit, then once a line saying that more
+// were left out (the room for it is kept).
+void ModuleReader::append(const char* line)
+{
     constexpr char more[] = "(more warnings left out)\n";
     char* text = error_->warnings;
     if (std::strstr(text, more))
         return;
     const std::size_t used = std::strlen(text);
     const std::size_t room = sizeof error_->warnings - sizeof more;
-    char line[sizeof error_->warnings];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (length < 0 || used + std::size_t(length) + 1 >= room) {
+    const std::size_t length = std::strlen(line);
+    if (used + length + 1 >= room) {
         std::memcpy(text + used, more, sizeof more);
         return;
     }
-    std::memcpy(text + used, line, std::size_t(length));
-    std::memcpy(text + used + std::size_t(length), "\n", 2);
+    std::memcpy(text + used, line, length);
+    std::memcpy(text + used + length, "\n", 2);
+}
+
+void ModuleReader::tellHeldWarnings()
+{
+    if (held_.empty())
+        return;
+    std::vector<bool> played(std::size_t(maxInstruments) + 1, false);
+    for (int i = 0; i < song_.songLength; ++i)
+        for (const PatternCell& cell : song_.patterns[song_.orderTable[std::size_t(i)]].cells)
+            played[cell.instrument] = true;
+    for (const HeldWarning& warning : held_) {
+        bool heard = false;
+        for (int i = warning.first; i <= std::min(warning.last, maxInstruments - 1); ++i)
+            heard = heard || played[std::size_t(i) + 1];
+        if (heard)
+            append(warning.line.c_str());
+    }
 }
 
 void ModuleReader::warnMissingInstruments(int index)
@@ -379,10 +464,12 @@ void ModuleReader::warnMissingInstruments(int index)
         return;
     instrumentsMissing_ = true;
     const int last = song_.instrumentCount;
+    holdWarnings(index, last - 1);
     if (index + 1 == last)
         warn("instrument %d is missing: the file ends before it", last);
     else
         warn("instruments %d to %d are missing: the file ends before them", index + 1, last);
+    holdWarnings(-1, -1);
 }
 
 bool ModuleReader::readHeader()
@@ -394,6 +481,9 @@ bool ModuleReader::readHeader()
     if (std::memcmp(signature, xmSignature, signatureLength) != 0)
         return refuse("not an XM module: the file does not start with \"%s\"", xmSignature);
     song.initialGlobalVolume = 64;
+    // Cut before its fields and orders end: no song to salvage.
+    if (in_.size() < 60 + std::int64_t(songHeaderFieldBytes))
+        return refuse("the file ends inside its header, at byte %lld", static_cast<long long>(in_.size()));
 
     std::uint8_t b[8];
     in_.seekTo(58);
@@ -433,6 +523,8 @@ bool ModuleReader::readHeader()
         return refuse("the order list has %u entries; a song plays 1 to 256", songLength);
     if (songLength > orderRoom)
         return refuse("the order list has %u entries but the song header holds %u", songLength, orderRoom);
+    if (in_.size() < 60 + std::int64_t(songHeaderFieldBytes) + songLength)
+        return refuse("the file ends inside its header, at byte %lld", static_cast<long long>(in_.size()));
     if (patternCount_ > 256)
         return refuse("the file holds %d patterns; an order list can name at most 256", int(patternCount_));
     if (defaultBpm < 1 || defaultBpm > 0x7FFF)
@@ -487,33 +579,51 @@ void ModuleReader::salvageHeader(std::uint32_t& headerSize, unsigned& songLength
     }
 }
 
+// One pattern header as the file states it.
+struct PatternHeader {
+    std::uint32_t length = 0; // bytes, the fields and what the size adds
+    std::int32_t rows = 0;
+    std::uint16_t packedSize = 0;
+};
+
+// The pattern's cells from its packed data, of which the file holds inFile
+// bytes: exactly channels x rows cells, those past the data empty, the rows
+// of a pattern the file cuts kept only when decoded wholly from its bytes.
+// A pattern of more rows than any tracker writes stores only those its data
+// reaches. The rows kept whole.
+std::int32_t decodePattern(XmPattern& pattern, const std::vector<std::uint8_t>& packed, std::int64_t inFile, bool cut,
+                           std::size_t channels)
+{
+    const std::int32_t rows = pattern.rowCount;
+    const bool sparse = rows > storedEmptyRows;
+    pattern.cells.assign(std::size_t(sparse ? 0 : rows) * channels, PatternCell{});
+    PackedCells cells(packed, std::size_t(inFile));
+    std::int32_t wholeRows = 0;
+    for (std::int32_t row = 0; row < rows && !(sparse && cells.exhausted()); ++row) {
+        if (sparse)
+            pattern.cells.resize(pattern.cells.size() + channels);
+        PatternCell* rowCells = pattern.cells.data() + std::size_t(row) * channels;
+        for (std::size_t c = 0; c < channels; ++c)
+            rowCells[c] = decodeCell(cells);
+        if (cut && cells.overran()) {
+            std::fill(rowCells, rowCells + channels, PatternCell{});
+            break;
+        }
+        wholeRows = row + 1;
+    }
+    return wholeRows;
+}
+
 bool ModuleReader::readPatterns()
 {
     const std::size_t channels = std::size_t(song_.channelCount);
-    const std::uint32_t fieldBytes = oneByteRows_ ? patternHeaderFieldBytes - 1 : patternHeaderFieldBytes;
     std::vector<std::uint8_t> packed;
     std::int64_t firstMissing = patternCount_;
     for (std::int64_t p = 0; p < patternCount_; ++p) {
-        const std::int64_t start = in_.tell();
-        std::uint8_t b[4];
-        in_.read(b, 4);
-        const std::uint32_t headerLength = readLe32(b);
-        in_.read(b, 1); // packing type: unused
-        std::int32_t rows = 0;
-        if (oneByteRows_) {
-            rows = in_.readByte() + 1;
-        } else {
-            in_.read(b, 2);
-            rows = readLe16(b);
-        }
-        in_.read(b, 2);
-        const std::uint16_t packedSize = readLe16(b);
-        const std::int64_t dataStart = start + std::int64_t(headerLength);
-        const bool headerCut = start + fieldBytes > in_.size();
-        const bool dataCut = !headerCut && headerLength >= fieldBytes && dataStart + packedSize > in_.size();
-        if ((headerCut || dataCut) && !salvaging())
-            return refuse("pattern %d is cut short by the end of the file", int(p));
-        if (headerCut) {
+        const int result = readPattern(int(p), packed);
+        if (result < 0)
+            return false;
+        if (result == 0) {
             // This one and those after it: the empty patterns of the loop below.
             if (p + 1 == patternCount_)
                 warn("pattern %d is missing: the file ends before it", int(p));
@@ -522,43 +632,8 @@ bool ModuleReader::readPatterns()
             firstMissing = p;
             break;
         }
-        if (headerLength < fieldBytes)
-            return refuse("pattern %d's header of %u bytes is too small for its fields", int(p), headerLength);
-        if (rows > maxPatternRows)
-            return refuse("pattern %d has %d rows; a pattern holds at most %d", int(p), rows, maxPatternRows);
-        in_.seekTo(dataStart);
-        packed.resize(packedSize);
-        in_.read(packed.data(), packedSize);
-        XmPattern& pattern = song_.patterns[std::size_t(p)];
-        pattern.rowCount = rows == 0 ? missingPatternRows : rows;
-        pattern.cells.assign(std::size_t(pattern.rowCount) * channels, PatternCell{});
-        if (packedSize == 0 || rows == 0)
-            continue;
-        // Decoding fills exactly channels x rows cells from the packed data;
-        // cells past its end stay empty. Of a pattern the file cuts, the rows
-        // decoded wholly from its bytes are kept, and the rest stay empty.
-        const std::int64_t inFile = dataCut ? std::max<std::int64_t>(0, in_.size() - dataStart) : packedSize;
-        PackedCells cells(packed, std::size_t(inFile));
-        std::int32_t wholeRows = 0;
-        for (std::int32_t row = 0; row < rows; ++row) {
-            PatternCell* rowCells = pattern.cells.data() + std::size_t(row) * channels;
-            for (std::size_t c = 0; c < channels; ++c)
-                rowCells[c] = decodeCell(cells);
-            if (dataCut && cells.overran()) {
-                std::fill(rowCells, rowCells + channels, PatternCell{});
-                break;
-            }
-            wholeRows = row + 1;
-        }
-        if (dataCut)
-            warn("pattern %d is cut short: %d of %d rows kept", int(p), int(wholeRows), int(rows));
     }
-    for (std::int64_t p = firstMissing; p < patternCount_; ++p) {
-        XmPattern& pattern = song_.patterns[std::size_t(p)];
-        pattern.rowCount = missingPatternRows;
-        pattern.cells.assign(std::size_t(missingPatternRows) * channels, PatternCell{});
-    }
-    for (std::int32_t p = std::int32_t(patternCount_); p < song_.patternSlotCount; ++p) {
+    for (std::int32_t p = std::int32_t(firstMissing); p < song_.patternSlotCount; ++p) {
         XmPattern& pattern = song_.patterns[std::size_t(p)];
         pattern.rowCount = missingPatternRows;
         pattern.cells.assign(std::size_t(missingPatternRows) * channels, PatternCell{});
@@ -566,63 +641,75 @@ bool ModuleReader::readPatterns()
     return true;
 }
 
-// The instrument header and its sample headers.
-bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored)
+// Reads pattern p: 1 when read, 0 when the file ends in or before its
+// header, -1 when refused.
+int ModuleReader::readPattern(int p, std::vector<std::uint8_t>& packed)
 {
-    instrument.samples.assign(std::size_t(maxSamplesPerInstrument), &song_.silentSample);
+    const std::uint32_t fieldBytes = oneByteRows_ ? patternHeaderFieldBytes - 1 : patternHeaderFieldBytes;
     const std::int64_t start = in_.tell();
-    // Files that end before all their instruments are common: the ones that
-    // are not there stay empty.
-    if (start + instrumentHeaderFieldBytes > in_.size())
-        return true;
-    std::uint8_t b[96];
+    std::uint8_t b[4];
+    PatternHeader header;
     in_.read(b, 4);
-    const std::uint32_t headerSize = readLe32(b);
-    in_.skip(23); // name and type
+    header.length = readLe32(b);
+    in_.read(b, 1); // packing type: unused
+    if (oneByteRows_) {
+        header.rows = in_.readByte() + 1;
+    } else {
+        in_.read(b, 2);
+        header.rows = readLe16(b);
+    }
     in_.read(b, 2);
-    const std::uint16_t declaredSamples = readLe16(b);
-    const std::uint32_t fieldBytes = declaredSamples == 0 ? instrumentHeaderFieldBytes : instrumentSampleFieldBytes;
-    if (headerSize < fieldBytes)
-        return refuse("instrument %d's header of %u bytes is too small for its fields (%u with %d samples)", index + 1,
-                      headerSize, fieldBytes, int(declaredSamples));
-    if (declaredSamples > maxSamplesPerInstrument && !tolerant())
-        return refuse("instrument %d declares %d samples; an instrument holds at most %d", index + 1,
-                      int(declaredSamples), maxSamplesPerInstrument);
-    const int sampleLimit = tolerant() ? maxToolSamplesPerInstrument : maxSamplesPerInstrument;
-    int sampleCount = std::min<int>(declaredSamples, sampleLimit);
-    if (sampleCount == 0) {
-        in_.seekTo(start + std::int64_t(headerSize));
-        return true;
+    header.packedSize = readLe16(b);
+    if (start + fieldBytes > in_.size()) {
+        if (!salvaging()) {
+            refuse("pattern %d is cut short by the end of the file", p);
+            return -1;
+        }
+        return 0;
     }
+    if (header.length < fieldBytes) {
+        if (!salvaging()) {
+            refuse("pattern %d's header of %u bytes is too small for its fields", p, header.length);
+            return -1;
+        }
+        warn("pattern %d's header of %u bytes is too small for its fields: the standard %u are read", p, header.length,
+             fieldBytes);
+        header.length = fieldBytes;
+    } else if (salvaging() && start + std::int64_t(header.length) > in_.size() &&
+               start + fieldBytes + header.packedSize <= in_.size()) {
+        warn("pattern %d's header of %u bytes runs past the end of the file: the standard %u are read", p,
+             header.length, fieldBytes);
+        header.length = fieldBytes;
+    }
+    const std::int64_t dataStart = start + std::int64_t(header.length);
+    const bool dataCut = dataStart + header.packedSize > in_.size();
+    if (dataCut && !salvaging()) {
+        refuse("pattern %d is cut short by the end of the file", p);
+        return -1;
+    }
+    in_.seekTo(dataStart);
+    packed.resize(header.packedSize);
+    in_.read(packed.data(), header.packedSize);
+    XmPattern& pattern = song_.patterns[std::size_t(p)];
+    pattern.rowCount = header.rows == 0 ? missingPatternRows : header.rows;
+    const std::int64_t inFile = dataCut ? std::max<std::int64_t>(0, in_.size() - dataStart) : header.packedSize;
+    const std::int32_t wholeRows =
+        decodePattern(pattern, packed, header.rows == 0 ? 0 : inFile, dataCut, std::size_t(song_.channelCount));
+    if (dataCut && header.rows != 0)
+        warn("pattern %d is cut short: %d of %d rows kept", p, int(wholeRows), int(header.rows));
+    return 1;
+}
 
-    in_.read(b, 4);
-    // A size that cannot hold the fields is no size at all: the format's own 40 bytes.
-    std::uint32_t sampleHeaderSize = readLe32(b);
-    if (sampleHeaderSize < sampleHeaderFieldBytes)
-        sampleHeaderSize = standardSampleHeaderBytes;
-    // A tolerant load keeps the samples whose headers the file holds; a
-    // strict one reads the others as zeros (empty samples), as it always has.
-    const std::int64_t sampleHeadersStart = start + std::int64_t(headerSize);
-    const int samplesInFile = int(
-        std::clamp<std::int64_t>((in_.size() - sampleHeadersStart - std::int64_t(sampleHeaderFieldBytes)) /
-                                         std::int64_t(sampleHeaderSize) +
-                                     (in_.size() - sampleHeadersStart >= std::int64_t(sampleHeaderFieldBytes) ? 1 : 0),
-                                 0, sampleCount));
-    if (tolerant() && samplesInFile < sampleCount) {
-        warn("instrument %d is cut short: %d of %d samples kept", index + 1, samplesInFile, int(declaredSamples));
-        sampleCount = samplesInFile;
-    }
-    instrument.sampleCount = sampleCount;
-    instrument.samples.resize(std::size_t(std::max(sampleCount, maxSamplesPerInstrument)), &song_.silentSample);
-    instrument.ownedSamples.resize(std::size_t(sampleCount));
-    stored.kept.resize(std::size_t(sampleCount));
-    in_.read(instrument.sampleMap.data(), 96);
-    std::uint8_t envelopes[48];
-    in_.read(envelopes, 48);
-    readEnvelope(envelopes, instrument.volumeEnvelope);
-    in_.read(envelopes, 48);
-    readEnvelope(envelopes, instrument.panningEnvelope);
-    in_.read(b, 16);
+// The instrument's fields after its sample count, from a block of
+// instrumentSampleFieldBytes - instrumentHeaderFieldBytes bytes that starts
+// with the sample header size.
+void readInstrumentFields(const std::uint8_t* fields, XmInstrument& instrument)
+{
+    const std::uint8_t* at = fields + 4;
+    std::memcpy(instrument.sampleMap.data(), at, 96);
+    readEnvelope(at + 96, instrument.volumeEnvelope);
+    readEnvelope(at + 96 + 48, instrument.panningEnvelope);
+    const std::uint8_t* b = at + 96 + 96;
     instrument.volumePointCount = b[0];
     instrument.panningPointCount = b[1];
     instrument.volumeSustain = b[2];
@@ -642,23 +729,122 @@ bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, St
                      instrument.volumeLoopStart, instrument.volumeLoopEnd, instrument.volumeFlags);
     sanitiseEnvelope(instrument.panningEnvelope, instrument.panningPointCount, instrument.panningSustain,
                      instrument.panningLoopStart, instrument.panningLoopEnd, instrument.panningFlags);
-    in_.seekTo(start + std::int64_t(headerSize));
+}
 
+// The instrument header's size as it is followed: the stated one, or where
+// a salvaging load finds it cannot be (too small to hold the sample count,
+// or running past the end of the file where the standard size does not) the
+// standard one. A size that cuts into the fields after the count is kept by
+// a salvaging load (those fields read as 0); 0 when refused.
+std::uint32_t ModuleReader::instrumentHeaderSize(int index, std::uint32_t size, int samples, std::int64_t start)
+{
+    const std::uint32_t fieldBytes = samples == 0 ? instrumentHeaderFieldBytes : instrumentSampleFieldBytes;
+    if (size >= fieldBytes && (!salvaging() || start + std::int64_t(size) <= in_.size() ||
+                               start + std::int64_t(standardInstrumentHeaderBytes) > in_.size()))
+        return size;
+    if (!salvaging()) {
+        refuse("instrument %d's header of %u bytes is too small for its fields (%u with %d samples)", index + 1, size,
+               fieldBytes, samples);
+        return 0;
+    }
+    if (size >= instrumentHeaderFieldBytes && size < fieldBytes) {
+        warn("instrument %d's header of %u bytes holds only part of its fields: the rest are taken as 0", index + 1,
+             size);
+        return size;
+    }
+    warn("instrument %d's header of %u bytes cannot be followed: the standard %u are read", index + 1, size,
+         standardInstrumentHeaderBytes);
+    return standardInstrumentHeaderBytes;
+}
+
+// The sample headers' size as it is followed: the stated one, or the
+// standard 40 where the stated one cannot hold their fields or (salvaging)
+// runs past the end of the file where 40 would not.
+std::uint32_t ModuleReader::sampleHeaderSize(int index, std::uint32_t size, int samples, std::int64_t start)
+{
+    const bool tooSmall = size < sampleHeaderFieldBytes;
+    const bool pastEnd = salvaging() && start + std::int64_t(size) * samples > in_.size() &&
+                         start + std::int64_t(standardSampleHeaderBytes) * samples <= in_.size();
+    if (!tooSmall && !pastEnd)
+        return size;
+    if (salvaging() || tolerant())
+        warn("instrument %d's sample headers of %u bytes cannot be followed: the standard %u are read", index + 1, size,
+             standardSampleHeaderBytes);
+    return standardSampleHeaderBytes;
+}
+
+// The instrument header and its sample headers.
+bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, StoredSamples& stored)
+{
+    instrument.samples.assign(std::size_t(maxSamplesPerInstrument), &song_.silentSample);
+    const std::int64_t start = in_.tell();
+    // Files that end before all their instruments are common: the ones that
+    // are not there stay empty.
+    if (start + instrumentHeaderFieldBytes > in_.size())
+        return true;
+    std::uint8_t b[instrumentSampleFieldBytes];
+    in_.read(b, instrumentHeaderFieldBytes);
+    const std::uint16_t declaredSamples = readLe16(b + 27);
+    const std::uint32_t headerSize = instrumentHeaderSize(index, readLe32(b), declaredSamples, start);
+    if (headerSize == 0)
+        return false;
+    if (declaredSamples > maxSamplesPerInstrument && !tolerant())
+        return refuse("instrument %d declares %d samples; an instrument holds at most %d", index + 1,
+                      int(declaredSamples), maxSamplesPerInstrument);
+    const int sampleLimit = tolerant() ? maxToolSamplesPerInstrument : maxSamplesPerInstrument;
+    int sampleCount = std::min<int>(declaredSamples, sampleLimit);
+    if (sampleCount == 0) {
+        in_.seekTo(start + std::int64_t(headerSize));
+        return true;
+    }
+    // The fields the header holds; those a short one leaves out read as 0.
+    std::uint8_t* fields = b + instrumentHeaderFieldBytes;
+    const std::uint32_t fieldCount = instrumentSampleFieldBytes - instrumentHeaderFieldBytes;
+    in_.read(fields, fieldCount);
+    if (headerSize < instrumentSampleFieldBytes)
+        std::memset(fields + (headerSize - instrumentHeaderFieldBytes), 0, instrumentSampleFieldBytes - headerSize);
+    readInstrumentFields(fields, instrument);
+    const std::int64_t sampleHeadersStart = start + std::int64_t(headerSize);
+    const std::uint32_t headerBytes = sampleHeaderSize(index, readLe32(fields), sampleCount, sampleHeadersStart);
+    // A tolerant load keeps the samples whose headers the file holds; a
+    // strict one reads the others as zeros (empty samples), as it always has.
+    const std::int64_t room = in_.size() - sampleHeadersStart;
+    const int samplesInFile = int(
+        std::clamp<std::int64_t>(room < std::int64_t(sampleHeaderFieldBytes)
+                                     ? 0
+                                     : (room - std::int64_t(sampleHeaderFieldBytes)) / std::int64_t(headerBytes) + 1,
+                                 0, sampleCount));
+    if (tolerant() && samplesInFile < sampleCount) {
+        warn("instrument %d is cut short: %d of %d samples kept", index + 1, samplesInFile, int(declaredSamples));
+        sampleCount = samplesInFile;
+    }
+    in_.seekTo(sampleHeadersStart);
+    return readSampleHeaders(index, instrument, stored, sampleCount, declaredSamples, headerBytes);
+}
+
+bool ModuleReader::readSampleHeaders(int index, XmInstrument& instrument, StoredSamples& stored, int sampleCount,
+                                     int declaredSamples, std::uint32_t headerBytes)
+{
+    instrument.sampleCount = sampleCount;
+    instrument.samples.resize(std::size_t(std::max(sampleCount, maxSamplesPerInstrument)), &song_.silentSample);
+    instrument.ownedSamples.resize(std::size_t(sampleCount));
+    stored.kept.resize(std::size_t(sampleCount));
     for (int j = 0; j < sampleCount; ++j) {
         instrument.ownedSamples[std::size_t(j)] = std::make_unique<XmSample>();
         instrument.samples[std::size_t(j)] = instrument.ownedSamples[std::size_t(j)].get();
-        stored.kept[std::size_t(j)] = readSampleHeader(*instrument.samples[std::size_t(j)], sampleHeaderSize);
+        stored.kept[std::size_t(j)] = readSampleHeader(*instrument.samples[std::size_t(j)], headerBytes);
         if (stored.kept[std::size_t(j)].adpcm && !tolerant())
             return refuse("instrument %d, sample %d is packed as ADPCM, which a strict load refuses", index + 1, j + 1);
     }
     // The samples past the ones kept: only their data's size matters, to skip it.
     for (int j = sampleCount; j < declaredSamples && !in_.atEnd(); ++j) {
         XmSample skipped;
-        stored.skippedBytes += readSampleHeader(skipped, sampleHeaderSize).storedBytes;
+        stored.skippedBytes += readSampleHeader(skipped, headerBytes).storedBytes;
     }
+    const int sampleLimit = tolerant() ? maxToolSamplesPerInstrument : maxSamplesPerInstrument;
     if (declaredSamples > sampleLimit && sampleCount == sampleLimit)
         warn("instrument %d declares %d samples; a sample map names at most %d: samples %d to %d are skipped",
-             index + 1, int(declaredSamples), sampleLimit, sampleLimit + 1, int(declaredSamples));
+             index + 1, declaredSamples, sampleLimit, sampleLimit + 1, declaredSamples);
     return true;
 }
 

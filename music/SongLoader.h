@@ -5,10 +5,10 @@
 // cannot be played right (see LoadMode for what a strict load refuses
 // besides): no "Extended Module: " signature, no channels or
 // more than 32, an empty order list or one longer than 256 or than the song
-// header holds, more than 256 patterns, a pattern of more than 256 rows or
-// cut short by the end of the file (unless salvaged), a header too small for
-// its fields, more than 16 samples in an instrument, a tempo below 1 BPM or a
-// negative speed.
+// header holds, a file that ends inside that header, more than 256 patterns,
+// a pattern cut short by the end of the file or a header too small for its
+// fields (unless salvaged), more than 16 samples in an instrument, a tempo
+// below 1 BPM or a negative speed.
 // Everything else that could index out of bounds is clamped so that the rest
 // of the file still plays; see SongLoader.cpp. A file that ends among its
 // instruments loads with the missing ones empty; sample data is cut where
@@ -29,11 +29,12 @@ using SampleDataHook = void (*)(void* destination, std::int32_t byteCount, int b
 // How much of the format a load takes.
 enum class LoadMode : std::uint8_t {
     strict,   // the show's own song: the 1.04 layout, at most 16 samples an instrument, delta-coded samples
-    tolerant, // modules from elsewhere (the tools with --strict): also the older 1.02/1.03 layout, every
+    tolerant, // modules from elsewhere (dunes play --strict): also the older 1.02/1.03 layout, every
               // sample of an instrument (up to the 256 a sample map can name) and ADPCM-packed samples;
               // a damaged file is refused as a strict load refuses it
-    salvage,  // the tools' default: tolerant, and a file that ends early plays what it holds (see
-              // SongLoader.cpp), each repair told in one warning line
+    salvage,  // the tools' default: tolerant, and a file that ends early or states sizes no tracker writes
+              // plays what it holds (see SongLoader.cpp), each repair told in one warning line (dunes song
+              // --strict refuses any module with a warning)
 };
 
 struct LoadError {

@@ -10,11 +10,13 @@
 
 namespace music {
 
-// Frames of the song played once through its order list: until it goes
-// back (to the restart position, or by a jump to an earlier order), at most
-// maxFrames. -1 when the loader refuses the blob (error says why).
+// Frames of the song's first pass: until a row starts again with the same
+// loop and jump state as before (from there on the song repeats itself), at
+// most maxFrames. -1 when the loader refuses the blob (error says why).
+// playsForEver (optional) tells a song that never went back by its order
+// list or a jump, but repeats inside it: a loop that never ends.
 std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames, LoadError* error = nullptr,
-                              LoadMode mode = LoadMode::strict);
+                              LoadMode mode = LoadMode::strict, bool* playsForEver = nullptr);
 
 class BlockSink {
 public:

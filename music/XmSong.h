@@ -20,7 +20,11 @@ constexpr int maxChannels = 32;
 constexpr int maxSamplesPerInstrument = 16;      // the show's player, and a strict load
 constexpr int maxToolSamplesPerInstrument = 256; // the tools: a sample map entry names no more
 constexpr int maxInstruments = 128;              // a pattern cell can name no more
-constexpr int maxPatternRows = 256;
+constexpr int maxPatternRows = 65535;            // a 16-bit count
+// Rows a pattern stores whatever its data: above this, only the rows its
+// data reaches (the rest are empty), so that a count no tracker writes
+// cannot make a small file take gigabytes.
+constexpr int storedEmptyRows = 256;
 constexpr std::uint8_t keyOffNote = 255;
 
 struct PatternCell {
@@ -31,9 +35,18 @@ struct PatternCell {
     std::uint8_t parameter = 0;
 };
 
+// A row of nothing, for every row a pattern does not store.
+inline constexpr std::array<PatternCell, maxChannels> emptyRow{};
+
 struct XmPattern {
-    std::int32_t rowCount = 0;
-    std::vector<PatternCell> cells; // row by row, channel by channel
+    std::int32_t rowCount = 0;      // rows played
+    std::vector<PatternCell> cells; // row by row, channel by channel; the rows past them are empty
+
+    const PatternCell* rowCells(std::int32_t row, int channels) const
+    {
+        const std::size_t first = std::size_t(row) * std::size_t(channels);
+        return first + std::size_t(channels) <= cells.size() ? cells.data() + first : emptyRow.data();
+    }
 };
 
 struct XmSample {
@@ -103,7 +116,14 @@ struct SongPlayState {
     std::int32_t nextRow = -1;
     std::int32_t patternDelay = 0; // extra ticks of the current row
     std::uint8_t globalSlideMemory = 0;
-    bool rowHasJump = false;     // a B came earlier in this row
+    // The row flow as the tracker keeps it. A loop end (E6y) or a break sets
+    // the break row; it outlives the row, so that after a loop has run the
+    // next pattern starts at the loop's row too. A break or a jump (D, B)
+    // leaves the pattern at the end of the row; a loop end only goes back.
+    std::int32_t breakRow = 0;
+    std::int32_t jumpOrder = -1; // B's order, -1 none (then the next one)
+    bool loopBack = false;
+    bool leavePattern = false;
     std::uint32_t wrapCount = 0; // times the song went back: end of the order list or a jump to an earlier order
 };
 

@@ -61,10 +61,10 @@ TEST(Effects, VolumeColumn)
         std::vector<int> volumes; // ticks 0..3
     };
     const Case cases[] = {
-        {0x65, 64, {59, 54, 49, 44}}, // slide down, every tick
-        {0x75, 32, {37, 42, 47, 52}}, // slide up, every tick
-        {0x6F, 20, {5, 0, 0, 0}},     // not below 0
-        {0x7F, 60, {64, 64, 64, 64}}, // not above 64
+        {0x65, 64, {64, 59, 54, 49}}, // slide down, every tick but the first, as the tracker slides
+        {0x75, 32, {32, 37, 42, 47}}, // slide up, the same
+        {0x6F, 20, {20, 5, 0, 0}},    // not below 0
+        {0x7F, 60, {60, 64, 64, 64}}, // not above 64
         {0x85, 64, {59, 59, 59, 59}}, // fine down, tick 0 only
         {0x95, 32, {37, 37, 37, 37}}, // fine up, tick 0 only
         {0x30, 64, {32, 32, 32, 32}}, // set volume

@@ -1,7 +1,7 @@
 // The XM loader: what a well-formed module turns into, and what happens to
 // damaged ones (refused with a reason, or clamped so that the rest plays).
 
-#include "SongFixture.h"
+#include "PlayerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -343,7 +343,6 @@ TEST(Loader, RefusesWhatCannotPlayRight)
         {"empty order list", [](Module& s) { s.songLengthOverride = 0; }, "order list"},
         {"257 orders", [](Module& s) { s.songLengthOverride = 257; }, "257 entries"},
         {"257 patterns", [](Module& s) { s.patternCountOverride = 257; }, "257 patterns"},
-        {"257 rows", [](Module& s) { s.patterns[0] = Pattern(257, 1); }, "257 rows"},
         {"17 samples", [](Module& s) { s.instruments[0].sampleCountOverride = 17; }, "17 samples"},
         {"tempo 0", [](Module& s) { s.bpm = 0; }, "0 BPM"},
         // The header's counts are unsigned, and said as the file holds them.
@@ -395,6 +394,40 @@ TEST(Loader, RefusesWhatCannotPlayRight)
     EXPECT_EQ(music::loadSong(withoutTell, blob.data(), nullptr, &error), nullptr) << "a callback missing";
     EXPECT_NE(std::string(error.reason).find("file callbacks are incomplete"), std::string::npos);
     EXPECT_FALSE(music::freeSong(nullptr));
+}
+
+TEST(Loader, PatternsOfUpTo65535RowsPlayAsStored)
+{
+    Module s;
+    s.channels = 2;
+    s.orders = {0, 1};
+    s.patterns = {Pattern(300, 2), Pattern(8, 2)};
+    s.patterns[0].at(280, 1) = {49, 1, 0, 0, 0};
+    s.patterns[1].at(3, 0) = {50, 1, 0, 0, 0};
+    s.patterns[1].at(6, 1).effect = 0x0D;
+    s.instruments.push_back(simpleInstrument({1, 2, 3}));
+    // The second pattern states 65,535 rows: past its data's 8 they are
+    // empty, and held in no memory.
+    std::vector<std::uint8_t> bytes = writeModule(s);
+    const std::size_t second = 60 + 276 + 9 + (bytes[336 + 7] | bytes[336 + 8] << 8);
+    bytes[second + 5] = 0xFF;
+    bytes[second + 6] = 0xFF;
+    const SongPtr song = loadModuleBytes(bytes);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->patterns[0].rowCount, 300);
+    EXPECT_EQ(song->patterns[0].rowCells(280, 2)[1].note, 49);
+    EXPECT_EQ(song->patterns[1].rowCount, 65535);
+    EXPECT_EQ(song->patterns[1].rowCells(3, 2)[0].note, 50);
+    EXPECT_LE(song->patterns[1].cells.size(), 2u * 8);
+    EXPECT_EQ(song->patterns[1].rowCells(65534, 2)[1].note, 0);
+
+    TickPlayer player(s);
+    for (int row = 0; row < 300; ++row)
+        player.ticks(6);
+    EXPECT_EQ(player.play().order, 0);
+    EXPECT_EQ(player.play().row, 299);
+    player.ticks(6 * 7 + 1);
+    EXPECT_EQ(player.play().order, 0) << "the break on row 6 of the second pattern leads back to order 0";
 }
 
 TEST(Loader, ClampsWhereTheRestStillPlays)
@@ -491,10 +524,10 @@ TEST(Loader, ShortFilesLoadWithMissingDataAsZero)
             << end << ": " << error.reason;
     }
 
-    // Cut inside the header: the signature is there, the counts are zero.
+    // Cut inside the header: the signature is there, its counts are not.
     cut.assign(whole.begin(), whole.begin() + 40);
     EXPECT_FALSE(loadModuleBytes(cut, &error));
-    EXPECT_NE(std::string(error.reason).find("0 channels"), std::string::npos);
+    EXPECT_STREQ(error.reason, "the file ends inside its header, at byte 40");
 }
 
 TEST(Loader, HugeDeclaredLengthsAreCutToTheFile)

@@ -310,6 +310,52 @@ TEST(MusicPlayer, StartsFromAFrameAsIfItHadPlayedAllAlong)
     }
 }
 
+TEST(SongRenderer, TheFirstPassEndsWhereARowStartsAgainInAStateSeenBefore)
+{
+    struct EffectAt {
+        int pattern, row, channel;
+        std::uint8_t effect, parameter;
+    };
+    struct Case {
+        const char* what;
+        std::vector<EffectAt> effects; // on a song of two 4-row orders at speed 1
+        int rows;                      // rows in the first pass
+        bool forEver;
+    };
+    const Case cases[] = {
+        {"once through the order list", {}, 8, false},
+        {"a loop played twice, then the next pattern from the loop's row",
+         {{0, 1, 0, 0x0E, 0x60}, {0, 2, 0, 0x0E, 0x61}},
+         6 + 3,
+         false},
+        {"a break whose loop count differs on each pass: three passes",
+         {{0, 0, 1, 0x0E, 0x60}, {0, 1, 0, 0x0D, 0x00}, {0, 1, 1, 0x0E, 0x62}},
+         3 * (2 + 4),
+         false},
+        {"two loop ends on one count: the loop never ends",
+         {{0, 0, 0, 0x0E, 0x60}, {0, 1, 0, 0x0E, 0x61}, {0, 2, 0, 0x0E, 0x61}},
+         2 + 3,
+         true},
+        {"a jump back to the first order", {{1, 3, 0, 0x0B, 0x00}}, 8, false},
+    };
+    for (const Case& c : cases) {
+        Module s;
+        s.channels = 2;
+        s.speed = 1;
+        s.orders = {0, 1};
+        s.patterns = {Pattern(4, 2), Pattern(4, 2)};
+        for (const EffectAt& e : c.effects)
+            s.patterns[std::size_t(e.pattern)].at(e.row, e.channel) = {0, 0, 0, e.effect, e.parameter};
+        const std::vector<std::uint8_t> blob = toBlob(writeModule(s));
+        bool forEver = !c.forEver;
+        EXPECT_EQ(music::songLengthFrames(blob.data(), app::outputRate, 1 << 30, nullptr, music::LoadMode::strict,
+                                          &forEver),
+                  c.rows * 880) // frames a tick at 125 BPM and 44,000 Hz
+            << c.what;
+        EXPECT_EQ(forEver, c.forEver) << c.what;
+    }
+}
+
 TEST(SongRenderer, SongLengthIsOnceThroughTheOrderList)
 {
     const std::vector<std::uint8_t> blob = toBlob(writeModule(fastSong()));

@@ -66,16 +66,16 @@ TEST(Sequencer, SongFlow)
         {"D70 (row 70) goes to row 0", 3, 0, {{0, 1, 0, 0x0D, 0x70}}, {{0, 0}, {0, 1}, {1, 0}}},
         {"B then D: B's order, D's row", 3, 0, {{0, 0, 0, 0x0B, 2}, {0, 0, 1, 0x0D, 0x01}}, {{0, 0}, {2, 1}}},
         {"D then B: B's order, row 0", 3, 0, {{0, 0, 0, 0x0D, 0x01}, {0, 0, 1, 0x0B, 2}}, {{0, 0}, {2, 0}}},
-        {"D after the last order goes to order 0, not the restart",
+        {"D after the last order goes to the restart position",
          3,
          1,
          {{0, 0, 0, 0x0B, 2}, {2, 0, 0, 0x0D, 0x01}},
-         {{0, 0}, {2, 0}, {0, 1}}},
-        {"E60 ... E61 plays the section twice",
+         {{0, 0}, {2, 0}, {1, 1}}},
+        {"E60 ... E61 plays the section twice, and the next pattern from the loop's row",
          2,
          0,
          {{0, 1, 1, 0x0E, 0x60}, {0, 2, 1, 0x0E, 0x61}},
-         {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 0}}},
+         {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 3}, {1, 1}}},
         {"a loop is skipped when B came earlier in the row",
          3,
          0,
@@ -188,14 +188,18 @@ TEST(Sequencer, TonePortamentoKeepsTheSampleButResetsTheInstrument)
     }
 }
 
-TEST(Sequencer, KeyOffWithoutEnvelopeSilencesAtOnce)
+TEST(Sequencer, KeyOffWithoutEnvelopeSilencesAtOnceUntilAVolumeCommand)
 {
-    TickPlayer player(oneChannelSong({{noteC4, 1, 0, 0, 0}, {xm::keyOffNote, 0, 0, 0, 0}}));
+    TickPlayer player(oneChannelSong({{noteC4, 1, 0, 0, 0}, {xm::keyOffNote, 0, 0, 0, 0}, {}, {0, 0, 0, 0x0C, 0x40}}));
     player.ticks(6);
     EXPECT_EQ(player.voice().volume, 127);
     player.tick();
-    EXPECT_EQ(player.channel().volumeEnvelope.output, 0);
+    EXPECT_EQ(player.channel().volume, 0);
     EXPECT_EQ(player.voice().volume, 0);
+    player.ticks(5 + 6);
+    EXPECT_EQ(player.voice().volume, 0) << "silent on the rows after";
+    player.tick();
+    EXPECT_EQ(player.voice().volume, 127) << "C40 brings the note back, as in the tracker";
 }
 
 TEST(Sequencer, KeyOffLeavesTheSustainAndStartsTheFadeout)
@@ -284,5 +288,5 @@ TEST(Sequencer, PatternLoopRowPlaysOutBeforeTheJump)
         player.tick();
         rowAndVolume.emplace_back(player.play().row, player.channel().volume);
     }
-    EXPECT_EQ(rowAndVolume, (std::vector<std::pair<int, int>>{{1, 63}, {1, 62}, {1, 61}, {0, 64}}));
+    EXPECT_EQ(rowAndVolume, (std::vector<std::pair<int, int>>{{1, 64}, {1, 63}, {1, 62}, {0, 64}}));
 }

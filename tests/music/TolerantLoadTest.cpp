@@ -175,7 +175,9 @@ TEST(TolerantLoad, KeepsEverySampleASampleMapCanName)
     // with a warning; many such instruments end the warnings with a line
     // saying more were left out.
     Module crowd;
-    crowd.patterns.emplace_back(1, 1);
+    crowd.patterns.emplace_back(21, 1);
+    for (int row = 0; row < 21; ++row)
+        crowd.patterns[0].at(row, 0) = {49, std::uint8_t(row + 1), 0, 0, 0}; // all played: every repair heard
     Instrument huge;
     for (int i = 0; i < 258; ++i)
         huge.samples.push_back(shortSample({std::int16_t(256 * (i % 100 + 1))}, i % 2 == 1));

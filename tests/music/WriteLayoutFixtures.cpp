@@ -1,7 +1,7 @@
 // Writes the layout fixtures as files in the folder given: the modules the
 // song tool's tests render and the song fuzzer's seeds for the tolerant
-// paths, three damaged ones that must be refused with their reason, and
-// the modules cut short that the tools salvage.
+// paths, damaged ones that must be refused with their reason or salvaged
+// with a warning, and the modules cut short that the tools salvage.
 
 #include "LayoutFixtures.h"
 
@@ -30,6 +30,15 @@ std::vector<Fixture> fixtures()
     ordersPastHeader.headerSize = 20 + 2;
     std::vector<std::uint8_t> cutPattern = xm::writeModule(layoutSong(xm::version103));
     cutPattern.resize(cutPattern.size() - (106 + 51 + 10)); // the sample data and the last pattern's end
+    // Two loop ends share one loop and one count: the second starts the
+    // loop again each time the first has ended it, for ever.
+    xm::Module endless = layoutSong();
+    endless.patterns[0].at(0, 0).effect = 0x0E;
+    endless.patterns[0].at(0, 0).parameter = 0x60;
+    endless.patterns[0].at(2, 1) = {0, 0, 0, 0x0E, 0x61};
+    endless.patterns[0].at(3, 1) = {0, 0, 0, 0x0E, 0x61};
+    std::vector<std::uint8_t> cutInHeader = xm::writeModule(layoutSong());
+    cutInHeader.resize(61);
     std::vector<Fixture> all = {
         {"layout-1.04.xm", xm::writeModule(layoutSong())},
         {"layout-1.03.xm", xm::writeModule(layoutSong(xm::version103))},
@@ -40,6 +49,8 @@ std::vector<Fixture> fixtures()
         {"damaged-instrument-header.xm", xm::writeModule(smallInstrumentHeader)},
         {"damaged-order-count.xm", xm::writeModule(ordersPastHeader)},
         {"damaged-cut-pattern.xm", cutPattern},
+        {"cut-in-header.xm", cutInHeader},
+        {"endless-loop.xm", xm::writeModule(endless)},
     };
     for (xm::DamagedModule& damaged : xm::damagedModules())
         all.push_back({damaged.name, std::move(damaged.bytes)});

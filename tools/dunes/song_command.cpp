@@ -150,7 +150,7 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
          .valueName = "S",
          .help = "length to render",
          .range = "seconds, more than 0 and at most 14400",
-         .defaultText = "once through the order list, at most 20 minutes",
+         .defaultText = "once through: until the song repeats itself, at most 20 minutes",
          .take = decimalIn(0, maxSeconds, request.seconds, true)},
         {.name = "--rate",
          .valueName = "HZ",
@@ -171,7 +171,7 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
          .help = "writes nothing: renders the same length and tells the processor time it took",
          .take = setFlag(request.measure)},
         {.name = "--strict",
-         .help = "refuses a module cut short instead of playing what it holds",
+         .help = "refuses every module that needs a repair: the warning it would give is the refusal (exit status 2)",
          .take = setFlag(request.strict)},
     };
     const CommandSyntax syntax{
@@ -217,7 +217,8 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
 
 // The blocks to render, from --seconds or the song's own length (the
 // module is loaded on the way, and its warnings told); -1 when the module
-// is refused, with the reason in error.
+// is refused, -2 when --strict refuses it for a repair, with the reason in
+// error.
 std::int64_t blocksToRender(const std::vector<std::uint8_t>& blob, const char* name, const SongRequest& request,
                             music::LoadMode mode, std::string& error)
 {
@@ -225,18 +226,29 @@ std::int64_t blocksToRender(const std::vector<std::uint8_t>& blob, const char* n
     const music::RingLayout layout = music::ringLayoutFor(rate);
     music::LoadError loadError;
     std::int64_t frames = 0;
+    bool playsForEver = false;
     if (request.seconds > 0) {
         frames = std::int64_t(std::ceil(request.seconds * rate));
         if (music::songLengthFrames(blob.data(), rate, 1, &loadError, mode) < 0)
             frames = -1;
     } else {
-        frames = music::songLengthFrames(blob.data(), rate, std::int64_t(maxDefaultSeconds * rate), &loadError, mode);
+        frames = music::songLengthFrames(blob.data(), rate, std::int64_t(maxDefaultSeconds * rate), &loadError, mode,
+                                         &playsForEver);
     }
     if (frames < 0) {
         error = std::string(name) + ": " + loadError.reason;
         return -1;
     }
+    if (request.strict && loadError.warnings[0] != '\0') {
+        const std::string_view warnings = loadError.warnings;
+        error = std::string(name) + ": " + std::string(warnings.substr(0, warnings.find('\n'))) +
+                " (--strict refuses a module that needs repair)";
+        return -2;
+    }
     warnAbout(command, name, loadError.warnings);
+    if (playsForEver)
+        sayStatus("dunes song: %s: the song never ends (a loop plays for ever): its first pass, %.2f s, is rendered",
+                  name, double(frames) / rate);
     return std::max<std::int64_t>(1, (frames + layout.blockLength - 1) / layout.blockLength);
 }
 
@@ -302,10 +314,12 @@ int runSong(std::span<char*> args)
     if (request.wavPath || request.measure || request.stemsPath) {
         const int rate = int(request.rate);
         // Modules from elsewhere load tolerantly (older layouts, packed
-        // samples, every sample of an instrument) and, unless --strict,
-        // play what a file cut short holds.
-        const music::LoadMode mode = request.strict ? music::LoadMode::tolerant : music::LoadMode::salvage;
+        // samples, every sample of an instrument) and play what a file cut
+        // short holds; --strict refuses any that needs such a repair.
+        const music::LoadMode mode = music::LoadMode::salvage;
         const std::int64_t blocks = blocksToRender(blob, name, request, mode, error);
+        if (blocks == -2)
+            return usageError(command, error);
         if (blocks < 0)
             return failure(command, error);
         const std::int64_t blockLength = music::ringLayoutFor(rate).blockLength;

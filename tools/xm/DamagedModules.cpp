@@ -101,6 +101,66 @@ std::vector<std::uint8_t> cutAt(const std::vector<std::uint8_t>& bytes, std::siz
     return {bytes.begin(), bytes.begin() + std::ptrdiff_t(size)};
 }
 
+void put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
+}
+
+// A field of the 1.04 module's structure set to a value no tracker writes,
+// one kind of field each: where it lies, how wide it is, the values.
+struct StructureField {
+    const char* kind;
+    std::vector<std::size_t> (*places)(const Offsets&);
+    int size;
+    std::vector<std::uint32_t> values;
+};
+
+std::vector<std::size_t> shifted(const std::vector<std::size_t>& places, std::size_t by)
+{
+    std::vector<std::size_t> result;
+    for (std::size_t place : places)
+        result.push_back(place + by);
+    return result;
+}
+
+void appendStructureMutants(std::vector<DamagedModule>& mutants, int countPerKind, std::mt19937& random)
+{
+    const std::vector<std::uint8_t> base = wholeModule();
+    const Offsets at = offsetsOf(base);
+    const std::size_t fileSize = base.size();
+    const StructureField fields[] = {
+        {"rows", [](const Offsets& o) { return shifted(o.patterns, 5); }, 2, {257, 300, 1024, 0x8000, 0xFFFF}},
+        {"pattern-length",
+         [](const Offsets& o) { return o.patterns; },
+         4,
+         {0, 5, 8, 10, 64, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFF}},
+        {"instrument-size",
+         [](const Offsets& o) { return o.instruments; },
+         4,
+         {0, 4, 29, 100, 240, 241, 243, 264, 300, 0xFFFF, 0xFFFFFFFF}},
+        {"sample-size",
+         [](const Offsets& o) { return shifted(o.instruments, 29); },
+         4,
+         {0, 17, 18, 30, 39, 41, 64, 0xFFFF, 0xFFFFFFFF}},
+        {"sample-count", [](const Offsets& o) { return shifted(o.instruments, 27); }, 2, {0, 3, 16, 17, 257, 0xFFFF}},
+        {"sample-length",
+         [](const Offsets& o) { return o.sampleHeaders; },
+         4,
+         {0, 1, std::uint32_t(fileSize), std::uint32_t(2 * fileSize), 0x7FFFFFFF, 0xFFFFFFFF}},
+    };
+    for (const StructureField& field : fields) {
+        const std::vector<std::size_t> places = field.places(at);
+        for (int i = 0; i < countPerKind; ++i) {
+            std::vector<std::uint8_t> bytes = base;
+            put(bytes, places[random() % places.size()], field.values[random() % field.values.size()], field.size);
+            char name[48];
+            std::snprintf(name, sizeof name, "%s-%03d.xm", field.kind, i);
+            mutants.push_back({name, std::move(bytes), "", ""});
+        }
+    }
+}
+
 } // namespace
 
 std::vector<std::uint8_t> wholeModule(std::uint16_t version)
@@ -145,6 +205,7 @@ std::vector<DamagedModule> mutantModules(int countPerKind, std::uint32_t seed)
         bytes[at + 1] = std::uint8_t(value >> 8);
         mutants.push_back({name("header", i), std::move(bytes), "", ""});
     }
+    appendStructureMutants(mutants, countPerKind, random);
     return mutants;
 }
 
@@ -152,6 +213,10 @@ std::vector<DamagedModule> damagedModules()
 {
     const std::vector<std::uint8_t> whole = wholeModule();
     const Offsets at = offsetsOf(whole);
+    // A fourth instrument that no pattern plays, cut in its sample data.
+    Module withSpare = wholeSong();
+    withSpare.instruments.push_back(withSpare.instruments[0]);
+    const std::vector<std::uint8_t> spare = writeModule(withSpare);
     constexpr std::size_t patternHeader = 9;
     constexpr std::size_t bytesPerRow = 4;
     return {
@@ -179,6 +244,11 @@ std::vector<DamagedModule> damagedModules()
          "instrument 2 is cut short: 0 of 2 samples kept\n"
          "instrument 3 is missing: the file ends before it\n",
          ""},
+        // What nobody hears is repaired without a word: instruments the
+        // header declares but the file does not hold, data cut in a sample
+        // that no note plays.
+        {"unplayed-instruments.xm", withHeaderField(whole, 72, 5), "", ""},
+        {"cut-unplayed-sample.xm", cutAt(spare, offsetsOf(spare).sampleData[3] + 100), "", ""},
         // Song headers no tracker writes.
         {"edited-header-size.xm", withHeaderField(whole, 60, 0),
          "the song header's size of 0 bytes cannot hold its fields: the standard 276 bytes are read\n",

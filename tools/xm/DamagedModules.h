@@ -27,7 +27,12 @@ std::vector<std::uint8_t> wholeModule(std::uint16_t version = 0x0104);
 // Mutants of the whole module in each layout, as a collection of files
 // found here and there holds them, the same for the same seed: count of
 // each kind ("truncated", "flipped": a few bytes changed, "header": a song
-// header field at an extreme), named KIND-NNN.xm.
+// header field at an extreme; and in the 1.04 layout one field of its
+// structure no tracker writes: "rows" a pattern's row count past 256,
+// "pattern-length" a pattern header's length, "instrument-size" and
+// "sample-size" the header sizes, "sample-count" an instrument's, and
+// "sample-length" a sample's length, past the file's end or not), named
+// KIND-NNN.xm.
 std::vector<DamagedModule> mutantModules(int countPerKind, std::uint32_t seed);
 
 std::vector<DamagedModule> damagedModules();
