@@ -23,9 +23,11 @@ bool Transport::begin(double time, bool paused, std::string& error)
     ShowStart start;
     if (!planShowStart(positions_, time, start, error))
         return false;
-    // Held before the song starts, so that not a sample of it is heard.
+    // Held before the song starts, so that not a sample of it is heard; and
+    // from time's own frame, whatever a seek before the last run left.
     paused_ = paused;
     demo_.player().hold(paused);
+    demo_.player().startFrom(start.songFrame);
     demo_.rewindScenes();
     demo_.leadIn(start.leadIn);
     demo_.beginRun(time);

@@ -78,6 +78,7 @@ public:
         rate_ = rate;
         return true;
     }
+    void startFrom(std::int64_t frame) override { fromFrame_ = frame; }
     bool start(const std::uint8_t* blob) override
     {
         worklet_ = false;
