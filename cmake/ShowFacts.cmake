@@ -41,7 +41,7 @@ endif()
 cmake_language(EVAL CODE "${dunes_facts}")
 foreach(fact DUNES_OUTPUT_RATE DUNES_BLOCK_FRAMES DUNES_SCENE_COUNT DUNES_SCENE_NAMES DUNES_SCENE_FIRST_ORDERS
              DUNES_SCENE_FIRST_ROWS DUNES_SCENE_FIRST_SECONDS DUNES_SHOW_END_ORDER DUNES_SHOW_END_ROW
-             DUNES_SHOW_END_SECONDS)
+             DUNES_SHOW_END_SECONDS DUNES_PAGE_REQUESTS_JS)
   if("${${fact}}" STREQUAL "")
     message(FATAL_ERROR "show_facts printed no ${fact}:\n${dunes_facts}")
   endif()

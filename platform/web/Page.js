@@ -252,6 +252,9 @@ var DunesPage = {
   dunes_songFrames__deps: ['$DunesSong'],
   dunes_songFrames: function() { return Math.max(0, DunesSong.lookFrame); },
 
+  dunes_songPlaying__deps: ['$DunesSong'],
+  dunes_songPlaying: function() { return DunesSong.node ? 1 : 0; },
+
   dunes_songStop__deps: ['$DunesSong'],
   dunes_songStop: function() {
     var s = DunesSong;

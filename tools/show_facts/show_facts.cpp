@@ -2,14 +2,15 @@
 // build (cmake/ShowFacts.cmake) compiles and runs this program as it
 // configures and hands the facts on to the page's script and the test
 // scripts. Everything is read from the show's own definitions (the output
-// rate, the song's 20 ms block, the timeline table and its functions), so
-// that nothing outside C++ works a scene's start or the show's end out
-// again.
+// rate, the song's 20 ms block, the timeline table and its functions, the
+// numbers of the page's requests), so that nothing outside C++ works a
+// scene's start or the show's end out again, or counts requests.
 //
 // Only what the compiler works out is printed: the program links nothing
 // of the show, so the table's scene factories are never called, nor kept.
 
 #include "app/OutputRate.h"
+#include "show/PageRequest.h"
 #include "show/ShowTimeline.h"
 
 #include <array>
@@ -82,5 +83,10 @@ int main()
     std::printf("set(DUNES_SHOW_END_SECONDS ");
     printSeconds(facts.endFrame);
     std::printf(")\n");
+    // The page's requests by name, as a JavaScript object's fields.
+    std::printf("set(DUNES_PAGE_REQUESTS_JS \"");
+    for (const show::PageRequestName& entry : show::pageRequestNames)
+        std::printf("%s%s: %d", &entry == &show::pageRequestNames.front() ? "" : ", ", entry.name, int(entry.request));
+    std::printf("\")\n");
     return 0;
 }
