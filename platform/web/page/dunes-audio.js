@@ -28,6 +28,7 @@ class DunesSound extends AudioWorkletProcessor {
   constructor() {
     super();
     this.exports = null;
+    this.sound = 0;         // the module's player (dunes_soundCreate)
     this.heap = null;       // Int16Array over the module's memory (which never grows)
     this.ring = [];         // aheadBlocks blocks: those mixed and not yet played out
     this.aheadBlocks = 50;  // a second of 20 ms blocks
@@ -75,7 +76,8 @@ class DunesSound extends AudioWorkletProcessor {
       }
       const exports = new WebAssembly.Instance(module, imports).exports;
       exports._initialize();
-      this.blockFrames = exports.dunes_soundStart(message.rate, message.fromFrame);
+      this.sound = exports.dunes_soundCreate();
+      this.blockFrames = this.sound ? exports.dunes_soundStart(this.sound, message.rate, message.fromFrame) : 0;
       if (this.blockFrames <= 0) throw new Error('the sound module did not start the song');
       this.exports = exports;
       this.paused = this.pauseWanted = !!message.paused;
@@ -108,11 +110,11 @@ class DunesSound extends AudioWorkletProcessor {
   mixAhead(most) {
     const e = this.exports, heap = this.heap, values = this.blockFrames * 2;
     for (let mixed = 0; mixed < most && this.count < this.aheadBlocks; mixed++) {
-      const from = e.dunes_soundNextBlock() >> 1;
+      const from = e.dunes_soundNextBlock(this.sound) >> 1;
       const to = this.ring[(this.head + this.count) % this.aheadBlocks];
       for (let j = 0; j < values; j++) to[j] = heap[from + j];
       this.count++;
-      this.port.postMessage({ block: this.blocks, position: e.dunes_soundPosition(),
+      this.port.postMessage({ block: this.blocks, position: e.dunes_soundPosition(this.sound),
                               frame: this.base + this.blocks * this.blockFrames, generation: this.generation });
       this.blocks++;
     }
@@ -129,7 +131,7 @@ class DunesSound extends AudioWorkletProcessor {
     if (!this.exports || this.stopped) return !this.stopped;
     let moved = false;
     if (this.seekWanted >= 0) {
-      if (this.exports.dunes_soundSeek(this.seekWanted) <= 0) {
+      if (this.exports.dunes_soundSeek(this.sound, this.seekWanted) <= 0) {
         this.port.postMessage({ failed: 'the sound module did not seek' });
         this.stopped = true;
         return false;
