@@ -1,0 +1,62 @@
+// Twenty loads of the page at moments picked at random (?t=SECONDS, from 0
+// to 5 s before the end), one after another in one browser: each reaches
+// "playing", its clock moves on from its moment, and its sound comes out of
+// the show's node. A load that stops (the page still at its moment, or no
+// longer answering) fails the test with its moment, to try again by hand.
+// The moments come from SOAK_SEED (printed, and random when not given).
+//
+//   node soak_test.js WEB_DIR [LOADS]
+//
+// BROWSER=firefox drives Firefox.
+
+'use strict';
+
+const path = require('path');
+const { serve, launch, openPage, waitUntil, recordSound, fail } = require('./browser');
+
+// A small generator of its own, so that a seed gives the same moments again.
+function moments(seed, count, end) {
+  let state = seed >>> 0 || 1;
+  const next = () => {
+    state ^= state << 13;
+    state ^= state >>> 17;
+    state ^= state << 5;
+    return (state >>> 0) / 4294967296;
+  };
+  return Array.from({ length: count }, () => Math.round(next() * (end - 5) * 10) / 10);
+}
+
+(async () => {
+  const [webDir, loadsArgument] = process.argv.slice(2);
+  const loads = Number(loadsArgument || 20);
+  const seed = Number(process.env.SOAK_SEED || Math.floor(Math.random() * 1e9));
+  const server = await serve(path.resolve(webDir));
+  const browser = await launch();
+  const lines = [`seed ${seed} (SOAK_SEED)`];
+  try {
+    const end = Number(process.env.DUNES_SHOW_END_SECONDS);
+    if (!(end > 5)) fail(`DUNES_SHOW_END_SECONDS is '${process.env.DUNES_SHOW_END_SECONDS}': run the test through ctest`);
+    for (const [k, at] of moments(seed, loads, end).entries()) {
+      const started = Date.now();
+      const { page, console } = await openPage(browser.browser, `${server.url}?t=${at}`, recordSound);
+      const where = `load ${k + 1} of ${loads}, ?t=${at}`;
+      await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
+                                 { timeout: 180000 }).catch(() => fail(`${where}: the page never offered the click`));
+      await page.mouse.click(320, 200);
+      await waitUntil(page, console, 'window.dunesState.playing', 180000);
+      await waitUntil(page, console, `window.dunesState.time > ${at + 1}`, 60000);
+      // Sound: a sample other than silence out of the show's node.
+      await page.waitForFunction(() => (window.dunesRecording?.chunks || []).some((chunk) => chunk.some((v) => v !== 0)),
+                                 { timeout: 60000 })
+        .catch(() => fail(`${where}: no sound came out of the show's node`));
+      const state = await page.evaluate(() => ({ time: window.dunesState.time, frames: window.dunesState.frames }));
+      lines.push(`${where}: playing with sound after ${((Date.now() - started) / 1000).toFixed(1)} s, at ` +
+                 `${state.time.toFixed(2)} s after ${state.frames} frames`);
+      await page.close();
+    }
+    process.stdout.write(lines.join('\n') + '\n');
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+})().catch((error) => fail(String(error && error.stack || error)));
