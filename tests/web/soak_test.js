@@ -32,7 +32,8 @@ function moments(seed, count, end) {
   const seed = Number(process.env.SOAK_SEED || Math.floor(Math.random() * 1e9));
   const server = await serve(path.resolve(webDir));
   const browser = await launch();
-  const lines = [`seed ${seed} (SOAK_SEED)`];
+  // Each load is named before it starts: a failure follows its name.
+  process.stdout.write(`seed ${seed} (SOAK_SEED)\n`);
   try {
     const end = Number(process.env.DUNES_SHOW_END_SECONDS);
     if (!(end > 5)) fail(`DUNES_SHOW_END_SECONDS is '${process.env.DUNES_SHOW_END_SECONDS}': run the test through ctest`);
@@ -40,6 +41,7 @@ function moments(seed, count, end) {
       const started = Date.now();
       const { page, console } = await openPage(browser.browser, `${server.url}?t=${at}`, recordSound);
       const where = `load ${k + 1} of ${loads}, ?t=${at}`;
+      process.stdout.write(`${where}: `);
       await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
                                  { timeout: 180000 }).catch(() => fail(`${where}: the page never offered the click`));
       await page.mouse.click(320, 200);
@@ -50,11 +52,10 @@ function moments(seed, count, end) {
                                  { timeout: 60000 })
         .catch(() => fail(`${where}: no sound came out of the show's node`));
       const state = await page.evaluate(() => ({ time: window.dunesState.time, frames: window.dunesState.frames }));
-      lines.push(`${where}: playing with sound after ${((Date.now() - started) / 1000).toFixed(1)} s, at ` +
-                 `${state.time.toFixed(2)} s after ${state.frames} frames`);
+      process.stdout.write(`playing with sound after ${((Date.now() - started) / 1000).toFixed(1)} s, at ` +
+                           `${state.time.toFixed(2)} s after ${state.frames} frames\n`);
       await page.close();
     }
-    process.stdout.write(lines.join('\n') + '\n');
   } finally {
     await browser.close();
     await server.close();
