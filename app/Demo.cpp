@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -22,10 +23,12 @@ Demo::Demo(const char* title, int width, int height, int bits, bool fullscreen, 
       player_(std::move(parts.player)),
       songBlob_(parts.songBlob),
       timer_(parts.timer ? std::move(parts.timer) : std::make_unique<FrameTimer>()),
+      handsClock_(parts.handsClock ? std::move(parts.handsClock) : std::make_unique<FrameTimer>()),
       timeline_(parts.timeline),
       scenes_(std::move(parts.scenes))
 {
     std::strncpy(title_.data(), title, title_.size() - 1);
+    handsClock_->start();
     if (!display_->create(title_.data(), width, height, bits, fullscreen))
         display_.reset();
     // Without an output the song cannot start: beginRun says so and ends.
@@ -154,8 +157,11 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow, bool again)
     bool drawn = false;
     if (!display_->barsAround()) {
         const int scene = renderFrame(time, order, row, choiceRow, again, drawn);
-        if (drawn)
+        if (drawn) {
+            drawOverlay(time, scene);
             display_->swap();
+            ++framesDrawn_;
+        }
         return scene;
     }
     // The scenes clear what they draw into: the scissor keeps their clears
@@ -172,9 +178,31 @@ int Demo::drawFrame(float time, int order, int row, int choiceRow, bool again)
     glEnable(GL_SCISSOR_TEST);
     const int scene = renderFrame(time, order, row, choiceRow, again, drawn);
     glDisable(GL_SCISSOR_TEST);
-    if (drawn)
+    if (drawn) {
+        drawOverlay(time, scene);
         display_->swap();
+        ++framesDrawn_;
+    }
     return scene;
+}
+
+// Only while there is something to show: a frame without the bar and the
+// read-out is the scene's own.
+void Demo::drawOverlay(double time, int scene)
+{
+    drawnOpacity_ = 0.0;
+    if (overlay_ == nullptr || scene == endOfShow)
+        return;
+    OverlayState state;
+    state.barOpacity = bar_.opacity(handsClock_->elapsed());
+    state.readout = keyPass_ != nullptr && keyPass_->fpsShown() ? keyPass_->screenText() : nullptr;
+    if (state.barOpacity <= 0.0 && state.readout == nullptr)
+        return;
+    state.time = showLength_ > 0.0 ? std::min(time, showLength_) : time;
+    state.scene = scene;
+    state.paused = held_;
+    overlay_->draw(state);
+    drawnOpacity_ = state.barOpacity;
 }
 
 bool Demo::leadIn(std::span<const ShowMoment> moments)
@@ -238,6 +266,7 @@ void Demo::beginRun(double startTime)
     held_ = false;
     lastDrawn_ = {startTime, 0, 0};
     lastDrawnAdvanced_ = false;
+    framesDrawn_ = 0;
 }
 
 void Demo::hold(bool held)
@@ -252,6 +281,7 @@ void Demo::hold(bool held)
         frameCount_ = 0;
     }
     held_ = held;
+    redraw_ = true; // the pause mark changes
 }
 
 void Demo::rewindScenes()
@@ -279,25 +309,22 @@ int Demo::runPass()
 {
     if (quit_)
         return endOfShow;
-    if (takeMessage()) {
-        if (quit_)
-            return endOfShow;
-    } else {
-        switch (keyPass_->run(display_->keys(), *timer_, frameCount_)) {
-        case KeyPassAction::Quit: display_->display().postQuit(0); break;
-        case KeyPassAction::SetTitle: display_->setTitle(keyPass_->title()); break;
-        case KeyPassAction::Control:
-            if (controls_)
-                controls_->control(keyPass_->control());
-            break;
-        case KeyPassAction::None: break;
-        }
-        if (quit_)
-            return endOfShow;
+    takeMessages();
+    // Esc, however many presses came before it, ends the show at once.
+    KeyState& keys = display_->keys();
+    if (!quit_ && keys.isDown(platform::VK_ESCAPE)) {
+        quit_ = true;
+        quitCode_ = 0;
     }
+    keys.polled();
+    if (quit_)
+        return endOfShow;
+    actOnInput();
+    if (quit_)
+        return endOfShow;
 
     if (held_)
-        return drawHeld();
+        return restHeld();
 
     // The timer counts from the loop's start (the frame rate read-out
     // divides by it); the scenes' time from the moment the song began.
@@ -320,11 +347,161 @@ int Demo::runPass()
         return endOfShow;
     lastDrawn_ = {time, order, row};
     lastDrawnAdvanced_ = true;
+    heldScene_ = scene;
     keyPass_->setShowTime(time, showLength_);
     ++frameCount_;
     stepDownAfterFrame(timer_->elapsed());
     notePictureSize();
     return scene;
+}
+
+// Every message waiting: a moving mouse sends them faster than a slow
+// renderer draws, and one a pass would leave the keys behind them waiting.
+void Demo::takeMessages()
+{
+    while (!quit_ && takeMessage()) {
+    }
+}
+
+void Demo::actOnInput()
+{
+    InputQueue& input = display_->input();
+    platform::DisplayEvent event;
+    while (!quit_ && input.take(event)) {
+        if (event.kind == platform::DisplayEvent::Kind::KeyDown)
+            actOnKey(event);
+        else
+            actOnMouse(event);
+    }
+    if (quit_)
+        return;
+    followPointer();
+    switch (keyPass_->readout(*timer_, frameCount_)) {
+    case KeyPassAction::SetTitle:
+        display_->setTitle(keyPass_->title());
+        redraw_ = true; // the read-out on screen too
+        break;
+    default: break;
+    }
+}
+
+void Demo::actOnKey(const platform::DisplayEvent& event)
+{
+    bar_.wake(handsClock_->elapsed());
+    redraw_ = true;
+    switch (keyPass_->press(event.key, event.alt, event.repeat)) {
+    case KeyPassAction::Quit: quit_ = true; break;
+    case KeyPassAction::SetTitle: display_->setTitle(keyPass_->title()); break;
+    case KeyPassAction::FullScreen: toggleFullscreen(); break;
+    case KeyPassAction::Control:
+        if (controls_)
+            controls_->control(keyPass_->control(), keyPass_->amount());
+        break;
+    case KeyPassAction::None: break;
+    }
+}
+
+ShowPoint Demo::showPoint(int x, int y) const
+{
+    int width = 0;
+    int height = 0;
+    if (!display_->display().drawableSize(width, height))
+        height = display_->height();
+    return showPointAt(display_->nativePicture(), height, x, y);
+}
+
+void Demo::actOnMouse(const platform::DisplayEvent& event)
+{
+    using Kind = platform::DisplayEvent::Kind;
+    if (overlay_ == nullptr)
+        return;
+    bar_.wake(handsClock_->elapsed());
+    redraw_ = true;
+    switch (event.kind) {
+    case Kind::MouseDown: {
+        const ShowPoint point = showPoint(event.x, event.y);
+        if (PlayerBar::onBar(point)) {
+            dragging_ = true;
+            if (controls_)
+                controls_->control(ShowControl::JumpTo, PlayerBar::partAt(point));
+        } else if (event.clicks == 2) {
+            toggleFullscreen();
+        }
+        break;
+    }
+    case Kind::MouseUp: dragging_ = false; break;
+    case Kind::Wheel:
+        for (int notch = 0; controls_ && notch < (event.wheel < 0 ? -event.wheel : event.wheel); ++notch)
+            controls_->control(event.wheel > 0 ? ShowControl::Forward : ShowControl::Back);
+        break;
+    default: break;
+    }
+}
+
+// The pointer brings the bar up, drags along it seek (once a pass, to where
+// it is), and in full screen it hides once it has been still for as long as
+// the bar stays up.
+void Demo::followPointer()
+{
+    if (overlay_ == nullptr)
+        return;
+    const double now = handsClock_->elapsed();
+    int x = 0;
+    int y = 0;
+    if (display_->input().takePointerMove(x, y)) {
+        bar_.wake(now);
+        redraw_ = true;
+        lastPointerMove_ = now;
+        if (pointerHidden_) {
+            display_->display().showCursor(true);
+            pointerHidden_ = false;
+        }
+        if (dragging_ && controls_)
+            controls_->control(ShowControl::JumpTo, PlayerBar::partAt(showPoint(x, y)));
+    } else if (!pointerHidden_ && display_->display().isFullscreen() &&
+               now - lastPointerMove_ >= PlayerBar::shownSeconds) {
+        display_->display().showCursor(false);
+        pointerHidden_ = true;
+    }
+}
+
+void Demo::toggleFullscreen()
+{
+    if (!display_->display().toggleFullscreen())
+        return;
+    // Each way the display shows or hides the pointer as it goes; the
+    // pointer's own hiding starts afresh.
+    pointerHidden_ = display_->display().isFullscreen();
+    lastPointerMove_ = handsClock_->elapsed();
+    redraw_ = true;
+}
+
+// A held show draws only when what is on screen changes, and otherwise
+// sleeps until an event comes or the bar next changes by itself.
+int Demo::restHeld()
+{
+    const double now = handsClock_->elapsed();
+    const double opacity = overlay_ != nullptr ? bar_.opacity(now) : 0.0;
+    const bool exposed = display_->takeRedrawNeeded();
+    if (redraw_ || exposed || !lastDrawnAdvanced_ || opacity != drawnOpacity_) {
+        redraw_ = false;
+        return drawHeld();
+    }
+    display_->display().waitEvent(restMilliseconds(now));
+    return heldScene_;
+}
+
+int Demo::restMilliseconds(double now) const
+{
+    // Long enough to cost nothing, short enough for the read-out's every
+    // fourth second and a pointer to hide.
+    double seconds = 0.25;
+    if (overlay_ != nullptr) {
+        seconds = std::min(seconds, bar_.secondsToChange(now));
+        if (!pointerHidden_ && display_->display().isFullscreen())
+            seconds = std::min(seconds, std::max(0.0, lastPointerMove_ + PlayerBar::shownSeconds - now));
+    }
+    return int(seconds * 1000.0) + 1;
 }
 
 // The read-out names the size drawn at, unless the show is at its own size
@@ -347,6 +524,10 @@ int Demo::drawHeld()
     if (scene == endOfShow)
         return endOfShow;
     lastDrawnAdvanced_ = true;
+    heldScene_ = scene;
+    // Counted as any frame: the read-out's rate shows how little a resting
+    // show draws.
+    ++frameCount_;
     keyPass_->setShowTime(moment.time, showLength_);
     notePictureSize();
     return scene;

@@ -7,6 +7,8 @@
 #include "app/KeyPass.h"
 #include "app/LeadIn.h"
 #include "app/OutputRate.h"
+#include "app/Overlay.h"
+#include "app/PlayerBar.h"
 #include "app/Scene.h"
 #include "app/SceneSchedule.h"
 #include "app/ShowControls.h"
@@ -32,6 +34,9 @@ struct DemoParts {
     std::vector<std::unique_ptr<Scene>> scenes; // one per row of the timeline, in its order
     const std::uint8_t* songBlob = nullptr;
     std::unique_ptr<FrameTimer> timer; // null: the platform's counter
+    // The clock of the viewer's hands (the bar's showing and fading, the
+    // pointer's hiding); null: the platform's counter.
+    std::unique_ptr<FrameTimer> handsClock;
 };
 
 class Demo {
@@ -75,20 +80,34 @@ public:
     // run() is beginRun(), runPass() until it returns endOfShow, endRun();
     // the scenes' time starts at startTime seconds, as run()'s.
     void beginRun(double startTime = 0.0);
-    // One pass of the main loop: the scene index drawn, or endOfShow once
-    // the loop is over (quit, or the song's end) without drawing.
+    // One pass of the main loop: every window event waiting is taken, and
+    // the presses and clicks acted on in order (Esc first of all: it ends
+    // the show at once); then a frame is drawn. The scene index drawn (or,
+    // held, on screen), or endOfShow once the loop is over (quit, or the
+    // song's end) without drawing.
     int runPass();
+    // Frames swapped onto the screen since beginRun.
+    long framesDrawn() const { return framesDrawn_; }
     // Stops the player; the loop's result.
     int endRun();
 
     // The transport's hold on the loop (show::Transport). The keys' requests
-    // go to controls from the next pass on (null: none; Esc and F12 work
-    // either way).
+    // go to controls from the next pass on (null: none; Esc, F12 and full
+    // screen work either way).
     void setControls(ShowControls* controls) { controls_ = controls; }
-    // Held, every pass draws the moment last drawn again and the clock
-    // stands still; let go, the clock runs on from where it stood. The end
-    // of the show is not looked for while held. The
-    // song's hold is the player's own (SongPlayer::hold).
+    // What is drawn over the picture (the bar, the read-out), and the
+    // pointer's part in it: clicks and drags on the bar seek, the wheel
+    // steps, a double click elsewhere toggles full screen, and in full
+    // screen the pointer hides when still. Null (the default, and the
+    // tools): nothing over the picture, and the pointer does nothing.
+    void setOverlay(Overlay* overlay) { overlay_ = overlay; }
+    // While held the picture holds: a pass draws the moment last drawn again
+    // only when something on screen changes (a seek, a key, the bar, an
+    // expose or a resize), and otherwise sleeps until an event comes or
+    // the bar next changes, so that a paused show rests. The clock stands
+    // still; let go, it runs on from where it stood. The end of the show is
+    // not looked for while held. The song's hold is the player's own
+    // (SongPlayer::hold).
     void hold(bool held);
     bool held() const { return held_; }
     // Every scene back to before its first frame (Scene::rewind).
@@ -128,6 +147,16 @@ public:
 private:
     void initScene(int scene);
     bool takeMessage();
+    void takeMessages();
+    void actOnInput();
+    void actOnKey(const platform::DisplayEvent& event);
+    void actOnMouse(const platform::DisplayEvent& event);
+    void followPointer();
+    void toggleFullscreen();
+    ShowPoint showPoint(int x, int y) const;
+    int restHeld();
+    int restMilliseconds(double now) const;
+    void drawOverlay(double time, int scene);
     bool leaveWhileLoading();
     // again: draws the frame its scene was last advanced to (Scene::draw).
     int renderFrame(float time, int order, int row, int choiceRow, bool again, bool& drawn);
@@ -137,6 +166,15 @@ private:
     void drawLoadingPiece(const LoadingPiece& piece);
 
     bool quit_ = false;
+    Overlay* overlay_ = nullptr;
+    PlayerBar bar_;
+    double drawnOpacity_ = 0.0; // the bar's on the frame on screen
+    bool redraw_ = false;       // something on screen changed since the last frame
+    bool dragging_ = false;     // the left button went down on the bar
+    double lastPointerMove_ = 0.0;
+    bool pointerHidden_ = false;
+    int heldScene_ = 0; // the scene on screen while held
+    long framesDrawn_ = 0;
     bool openedOutput_ = false;
     ShowControls* controls_ = nullptr;
     bool held_ = false;
@@ -155,6 +193,7 @@ private:
     std::unique_ptr<SongPlayer> player_;
     const std::uint8_t* songBlob_;
     std::unique_ptr<FrameTimer> timer_;
+    std::unique_ptr<FrameTimer> handsClock_;
     ShowTimeline timeline_;
     std::vector<std::unique_ptr<Scene>> scenes_;
 };

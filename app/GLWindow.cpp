@@ -189,9 +189,18 @@ void GLWindow::handleEvent(const platform::DisplayEvent& event)
         height_ = event.height & 0xFFFF;
         perspectiveView();
         updatePicture();
+        redrawNeeded_ = true;
         break;
-    case Kind::KeyDown: keys_.setKey(event.key, 1); break;
+    case Kind::Expose: redrawNeeded_ = true; break;
+    case Kind::KeyDown:
+        keys_.setKey(event.key, 1);
+        input_.push(event);
+        break;
     case Kind::KeyUp: keys_.releaseKey(event.key); break;
+    case Kind::MouseMove: input_.movePointer(event.x, event.y); break;
+    case Kind::MouseDown:
+    case Kind::MouseUp:
+    case Kind::Wheel: input_.push(event); break;
     case Kind::Close:
     case Kind::Quit:
         kill();

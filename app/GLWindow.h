@@ -5,6 +5,7 @@
 // keeps on every resize. Every failure while creating or releasing it is told
 // to the user in a message box.
 
+#include "app/InputQueue.h"
 #include "app/KeyState.h"
 #include "app/Picture.h"
 #include "platform/Display.h"
@@ -34,6 +35,16 @@ public:
     void handleEvent(const platform::DisplayEvent& event);
 
     KeyState& keys() { return keys_; }
+    // Presses and clicks not yet acted on, in order, and the pointer's place.
+    InputQueue& input() { return input_; }
+    // True once after the picture on screen was lost or resized (an expose,
+    // a resize): a held picture must be drawn again.
+    bool takeRedrawNeeded()
+    {
+        const bool needed = redrawNeeded_;
+        redrawNeeded_ = false;
+        return needed;
+    }
     platform::Display& display() { return *display_; }
     const char* title() const { return title_.data(); }
     int width() const { return width_; }
@@ -63,6 +74,8 @@ private:
 
     std::unique_ptr<platform::Display> display_;
     KeyState keys_;
+    InputQueue input_;
+    bool redrawNeeded_ = false;
     std::array<char, 256> title_{};
     bool fullscreen_ = false;
     bool hasWindow_ = false;

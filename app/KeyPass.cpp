@@ -1,7 +1,5 @@
 #include "app/KeyPass.h"
 
-#include "platform/VirtualKeys.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,41 +7,6 @@
 namespace app {
 
 namespace {
-
-// The viewer's keys. Each request may have several keys (the main
-// keyboard's and the keypad's).
-struct ControlKey {
-    int key;
-    ShowControl control;
-};
-
-constexpr std::array<ControlKey, 11> controlKeys = {{
-    {platform::VK_SPACE, ShowControl::TogglePause},
-    {platform::VK_LEFT, ShowControl::Back},
-    {platform::VK_RIGHT, ShowControl::Forward},
-    {platform::VK_PRIOR, ShowControl::PreviousScene},
-    {platform::VK_NEXT, ShowControl::NextScene},
-    {platform::VK_HOME, ShowControl::Start},
-    {'M', ShowControl::ToggleMute},
-    {platform::VK_OEM_PLUS, ShowControl::Louder}, // the = + key
-    {platform::VK_ADD, ShowControl::Louder},
-    {platform::VK_OEM_MINUS, ShowControl::Softer},
-    {platform::VK_SUBTRACT, ShowControl::Softer},
-}};
-
-// Every request has a key.
-constexpr bool everyControlHasAKey()
-{
-    for (int c = 0; c <= int(ShowControl::Softer); ++c) {
-        bool found = false;
-        for (const ControlKey& k : controlKeys)
-            found = found || int(k.control) == c;
-        if (!found)
-            return false;
-    }
-    return true;
-}
-static_assert(everyControlHasAKey(), "a viewer's request without a key");
 
 const char* const rateUnknown = " .:[fps ...]:.";
 
@@ -61,6 +24,7 @@ KeyPass::KeyPass(const char* baseTitle)
     std::strncpy(baseTitle_.data(), baseTitle, 255);
     baseTitle_[255] = '\0';
     std::strcpy(rate_.data(), rateUnknown);
+    std::strcpy(rateNumber_.data(), "...");
 }
 
 // The base title gives way to the picture's size, the time and the note, so
@@ -81,10 +45,13 @@ void KeyPass::setSamplesNote(const char* why)
 
 void KeyPass::setPictureSize(int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        size_[0] = '\0';
-    else
-        std::snprintf(size_.data(), size_.size(), " %dx%d", width, height);
+    std::array<char, 32> size{};
+    if (width > 0 && height > 0)
+        std::snprintf(size.data(), size.size(), " %dx%d", width, height);
+    if (std::strcmp(size.data(), size_.data()) != 0) {
+        size_ = size;
+        clockChanged_ = true;
+    }
 }
 
 void KeyPass::setShowTime(double seconds, double length)
@@ -93,7 +60,9 @@ void KeyPass::setShowTime(double seconds, double length)
     if (length > 0.0) {
         std::array<char, 14> now{};
         std::array<char, 14> total{};
-        formatClock(now.data(), now.size(), seconds);
+        // The clock can run on past the end on a slow pass (the song's
+        // position lags): the time shown stops at the length.
+        formatClock(now.data(), now.size(), std::min(seconds, length));
         formatClock(total.data(), total.size(), length);
         std::snprintf(clock.data(), clock.size(), " %s / %s", now.data(), total.data());
     }
@@ -107,47 +76,52 @@ void KeyPass::composeTitle()
 {
     std::snprintf(title_.data(), title_.size(), "! %.*s %s%s%s%s", baseRoom(), baseTitle_.data(), rate_.data(),
                   clock_.data(), size_.data(), samplesNote_.data());
+    // The size and the note each start with their separator (" WxH",
+    // ", no msaa: ..."): the screen's text puts a comma before the size.
+    std::snprintf(screenText_.data(), screenText_.size(), "fps %s%s%s%s", rateNumber_.data(),
+                  size_[0] != '\0' ? "," : "", size_.data(), samplesNote_.data());
 }
 
-KeyPassAction KeyPass::run(KeyState& keys, FrameTimer& timer, int frameCount)
+KeyPassAction KeyPass::press(int key, bool alt, bool repeat)
 {
-    const KeyPassAction action = look(keys, timer, frameCount);
-    keys.polled();
-    return action;
+    const KeyBinding* binding = findKey(key, alt);
+    if (binding == nullptr)
+        return KeyPassAction::None;
+    switch (binding->command) {
+    case KeyCommand::Quit: return KeyPassAction::Quit;
+    case KeyCommand::Readout: toggleReadout(); return KeyPassAction::SetTitle;
+    case KeyCommand::FullScreen: return repeat ? KeyPassAction::None : KeyPassAction::FullScreen;
+    case KeyCommand::Control:
+        control_ = binding->control;
+        amount_ = binding->amount;
+        return KeyPassAction::Control;
+    }
+    return KeyPassAction::None;
 }
 
-KeyPassAction KeyPass::look(KeyState& keys, FrameTimer& timer, int frameCount)
+void KeyPass::toggleReadout()
 {
-    if (keys.isDown(platform::VK_ESCAPE))
-        return KeyPassAction::Quit;
-
-    if (keys.isDown(platform::VK_F12)) {
-        keys.setKey(platform::VK_F12, 0);
-        fpsShown_ = !fpsShown_;
-        if (fpsShown_) {
-            std::strcpy(rate_.data(), rateUnknown);
-            composeTitle();
-        } else {
-            std::memcpy(title_.data(), baseTitle_.data(), baseTitle_.size());
-        }
-        clockChanged_ = false;
-        return KeyPassAction::SetTitle;
+    fpsShown_ = !fpsShown_;
+    if (fpsShown_) {
+        std::strcpy(rate_.data(), rateUnknown);
+        std::strcpy(rateNumber_.data(), "...");
+        composeTitle();
+    } else {
+        std::memcpy(title_.data(), baseTitle_.data(), baseTitle_.size());
+        screenText_[0] = '\0';
     }
+    clockChanged_ = false;
+}
 
-    for (const ControlKey& k : controlKeys) {
-        if (keys.isDown(k.key)) {
-            keys.setKey(k.key, 0);
-            control_ = k.control;
-            return KeyPassAction::Control;
-        }
-    }
-
+KeyPassAction KeyPass::readout(FrameTimer& timer, int frameCount)
+{
     if (!fpsShown_)
         return KeyPassAction::None;
     // Whole seconds, truncated toward zero; no division before second 4.
     const int seconds = static_cast<int>(timer.elapsed());
     if (seconds > 0 && seconds % 4 == 0) {
         std::snprintf(rate_.data(), rate_.size(), "%s %d %s", " .:[fps ", frameCount / seconds, "]:.");
+        std::snprintf(rateNumber_.data(), rateNumber_.size(), "%d", frameCount / seconds);
         composeTitle();
         clockChanged_ = false;
         return KeyPassAction::SetTitle;

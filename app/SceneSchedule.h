@@ -59,10 +59,12 @@ struct ShowTimeline {
         return scene;
     }
 
-    // The scene index for order and row, or endOfShow from the end on.
+    // The scene index for order and row, or endOfShow from the end on: the
+    // positions compare as (order, row) pairs, so any row of a later order
+    // is past the end too.
     constexpr int chooseScene(int order, int row) const
     {
-        if (order >= endOrder && row >= endRow)
+        if (order > endOrder || (order == endOrder && row >= endRow))
             return endOfShow;
         return sceneForOrder(order);
     }

@@ -13,21 +13,33 @@
 namespace platform {
 
 // One message taken from the display's queue, in the terms the application's
-// window procedure understands (Win32 virtual-key codes for keys).
+// window procedure understands (Win32 virtual-key codes for keys). Pointer
+// positions are in the drawable's pixels from its top-left corner.
 struct DisplayEvent {
     enum class Kind {
         None,
-        KeyDown, // key = virtual-key code; auto-repeat sends more KeyDowns
-        KeyUp,   // key = virtual-key code
-        Size,    // width, height of the new client area
-        Close,   // the user closed the window
-        Quit,    // the quit message posted by postQuit; quitCode is its code
-        Other,   // anything else; goes to the default handling
+        KeyDown,   // key = virtual-key code, alt, repeat (an auto-repeat sends one more)
+        KeyUp,     // key = virtual-key code
+        Size,      // width, height of the new client area
+        Expose,    // what was on screen must be drawn again
+        MouseMove, // x, y
+        MouseDown, // x, y, clicks (2 for the second of a double click); the left button only
+        MouseUp,   // x, y
+        Wheel,     // wheel: notches turned, away from the user positive
+        Close,     // the user closed the window
+        Quit,      // the quit message posted by postQuit; quitCode is its code
+        Other,     // anything else; goes to the default handling
     };
     Kind kind = Kind::None;
     int key = 0;
+    bool alt = false;    // Alt was held with the key
+    bool repeat = false; // the key-down is an auto-repeat
     int width = 0;
     int height = 0;
+    int x = 0;
+    int y = 0;
+    int clicks = 0;
+    int wheel = 0;
     int quitCode = 0;
 };
 
@@ -50,6 +62,12 @@ public:
     [[nodiscard]] virtual bool changeMode(int width, int height, int bits) = 0;
     virtual void restoreMode() = 0;
     virtual void showCursor(bool visible) = 0;
+    // Full screen becomes a window and a window full screen (over the
+    // monitor, or at the changed mode where the show began with one); a
+    // Size event follows. False when the display cannot.
+    virtual bool toggleFullscreen() { return false; }
+    // Whether the window covers the screen now.
+    virtual bool isFullscreen() const { return false; }
 
     // Fullscreen: borderless over the changed mode (the desktop display:
     // over the whole monitor at its own mode). Windowed: captioned,
@@ -73,6 +91,14 @@ public:
 
     // Takes at most one event; false when none was waiting.
     virtual bool takeEvent(DisplayEvent& event) = 0;
+    // Sleeps until an event is waiting or milliseconds have passed, taking
+    // none; true when one is waiting. A display whose events never come
+    // from a user (headless, the page's canvas) returns at once.
+    virtual bool waitEvent(int milliseconds)
+    {
+        (void)milliseconds;
+        return false;
+    }
     // Queues an event of the program's own (the quit message carrying its
     // code, or an injected key); taken by a later takeEvent once the window
     // system has nothing waiting.

@@ -21,6 +21,8 @@ public:
         return true;
     }
 
+    bool waiting() const { return count_ != 0; }
+
     bool take(DisplayEvent& event)
     {
         if (count_ == 0)

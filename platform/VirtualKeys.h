@@ -27,9 +27,12 @@ enum VirtualKey : int {
     VK_ADD = 0x6B,      // the keypad's +
     VK_SUBTRACT = 0x6D, // the keypad's -
     VK_F1 = 0x70,       // F1..F12 are consecutive
+    VK_F11 = 0x7A,
     VK_F12 = 0x7B,
-    VK_OEM_PLUS = 0xBB,  // the = + key, whatever the layout
-    VK_OEM_MINUS = 0xBD, // the - _ key, whatever the layout
+    VK_OEM_PLUS = 0xBB,   // the = + key, whatever the layout
+    VK_OEM_COMMA = 0xBC,  // the , < key, whatever the layout
+    VK_OEM_MINUS = 0xBD,  // the - _ key, whatever the layout
+    VK_OEM_PERIOD = 0xBE, // the . > key, whatever the layout
 };
 
 } // namespace platform

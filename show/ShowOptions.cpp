@@ -1,5 +1,7 @@
 #include "show/ShowOptions.h"
 
+#include "app/KeyHelp.h"
+
 #include <cstdlib>
 #include <string_view>
 
@@ -29,16 +31,14 @@ const char* const showUsage = "usage: overthedunes [--window | --size WxH | --fu
                               "  --help         this text\n"
                               "  --version      the version\n"
                               "\n"
-                              "Keys while it plays:\n"
-                              "  Space          pause, and play on from there\n"
-                              "  Left, Right    5 seconds back or on\n"
-                              "  PgUp, PgDn     the previous or next scene's start\n"
-                              "  Home           the show's start\n"
-                              "  M              sound off and on\n"
-                              "  + and -        louder and softer (steps of a tenth)\n"
-                              "  F12            the frame rate, the time and the size the picture is drawn\n"
-                              "                 at in the window title\n"
-                              "  Esc            the end\n";
+                              "Keys while it plays:\n";
+
+std::string showUsageText()
+{
+    return std::string(showUsage) + app::keysForHelp() +
+           "\nThe mouse: a click or a drag on the bar along the picture's bottom seeks, the\n"
+           "wheel goes 5 seconds back or on, a double click toggles full screen.\n";
+}
 
 namespace {
 

@@ -28,8 +28,10 @@ struct ShowOptions {
     bool paused = false;  // --paused: the show starts paused at from
 };
 
-// The text --help prints.
+// The text --help prints: the options, then the keys from the key table
+// (app/KeyTable.h) and the mouse.
 extern const char* const showUsage;
+std::string showUsageText();
 
 // Reads args (args[0] is the program's name). False with a one-line reason
 // for an unknown option, a missing or malformed value, or two options that

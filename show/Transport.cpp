@@ -116,6 +116,33 @@ void Transport::seekScene(int delta)
     seek(sceneStart(target), error);
 }
 
+void Transport::sceneBack()
+{
+    const int playing = scene();
+    const bool early = time() - sceneStart(playing) < sceneBackGraceSeconds;
+    std::string error;
+    seek(sceneStart(early ? std::max(0, playing - 1) : playing), error);
+}
+
+void Transport::sceneOn()
+{
+    const int playing = scene();
+    std::string error;
+    seek(playing + 1 < sceneCount ? sceneStart(playing + 1) : lastMoment(), error);
+}
+
+void Transport::stepFrames(int frames)
+{
+    if (!paused_)
+        return;
+    // Whole frames of the lead-in's grid, so that steps land where
+    // `dunes frame` draws its frames.
+    const double frame = std::round(time() * app::leadInFrameRate) + frames;
+    const double target = std::clamp(frame / app::leadInFrameRate, 0.0, lastMoment());
+    std::string error;
+    seek(target, error);
+}
+
 double Transport::time() const { return demo_.clockTime(); }
 
 void Transport::setVolume(float volume)
@@ -136,24 +163,28 @@ long Transport::steps() const { return std::lround(double(volume_) * volumeSteps
 
 void Transport::applyGain() { demo_.player().setGain(muted_ ? 0.0f : volume_); }
 
-void Transport::control(app::ShowControl request)
+void Transport::control(app::ShowControl request, double amount)
 {
+    std::string error;
     switch (request) {
     case app::ShowControl::TogglePause: togglePause(); break;
     case app::ShowControl::Back: seekBy(-seekStepSeconds); break;
     case app::ShowControl::Forward: seekBy(seekStepSeconds); break;
-    case app::ShowControl::PreviousScene: seekScene(-1); break;
-    case app::ShowControl::NextScene: seekScene(1); break;
-    case app::ShowControl::Start: {
-        std::string error;
-        seek(0.0, error);
-        break;
-    }
+    case app::ShowControl::LongBack: seekBy(-longSeekStepSeconds); break;
+    case app::ShowControl::LongForward: seekBy(longSeekStepSeconds); break;
+    case app::ShowControl::FrameBack: stepFrames(-1); break;
+    case app::ShowControl::FrameForward: stepFrames(1); break;
+    case app::ShowControl::PreviousScene: sceneBack(); break;
+    case app::ShowControl::NextScene: sceneOn(); break;
+    case app::ShowControl::Start: seek(0.0, error); break;
+    case app::ShowControl::End: seek(lastMoment(), error); break;
+    case app::ShowControl::JumpTo: seek(std::clamp(amount * duration(), 0.0, lastMoment()), error); break;
     case app::ShowControl::ToggleMute: setMuted(!muted_); break;
     case app::ShowControl::Louder:
         setVolume(float(std::min<long>(volumeSteps, steps() + 1)) / float(volumeSteps));
         break;
     case app::ShowControl::Softer: setVolume(float(std::max<long>(0, steps() - 1)) / float(volumeSteps)); break;
+    case app::ShowControl::count: break;
     }
 }
 

@@ -38,8 +38,11 @@ class Transport final : public app::ShowControls {
 public:
     // + and - move the volume by a tenth of full volume.
     static constexpr int volumeSteps = 10;
-    // The step of the Left and Right keys.
+    // The step of the Left and Right keys (and the wheel), and of j and l.
     static constexpr double seekStepSeconds = 5.0;
+    static constexpr double longSeekStepSeconds = 10.0;
+    // Page Up within a scene's first seconds goes to the previous one.
+    static constexpr double sceneBackGraceSeconds = 2.0;
 
     // demo must outlive the transport, and its scenes be built.
     explicit Transport(app::Demo& demo);
@@ -65,9 +68,19 @@ public:
     // By seconds from now, held within the show: before its start lands on
     // the start, past its end on lastMoment().
     void seekBy(double seconds);
-    // To the start of the scene delta scenes from the one playing (PgUp -1,
-    // PgDn +1), held within the first and last scenes.
+    // To the start of the scene delta scenes from the one playing, held
+    // within the first and last scenes.
     void seekScene(int delta);
+    // Page Up: to the start of the scene playing, or within its first
+    // sceneBackGraceSeconds to the previous scene's start (the first
+    // scene's start from there).
+    void sceneBack();
+    // Page Down: to the next scene's start; in the last scene, to
+    // lastMoment() (never back to that scene's start).
+    void sceneOn();
+    // While paused, by frames of the lead-in's rate (app::leadInFrameRate)
+    // from the moment held; nothing while playing.
+    void stepFrames(int frames);
 
     // Seconds into the show of the moment playing (held while paused).
     double time() const;
@@ -86,8 +99,10 @@ public:
     void setMuted(bool muted);
     bool muted() const { return muted_; }
 
-    // The keys' requests (app::ShowControls).
-    void control(app::ShowControl request) override;
+    // The viewer's requests (app::ShowControls): the keys', and the bar's
+    // JumpTo a part of the length.
+    using app::ShowControls::control;
+    void control(app::ShowControl request, double amount) override;
 
 private:
     void applyGain();

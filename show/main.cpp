@@ -7,6 +7,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/ProgramArguments.h"
 #include "show/MusicSongPlayer.h"
+#include "show/PlayerBarPainter.h"
 #include "show/ShowOptions.h"
 #include "show/ShowScenes.h"
 #include "show/ShowStart.h"
@@ -77,6 +78,8 @@ int playShow(const ShowOptions& options)
         return 2;
     }
     demo.setControls(&transport);
+    PlayerBarPainter bar(transport);
+    demo.setOverlay(&bar);
     while (demo.runPass() != app::endOfShow) {
     }
     const int result = demo.endRun();
@@ -98,7 +101,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options.help) {
-        std::fputs(showUsage, stdout);
+        std::fputs(showUsageText().c_str(), stdout);
         return 0;
     }
     if (options.version) {

@@ -41,6 +41,8 @@ constexpr std::array<unsigned char, SDL_NUM_SCANCODES> buildScancodeTable()
     table[SDL_SCANCODE_PAUSE] = VK_PAUSE;
     table[SDL_SCANCODE_EQUALS] = VK_OEM_PLUS;
     table[SDL_SCANCODE_MINUS] = VK_OEM_MINUS;
+    table[SDL_SCANCODE_COMMA] = VK_OEM_COMMA;
+    table[SDL_SCANCODE_PERIOD] = VK_OEM_PERIOD;
     table[SDL_SCANCODE_KP_PLUS] = VK_ADD;
     table[SDL_SCANCODE_KP_MINUS] = VK_SUBTRACT;
     table[SDL_SCANCODE_LSHIFT] = VK_SHIFT;

@@ -14,6 +14,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -314,6 +315,21 @@ public:
         return posted_.take(event);
     }
 
+    bool waitEvent(int milliseconds) override
+    {
+        if (posted_.waiting())
+            return true;
+        if (!sessionOpen_)
+            return false;
+        return SDL_WaitEventTimeout(nullptr, milliseconds) == 1;
+    }
+
+    bool toggleFullscreen() override;
+    bool isFullscreen() const override
+    {
+        return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
+
     void postEvent(const DisplayEvent& event) override { posted_.post(event); }
 
     void* procAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
@@ -328,7 +344,21 @@ public:
     }
 
 private:
-    static DisplayEvent translate(const SDL_Event& e)
+    // Pointer positions come in the window's points; the drawable may hold
+    // more pixels than that (a high-DPI screen).
+    void toDrawable(int x, int y, DisplayEvent& event) const
+    {
+        int windowWidth = 0;
+        int windowHeight = 0;
+        int drawableWidth = 0;
+        int drawableHeight = 0;
+        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+        SDL_GL_GetDrawableSize(window_, &drawableWidth, &drawableHeight);
+        event.x = windowWidth > 0 ? int(std::int64_t(x) * drawableWidth / windowWidth) : x;
+        event.y = windowHeight > 0 ? int(std::int64_t(y) * drawableHeight / windowHeight) : y;
+    }
+
+    DisplayEvent translate(const SDL_Event& e) const
     {
         DisplayEvent event;
         event.kind = DisplayEvent::Kind::Other;
@@ -336,8 +366,26 @@ private:
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             event.key = virtualKeyFromScancode(e.key.keysym.scancode);
+            event.alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+            event.repeat = e.key.repeat != 0;
             if (event.key != 0)
                 event.kind = e.type == SDL_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp;
+            break;
+        case SDL_MOUSEMOTION:
+            event.kind = DisplayEvent::Kind::MouseMove;
+            toDrawable(e.motion.x, e.motion.y, event);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT)
+                break;
+            event.kind = e.type == SDL_MOUSEBUTTONDOWN ? DisplayEvent::Kind::MouseDown : DisplayEvent::Kind::MouseUp;
+            event.clicks = e.button.clicks;
+            toDrawable(e.button.x, e.button.y, event);
+            break;
+        case SDL_MOUSEWHEEL:
+            event.kind = DisplayEvent::Kind::Wheel;
+            event.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             break;
         case SDL_QUIT: event.kind = DisplayEvent::Kind::Close; break;
         case SDL_WINDOWEVENT:
@@ -345,6 +393,8 @@ private:
                 event.kind = DisplayEvent::Kind::Size;
                 event.width = e.window.data1;
                 event.height = e.window.data2;
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                event.kind = DisplayEvent::Kind::Expose;
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 event.kind = DisplayEvent::Kind::Close;
             }
@@ -369,8 +419,45 @@ private:
     SDL_GLContext context_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    int windowedWidth_ = 0; // the window's size before it last became full screen
+    int windowedHeight_ = 0;
     PostedEvents posted_;
 };
+
+// Leaving full screen, a window made full screen from the start (borderless
+// at the desktop's size, or at a changed mode) gets a frame, a size of its
+// own (the size first asked for) and a place in the middle of the screen.
+// Entering it, full screen at the desktop's own mode (or at the changed mode
+// where the show began with one); without a window manager SDL cannot ask
+// for it, so the window also covers the screen by itself.
+bool SdlDisplay::toggleFullscreen()
+{
+    if (window_ == nullptr)
+        return false;
+    if (isFullscreen()) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowResizable(window_, SDL_TRUE);
+        const int width = windowedWidth_ > 0 ? windowedWidth_ : width_;
+        const int height = windowedHeight_ > 0 ? windowedHeight_ : height_;
+        SDL_SetWindowSize(window_, width, height);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        showCursor(true);
+        return true;
+    }
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    const bool changeMode = modeChanged_ && fullscreenKind_ == FullscreenKind::ChangeMode;
+    SDL_DisplayMode desktopMode;
+    if (!changeMode && SDL_GetDesktopDisplayMode(0, &desktopMode) == 0) {
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, 0, 0);
+        SDL_SetWindowSize(window_, desktopMode.w, desktopMode.h);
+    }
+    if (SDL_SetWindowFullscreen(window_, changeMode ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return false;
+    showCursor(false);
+    return true;
+}
 
 } // namespace
 

@@ -8,6 +8,8 @@
 
 #include "platform/win32/Windows.h"
 
+#include <windowsx.h>
+
 #include "platform/Display.h"
 #include "platform/Letterbox.h"
 #include "platform/MessageBox.h"
@@ -159,7 +161,7 @@ public:
             return true;
         becomeDpiAware();
         WNDCLASSA windowClass{};
-        windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+        windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC | CS_DBLCLKS;
         windowClass.lpfnWndProc = &windowProcedure;
         windowClass.hInstance = instance_;
         // The program's own icon is its icon resource 1; a program built
@@ -362,6 +364,15 @@ public:
         return posted_.take(event);
     }
 
+    bool waitEvent(int milliseconds) override
+    {
+        if (windowEvents_.waiting() || posted_.waiting())
+            return true;
+        const DWORD woken =
+            MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(milliseconds), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        return woken == WAIT_OBJECT_0;
+    }
+
     void postEvent(const DisplayEvent& event) override
     {
         if (event.kind == DisplayEvent::Kind::Quit)
@@ -405,11 +416,12 @@ public:
     // From the window procedure; a full queue drops the event.
     void queueWindowEvent(const DisplayEvent& event) { windowEvents_.post(event); }
 
-    // Alt+Enter: full screen becomes the window it was last (or a window of
-    // the size first asked for, centred on the monitor), and the window full
-    // screen again: over its monitor, or at the changed mode where the show
-    // began with one. The WM_SIZE that follows resizes the picture.
-    void toggleFullscreen();
+    // Full screen becomes the window it was last (or a window of the size
+    // first asked for, centred on the monitor), and the window full screen
+    // again: over its monitor, or at the changed mode where the show began
+    // with one. The WM_SIZE that follows resizes the picture.
+    bool toggleFullscreen() override;
+    bool isFullscreen() const override { return fullscreen_; }
 
     // WM_DPICHANGED: a window dragged to a monitor of another scale takes
     // the size Windows suggests there; full screen covers its monitor again.
@@ -576,10 +588,10 @@ int Win32Display::chooseWithProbeContext(int wanted)
     return formats[0];
 }
 
-void Win32Display::toggleFullscreen()
+bool Win32Display::toggleFullscreen()
 {
     if (window_ == nullptr)
-        return;
+        return false;
     if (fullscreen_) {
         restoreMode();
         SetWindowLongPtrA(window_, GWL_STYLE, LONG_PTR(windowedStyle | WS_VISIBLE));
@@ -599,7 +611,7 @@ void Win32Display::toggleFullscreen()
         }
         fullscreen_ = false;
         showCursor(true);
-        return;
+        return true;
     }
     windowed_.length = sizeof windowed_;
     windowedKept_ = GetWindowPlacement(window_, &windowed_) != 0;
@@ -614,6 +626,7 @@ void Win32Display::toggleFullscreen()
                  rectangle.bottom - rectangle.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
     fullscreen_ = true;
     showCursor(false);
+    return true;
 }
 
 void Win32Display::followDpiChange(const RECT& suggested)
@@ -639,8 +652,20 @@ DisplayEvent windowEvent(DisplayEvent::Kind kind)
     return event;
 }
 
-// Bit 29 of a key message's lParam: Alt was held.
+// Bit 29 of a key message's lParam: Alt was held; bit 30: the key was down
+// already (an auto-repeat).
 constexpr LPARAM altHeld = LPARAM(1) << 29;
+constexpr LPARAM keyWasDown = LPARAM(1) << 30;
+
+DisplayEvent::Kind mouseKind(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: return DisplayEvent::Kind::MouseDown;
+    case WM_LBUTTONUP: return DisplayEvent::Kind::MouseUp;
+    default: return DisplayEvent::Kind::MouseMove;
+    }
+}
 
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -668,10 +693,16 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         }
         break;
     case WM_SYSKEYDOWN:
-        // Alt+Enter, once per press (auto-repeat has bit 30 set).
+        // Alt+Enter is one of the show's keys (the key table's); every other
+        // Alt combination is left to Windows.
         if (wParam == VK_RETURN && (lParam & altHeld) != 0) {
-            if (servedDisplay != nullptr && (lParam & (LPARAM(1) << 30)) == 0)
-                servedDisplay->toggleFullscreen();
+            if (servedDisplay != nullptr) {
+                DisplayEvent event = windowEvent(DisplayEvent::Kind::KeyDown);
+                event.key = VK_RETURN;
+                event.alt = true;
+                event.repeat = (lParam & keyWasDown) != 0;
+                servedDisplay->queueWindowEvent(event);
+            }
             return 0;
         }
         break;
@@ -686,9 +717,41 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             DisplayEvent event =
                 windowEvent(message == WM_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp);
             event.key = int(wParam); // already the virtual-key code
+            event.repeat = message == WM_KEYDOWN && (lParam & keyWasDown) != 0;
             servedDisplay->queueWindowEvent(event);
         }
         break;
+    case WM_PAINT:
+        // The default handling validates the window; the picture is drawn
+        // again by the main loop (a paused show draws only when asked).
+        if (servedDisplay != nullptr)
+            servedDisplay->queueWindowEvent(windowEvent(DisplayEvent::Kind::Expose));
+        break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+        if (servedDisplay != nullptr) {
+            DisplayEvent event = windowEvent(mouseKind(message));
+            event.x = GET_X_LPARAM(lParam);
+            event.y = GET_Y_LPARAM(lParam);
+            event.clicks = message == WM_LBUTTONDBLCLK ? 2 : 1;
+            servedDisplay->queueWindowEvent(event);
+            // A drag along the bar goes on outside the window.
+            if (message == WM_LBUTTONDOWN)
+                SetCapture(window);
+            else if (message == WM_LBUTTONUP)
+                ReleaseCapture();
+        }
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (servedDisplay != nullptr) {
+            DisplayEvent event = windowEvent(DisplayEvent::Kind::Wheel);
+            event.wheel = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+            if (event.wheel != 0)
+                servedDisplay->queueWindowEvent(event);
+        }
+        return 0;
     default:
         if (message == dpiChangedMessage && servedDisplay != nullptr) {
             servedDisplay->followDpiChange(*reinterpret_cast<const RECT*>(lParam));

@@ -235,10 +235,9 @@ TEST_F(DemoTest, EscapeQuitsWithZeroOnTheNextPassWithoutDrawing)
     escape.kind = platform::DisplayEvent::Kind::KeyDown;
     escape.key = 27;
     demo->display()->display().postEvent(escape);
-    // Pass 1 dispatches the key and still draws; pass 2 sees Esc down and
-    // posts the quit, drawing again; pass 3 takes the quit and draws nothing.
+    // The pass that takes the key ends the show there, drawing nothing.
     EXPECT_EQ(demo->run(), 0);
-    EXPECT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(frames.empty());
     EXPECT_EQ(player->stops, 1);
     demo->releaseDisplay();
 }
@@ -275,10 +274,9 @@ TEST_F(DemoTest, ATapOfEscapeBetweenTwoPollsStillQuits)
     demo->display()->display().postEvent(escape);
     escape.kind = platform::DisplayEvent::Kind::KeyUp;
     demo->display()->display().postEvent(escape);
-    // Two passes dispatch the key-down and key-up, the third sees Esc still
-    // down and posts the quit, the fourth takes it.
+    // The pass takes both and still sees Esc: the show ends there.
     EXPECT_EQ(demo->run(), 0);
-    EXPECT_EQ(frames.size(), 3u);
+    EXPECT_TRUE(frames.empty());
     demo->releaseDisplay();
 }
 
@@ -321,21 +319,73 @@ TEST_F(DemoTest, ATapOfEscapeWhileLoadingEndsTheProgramAtOnce)
     demo->releaseDisplay();
 }
 
-// Other keys pressed while loading change nothing.
-TEST_F(DemoTest, OtherKeysWhileLoadingAreNoReasonToStop)
+// What the viewer's keys ask for, in the order asked.
+struct RecordingControls final : ShowControls {
+    void control(ShowControl request, double amount) override { requests.push_back({request, amount}); }
+    std::vector<std::pair<ShowControl, double>> requests;
+};
+
+platform::DisplayEvent keyDown(int key, bool repeat = false)
 {
-    auto demo = makeDemo({{0, 0}, {16, 48}});
-    afterInit = [&demo](int) {
-        platform::DisplayEvent space;
-        space.kind = platform::DisplayEvent::Kind::KeyDown;
-        space.key = 32;
-        demo->display()->display().postEvent(space);
+    platform::DisplayEvent event;
+    event.kind = platform::DisplayEvent::Kind::KeyDown;
+    event.key = key;
+    event.repeat = repeat;
+    return event;
+}
+
+// Keys pressed while loading are no reason to stop, and none is lost: the
+// show acts on them, in order, once it runs.
+TEST_F(DemoTest, KeysPressedWhileLoadingAreActedOnOnceTheShowRuns)
+{
+    auto demo = makeDemo({{0, 0}, {0, 1}, {16, 48}});
+    afterInit = [&demo](int scene) {
+        const int keys[] = {0, 0x22, 0x7B, '5'}; // after scenes 1 to 3: PgDn, F12, 5
+        if (scene < 4 && keys[scene] != 0)
+            demo->display()->display().postEvent(keyDown(keys[scene]));
     };
     demo->startup();
     EXPECT_EQ(inits.size(), 8u);
+    RecordingControls controls;
+    demo->setControls(&controls);
     EXPECT_EQ(demo->run(), 0);
     EXPECT_EQ(player->startedWith, someBlob);
-    EXPECT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames.size(), 2u);
+    const std::vector<std::pair<ShowControl, double>> expected = {{ShowControl::NextScene, 0.0},
+                                                                  {ShowControl::JumpTo, 0.5}};
+    EXPECT_EQ(controls.requests, expected);
+    EXPECT_TRUE(std::string(demo->display()->title()).starts_with("! Over the dunes")) << "F12 was lost";
+    demo->releaseDisplay();
+}
+
+// Every key-down waiting is taken in one pass and acted on in the order
+// pressed, auto-repeats too: ten quick presses are ten requests, however
+// slowly the frames come.
+TEST_F(DemoTest, EveryPressWaitingIsOneRequestInOrder)
+{
+    auto demo = makeDemo({});
+    demo->startup();
+    demo->beginRun();
+    RecordingControls controls;
+    demo->setControls(&controls);
+    platform::Display& display = demo->display()->display();
+    for (int k = 0; k < 10; ++k)
+        display.postEvent(keyDown(0x22, k > 0));
+    display.postEvent(keyDown(0x27));
+    display.postEvent(keyDown(0x25, false));
+    demo->runPass();
+    ASSERT_EQ(controls.requests.size(), 12u);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(controls.requests[std::size_t(k)].first, ShowControl::NextScene);
+    EXPECT_EQ(controls.requests[10].first, ShowControl::Forward);
+    EXPECT_EQ(controls.requests[11].first, ShowControl::Back);
+    // Esc behind other keys ends the show before any of them is acted on.
+    controls.requests.clear();
+    display.postEvent(keyDown(0x22));
+    display.postEvent(keyDown(0x1B));
+    EXPECT_EQ(demo->runPass(), endOfShow);
+    EXPECT_TRUE(controls.requests.empty());
+    demo->endRun();
     demo->releaseDisplay();
 }
 

@@ -1,4 +1,5 @@
 #include "app/KeyPass.h"
+#include "platform/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -33,40 +34,60 @@ protected:
     void at(double seconds) { ScriptedClock::now = std::int64_t(seconds * ticksPerSecond); }
 
     FrameTimer timer{&ScriptedClock::read, ticksPerSecond};
-    KeyState keys;
     KeyPass pass{"Over the dunes"};
 };
 
-TEST_F(KeyPassTest, EscapeQuitsAndWinsOverF12)
+TEST_F(KeyPassTest, EscapeQuitsAndKeysWithoutABindingDoNothing)
 {
-    keys.setKey(27, 1);
-    keys.setKey(123, 1);
-    EXPECT_EQ(pass.run(keys, timer, 0), KeyPassAction::Quit);
-    // F12 is left for later and Esc stays down.
-    EXPECT_TRUE(keys.isDown(123));
-    EXPECT_TRUE(keys.isDown(27));
-    EXPECT_FALSE(pass.fpsShown());
+    EXPECT_EQ(pass.press(platform::VK_ESCAPE, false, false), KeyPassAction::Quit);
+    for (const int unbound : {int(platform::VK_TAB), int('Q'), int(platform::VK_UP), int(platform::VK_F1)})
+        EXPECT_EQ(pass.press(unbound, false, false), KeyPassAction::None) << unbound;
+    // Enter alone is no key of the show; with Alt it is full screen, and
+    // Alt with another key is that key's own business, not the show's.
+    EXPECT_EQ(pass.press(platform::VK_RETURN, false, false), KeyPassAction::None);
+    EXPECT_EQ(pass.press(platform::VK_RETURN, true, false), KeyPassAction::FullScreen);
+    EXPECT_EQ(pass.press(platform::VK_SPACE, true, false), KeyPassAction::None);
 }
 
-TEST_F(KeyPassTest, F12TogglesOncePerPassAndRestoresTheBaseTitle)
+// Each full-screen key toggles once per press: an auto-repeat of a held key
+// would make the screen flicker. Every other key acts on each repeat.
+TEST_F(KeyPassTest, FullScreenKeysIgnoreAutoRepeatOthersActOnIt)
 {
-    keys.setKey(123, 1);
-    ASSERT_EQ(pass.run(keys, timer, 0), KeyPassAction::SetTitle);
+    for (const int key : {int('F'), int(platform::VK_F11)}) {
+        EXPECT_EQ(pass.press(key, false, false), KeyPassAction::FullScreen) << key;
+        EXPECT_EQ(pass.press(key, false, true), KeyPassAction::None) << key;
+    }
+    EXPECT_EQ(pass.press(platform::VK_RIGHT, false, true), KeyPassAction::Control);
+    EXPECT_EQ(pass.control(), ShowControl::Forward);
+    EXPECT_EQ(pass.press(platform::VK_F12, false, true), KeyPassAction::SetTitle);
+}
+
+// The digits ask for a part of the show: 0 its start, 9 nine tenths.
+TEST_F(KeyPassTest, DigitsJumpToTenthsOfTheShow)
+{
+    for (int digit = 0; digit <= 9; ++digit) {
+        ASSERT_EQ(pass.press('0' + digit, false, false), KeyPassAction::Control) << digit;
+        EXPECT_EQ(pass.control(), ShowControl::JumpTo);
+        EXPECT_DOUBLE_EQ(pass.amount(), digit / 10.0);
+    }
+}
+
+TEST_F(KeyPassTest, F12TogglesOncePerPressAndRestoresTheBaseTitle)
+{
+    ASSERT_EQ(pass.press(platform::VK_F12, false, false), KeyPassAction::SetTitle);
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps ...]:.");
-    EXPECT_FALSE(keys.isDown(123));
+    EXPECT_STREQ(pass.screenText(), "fps ...");
     EXPECT_TRUE(pass.fpsShown());
 
-    // Held down: the next auto-repeat sets the key again and toggles again.
-    keys.setKey(123, 1);
-    ASSERT_EQ(pass.run(keys, timer, 0), KeyPassAction::SetTitle);
+    // Held down: the auto-repeat toggles again.
+    ASSERT_EQ(pass.press(platform::VK_F12, false, true), KeyPassAction::SetTitle);
     EXPECT_STREQ(pass.title(), "Over the dunes");
     EXPECT_FALSE(pass.fpsShown());
 }
 
 TEST_F(KeyPassTest, ReadoutEveryFourthSecondWithTheMeanFrameRate)
 {
-    keys.setKey(123, 1);
-    pass.run(keys, timer, 0);
+    pass.press(platform::VK_F12, false, false);
 
     struct Case {
         double seconds;
@@ -84,7 +105,7 @@ TEST_F(KeyPassTest, ReadoutEveryFourthSecondWithTheMeanFrameRate)
     };
     for (const Case& c : cases) {
         at(c.seconds);
-        const KeyPassAction action = pass.run(keys, timer, c.frames);
+        const KeyPassAction action = pass.readout(timer, c.frames);
         EXPECT_EQ(action == KeyPassAction::SetTitle, c.sets) << c.seconds << " s";
         if (c.sets) {
             EXPECT_STREQ(pass.title(), c.title) << c.seconds << " s";
@@ -95,63 +116,23 @@ TEST_F(KeyPassTest, ReadoutEveryFourthSecondWithTheMeanFrameRate)
 TEST_F(KeyPassTest, NoReadoutWhileItIsOff)
 {
     at(8.0);
-    EXPECT_EQ(pass.run(keys, timer, 480), KeyPassAction::None);
-}
-
-TEST_F(KeyPassTest, KeysAloneDoNotReadTheClock)
-{
     const int before = ScriptedClock::reads;
-    keys.setKey(27, 1);
-    pass.run(keys, timer, 0);
-    keys.setKey(27, 0);
-    keys.setKey(123, 1);
-    pass.run(keys, timer, 0);
-    EXPECT_EQ(ScriptedClock::reads, before);
+    EXPECT_EQ(pass.readout(timer, 480), KeyPassAction::None);
+    EXPECT_EQ(ScriptedClock::reads, before) << "the clock is read only for the read-out";
 }
 
 TEST_F(KeyPassTest, TheReadoutShowsThePicturesSizeWhenGivenOne)
 {
-    keys.setKey(123, 1);
     pass.setPictureSize(960, 720);
-    ASSERT_EQ(pass.run(keys, timer, 0), KeyPassAction::SetTitle);
+    ASSERT_EQ(pass.press(platform::VK_F12, false, false), KeyPassAction::SetTitle);
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps ...]:. 960x720");
     at(4.0);
-    pass.run(keys, timer, 80);
+    pass.readout(timer, 80);
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  20 ]:. 960x720");
     pass.setPictureSize(0, 0);
     at(8.0);
-    pass.run(keys, timer, 160);
+    pass.readout(timer, 160);
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  20 ]:.");
-}
-
-// The viewer's keys, main keyboard and keypad alike: each asks for its
-// request once (cleared, so a held key acts once per auto-repeat), after
-// Esc and F12, without reading the clock.
-TEST_F(KeyPassTest, TheViewersKeysAskForTheirRequests)
-{
-    struct Case {
-        int key;
-        ShowControl control;
-    };
-    const Case cases[] = {
-        {0x20, ShowControl::TogglePause},   {0x25, ShowControl::Back},      {0x27, ShowControl::Forward},
-        {0x21, ShowControl::PreviousScene}, {0x22, ShowControl::NextScene}, {0x24, ShowControl::Start},
-        {'M', ShowControl::ToggleMute},     {0xBB, ShowControl::Louder},    {0x6B, ShowControl::Louder},
-        {0xBD, ShowControl::Softer},        {0x6D, ShowControl::Softer},
-    };
-    const int reads = ScriptedClock::reads;
-    for (const Case& c : cases) {
-        keys.setKey(c.key, 1);
-        ASSERT_EQ(pass.run(keys, timer, 0), KeyPassAction::Control) << c.key;
-        EXPECT_EQ(pass.control(), c.control) << c.key;
-        EXPECT_FALSE(keys.isDown(c.key)) << c.key;
-        EXPECT_EQ(pass.run(keys, timer, 0), KeyPassAction::None) << c.key << " acted twice";
-    }
-    EXPECT_EQ(ScriptedClock::reads, reads);
-
-    keys.setKey(0x20, 1);
-    keys.setKey(27, 1);
-    EXPECT_EQ(pass.run(keys, timer, 0), KeyPassAction::Quit);
 }
 
 // With the show's length given, the read-out shows the time as M:SS and
@@ -159,24 +140,28 @@ TEST_F(KeyPassTest, TheViewersKeysAskForTheirRequests)
 TEST_F(KeyPassTest, TheReadoutShowsTheShowsTime)
 {
     pass.setShowTime(47.9, 116.5);
-    keys.setKey(123, 1);
-    ASSERT_EQ(pass.run(keys, timer, 0), KeyPassAction::SetTitle);
+    ASSERT_EQ(pass.press(platform::VK_F12, false, false), KeyPassAction::SetTitle);
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps ...]:. 0:47 / 1:56");
     at(1.0);
     pass.setShowTime(47.95, 116.5);
-    EXPECT_EQ(pass.run(keys, timer, 30), KeyPassAction::None) << "the same second shown";
+    EXPECT_EQ(pass.readout(timer, 30), KeyPassAction::None) << "the same second shown";
     pass.setShowTime(48.0, 116.5);
-    ASSERT_EQ(pass.run(keys, timer, 30), KeyPassAction::SetTitle);
+    ASSERT_EQ(pass.readout(timer, 30), KeyPassAction::SetTitle);
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps ...]:. 0:48 / 1:56");
     at(4.0);
     pass.setPictureSize(960, 720);
     pass.setShowTime(61.0, 116.5);
-    ASSERT_EQ(pass.run(keys, timer, 120), KeyPassAction::SetTitle);
+    ASSERT_EQ(pass.readout(timer, 120), KeyPassAction::SetTitle);
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  30 ]:. 1:01 / 1:56 960x720");
+    // Never past the length, however late the pass.
+    at(4.5);
+    pass.setShowTime(118.2, 116.5);
+    ASSERT_EQ(pass.readout(timer, 120), KeyPassAction::SetTitle);
+    EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  30 ]:. 1:56 / 1:56 960x720");
     // Without a length, none.
     at(5.0);
     pass.setShowTime(62.0, 0.0);
-    ASSERT_EQ(pass.run(keys, timer, 150), KeyPassAction::SetTitle);
+    ASSERT_EQ(pass.readout(timer, 150), KeyPassAction::SetTitle);
     EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  30 ]:. 960x720");
 }
 
@@ -184,19 +169,20 @@ TEST_F(KeyPassTest, TheReadoutSaysWhyThePictureHasNoSamples)
 {
     pass.setPictureSize(1440, 1080);
     pass.setSamplesNote("the driver lacks WGL_ARB_multisample");
-    keys.setKey(123, 1);
-    pass.run(keys, timer, 0);
+    pass.press(platform::VK_F12, false, false);
     EXPECT_STREQ(pass.title(),
                  "! Over the dunes  .:[fps ...]:. 1440x1080, no msaa: the driver lacks WGL_ARB_multisample");
     at(4.0);
-    pass.run(keys, timer, 40);
+    pass.readout(timer, 40);
     EXPECT_STREQ(pass.title(),
                  "! Over the dunes  .:[fps  10 ]:. 1440x1080, no msaa: the driver lacks WGL_ARB_multisample");
+    // The screen's read-out says the same in the bar's words.
+    EXPECT_STREQ(pass.screenText(), "fps 10, 1440x1080, no msaa: the driver lacks WGL_ARB_multisample");
     // An empty or null reason shows nothing.
     for (const char* none : {"", static_cast<const char*>(nullptr)}) {
         pass.setSamplesNote(none);
         at(8.0);
-        pass.run(keys, timer, 80);
+        pass.readout(timer, 80);
         EXPECT_STREQ(pass.title(), "! Over the dunes  .:[fps  10 ]:. 1440x1080");
     }
 }
@@ -206,34 +192,25 @@ TEST(KeyPassTitle, LongBaseTitlesStillFit)
     const std::string longTitle(300, 'x');
     KeyPass pass(longTitle.c_str());
     EXPECT_EQ(std::string(pass.baseTitle()).size(), 255u);
-    KeyState keys;
-    keys.setKey(123, 1);
-    FrameTimer timer{&ScriptedClock::read, ticksPerSecond};
-    pass.run(keys, timer, 0);
+    pass.press(platform::VK_F12, false, false);
     EXPECT_LT(std::string(pass.title()).size(), 256u);
     // With the widest picture size beside the rate.
     pass.setPictureSize(16384, 16384);
-    keys.setKey(123, 1);
-    pass.run(keys, timer, 0);
-    keys.setKey(123, 1);
-    pass.run(keys, timer, 0);
+    pass.press(platform::VK_F12, false, false);
+    pass.press(platform::VK_F12, false, false);
     EXPECT_LT(std::string(pass.title()).size(), 256u);
     EXPECT_TRUE(std::string(pass.title()).ends_with(" 16384x16384"));
     // And the longest time beside them.
     pass.setShowTime(1e9, 1e9);
-    keys.setKey(123, 1);
-    pass.run(keys, timer, 0);
-    keys.setKey(123, 1);
-    pass.run(keys, timer, 0);
+    pass.press(platform::VK_F12, false, false);
+    pass.press(platform::VK_F12, false, false);
     EXPECT_LT(std::string(pass.title()).size(), 256u);
     EXPECT_TRUE(std::string(pass.title()).ends_with(" 16384x16384"));
     // And a reason for no samples longer than the read-out keeps.
     const std::string longReason(200, 'r');
     pass.setSamplesNote(longReason.c_str());
-    keys.setKey(123, 1);
-    pass.run(keys, timer, 0);
-    keys.setKey(123, 1);
-    pass.run(keys, timer, 0);
+    pass.press(platform::VK_F12, false, false);
+    pass.press(platform::VK_F12, false, false);
     EXPECT_LT(std::string(pass.title()).size(), 256u);
     EXPECT_TRUE(std::string(pass.title()).ends_with(" 16384x16384, no msaa: " + std::string(80, 'r')));
 }

@@ -155,16 +155,33 @@ TEST_F(TransportTest, APauseHoldsPictureSoundAndClockAndPlaysOnFromThere)
     EXPECT_TRUE(transport->paused());
     EXPECT_TRUE(player->held);
     const int drawsBefore = totalDraws();
-    // Three seconds held: every pass draws the same moment again, moving
-    // no scene on.
-    for (std::int64_t ms = 600; ms <= 3500; ms += 1000) {
+    // Three seconds held: the first pass draws the moment again (with the
+    // pause mark), then the show rests, moving no scene on and drawing
+    // nothing until something on screen changes.
+    for (std::int64_t ms = 600; ms <= 3500; ms += 100) {
         clockNow = ms;
         passAt(20.5);
         EXPECT_EQ(advances.size(), advanced) << "a scene moved on while paused";
         EXPECT_FLOAT_EQ(scenes[1]->lastDrawnTime, 20.5f);
         EXPECT_DOUBLE_EQ(transport->time(), 20.5);
     }
-    EXPECT_EQ(totalDraws(), drawsBefore + 3);
+    EXPECT_EQ(totalDraws(), drawsBefore + 1);
+    EXPECT_EQ(demo->framesDrawn(), 2);
+    // A key (even one the show has no use for), an expose and a resize each
+    // draw the held moment once more.
+    platform::DisplayEvent event;
+    for (const auto kind : {platform::DisplayEvent::Kind::KeyDown, platform::DisplayEvent::Kind::Expose,
+                            platform::DisplayEvent::Kind::Size}) {
+        event.kind = kind;
+        event.key = platform::VK_UP;
+        event.width = 640;
+        event.height = 480;
+        demo->display()->display().postEvent(event);
+        passAt(20.5);
+        passAt(20.5);
+    }
+    EXPECT_EQ(totalDraws(), drawsBefore + 4);
+    EXPECT_FLOAT_EQ(scenes[1]->lastDrawnTime, 20.5f);
 
     transport->togglePause();
     EXPECT_FALSE(transport->paused());
@@ -299,13 +316,71 @@ TEST_F(TransportTest, KeysStepThroughScenesAndSecondsWithinTheShow)
         const double expected = step.expected >= 0.0 ? step.expected : transport->sceneStart(int(-1 - step.expected));
         EXPECT_DOUBLE_EQ(transport->time(), expected) << int(step.control);
     }
-    for (int s = 0; s < sceneCount + 2; ++s)
+    for (int s = 1; s < sceneCount; ++s)
         transport->control(ShowControl::NextScene);
     EXPECT_DOUBLE_EQ(transport->time(), transport->sceneStart(sceneCount - 1));
+    // In the last scene Page Down goes on to the last moment, and stays.
+    for (int s = 0; s < 2; ++s) {
+        transport->control(ShowControl::NextScene);
+        EXPECT_DOUBLE_EQ(transport->time(), transport->lastMoment());
+    }
     for (int s = 0; s < 10; ++s)
         transport->control(ShowControl::Forward);
     EXPECT_DOUBLE_EQ(transport->time(), transport->lastMoment());
     EXPECT_LT(transport->lastMoment(), transport->duration());
+}
+
+// Page Up goes back to the start of the scene playing, and only within its
+// first two seconds on to the previous one's; the long steps, the ends and
+// the tenths land where they say, held within the show.
+TEST_F(TransportTest, ChapterBackLongStepsEndsAndTenths)
+{
+    std::string error;
+    ASSERT_TRUE(transport->begin(0.0, false, error)) << error;
+    const double scene3 = transport->sceneStart(2);
+    struct Step {
+        double from;
+        ShowControl control;
+        double amount;
+        double expected;
+    };
+    const Step steps[] = {
+        {scene3 + 2.5, ShowControl::PreviousScene, 0.0, scene3},
+        {scene3 + 1.5, ShowControl::PreviousScene, 0.0, transport->sceneStart(1)},
+        {scene3, ShowControl::PreviousScene, 0.0, transport->sceneStart(1)},
+        {1.0, ShowControl::PreviousScene, 0.0, 0.0},
+        {30.0, ShowControl::LongForward, 0.0, 40.0},
+        {30.0, ShowControl::LongBack, 0.0, 20.0},
+        {4.0, ShowControl::LongBack, 0.0, 0.0},
+        {30.0, ShowControl::End, 0.0, transport->lastMoment()},
+        {30.0, ShowControl::JumpTo, 0.5, transport->duration() * 0.5},
+        {30.0, ShowControl::JumpTo, 0.0, 0.0},
+        {30.0, ShowControl::JumpTo, 1.0, transport->lastMoment()},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(transport->seek(step.from, error)) << error;
+        transport->control(step.control, step.amount);
+        EXPECT_DOUBLE_EQ(transport->time(), step.expected) << "from " << step.from << ", " << int(step.control);
+    }
+}
+
+// , and . step by the lead-in's frames, on its grid, and only while paused.
+TEST_F(TransportTest, FrameStepsWhilePausedOnly)
+{
+    std::string error;
+    ASSERT_TRUE(transport->begin(10.0, false, error)) << error;
+    transport->control(ShowControl::FrameForward);
+    EXPECT_DOUBLE_EQ(transport->time(), 10.0) << "playing, a frame step does nothing";
+    transport->pause();
+    transport->control(ShowControl::FrameForward);
+    EXPECT_NEAR(transport->time(), 10.0 + 1.0 / 30.0, 1e-9);
+    for (int k = 0; k < 3; ++k)
+        transport->control(ShowControl::FrameBack);
+    EXPECT_NEAR(transport->time(), 10.0 - 2.0 / 30.0, 1e-9);
+    EXPECT_TRUE(transport->paused());
+    ASSERT_TRUE(transport->seek(0.0, error)) << error;
+    transport->control(ShowControl::FrameBack);
+    EXPECT_DOUBLE_EQ(transport->time(), 0.0);
 }
 
 TEST_F(TransportTest, VolumeIsAGainInTenthsAndMuteKeepsIt)
@@ -358,6 +433,63 @@ TEST_F(TransportTest, KeysPressedInTheWindowReachTheTransport)
     press('M');
     EXPECT_TRUE(transport->muted());
     press(platform::VK_SPACE);
+    EXPECT_FALSE(transport->paused());
+}
+
+// What each of the viewer's keys does to the show, pressed in the window
+// from a known moment, paused.
+TEST_F(TransportTest, EachKeyDoesWhatTheHelpSays)
+{
+    std::string error;
+    ASSERT_TRUE(transport->begin(30.0, true, error)) << error;
+    demo->setControls(transport.get());
+    const double third = transport->sceneStart(2);
+    struct Case {
+        int key;
+        double from;
+        double expected; // seconds
+    };
+    const Case cases[] = {
+        {platform::VK_RIGHT, 30.0, 35.0},
+        {platform::VK_LEFT, 30.0, 25.0},
+        {'L', 30.0, 40.0},
+        {'J', 30.0, 20.0},
+        {platform::VK_OEM_PERIOD, 30.0, 30.0 + 1.0 / 30.0},
+        {platform::VK_OEM_COMMA, 30.0, 30.0 - 1.0 / 30.0},
+        {platform::VK_HOME, 30.0, 0.0},
+        {platform::VK_END, 30.0, transport->lastMoment()},
+        {'0', 30.0, 0.0},
+        {'5', 30.0, transport->duration() * 0.5},
+        {'9', 30.0, transport->duration() * 0.9},
+        {platform::VK_PRIOR, third + 3.0, third},
+        {platform::VK_PRIOR, third + 1.0, transport->sceneStart(1)},
+        {platform::VK_NEXT, third + 1.0, transport->sceneStart(3)},
+        {platform::VK_NEXT, transport->sceneStart(sceneCount - 1) + 1.0, transport->lastMoment()},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(transport->seek(c.from, error)) << error;
+        platform::DisplayEvent down;
+        down.kind = platform::DisplayEvent::Kind::KeyDown;
+        down.key = c.key;
+        demo->display()->display().postEvent(down);
+        passAt(transport->time());
+        EXPECT_NEAR(transport->time(), c.expected, 1e-9) << "key " << c.key << " from " << c.from;
+        EXPECT_TRUE(transport->paused()) << "key " << c.key;
+    }
+    // k pauses and plays as Space does; + and - on either keyboard.
+    const int louderSofter[] = {platform::VK_SUBTRACT, platform::VK_OEM_MINUS, platform::VK_ADD};
+    for (const int key : louderSofter) {
+        platform::DisplayEvent down;
+        down.kind = platform::DisplayEvent::Kind::KeyDown;
+        down.key = key;
+        demo->display()->display().postEvent(down);
+    }
+    platform::DisplayEvent k;
+    k.kind = platform::DisplayEvent::Kind::KeyDown;
+    k.key = 'K';
+    demo->display()->display().postEvent(k);
+    passAt(transport->time());
+    EXPECT_FLOAT_EQ(transport->volume(), 0.9f);
     EXPECT_FALSE(transport->paused());
 }
 

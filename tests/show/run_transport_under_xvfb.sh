@@ -56,8 +56,10 @@ matches() {
 }
 # holds NAME: two screenshots a second apart are the same picture. A busy
 # machine may take a few frames to see the key, so a few tries; a show that
-# plays on never gives two alike.
+# plays on never gives two alike. The bar a key brings up is gone 2.5 s
+# after it.
 holds() {
+    sleep 2.6
     import -window root "$work/$1-2.png"
     for _ in $(seq 1 8); do
         mv "$work/$1-2.png" "$work/$1-1.png"

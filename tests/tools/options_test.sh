@@ -58,6 +58,10 @@ refused 2 "--time is required" frame -o x.png
 refused 2 "-o is required" frame --time 1
 refused 2 "--order and --row go together" frame --time 1 --order 2 -o x.png
 refused 2 "the show has ended by then (at $end s" frame --time "$after_end" -o x.png
+# Song positions compare as (order, row): any row of a later order is past the end.
+for position in "16 --row 48" "17 --row 0"; do
+  refused 2 "the show has ended by then (at $end s" frame --time 1 --order $position -o x.png
+done
 refused 2 "unknown image format" frame --time 100 -o x.bmp
 refused 2 "-o is required" capture --fps 10
 refused 2 "--to must come after --from" capture -o x/ --from 5 --to 5
