@@ -2,19 +2,22 @@
 // What the page asks of the live show, through its one way in
 // (platform::onPageRequest): the number is the request, the value goes with
 // it. The page learns the numbers from the build (dunes-facts.js, which
-// tools/show_facts writes from the table below), not by counting.
+// tools/show_facts writes from the tables below), not by counting.
+
+#include "app/ShowControls.h"
 
 #include <array>
 
 namespace show {
 
 enum class PageRequest {
-    Go,          // the click: the song may start (as soon as the show is built)
-    TogglePause, // the play and pause button, Space, the media session
-    Seek,        // to value seconds into the show
-    SeekScene,   // to the start of the scene value scenes on (-1, 1)
-    End,         // the control bar's end of the show
-    Again,       // "watch it again", after the end
+    Go,        // the click: the song may start (as soon as the show is built)
+    Control,   // the viewer's request value (an app::ShowControl), as a key asks it
+    Seek,      // to value seconds into the show, held within it
+    End,       // the control bar's end of the show
+    Again,     // "watch it again", after the end
+    SetVolume, // the gain after the mix, value 0 to 1
+    SetMuted,  // value 1 mutes, 0 lets the sound back
 };
 
 struct PageRequestName {
@@ -24,21 +27,53 @@ struct PageRequestName {
 
 inline constexpr auto pageRequestNames = std::to_array<PageRequestName>({
     {PageRequest::Go, "go"},
-    {PageRequest::TogglePause, "togglePause"},
+    {PageRequest::Control, "control"},
     {PageRequest::Seek, "seek"},
-    {PageRequest::SeekScene, "seekScene"},
     {PageRequest::End, "end"},
     {PageRequest::Again, "again"},
+    {PageRequest::SetVolume, "setVolume"},
+    {PageRequest::SetMuted, "setMuted"},
 });
 
-constexpr bool everyRequestNamedOnce()
+// The viewer's requests as the page's script names them (its buttons and
+// the media session ask for some of them by name).
+struct PageControlName {
+    app::ShowControl control;
+    const char* name;
+};
+
+inline constexpr auto pageControlNames = std::to_array<PageControlName>({
+    {app::ShowControl::TogglePause, "togglePause"},
+    {app::ShowControl::Back, "back"},
+    {app::ShowControl::Forward, "forward"},
+    {app::ShowControl::LongBack, "longBack"},
+    {app::ShowControl::LongForward, "longForward"},
+    {app::ShowControl::FrameBack, "frameBack"},
+    {app::ShowControl::FrameForward, "frameForward"},
+    {app::ShowControl::PreviousScene, "previousScene"},
+    {app::ShowControl::NextScene, "nextScene"},
+    {app::ShowControl::Start, "start"},
+    {app::ShowControl::End, "end"},
+    {app::ShowControl::JumpTo, "jumpTo"},
+    {app::ShowControl::ToggleMute, "toggleMute"},
+    {app::ShowControl::Louder, "louder"},
+    {app::ShowControl::Softer, "softer"},
+});
+
+constexpr bool everyNameInOrder()
 {
     for (std::size_t k = 0; k < pageRequestNames.size(); ++k) {
         if (pageRequestNames[k].request != PageRequest(k) || pageRequestNames[k].name == nullptr)
             return false;
     }
-    return pageRequestNames.back().request == PageRequest::Again;
+    if (pageControlNames.size() != std::size_t(app::ShowControl::count))
+        return false;
+    for (std::size_t k = 0; k < pageControlNames.size(); ++k) {
+        if (pageControlNames[k].control != app::ShowControl(k) || pageControlNames[k].name == nullptr)
+            return false;
+    }
+    return pageRequestNames.back().request == PageRequest::SetMuted;
 }
-static_assert(everyRequestNamedOnce(), "every page request has its name, in the enum's order");
+static_assert(everyNameInOrder(), "every page request and viewer's request has its name, in its enum's order");
 
 } // namespace show

@@ -125,6 +125,7 @@ PageShow::Step PageShow::prepare()
             return Step::Stop;
         }
         player_->useHeardPositions(&heard_);
+        demo_->setControls(this);
         phase_ = Phase::Waiting;
         platform::tellPage("ready", start_.time);
         [[fallthrough]];
@@ -203,19 +204,37 @@ bool PageShow::frame()
     platform::tellPage("position", app::songPosition(order, row));
     const int scene = end_ ? app::endOfShow : demo_->runPass();
     platform::tellPage("time", transport_->time());
+    tellChanges();
     tellScene(scene, heard, order, row);
     return true;
 }
 
-int PageShow::seek(double seconds)
+void PageShow::tellChanges()
 {
-    std::string error;
-    if (!transport_->seek(std::clamp(seconds, 0.0, transport_->lastMoment()), error)) {
-        std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
-        return 0;
+    if (transport_ == nullptr)
+        return;
+    if (transport_->paused() != told_.paused) {
+        told_.paused = transport_->paused();
+        // The time held (or running again) goes with the word.
+        platform::tellPage("time", transport_->time());
+        platform::tellPage("paused", told_.paused ? 1 : 0);
     }
-    platform::tellPage("seeked", transport_->time());
-    return 1;
+    if (transport_->landings() != told_.landings) {
+        told_.landings = transport_->landings();
+        platform::tellPage("seeked", transport_->time());
+    }
+    if (transport_->volume() != told_.volume || transport_->muted() != told_.muted) {
+        told_.volume = transport_->volume();
+        told_.muted = transport_->muted();
+        platform::tellPage("volume", told_.volume);
+        platform::tellPage("muted", told_.muted ? 1 : 0);
+    }
+}
+
+void PageShow::control(app::ShowControl request, double amount)
+{
+    platform::tellPage("control", int(request));
+    transport_->control(request, amount);
 }
 
 // "Watch it again": after the end, the show from its start, from what is
@@ -230,37 +249,43 @@ int PageShow::again()
     }
     start_ = {};
     phase_ = Phase::Starting;
+    told_.paused = false;
     platform::tellPage("paused", 0);
     return 1;
 }
 
 int PageShow::request(int request, double value)
 {
-    switch (PageRequest(request)) {
-    case PageRequest::Go: go_ = true; return 1;
-    case PageRequest::Again: return again();
-    case PageRequest::End:
-        if (!running())
-            return 0;
-        end_ = true;
-        return 1;
-    case PageRequest::TogglePause:
-        if (!running())
-            return 0;
-        transport_->togglePause();
-        // The time held (or running again) goes with the word.
-        platform::tellPage("time", transport_->time());
-        platform::tellPage("paused", transport_->paused() ? 1 : 0);
-        return 1;
-    case PageRequest::Seek: return running() ? seek(value) : 0;
-    case PageRequest::SeekScene:
-        if (!running())
-            return 0;
-        transport_->seekScene(int(value));
-        platform::tellPage("seeked", transport_->time());
+    const PageRequest asked = PageRequest(request);
+    if (asked == PageRequest::Go) {
+        go_ = true;
         return 1;
     }
-    return 0;
+    if (asked == PageRequest::Again)
+        return again();
+    // The volume before the show runs is kept for when it does.
+    if (transport_ != nullptr && (asked == PageRequest::SetVolume || asked == PageRequest::SetMuted)) {
+        if (asked == PageRequest::SetVolume)
+            transport_->setVolume(float(value));
+        else
+            transport_->setMuted(value != 0.0);
+        tellChanges();
+        return 1;
+    }
+    if (!running())
+        return 0;
+    switch (asked) {
+    case PageRequest::Control:
+        if (!(value >= 0.0 && value < double(app::ShowControl::count)))
+            return 0;
+        control(app::ShowControl(int(value)));
+        break;
+    case PageRequest::Seek: transport_->land(value); break;
+    case PageRequest::End: end_ = true; break;
+    default: return 0;
+    }
+    tellChanges();
+    return 1;
 }
 
 } // namespace show

@@ -22,7 +22,7 @@
 
 namespace show {
 
-class PageShow {
+class PageShow final : public app::ShowControls {
 public:
     // Opens the display and plans the start at from seconds; the page's
     // code (refused on the page) when the show cannot start there or the
@@ -34,6 +34,12 @@ public:
     // A page request (show::PageRequest) with its value; 1 when done.
     int request(int request, double value);
 
+    // The viewer's requests, the keys' (through the main loop and the
+    // desktop's key table) and the page's: the page hears each ("control",
+    // its number), and the transport carries it out.
+    using app::ShowControls::control;
+    void control(app::ShowControl request, double amount) override;
+
 private:
     enum class Phase { Building, Waiting, Starting, Running, Ended };
     enum class Step { Wait, Run, Stop }; // what a display frame does
@@ -43,9 +49,9 @@ private:
     Step prepare();
     void tellScene(int scene, double heard, int order, int row);
     bool running() const { return phase_ == Phase::Running && transport_ != nullptr; }
-    int seek(double seconds);
     int again();
     double heardSeconds() const;
+    void tellChanges();
 
     std::unique_ptr<app::Demo> demo_;
     std::unique_ptr<Transport> transport_; // once the scenes are built
@@ -58,6 +64,14 @@ private:
     bool go_ = false;  // the page's click asked for the song
     bool end_ = false; // the page's control bar ended the show
     int scene_ = -1;
+    // What the page was last told of the transport, to tell it what changed
+    // (a key's pause, seek or volume as well as its own requests').
+    struct Told {
+        bool paused = false;
+        bool muted = false;
+        float volume = -1.0f;
+        long landings = 0;
+    } told_;
 };
 
 } // namespace show

@@ -57,6 +57,8 @@ void PageSongPlayer::stop()
         clock_->stop();
 }
 
+void PageSongPlayer::setGain(float gain) { platform::setPageSongGain(gain); }
+
 int PageSongPlayer::state() const
 {
     if (!worklet_)

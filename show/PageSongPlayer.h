@@ -34,6 +34,8 @@ public:
     int currentOrder() override { return worklet_ ? position() / 256 : clock_ ? clock_->currentOrder() : 0; }
     int currentRow() override { return worklet_ ? position() % 256 : clock_ ? clock_->currentRow() : 0; }
     void stop() override;
+    // The page's gain after the song (its volume, from the transport).
+    void setGain(float gain) override;
 
     // The worklet's state: pageSongNotYet until its first block has
     // started, pageSongFailed when it could not start; 0 without it.

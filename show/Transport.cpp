@@ -84,6 +84,7 @@ bool Transport::seek(double time, std::string& error)
     demo_.player().restartFrom(start.songFrame);
     demo_.restartAt(start.moment);
     demo_.player().hold(paused_);
+    ++landings_;
     return true;
 }
 
@@ -95,12 +96,13 @@ double Transport::lastMoment() const
     return std::max(0.0, positions_.showEnd() - block);
 }
 
-void Transport::seekBy(double seconds)
+void Transport::land(double time)
 {
-    const double target = std::clamp(time() + seconds, 0.0, lastMoment());
     std::string error;
-    seek(target, error);
+    seek(std::clamp(time, 0.0, lastMoment()), error);
 }
+
+void Transport::seekBy(double seconds) { land(time() + seconds); }
 
 int Transport::scene() const
 {
@@ -138,9 +140,7 @@ void Transport::stepFrames(int frames)
     // Whole frames of the lead-in's grid, so that steps land where
     // `dunes frame` draws its frames.
     const double frame = std::round(time() * app::leadInFrameRate) + frames;
-    const double target = std::clamp(frame / app::leadInFrameRate, 0.0, lastMoment());
-    std::string error;
-    seek(target, error);
+    land(frame / app::leadInFrameRate);
 }
 
 double Transport::time() const { return demo_.clockTime(); }
@@ -178,7 +178,7 @@ void Transport::control(app::ShowControl request, double amount)
     case app::ShowControl::NextScene: sceneOn(); break;
     case app::ShowControl::Start: seek(0.0, error); break;
     case app::ShowControl::End: seek(lastMoment(), error); break;
-    case app::ShowControl::JumpTo: seek(std::clamp(amount * duration(), 0.0, lastMoment()), error); break;
+    case app::ShowControl::JumpTo: land(amount * duration()); break;
     case app::ShowControl::ToggleMute: setMuted(!muted_); break;
     case app::ShowControl::Louder:
         setVolume(float(std::min<long>(volumeSteps, steps() + 1)) / float(volumeSteps));

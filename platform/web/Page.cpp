@@ -14,6 +14,9 @@ double dunes_songClock(void);
 int dunes_songPlaying(void);
 void dunes_songPause(int paused);
 void dunes_songSeek(double fromFrame);
+void dunes_songGain(double gain);
+int dunes_toggleFullscreen(void);
+int dunes_fullscreen(void);
 void dunes_songStop(void);
 }
 
@@ -64,6 +67,9 @@ double pageSongClock() { return dunes_songClock(); }
 bool pageSongPlaying() { return dunes_songPlaying() != 0; }
 void pausePageSong(bool paused) { dunes_songPause(paused ? 1 : 0); }
 void seekPageSong(std::int64_t fromFrame) { dunes_songSeek(double(fromFrame)); }
+void setPageSongGain(float gain) { dunes_songGain(double(gain)); }
+bool togglePageFullscreen() { return dunes_toggleFullscreen() != 0; }
+bool pageFullscreen() { return dunes_fullscreen() != 0; }
 void stopPageSong() { dunes_songStop(); }
 
 } // namespace platform

@@ -45,8 +45,19 @@ function moments(seed, count, end) {
       await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
                                  { timeout: 180000 }).catch(() => fail(`${where}: the page never offered the click`));
       await page.mouse.click(320, 200);
-      await waitUntil(page, console, 'window.dunesState.playing', 180000);
-      await waitUntil(page, console, `window.dunesState.time > ${at + 1}`, 60000);
+      // Where a load stops, what the page had got to, if it still answers.
+      const stopped = async (what) => {
+        const said = await Promise.race([
+          page.evaluate(() => JSON.stringify({ state: window.dunesState, sound: window.Module?.audioStatus?.() ?? null,
+                                               context: window.Module?.audioContext?.state ?? null })),
+          new Promise((resolve) => setTimeout(() => resolve('the page does not answer'), 10000))]);
+        fail(`${where}: ${what}; the page: ${said}`);
+      };
+      await page.waitForFunction(() => window.dunesState.playing || window.dunesState.failed, { timeout: 180000 })
+        .catch(() => stopped('not playing within 180 s'));
+      await waitUntil(page, console, 'window.dunesState.playing', 1000);
+      await page.waitForFunction((at) => window.dunesState.time > at + 1, { timeout: 60000 }, at)
+        .catch(() => stopped('the clock did not move on'));
       // Sound: a sample other than silence out of the show's node.
       await page.waitForFunction(() => (window.dunesRecording?.chunks || []).some((chunk) => chunk.some((v) => v !== 0)),
                                  { timeout: 60000 })

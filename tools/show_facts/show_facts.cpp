@@ -3,12 +3,14 @@
 // configures and hands the facts on to the page's script and the test
 // scripts. Everything is read from the show's own definitions (the output
 // rate, the song's 20 ms block, the timeline table and its functions, the
-// numbers of the page's requests), so that nothing outside C++ works a
-// scene's start or the show's end out again, or counts requests.
+// numbers of the page's requests, the desktop's key help), so that nothing
+// outside C++ works a scene's start or the show's end out again, counts
+// requests or lists keys.
 //
 // Only what the compiler works out is printed: the program links nothing
 // of the show, so the table's scene factories are never called, nor kept.
 
+#include "app/KeyTable.h"
 #include "app/OutputRate.h"
 #include "show/PageRequest.h"
 #include "show/ShowTimeline.h"
@@ -16,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -67,6 +70,60 @@ void printSceneList(const char* name, Print print)
     std::printf("\")\n");
 }
 
+// Whether a text goes into the CMake string and the page's script as it is.
+constexpr bool plainText(const char* text)
+{
+    for (; *text != '\0'; ++text) {
+        if (*text == '"' || *text == '\\' || *text == '$' || *text == '@' || *text == '\n')
+            return false;
+    }
+    return true;
+}
+
+constexpr bool keyTextsPlain()
+{
+    for (const app::KeyBinding& binding : app::keyBindings) {
+        if (!plainText(binding.name))
+            return false;
+    }
+    for (const app::KeyHelpLine& line : app::keyHelpLines) {
+        if (!plainText(line.does))
+            return false;
+    }
+    return true;
+}
+static_assert(keyTextsPlain(), "the key table's names and words go to the page as they are");
+
+// The page's names of the viewer's requests, and its help: one line per
+// line of the desktop's help, the keys named as the desktop names them. Esc
+// is the browser's on the page (it leaves full screen), not the show's end.
+void printPageKeys()
+{
+    std::printf("set(DUNES_PAGE_CONTROLS_JS \"");
+    for (const show::PageControlName& entry : show::pageControlNames)
+        std::printf("%s%s: %d", &entry == &show::pageControlNames.front() ? "" : ", ", entry.name, int(entry.control));
+    std::printf("\")\n");
+    std::printf("set(DUNES_PAGE_KEYS_JS \"");
+    for (const app::KeyHelpLine& line : app::keyHelpLines) {
+        if (line.command == app::KeyCommand::Quit)
+            continue;
+        // Quoted for the script inside the CMake string: \" there.
+        std::printf("\n    { keys: [");
+        const char* last = "";
+        for (const bool second : {false, true}) {
+            for (const app::KeyBinding& binding : app::keyBindings) {
+                // The keypad's + and - are named as the others are: once.
+                if (app::listedBy(line, binding, second) && std::strcmp(binding.name, last) != 0) {
+                    std::printf("%s\\\"%s\\\"", last[0] == '\0' ? "" : ", ", binding.name);
+                    last = binding.name;
+                }
+            }
+        }
+        std::printf("], does: \\\"%s\\\" },", line.does);
+    }
+    std::printf("\")\n");
+}
+
 } // namespace
 
 int main()
@@ -88,5 +145,6 @@ int main()
     for (const show::PageRequestName& entry : show::pageRequestNames)
         std::printf("%s%s: %d", &entry == &show::pageRequestNames.front() ? "" : ", ", entry.name, int(entry.request));
     std::printf("\")\n");
+    printPageKeys();
     return 0;
 }
