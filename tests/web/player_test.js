@@ -101,7 +101,8 @@ function followSong(heard, song, from, landings) {
       });
     });
     const requests = [];
-    page.on('request', (request) => requests.push(request.url()));
+    // Fetched: from anywhere but the page itself (data: URLs).
+    page.on('request', (request) => { if (!request.url().startsWith('data:')) requests.push(request.url()); });
     await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
                                { timeout: 120000 });
     await page.mouse.click(320, 200);
