@@ -14,7 +14,7 @@
 'use strict';
 
 const path = require('path');
-const { serve, launch, openPage, waitUntil, fail } = require('./browser');
+const { browserName, serve, launch, openPage, waitUntil, fail } = require('./browser');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -45,9 +45,26 @@ function findNode(node, role, name) {
     const sceneAt = (seconds) => facts.scenes.filter((scene) => scene.seconds <= seconds).pop().name;
     // What the tree says of the controls now (the bar shown: a faded bar
     // is still there for the keys, but the pointer brings it back).
+    // Firefox's driver offers no accessibility tree: there the controls'
+    // roles, names, values and states are read where its tree takes them
+    // from (the elements' own roles and their ARIA attributes).
+    const domTree = () => page.evaluate(() => {
+      const node = (element) => ({
+        role: element.getAttribute('role') || (element.type === 'range' ? 'slider' : element.localName),
+        name: element.getAttribute('aria-label'),
+        value: Number(element.getAttribute('aria-valuenow') ?? element.value),
+        valuemin: Number(element.getAttribute('aria-valuemin') ?? element.min),
+        valuemax: Number(element.getAttribute('aria-valuemax') ?? element.max),
+        valuetext: element.getAttribute('aria-valuetext') || undefined,
+        pressed: element.hasAttribute('aria-pressed') ? element.getAttribute('aria-pressed') === 'true' : undefined,
+      });
+      return { children: [...document.querySelectorAll('#controls [role], #controls button, #controls input')]
+        .filter((element) => element.getClientRects().length > 0).map(node) };
+    });
     const tree = async () => {
       await page.mouse.move(300, 300);
-      const root = await page.accessibility.snapshot({ interestingOnly: true });
+      const root = browserName === 'firefox' ? await domTree()
+        : await page.accessibility.snapshot({ interestingOnly: true });
       return { timeline: findNode(root, 'slider', 'timeline'), volume: findNode(root, 'slider', 'volume'),
                mute: findNode(root, 'button', 'mute') || findNode(root, 'button', 'unmute') ||
                      findNode(root, 'togglebutton', 'mute') || findNode(root, 'togglebutton', 'unmute') };
@@ -121,7 +138,7 @@ function findNode(node, role, name) {
     // Space on the focused mute button presses it: muted, and the show
     // plays on.
     await page.focus('#mute');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' '); // Space, as Firefox's driver too knows it
     await page.waitForFunction(() => window.dunesState.muted, { timeout: 10000 })
       .catch(() => fail('Space on the focused mute button did not mute'));
     await sleep(500);

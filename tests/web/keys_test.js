@@ -15,7 +15,7 @@
 
 const { execFileSync } = require('child_process');
 const path = require('path');
-const { serve, launch, openPage, waitUntil, glErrors, fail } = require('./browser');
+const { browserName, serve, launch, openPage, waitUntil, glErrors, fail } = require('./browser');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -56,15 +56,20 @@ const browsersOwn = { Escape: 'leaves full screen', F11: 'is the browser\'s own 
     const order = Number(start[1]), row = Number(start[2]);
     if (order !== 14 || row < 20 || row > 56) fail(`?t=100 started at order ${order}, row ${row}`);
 
-    const base = await page.title();
-    await page.keyboard.press('F12');
-    await page.waitForFunction((base) => document.title !== base, { timeout: 20000 }, base);
-    const shown = await page.title();
-    if (!shown.startsWith('! Over the dunes')) fail(`the read-out's title is "${shown}"`);
-    // Every fourth second the title gets the mean frame rate.
-    await page.waitForFunction(() => /fps \d+/.test(document.title), { timeout: 20000 });
-    await page.keyboard.press('F12');
-    await page.waitForFunction((base) => document.title === base, { timeout: 20000 }, base);
+    // F12, where the browser passes it on: Firefox keeps it for its
+    // developer tools.
+    let shown = 'F12 is the browser\'s';
+    if (browserName === 'chromium') {
+      const base = await page.title();
+      await page.keyboard.press('F12');
+      await page.waitForFunction((base) => document.title !== base, { timeout: 20000 }, base);
+      shown = await page.title();
+      if (!shown.startsWith('! Over the dunes')) fail(`the read-out's title is "${shown}"`);
+      // Every fourth second the title gets the mean frame rate.
+      await page.waitForFunction(() => /fps \d+/.test(document.title), { timeout: 20000 });
+      await page.keyboard.press('F12');
+      await page.waitForFunction((base) => document.title === base, { timeout: 20000 }, base);
+    }
 
     // Esc in full screen (where the browser grants it to the button's
     // click) and out of it: the show plays on.
@@ -110,7 +115,7 @@ const browsersOwn = { Escape: 'leaves full screen', F11: 'is the browser\'s own 
       if (browsersOwn[code] || binding.command === 'quit' || binding.command === 'readout') continue;
       const press = async () => {
         if (binding.alt) await page.keyboard.down('Alt');
-        await page.keyboard.press(code);
+        await page.keyboard.press(code === 'Space' ? ' ' : code); // as Firefox's driver too knows it
         if (binding.alt) await page.keyboard.up('Alt');
       };
       if (binding.command === 'fullscreen') {
@@ -141,7 +146,7 @@ const browsersOwn = { Escape: 'leaves full screen', F11: 'is the browser\'s own 
     await late.page.waitForFunction(() => window.dunesState && window.dunesState.refused !== null, { timeout: 60000 });
     const reason = await late.page.evaluate(() => window.dunesState.refused);
     if (!/the show has ended by then/.test(reason)) fail(`?t=200 was refused as "${reason}"`);
-    process.stdout.write(`from 100 s: scene 7 at order ${order}, row ${row}; the read-out "${shown}"; the ` +
+    process.stdout.write(`from 100 s: scene 7 at order ${order}, row ${row}; the read-out: ${shown}; the ` +
                          `desktop's keys ${pressed.join(' ')} asked for its requests; ` +
                          `Esc ${fullscreen ? 'in full screen ' : ''}kept it playing; the end button ended it; ` +
                          'from 200 s refused\n');
