@@ -39,7 +39,47 @@ function moments(seed, count, end) {
     if (!(end > 5)) fail(`DUNES_SHOW_END_SECONDS is '${process.env.DUNES_SHOW_END_SECONDS}': run the test through ctest`);
     for (const [k, at] of moments(seed, loads, end).entries()) {
       const started = Date.now();
-      const { page, console } = await openPage(browser.browser, `${server.url}?t=${at}`, recordSound);
+      const { page, console } = await openPage(browser.browser, `${server.url}?t=${at}`, async (page) => {
+        await recordSound(page);
+        // Where the page's sound gets to, said as it goes: a page that
+        // stops answering has said what it did last.
+        await page.evaluateOnNewDocument(() => {
+          if (typeof AudioContext === 'undefined') return;
+          const said = new Set();
+          const say = (what) => { if (!said.has(what)) { said.add(what); console.log(`soak: ${what}`); } };
+          const wrap = (owner, name) => {
+            const original = owner[name];
+            owner[name] = function (...args) {
+              say(`${name} called`);
+              const result = original.apply(this, args);
+              say(`${name} returned`);
+              return result;
+            };
+          };
+          wrap(AudioContext.prototype, 'getOutputTimestamp');
+          wrap(AudioContext.prototype, 'resume');
+          wrap(AudioContext.prototype, 'createGain');
+          for (const name of ['baseLatency', 'currentTime']) {
+            const property = Object.getOwnPropertyDescriptor(AudioContext.prototype, name) ||
+              Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, name);
+            if (!property) continue;
+            Object.defineProperty(AudioContext.prototype, name, { get() {
+              say(`${name} read`);
+              const value = property.get.call(this);
+              say(`${name} answered`);
+              return value;
+            } });
+          }
+          const Node = window.AudioWorkletNode;
+          window.AudioWorkletNode = function (...args) {
+            say('AudioWorkletNode made');
+            const node = new Node(...args);
+            say('AudioWorkletNode done');
+            return node;
+          };
+          window.AudioWorkletNode.prototype = Node.prototype;
+        });
+      });
       const where = `load ${k + 1} of ${loads}, ?t=${at}`;
       process.stdout.write(`${where}: `);
       await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
@@ -51,7 +91,8 @@ function moments(seed, count, end) {
           page.evaluate(() => JSON.stringify({ state: window.dunesState, sound: window.Module?.audioStatus?.() ?? null,
                                                context: window.Module?.audioContext?.state ?? null })),
           new Promise((resolve) => setTimeout(() => resolve('the page does not answer'), 10000))]);
-        fail(`${where}: ${what}; the page: ${said}`);
+        fail(`${where}: ${what}; the page: ${said}; its console: ` +
+             console.map((line) => line.text).filter((text) => text.startsWith('soak:')).join(' | '));
       };
       await page.waitForFunction(() => window.dunesState.playing || window.dunesState.failed, { timeout: 180000 })
         .catch(() => stopped('not playing within 180 s'));
