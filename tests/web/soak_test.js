@@ -26,6 +26,11 @@ function moments(seed, count, end) {
   return Array.from({ length: count }, () => Math.round(next() * (end - 5) * 10) / 10);
 }
 
+// A step of a load that must end within ms: a page that stops answering
+// holds its driver's calls up for good, which the test's own timer ends.
+const within = (promise, ms, failure) => Promise.race([promise,
+  new Promise((resolve, reject) => setTimeout(() => reject(new Error('no answer')), ms))]).catch(failure);
+
 (async () => {
   const [webDir, loadsArgument] = process.argv.slice(2);
   const loads = Number(loadsArgument || 20);
@@ -82,9 +87,10 @@ function moments(seed, count, end) {
       });
       const where = `load ${k + 1} of ${loads}, ?t=${at}`;
       process.stdout.write(`${where}: `);
-      await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
-                                 { timeout: 180000 }).catch(() => fail(`${where}: the page never offered the click`));
-      await page.mouse.click(320, 200);
+      await within(page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
+                                        { timeout: 180000 }), 190000,
+                   () => fail(`${where}: the page never offered the click (it stopped while it built the show)`));
+      await within(page.mouse.click(320, 200), 30000, () => fail(`${where}: the page does not take the click`));
       // Where a load stops, what the page had got to, if it still answers.
       const stopped = async (what) => {
         const said = await Promise.race([
@@ -94,19 +100,20 @@ function moments(seed, count, end) {
         fail(`${where}: ${what}; the page: ${said}; its console: ` +
              console.map((line) => line.text).filter((text) => text.startsWith('soak:')).join(' | '));
       };
-      await page.waitForFunction(() => window.dunesState.playing || window.dunesState.failed, { timeout: 180000 })
-        .catch(() => stopped('not playing within 180 s'));
+      await within(page.waitForFunction(() => window.dunesState.playing || window.dunesState.failed,
+                                        { timeout: 180000 }), 190000, () => stopped('not playing within 180 s'));
       await waitUntil(page, console, 'window.dunesState.playing', 1000);
-      await page.waitForFunction((at) => window.dunesState.time > at + 1, { timeout: 60000 }, at)
-        .catch(() => stopped('the clock did not move on'));
+      await within(page.waitForFunction((at) => window.dunesState.time > at + 1, { timeout: 60000 }, at), 70000,
+                   () => stopped('the clock did not move on'));
       // Sound: a sample other than silence out of the show's node.
-      await page.waitForFunction(() => (window.dunesRecording?.chunks || []).some((chunk) => chunk.some((v) => v !== 0)),
-                                 { timeout: 60000 })
-        .catch(() => fail(`${where}: no sound came out of the show's node`));
-      const state = await page.evaluate(() => ({ time: window.dunesState.time, frames: window.dunesState.frames }));
+      await within(page.waitForFunction(() => (window.dunesRecording?.chunks || []).some((chunk) => chunk.some((v) => v !== 0)),
+                                        { timeout: 60000 }), 70000,
+                   () => fail(`${where}: no sound came out of the show's node`));
+      const state = await within(page.evaluate(() => ({ time: window.dunesState.time, frames: window.dunesState.frames })),
+                                 30000, () => stopped('the page stopped answering'));
       process.stdout.write(`playing with sound after ${((Date.now() - started) / 1000).toFixed(1)} s, at ` +
                            `${state.time.toFixed(2)} s after ${state.frames} frames\n`);
-      await page.close();
+      await within(page.close(), 30000, () => fail(`${where}: the page does not close`));
     }
   } finally {
     await browser.close();
