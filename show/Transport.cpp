@@ -76,14 +76,15 @@ bool Transport::seek(double time, std::string& error)
     ShowStart start;
     if (!planShowStart(positions_, time, start, error))
         return false;
-    // The old sound stops at once; the scenes go back to their first frames
-    // and the scene of time is led in to it, as a show begun at time.
-    demo_.player().hold(true);
+    // The scenes go back to their first frames and the scene of time is led
+    // in to it, as a show begun at time, while the old sound plays on (or
+    // stays held): the song starts again at time only then, held or not as
+    // before, so that a seek is not heard as silence while the scene is
+    // led in.
     demo_.rewindScenes();
     demo_.leadIn(start.leadIn);
     demo_.player().restartFrom(start.songFrame);
     demo_.restartAt(start.moment);
-    demo_.player().hold(paused_);
     ++landings_;
     return true;
 }
