@@ -1,5 +1,6 @@
 #include "music/Output.h"
 
+#include "music/BlockMix.h"
 #include "music/Sequencer.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ void Output::refillPlayedBlocks()
         writtenBlocks_ = firstUnread;
     }
     busy_ = true;
+    takeRestart(playing, firstUnread);
     if (const int order = jumpRequest_.exchange(-1); order >= 0) {
         // The blocks mixed ahead of the device are mixed again from the jump.
         jumpToOrder(*song_, order);
@@ -64,6 +66,7 @@ void Output::refillPlayedBlocks()
     busy_ = false;
     reported_ = positions_[std::size_t(playing % layout_.blockCount)].load();
     reportedBlock_ = playing;
+    finishRestart();
 }
 
 void Output::runThread()
@@ -102,6 +105,7 @@ bool Output::open(int rate, std::unique_ptr<platform::AudioDevice> device)
     const std::size_t values = std::size_t(layout_.ringLength) * 2;
     outputRing_.assign(values, 0);
     mixRing_.reset(allocateAlignedFloats(values));
+    spareMix_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
     positions_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t(layout_.blockCount));
     levels_ = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(layout_.blockCount) * voiceCount);
     clearVoices(voices_);
@@ -120,14 +124,16 @@ void Output::close()
     }
     outputRing_ = {};
     mixRing_.reset();
+    spareMix_.reset();
     unheard_.reset();
     soloVoice_ = -1;
     positions_.reset();
     levels_.reset();
     layout_ = RingLayout{};
+    rate_ = 0;
 }
 
-bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks)
+bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks, const SongSnapshots* snapshots, XmSong* spare)
 {
     if (!song || !device_)
         return false;
@@ -140,6 +146,17 @@ bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks)
     clearVoices(voices_);
     resetPlayback(*song, voices_, rate_);
     song_ = song;
+    snapshots_ = snapshots;
+    spare_ = spare;
+    // Points are counted from the song's first block.
+    if (skipBlocks > 0)
+        recording_ = nullptr;
+    if (spare) {
+        // Sized here, once per song.
+        clearVoices(spareVoices_);
+        resetPlayback(*spare, spareVoices_, rate_);
+        captureState(*spare, restart_);
+    }
     std::fill(outputRing_.begin(), outputRing_.end(), std::int16_t(0));
     for (int i = 0; i < layout_.blockCount; ++i)
         positions_[std::size_t(i)] = 0;
@@ -149,7 +166,8 @@ bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks)
     lastMixed_ = 0;
     // The device is not playing yet: the skipped blocks all go through the
     // ring's first block, which the prefill then mixes again.
-    for (std::int64_t i = 0; i < skipBlocks; ++i) {
+    const std::int64_t restored = snapshots ? snapshots->restore(skipBlocks, *song) : 0;
+    for (std::int64_t i = restored; i < skipBlocks; ++i) {
         fillBlock();
         writtenBlocks_ = 0;
     }
@@ -179,7 +197,11 @@ bool Output::stopPlayback(XmSong* song)
         thread_.join();
     }
     playing_ = false;
+    // A restart the thread never took goes with the song.
+    restartState_ = restartIdle;
     song_ = nullptr;
+    spare_ = nullptr;
+    snapshots_ = nullptr;
     return true;
 }
 
@@ -193,27 +215,20 @@ bool Output::service()
 
 void Output::fillBlock()
 {
-    XmSong& song = *song_;
+    if (recording_)
+        recording_->record(writtenBlocks_, *song_);
     const int blockLength = layout_.blockLength;
     const std::size_t slot = std::size_t(writtenBlocks_ % layout_.blockCount);
     float* mix = mixRing_.get() + slot * std::size_t(blockLength) * 2;
-    std::fill(mix, mix + 2 * blockLength, 0.0f);
-    std::int32_t remaining = song.play.samplesLeftInTick;
-    int position = 0;
-    while (position < blockLength) {
-        if (remaining == 0) {
-            tick(song);
-            remaining = song.play.samplesPerTick;
-        }
-        const int chunk = std::min(remaining, blockLength - position);
-        if (soloVoice_ >= 0)
-            std::fill(unheard_.get(), unheard_.get() + 2 * chunk, 0.0f);
-        mixChunk(voices_, mix + 2 * position, chunk, ramp_, soloVoice_, unheard_.get());
-        position += chunk;
-        remaining -= chunk;
-    }
-    song.play.samplesLeftInTick = remaining;
-    lastMixed_ = packPosition(song.play.order, song.play.row);
+    mixSongBlock(*song_, mix, blockLength, ramp_, soloVoice_, unheard_.get());
+    publishBlock(mix);
+}
+
+void Output::publishBlock(const float* mix)
+{
+    const int blockLength = layout_.blockLength;
+    const std::size_t slot = std::size_t(writtenBlocks_ % layout_.blockCount);
+    lastMixed_ = packPosition(song_->play.order, song_->play.row);
     positions_[slot] = lastMixed_;
     for (int v = 0; v < voiceCount; ++v) {
         const MixVoice& voice = voices_[std::size_t(v)];
@@ -231,6 +246,9 @@ BlockPosition Output::reportedPosition() const
 {
     if (!playing_ || !positions_)
         return BlockPosition{};
+    // A restart not yet taken (or being taken) is what will be heard.
+    if (restartState_ != restartIdle)
+        return unpackPosition(restartPosition_);
     return unpackPosition(reported_);
 }
 

@@ -1,6 +1,7 @@
 #include "show/Transport.h"
 
 #include "music/Output.h"
+#include "show/MusicSongPlayer.h"
 #include "show/ShowTimeline.h"
 
 #include <algorithm>
@@ -12,7 +13,10 @@ Transport::Transport(app::Demo& demo) : demo_(demo) {}
 
 bool Transport::open(std::string& error)
 {
-    if (!positions_.find(error))
+    // The show's own player keeps the song's state along the way from this
+    // mix, and restarts from it; another player (a test's) restarts as it does.
+    auto* music = dynamic_cast<MusicSongPlayer*>(&demo_.player());
+    if (!positions_.find(error, music ? &music->player().snapshots() : nullptr))
         return false;
     demo_.setShowLength(positions_.showEnd());
     return true;
@@ -77,10 +81,8 @@ bool Transport::seek(double time, std::string& error)
     if (!planShowStart(positions_, time, start, error))
         return false;
     // The scenes go back to their first frames and the scene of time is led
-    // in to it, as a show begun at time, while the old sound plays on (or
-    // stays held): the song starts again at time only then, held or not as
-    // before, so that a seek is not heard as silence while the scene is
-    // led in.
+    // in to it, as a show begun at time. The sound goes on meanwhile, and
+    // while playing until the new sound's first block takes over.
     demo_.rewindScenes();
     demo_.leadIn(start.leadIn);
     demo_.player().restartFrom(start.songFrame);
