@@ -58,8 +58,13 @@ var DunesPage = {
     stampContext: 0,
     stampAt: -1,
     stampShifted: false,   // Firefox's
+    // Firefox is not asked at all: like a read of its output latency, a call
+    // right after the song's node was made hung the page for good (two
+    // loads in forty of the soak test, the call never returning). There the
+    // context's clock less the latency read stands for it.
     takeStamp: function() {
-      var s = DunesSong, c = s.context, stamp = c && c.getOutputTimestamp ? c.getOutputTimestamp() : null;
+      var s = DunesSong, c = s.context;
+      var stamp = c && c.getOutputTimestamp && !s.stampShifted ? c.getOutputTimestamp() : null;
       if (!stamp || !(stamp.performanceTime > 0)) {
         s.stampAt = -1;
         return;
