@@ -115,8 +115,12 @@ const within = (promise, ms, failure) => Promise.race([promise,
                            `${state.time.toFixed(2)} s after ${state.frames} frames\n`);
       await within(page.close(), 30000, () => fail(`${where}: the page does not close`));
     }
+    process.stdout.write(`all ${loads} loads played with sound\n`);
   } finally {
-    await browser.close();
-    await server.close();
+    // Twenty pages' worth of a browser may take its time to go: not the
+    // test's to wait for.
+    await within(browser.close(), 30000, () => {});
+    await within(server.close(), 5000, () => {});
   }
+  process.exit(0);
 })().catch((error) => fail(String(error && error.stack || error)));
