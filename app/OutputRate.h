@@ -2,8 +2,8 @@
 // The one rate the whole show is mixed, played, captured and timed at; the
 // tools and the tests read it from here, and so do the page (through the
 // dunes-facts.js the build writes), the test scripts (DUNES_OUTPUT_RATE) and
-// dunes' manual page, through cmake/OutputRate.cmake, which reads the
-// definition's line below as it stands: one line, a plain number.
+// dunes' manual page, through tools/show_facts, which the build runs as it
+// configures.
 
 namespace app {
 

@@ -17,6 +17,9 @@ public:
     // False when the blob is no playable song or no output is open: the
     // position then stays at order 0, row 0.
     [[nodiscard]] virtual bool start(const std::uint8_t* blob) = 0;
+    // The song's next start() is heard from frame on (rounded down to its
+    // 20 ms block), mixed up to there unheard; 0 plays it from its start.
+    virtual void startFrom(std::int64_t /*frame*/) {}
     // Both 0 while no song is playing.
     virtual int currentOrder() = 0;
     virtual int currentRow() = 0;

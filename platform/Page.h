@@ -11,6 +11,19 @@ namespace platform {
 // program's main has returned.
 void runEveryDisplayFrame(bool (*frame)(void* user), void* user);
 
+// The page's requests (its control bar, keys, media session, click) reach
+// handler(user, request, value) at once, through the one function the
+// program exports for them (dunes_request); what request and value mean is
+// the handler's. Its answer goes back to the page. One handler at a time:
+// a later call replaces it.
+using PageRequestHandler = int (*)(void* user, int request, double value);
+void onPageRequest(PageRequestHandler handler, void* user);
+
+// Full screen on or off (the page's whole document), and whether it is.
+// The browser grants it only soon after a key or a click.
+bool togglePageFullscreen();
+bool pageFullscreen();
+
 // Tells the page something it shows or logs: what names it ("loading",
 // "scene", "ended", ...), value goes with it.
 void tellPage(const char* what, double value);
@@ -42,9 +55,14 @@ double pageSongFrames();
 // Frames the song has played by then since it started, pauses not, seeks
 // regardless: a clock that runs with the sound heard.
 double pageSongClock();
+// Whether the worklet plays the song: from startPageSong to stopPageSong.
+bool pageSongPlaying();
 // Holds the song in silence where it stands (true), or lets it go on;
 // before startPageSong, whether the song starts held.
 void pausePageSong(bool paused);
+// The gain after the song (the page's volume): 1 leaves every sample as
+// mixed, 0 is silence. Kept for a song started later.
+void setPageSongGain(float gain);
 // The song heard from fromFrame on instead, mixed up to there unheard.
 void seekPageSong(std::int64_t fromFrame);
 void stopPageSong();

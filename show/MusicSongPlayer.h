@@ -15,9 +15,7 @@ public:
     // A device of the caller's choice (the offline device of the tools).
     explicit MusicSongPlayer(std::unique_ptr<platform::AudioDevice> device) : device_(std::move(device)) {}
 
-    // The song starts at this frame rather than its first (a show started
-    // at a later moment).
-    void startFrom(std::int64_t frame) { fromFrame_ = frame; }
+    void startFrom(std::int64_t frame) override { fromFrame_ = frame; }
 
     bool open(int rate) override { return device_ ? player_.open(rate, std::move(device_)) : player_.open(rate); }
     bool start(const std::uint8_t* blob) override

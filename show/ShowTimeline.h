@@ -2,9 +2,9 @@
 // The show's timeline: one row per scene, in the order they play. Everything
 // that counts scenes or knows where one starts or the show ends reads it from
 // here: the program, the tools, the tests and benchmarks, and, through
-// cmake/ShowTimeline.cmake, which reads the rows below as they stand (one
-// row a line, name and first order first), the page's script and the test
-// scripts. A scene added needs its row here and its own files.
+// tools/show_facts, which prints them as the build configures, the page's
+// script and the test scripts. A scene added needs its row here and its own
+// files.
 
 #include "app/OutputRate.h"
 #include "app/SceneSchedule.h"

@@ -27,9 +27,11 @@ bool Transport::begin(double time, bool paused, std::string& error)
     ShowStart start;
     if (!planShowStart(positions_, time, start, error))
         return false;
-    // Held before the song starts, so that not a sample of it is heard.
+    // Held before the song starts, so that not a sample of it is heard; and
+    // from time's own frame, whatever a seek before the last run left.
     paused_ = paused;
     demo_.player().hold(paused);
+    demo_.player().startFrom(start.songFrame);
     demo_.rewindScenes();
     demo_.leadIn(start.leadIn);
     demo_.beginRun(time);
@@ -85,6 +87,7 @@ bool Transport::seek(double time, std::string& error)
     demo_.leadIn(start.leadIn);
     demo_.player().restartFrom(start.songFrame);
     demo_.restartAt(start.moment);
+    ++landings_;
     return true;
 }
 
@@ -96,12 +99,13 @@ double Transport::lastMoment() const
     return std::max(0.0, positions_.showEnd() - block);
 }
 
-void Transport::seekBy(double seconds)
+void Transport::land(double time)
 {
-    const double target = std::clamp(time() + seconds, 0.0, lastMoment());
     std::string error;
-    seek(target, error);
+    seek(std::clamp(time, 0.0, lastMoment()), error);
 }
+
+void Transport::seekBy(double seconds) { land(time() + seconds); }
 
 int Transport::scene() const
 {
@@ -139,9 +143,7 @@ void Transport::stepFrames(int frames)
     // Whole frames of the lead-in's grid, so that steps land where
     // `dunes frame` draws its frames.
     const double frame = std::round(time() * app::leadInFrameRate) + frames;
-    const double target = std::clamp(frame / app::leadInFrameRate, 0.0, lastMoment());
-    std::string error;
-    seek(target, error);
+    land(frame / app::leadInFrameRate);
 }
 
 double Transport::time() const { return demo_.clockTime(); }
@@ -179,7 +181,7 @@ void Transport::control(app::ShowControl request, double amount)
     case app::ShowControl::NextScene: sceneOn(); break;
     case app::ShowControl::Start: seek(0.0, error); break;
     case app::ShowControl::End: seek(lastMoment(), error); break;
-    case app::ShowControl::JumpTo: seek(std::clamp(amount * duration(), 0.0, lastMoment()), error); break;
+    case app::ShowControl::JumpTo: land(amount * duration()); break;
     case app::ShowControl::ToggleMute: setMuted(!muted_); break;
     case app::ShowControl::Louder:
         setVolume(float(std::min<long>(volumeSteps, steps() + 1)) / float(volumeSteps));

@@ -66,8 +66,10 @@ public:
     // before. False with a reason, and nothing changed, when time is
     // negative or at or beyond the show's end.
     bool seek(double time, std::string& error);
-    // By seconds from now, held within the show: before its start lands on
-    // the start, past its end on lastMoment().
+    // To time held within the show: before its start lands on the start,
+    // past its end on lastMoment(). Every request's target is held here.
+    void land(double time);
+    // By seconds from now, held within the show as land() holds it.
     void seekBy(double seconds);
     // To the start of the scene delta scenes from the one playing, held
     // within the first and last scenes.
@@ -92,6 +94,9 @@ public:
     // The scene playing (0 ... sceneCount - 1), and the moment scene starts at.
     int scene() const;
     double sceneStart(int scene) const { return positions_.sceneStart(scene); }
+    // How many seeks have landed since the transport was made: a front end
+    // that shows the time learns of a jump from it.
+    long landings() const { return landings_; }
 
     // The gain after the mix, 0 to 1; 1, unmuted, leaves every sample as
     // mixed. Muting keeps the volume for when the sound comes back.
@@ -114,6 +119,7 @@ private:
     bool paused_ = false;
     float volume_ = 1.0f;
     bool muted_ = false;
+    long landings_ = 0;
 };
 
 } // namespace show

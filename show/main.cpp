@@ -44,7 +44,6 @@ int playShow(const ShowOptions& options)
     auto player = options.mute ? std::make_unique<MusicSongPlayer>(platform::createClockAudioDevice())
                                : std::make_unique<MusicSongPlayer>();
     MusicSongPlayer& music = *player;
-    music.startFrom(start.songFrame);
     parts.player = std::move(player);
     parts.songBlob = data::embeddedSongBlob;
     parts.timeline = show::timeline;

@@ -11,8 +11,12 @@ void dunes_songLook(void);
 int dunes_songPosition(void);
 double dunes_songFrames(void);
 double dunes_songClock(void);
+int dunes_songPlaying(void);
 void dunes_songPause(int paused);
 void dunes_songSeek(double fromFrame);
+void dunes_songGain(double gain);
+int dunes_toggleFullscreen(void);
+int dunes_fullscreen(void);
 void dunes_songStop(void);
 }
 
@@ -26,6 +30,13 @@ struct FrameLoop {
 };
 
 FrameLoop frameLoop;
+
+struct RequestTarget {
+    PageRequestHandler handler = nullptr;
+    void* user = nullptr;
+};
+
+RequestTarget requestTarget;
 
 void runFrame(void*)
 {
@@ -42,6 +53,8 @@ void runEveryDisplayFrame(bool (*frame)(void* user), void* user)
     emscripten_set_main_loop_arg(&runFrame, nullptr, 0, 0);
 }
 
+void onPageRequest(PageRequestHandler handler, void* user) { requestTarget = {handler, user}; }
+
 void tellPage(const char* what, double value) { dunes_tellPage(what, value); }
 
 void sayOnPage(const char* text) { dunes_sayOnPage(text); }
@@ -51,8 +64,19 @@ void lookAtPageSong() { dunes_songLook(); }
 int pageSongPosition() { return dunes_songPosition(); }
 double pageSongFrames() { return dunes_songFrames(); }
 double pageSongClock() { return dunes_songClock(); }
+bool pageSongPlaying() { return dunes_songPlaying() != 0; }
 void pausePageSong(bool paused) { dunes_songPause(paused ? 1 : 0); }
 void seekPageSong(std::int64_t fromFrame) { dunes_songSeek(double(fromFrame)); }
+void setPageSongGain(float gain) { dunes_songGain(double(gain)); }
+bool togglePageFullscreen() { return dunes_toggleFullscreen() != 0; }
+bool pageFullscreen() { return dunes_fullscreen() != 0; }
 void stopPageSong() { dunes_songStop(); }
 
 } // namespace platform
+
+// The page's one way in (page/index.html): 0 while nothing takes requests.
+extern "C" __attribute__((used)) int dunes_request(int request, double value)
+{
+    const platform::RequestTarget& target = platform::requestTarget;
+    return target.handler != nullptr ? target.handler(target.user, request, value) : 0;
+}

@@ -28,6 +28,7 @@ var DunesPage = {
     positions: [],         // per block of that generation: order * 256 + row at its end
     next: 0,               // the block found audible last
     paused: false,
+    gain: 1,               // the page's volume (dunes_songGain)
     failed: false,
     lookFrame: -1,         // the song frame the picture of this frame shows
     lookGeneration: -1,    // the seek it was looked at in
@@ -57,8 +58,13 @@ var DunesPage = {
     stampContext: 0,
     stampAt: -1,
     stampShifted: false,   // Firefox's
+    // Firefox is not asked at all: like a read of its output latency, a call
+    // right after the song's node was made hung the page for good (two
+    // loads in forty of the soak test, the call never returning). There the
+    // context's clock less the latency read stands for it.
     takeStamp: function() {
-      var s = DunesSong, c = s.context, stamp = c && c.getOutputTimestamp ? c.getOutputTimestamp() : null;
+      var s = DunesSong, c = s.context;
+      var stamp = c && c.getOutputTimestamp && !s.stampShifted ? c.getOutputTimestamp() : null;
       if (!stamp || !(stamp.performanceTime > 0)) {
         s.stampAt = -1;
         return;
@@ -172,6 +178,7 @@ var DunesPage = {
     // connect to the node here, before its first frame.
     window.dispatchEvent(new CustomEvent('dunes-sound', {detail: {context: ctx, node: s.node}}));
     // The page's volume is a gain after the node, where it has one.
+    if (Module['audioOutput']) Module['audioOutput'].gain.value = s.gain;
     s.node.connect(Module['audioOutput'] || ctx.destination);
     // Held from its first quantum on when the song was held before it
     // started (dunes_songPause).
@@ -251,6 +258,30 @@ var DunesPage = {
   // from where it was started).
   dunes_songFrames__deps: ['$DunesSong'],
   dunes_songFrames: function() { return Math.max(0, DunesSong.lookFrame); },
+
+  // The page's volume: a gain after the song's node (made by the page as
+  // the sound starts, Module.audioOutput); kept for one made later.
+  dunes_songGain__deps: ['$DunesSong'],
+  dunes_songGain: function(gain) {
+    DunesSong.gain = gain;
+    if (Module['audioOutput']) Module['audioOutput'].gain.value = gain;
+  },
+
+  dunes_toggleFullscreen: function() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(function() {});
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(function() {});
+    } else {
+      return 0;
+    }
+    return 1;
+  },
+
+  dunes_fullscreen: function() { return document.fullscreenElement ? 1 : 0; },
+
+  dunes_songPlaying__deps: ['$DunesSong'],
+  dunes_songPlaying: function() { return DunesSong.node ? 1 : 0; },
 
   dunes_songStop__deps: ['$DunesSong'],
   dunes_songStop: function() {

@@ -5,6 +5,7 @@
 // change and no window to create: the page is the window.
 
 #include "platform/Display.h"
+#include "platform/Page.h"
 #include "platform/PostedEvents.h"
 #include "platform/VirtualKeys.h"
 
@@ -30,25 +31,44 @@ namespace platform {
 
 namespace {
 
-// DOM key codes (KeyboardEvent.code) and the virtual keys they stand for.
+// DOM key codes (KeyboardEvent.code) and the virtual keys they stand for:
+// the keys themselves, whatever the show does with them (app/KeyTable.h
+// says that, for every front end). Letters and digits follow from their
+// codes ("KeyA", "Digit0"). Esc and F11 stay the browser's: they leave (or
+// enter) its full screen, and the show plays on.
 struct KeyName {
     const char* code;
     int key;
 };
 
-// Esc is the browser's: it leaves full screen, and the show plays on. The
-// player's keys (Space, the arrows, ...) are the page's too, which works
-// them through its control bar.
-constexpr std::array<KeyName, 2> namedKeys = {{
+constexpr auto namedKeys = std::to_array<KeyName>({
+    {"Space", VK_SPACE},
+    {"Enter", VK_RETURN},
+    {"NumpadEnter", VK_RETURN},
+    {"ArrowLeft", VK_LEFT},
+    {"ArrowRight", VK_RIGHT},
+    {"ArrowUp", VK_UP},
+    {"ArrowDown", VK_DOWN},
+    {"PageUp", VK_PRIOR},
+    {"PageDown", VK_NEXT},
+    {"Home", VK_HOME},
+    {"End", VK_END},
+    {"Comma", VK_OEM_COMMA},
+    {"Period", VK_OEM_PERIOD},
+    {"Equal", VK_OEM_PLUS},
+    {"Minus", VK_OEM_MINUS},
+    {"NumpadAdd", VK_ADD},
+    {"NumpadSubtract", VK_SUBTRACT},
     {"F12", VK_F12},
-    // Most browsers keep F12 for their developer tools: F toggles the
-    // frame-rate read-out too.
-    {"KeyF", VK_F12},
-}};
+});
 
-// The virtual key of a DOM key code, or 0 when the show has no use for it.
+// The virtual key of a DOM key code, or 0 when it is none of the above.
 int virtualKeyFromCode(std::string_view code)
 {
+    if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z')
+        return code[3];
+    if (code.size() == 6 && code.starts_with("Digit") && code[5] >= '0' && code[5] <= '9')
+        return code[5];
     for (const KeyName& name : namedKeys) {
         if (code == name.code)
             return name.key;
@@ -86,10 +106,13 @@ public:
 
     bool keepsPicture() const override { return false; }
 
-    // Full screen is the page's (its button, a double click).
+    // Full screen is the page's document's: the show's key asks the page
+    // (its button and a double click are the page's own).
     bool changeMode(int, int, int) override { return false; }
     void restoreMode() override {}
     void showCursor(bool) override {}
+    bool toggleFullscreen() override { return togglePageFullscreen(); }
+    bool isFullscreen() const override { return pageFullscreen(); }
 
     bool createWindow(const char* title, int, int, bool) override
     {
@@ -222,11 +245,15 @@ private:
     {
         auto* self = static_cast<WebDisplay*>(user);
         const int key = virtualKeyFromCode(e->code);
-        if (key == 0)
-            return false; // the browser's own (reload, developer tools, ...)
+        // With Ctrl or the system's key held, the browser's own (reload,
+        // find, a new tab, ...).
+        if (key == 0 || e->ctrlKey || e->metaKey)
+            return false;
         DisplayEvent event;
         event.kind = type == EMSCRIPTEN_EVENT_KEYDOWN ? DisplayEvent::Kind::KeyDown : DisplayEvent::Kind::KeyUp;
         event.key = key;
+        event.alt = e->altKey;
+        event.repeat = e->repeat;
         self->keys_.post(event);
         return true;
     }

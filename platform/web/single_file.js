@@ -1,7 +1,8 @@
 // Writes the whole show as one page that plays when opened from disk
 // (overthedunes.html): the page (page/index.html) with its facts script as
-// it is, and the program, its WebAssembly, the sound module and the audio
-// worklet inside it, each gzip-compressed and in base64. The page unpacks them as it opens
+// it is, its poster and icon as data: URLs, and the program, its
+// WebAssembly, the sound module and the audio worklet inside it, each
+// gzip-compressed and in base64. The page unpacks them as it opens
 // (DecompressionStream) and hands them over as window.dunesFiles: the
 // scripts as data: URLs, the modules as their bytes. Nothing is fetched, so
 // file:// does as well as a server.
@@ -60,6 +61,18 @@ if (!page.includes(factsTag)) {
   process.exit(1);
 }
 page = page.replace(factsTag, `<script>\n${read('dunes-facts.js').toString('utf8')}</script>`);
+// A page opened from disk is shared as a file, not previewed as a card:
+// the card's image goes, so that the poster is inside only once. The
+// poster and the icon, named once each in the page's style and markup, go
+// in as data: URLs (already compressed: as they are).
+page = page.split('\n').filter((line) => !line.startsWith('<meta property="og:image')).join('\n');
+for (const [name, type] of [['poster.jpg', 'image/jpeg'], ['icon-128.png', 'image/png']]) {
+  if (!page.includes(name)) {
+    process.stderr.write(`single_file: the page does not name its ${name}\n`);
+    process.exit(1);
+  }
+  page = page.split(name).join(`data:${type};base64,${read(name).toString('base64')}`);
+}
 const at = page.indexOf('<script>');
 if (at < 0) {
   process.stderr.write('single_file: the page has no script to put the files before\n');

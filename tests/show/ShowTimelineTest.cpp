@@ -1,7 +1,7 @@
 // The show's timeline in song positions and in seconds: the seconds it
 // works out from the song's tempo are where the player really gets there,
 // and the facts the build hands the page and the test scripts
-// (cmake/ShowTimeline.cmake) are the C++ ones.
+// (tools/show_facts, run by cmake/ShowFacts.cmake) are the C++ ones.
 
 #include "show/ShowTimeline.h"
 #include "show/OfflineShow.h"

@@ -28,7 +28,12 @@ std::int64_t readClock() { return clockNow; }
 
 struct RecordingPlayer final : SongPlayer {
     bool open(int) override { return true; }
-    bool start(const std::uint8_t*) override { return ++starts > 0; }
+    void startFrom(std::int64_t frame) override { startFrame = frame; }
+    bool start(const std::uint8_t*) override
+    {
+        startedFrom.push_back(startFrame);
+        return true;
+    }
     int currentOrder() override { return order; }
     int currentRow() override { return row; }
     void stop() override {}
@@ -47,7 +52,8 @@ struct RecordingPlayer final : SongPlayer {
 
     int order = 0;
     int row = 0;
-    int starts = 0;
+    std::int64_t startFrame = 0;
+    std::vector<std::int64_t> startedFrom; // the frame of each start()
     bool held = false;
     int holdsAsked = 0; // hold(true) calls
     float gain = 1.0f;
@@ -225,6 +231,29 @@ TEST_F(TransportTest, ASeekRewindsLeadsInAndStartsTheSongAtTheMoment)
         EXPECT_EQ(advances.back().moment.time, double(float(time)));
         EXPECT_EQ(advances.back().scene, show::timeline.chooseScene(plan.moment.order, plan.moment.row));
     }
+}
+
+// "Watch it again" after the end: a second run begun at 0 after a start at
+// a later moment and a seek plays the song from its first frame, not from
+// where the last run's song was started.
+TEST_F(TransportTest, ARunBegunAgainStartsTheSongAtItsOwnMoment)
+{
+    std::string error;
+    ASSERT_TRUE(transport->begin(75.0, false, error)) << error;
+    ASSERT_TRUE(transport->seek(100.0, error)) << error;
+    passAt(100.0);
+    demo->endRun();
+    ASSERT_TRUE(transport->begin(0.0, true, error)) << error;
+    EXPECT_EQ(player->startedFrom, (std::vector<std::int64_t>{std::llround(75.0 * outputRate), 0}));
+    EXPECT_TRUE(player->held);
+    EXPECT_DOUBLE_EQ(transport->time(), 0.0);
+    transport->resume();
+    advances.clear();
+    clockNow += 100;
+    passAt(0.1);
+    ASSERT_FALSE(advances.empty());
+    EXPECT_EQ(advances.back().scene, 0);
+    EXPECT_NEAR(advances.back().moment.time, 0.1, 1e-5);
 }
 
 TEST_F(TransportTest, ASeekWhilePausedShowsTheNewMomentAndStaysPaused)

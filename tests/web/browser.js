@@ -162,7 +162,9 @@ function pictureFill(page) {
 // node as the page makes it. Call before the page loads; the recording
 // (16-bit frames, as the song's samples come out of the node) grows in the
 // page's window.dunesRecording: chunks of samples, the context frame of
-// the first, and the context time of the song's first frame.
+// the first, and the context time of the song's first frame. Each node the
+// page makes (a run watched again gets one of its own) starts a recording
+// of its own there; window.dunesRecordings keeps them all.
 async function recordSound(page) {
   await page.evaluateOnNewDocument(() => {
     // Only a page that can have an audio worklet (not the blank first one).
@@ -199,7 +201,7 @@ async function recordSound(page) {
       registerProcessor('dunes-recorder', DunesRecorder);`;
     // A data: URL: a page opened from disk may not load a blob: one.
     const url = 'data:text/javascript;base64,' + btoa(source);
-    const recording = window.dunesRecording = { chunks: [], first: -1, songTime: -1, samples: 0 };
+    window.dunesRecordings = [];
     const addModule = AudioWorklet.prototype.addModule;
     AudioWorklet.prototype.addModule = async function (moduleUrl, options) {
       await addModule.call(this, url);
@@ -207,6 +209,8 @@ async function recordSound(page) {
     };
     window.addEventListener('dunes-sound', (event) => {
       const { context, node } = event.detail;
+      const recording = window.dunesRecording = { chunks: [], first: -1, songTime: -1, samples: 0 };
+      window.dunesRecordings.push(recording);
       const recorder = new AudioWorkletNode(context, 'dunes-recorder', { numberOfInputs: 1, numberOfOutputs: 1,
                                                                          outputChannelCount: [2] });
       recorder.port.onmessage = (message) => {

@@ -3,8 +3,9 @@
 // without a click and without sound; one the page's own script can judge
 // (not seconds, a parameter given twice) before the program is even
 // loaded; a browser without WebGL is told so in one line; a normal load
-// logs no warning; the control bar fades after 2 s without the mouse
-// moving and comes back when it moves.
+// shows the poster before the click, previews as a card and logs no
+// warning; the control bar fades after 2 s without the mouse moving and
+// comes back when it moves.
 //
 //   node page_test.js WEB_DIR
 //
@@ -84,6 +85,31 @@ async function pageSays(page) {
     // the show.
     const { page, console } = await openPage(browser.browser, server.url);
     await pageSays(page);
+    // Before the click, the poster; the card a shared link previews as
+    // (?t=SECONDS too: the same page); the icon of the tab and the media
+    // session. Each image loads at its size.
+    const images = await page.evaluate(async () => {
+      const size = (src) => new Promise((resolve) => {
+        const image = new Image();
+        image.onload = () => resolve(`${image.naturalWidth}x${image.naturalHeight}`);
+        image.onerror = () => resolve(`${src} does not load`);
+        image.src = src;
+      });
+      const meta = (property) => document.querySelector(`meta[property="${property}"]`)?.content;
+      const start = getComputedStyle(document.getElementById('start')).backgroundImage;
+      const poster = /url\("?([^")]*poster[^")]*)"?\)/.exec(start);
+      const artwork = navigator.mediaSession?.metadata?.artwork?.[0]?.src;
+      return { title: meta('og:title'), description: meta('og:description'), card: await size(meta('og:image')),
+               poster: poster ? await size(poster[1]) : `the start screen's background is ${start}`,
+               icon: await size(document.querySelector('link[rel="icon"]').href),
+               artwork: artwork ? await size(artwork) : 'no artwork' };
+    });
+    if (images.title !== 'Over the dunes' || !images.description) fail(`the card says "${images.title}": "${images.description}"`);
+    for (const [what, wanted] of [['card', '640x480'], ['poster', '640x480'], ['icon', '128x128'], ['artwork', '128x128']]) {
+      if (images[what] !== wanted) fail(`the ${what}'s image is ${images[what]}, not ${wanted}`);
+    }
+    lines.push(`before the click the poster (${images.poster}); the card "${images.title}" with it; the icon and ` +
+               `the media session's artwork ${images.icon}`);
     await page.mouse.move(100, 100);
     await page.mouse.click(320, 240);
     await page.waitForFunction(() => window.dunesState.playing || window.dunesState.failed, { timeout: 300000 });

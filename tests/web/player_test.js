@@ -6,7 +6,8 @@
 // the end, on that moment. The sound that comes out of the show's node is
 // `dunes song` from 75 s with silence only at the pauses, and from each
 // landing on, nothing else put in, left out or repeated. After the end,
-// "watch it again" plays from the start without fetching anything.
+// "watch it again" plays picture and sound from the start without fetching
+// anything.
 //
 //   node player_test.js WEB_DIR SONG_WAV
 //
@@ -16,7 +17,7 @@
 
 const path = require('path');
 const { serve, launch, openPage, waitUntil, canvasRgb, outputRate, recordSound, recordedSong, wavSamples,
-        fail } = require('./browser');
+        firstDifference, fail } = require('./browser');
 
 const rate = outputRate();
 const block = Math.floor(rate / 50 / 4) * 4;
@@ -100,7 +101,8 @@ function followSong(heard, song, from, landings) {
       });
     });
     const requests = [];
-    page.on('request', (request) => requests.push(request.url()));
+    // Fetched: from anywhere but the page itself (data: URLs).
+    page.on('request', (request) => { if (!request.url().startsWith('data:')) requests.push(request.url()); });
     await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
                                { timeout: 120000 });
     await page.mouse.click(320, 200);
@@ -199,15 +201,30 @@ function followSong(heard, song, from, landings) {
                `pauses, from ${followed.taken.map((s) => s.toFixed(3)).join(' s and ')} s after the seeks (silent ` +
                `${followed.gaps.map((s) => s.toFixed(2)).join(' and ')} s before), to ${followed.end.toFixed(3)} s`);
 
-    // Watch it again: nothing fetched, the show from its start.
+    // Watch it again, after a start at 75 s and two seeks: nothing fetched,
+    // the show from its start, picture and sound: the first scene, the
+    // clock from 0:00 and the song's first second from its first sample.
     const fetched = requests.length;
+    const scenesBefore = await page.evaluate(() => window.dunesState.scenes.length);
     await page.click('#end');
     await waitUntil(page, console, '!window.dunesState.ended && window.dunesState.playing && ' +
-                    'window.dunesState.playedFrom !== null && window.dunesState.time > 1', 120000);
-    const again = await page.evaluate(() => ({ time: window.dunesState.playedFrom, scene: window.dunesState.scene }));
+                    'window.dunesState.playedFrom !== null && window.dunesState.time > 1.5', 120000);
+    const again = await page.evaluate((before) => ({ time: window.dunesState.playedFrom,
+                                                     scenes: window.dunesState.scenes.slice(before),
+                                                     runs: window.dunesRecordings.length }), scenesBefore);
     if (again.time > 0.5) fail(`watching it again plays from ${again.time.toFixed(2)} s`);
+    if (again.scenes[0] !== 1) fail(`watching it again opens on scene ${again.scenes[0]}, not the first`);
     if (requests.length > fetched) fail(`watching it again fetched ${requests.slice(fetched).join(', ')}`);
-    lines.push(`watched again from ${again.time.toFixed(2)} s with nothing fetched`);
+    if (again.runs !== 2) fail(`watching it again made ${again.runs - 1} new sound nodes, not one`);
+    const replayed = await recordedSong(page, rate);
+    const replayDiffers = firstDifference(replayed, song.subarray(0, 2 * rate));
+    if (replayed.length < 2 * rate || replayDiffers) {
+      fail(`watching it again, the first second of sound (${(replayed.length / 2 / rate).toFixed(2)} s recorded) ` +
+           `is not the song's from its first sample` +
+           (replayDiffers ? `: it differs at ${(replayDiffers.frame / rate).toFixed(3)} s` : ''));
+    }
+    lines.push(`watched again from ${again.time.toFixed(2)} s, scene ${again.scenes[0]} first, the song's first ` +
+               'second from sample 0, nothing fetched');
     process.stdout.write([`?t=75 opened at ${opened.toFixed(3)} s`, ...lines].join('\n') + '\n');
   } finally {
     await chrome.close();

@@ -26,8 +26,9 @@ const from = 10;
 const stabRows = [48, 60, 62]; // data/SongCues.h's bulbStabRows
 const limit = 0.02;
 // The last frame without a flash and the first with it further apart than
-// this cannot place the flash within the limit: on a machine too loaded to
-// draw that often the test says so and skips (status 77).
+// this cannot place the flash within the limit, nor can frames that leave
+// a span this long near a hit without one: on a machine too loaded to draw
+// that often the test says so and skips (status 77).
 const widestGap = 0.1;
 
 // The song frame where each stab's drum hits: where the sound's level (in
@@ -132,6 +133,17 @@ function hitFrames(song, timeline) {
       // lifts the picture by some 0.03 of white, the others by 0.18 to
       // 0.25; between stabs it moves by 0.01 at most from frame to frame.
       const near = frames.filter((f) => f.seen > heard - 0.15 && f.seen < heard + 0.5);
+      // Frames too few near the hit (from 0.15 s before to 0.25 s after it
+      // some span without one wider than the widest gap judged) cannot
+      // show where the flash comes: too loaded to judge, as below.
+      const times = [heard - 0.15, ...near.map((f) => f.seen).filter((t) => t < heard + 0.25), heard + 0.25];
+      const emptiest = Math.max(...times.slice(1).map((t, k) => t - times[k]));
+      if (emptiest > widestGap) {
+        process.stdout.write(`skipped: ${near.length} frames were seen near the drum hit at row ${row}, none for ` +
+                             `${(emptiest * 1000).toFixed(0)} ms, too few to place the flash within ` +
+                             `${limit * 1000} ms (a machine too loaded to judge)\n`);
+        process.exit(77);
+      }
       const flash = near.findIndex((f, k) => k > 0 && f.brightness - near[k - 1].brightness > 0.02);
       if (flash < 0) fail(`no frame shows the bulb's flash at row ${row} (${near.length} frames near it: ` +
                           `${near.map((f) => f.brightness.toFixed(2)).join(' ')})`);

@@ -1,7 +1,8 @@
 // The page on a phone held upright, by Chromium's device emulation (touch,
-// a pixel ratio of 3, 390 x 844): the 4:3 picture fills the width between
-// bars, its backing store at the screen's own pixels, with the control bar
-// below it rather than over it; a tap brings the faded controls back, and
+// a pixel ratio of 3, 390 x 844): the start screen says "tap" and lists no
+// keys; the 4:3 picture fills the width between bars, its backing store at
+// the screen's own pixels, with the control bar below it rather than over
+// it and a timeline 44 px tall; a tap brings the faded controls back, and
 // a double tap goes full screen and back.
 //
 //   node touch_test.js WEB_DIR
@@ -20,8 +21,11 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
   const chrome = await launch();
   try {
     const { page, console } = await openPage(chrome.browser, server.url, (page) => page.setViewport(phone));
-    await page.waitForFunction(() => document.getElementById('start-text').textContent === 'click to start',
-                               { timeout: 120000 });
+    // A finger's words, and no keyboard's keys.
+    await page.waitForFunction(() => document.getElementById('start-text').textContent === 'tap to start',
+                               { timeout: 120000 }).catch(() => fail('the start screen does not say "tap to start"'));
+    if (await page.evaluate(() => document.getElementById('keys-help').getClientRects().length > 0))
+      fail('the start screen lists keyboard keys on a phone');
     await page.touchscreen.tap(195, 422);
     await waitUntil(page, console, 'window.dunesState.playing', 300000);
 
@@ -30,7 +34,7 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
         const r = document.getElementById(id).getBoundingClientRect();
         return { left: r.left, top: r.top, width: r.width, height: r.height, bottom: r.bottom };
       };
-      return { canvas: box('canvas'), controls: box('controls'), play: box('play'),
+      return { canvas: box('canvas'), controls: box('controls'), play: box('play'), timeline: box('timeline'),
                store: [document.getElementById('canvas').width, document.getElementById('canvas').height] };
     });
     const { canvas, controls, play } = boxes;
@@ -40,6 +44,7 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
     if (controls.top < canvas.bottom - 1) fail(`the controls (top ${controls.top}) cover the picture (bottom ${canvas.bottom})`);
     if (controls.bottom > 844) fail(`the controls reach past the screen's foot (${controls.bottom})`);
     if (play.width < 40 || play.height < 40) fail(`the play button is ${play.width} x ${play.height}: too small for a finger`);
+    if (boxes.timeline.height < 44) fail(`the timeline is ${boxes.timeline.height} px tall: too small for a finger`);
     // The step-down may have drawn it smaller since: the full size is the
     // box's whole CSS pixels times 3, at most 1170 x 879.
     if (boxes.store[0] > 1170 || boxes.store[1] > 879) fail(`the backing store is ${boxes.store.join(' x ')}`);

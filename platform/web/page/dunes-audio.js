@@ -20,17 +20,22 @@
 //
 // 'pause' holds silence from the next quantum on, the song where it
 // stands (a song may start so, and its first frame is then the first
-// heard after it is let go); 'seek' starts the song again from a frame, heard from the next
-// quantum on (each seek has a number of its own, the generation, which its
-// blocks and anchors carry); 'stop' silences it for good.
+// heard after it is let go); 'seek' starts the song again from a frame,
+// heard once it is mixed up to there (the old sound plays on meanwhile;
+// each seek has a number of its own, the generation, which its blocks and
+// anchors carry); 'stop' silences it for good.
 
 class DunesSound extends AudioWorkletProcessor {
   constructor() {
     super();
     this.exports = null;
+    this.sound = 0;         // the module's player (dunes_soundCreate)
     this.heap = null;       // Int16Array over the module's memory (which never grows)
     this.ring = [];         // aheadBlocks blocks: those mixed and not yet played out
     this.aheadBlocks = 50;  // a second of 20 ms blocks
+    // Blocks a seek mixes unheard per quantum of 128 frames (2.9 ms): some
+    // 0.04 ms each, so a seek to the show's end is ready within a second.
+    this.seekBlocksPerQuantum = 24;
     this.head = 0;          // the ring's block playing
     this.count = 0;         // blocks in the ring from head on
     this.blockFrames = 0;
@@ -45,6 +50,11 @@ class DunesSound extends AudioWorkletProcessor {
     this.paused = false;
     this.pauseWanted = false;
     this.seekWanted = -1;
+    this.seekGeneration = 0;
+    this.seekBlock = -1;    // the spare's next block while a seek is prepared; -1: not begun
+    this.spare = 0;         // a second player of the module, which prepares a seek
+    this.spareStarted = false;
+    this.rate = 0;
     this.stopped = false;
     this.port.onmessage = (event) => this.receive(event.data);
   }
@@ -60,8 +70,10 @@ class DunesSound extends AudioWorkletProcessor {
       return;
     }
     if (message.seek !== undefined) {
+      // A later seek takes the place of one still being prepared.
       this.seekWanted = Math.max(0, message.seek);
-      this.generation = message.generation;
+      this.seekGeneration = message.generation;
+      this.seekBlock = -1;
       return;
     }
     try {
@@ -75,7 +87,10 @@ class DunesSound extends AudioWorkletProcessor {
       }
       const exports = new WebAssembly.Instance(module, imports).exports;
       exports._initialize();
-      this.blockFrames = exports.dunes_soundStart(message.rate, message.fromFrame);
+      this.sound = exports.dunes_soundCreate();
+      this.spare = exports.dunes_soundCreate();
+      this.rate = message.rate;
+      this.blockFrames = this.sound ? exports.dunes_soundStart(this.sound, message.rate, message.fromFrame) : 0;
       if (this.blockFrames <= 0) throw new Error('the sound module did not start the song');
       this.exports = exports;
       this.paused = this.pauseWanted = !!message.paused;
@@ -108,11 +123,11 @@ class DunesSound extends AudioWorkletProcessor {
   mixAhead(most) {
     const e = this.exports, heap = this.heap, values = this.blockFrames * 2;
     for (let mixed = 0; mixed < most && this.count < this.aheadBlocks; mixed++) {
-      const from = e.dunes_soundNextBlock() >> 1;
+      const from = e.dunes_soundNextBlock(this.sound) >> 1;
       const to = this.ring[(this.head + this.count) % this.aheadBlocks];
       for (let j = 0; j < values; j++) to[j] = heap[from + j];
       this.count++;
-      this.port.postMessage({ block: this.blocks, position: e.dunes_soundPosition(),
+      this.port.postMessage({ block: this.blocks, position: e.dunes_soundPosition(this.sound),
                               frame: this.base + this.blocks * this.blockFrames, generation: this.generation });
       this.blocks++;
     }
@@ -124,19 +139,45 @@ class DunesSound extends AudioWorkletProcessor {
                                       playing: !this.paused, generation: this.generation } });
   }
 
+  // A seek is prepared on the spare player a few blocks a quantum, mixed
+  // from the song's start unheard as a start there would be, while the old
+  // sound plays on; once it reaches the moment the two players change
+  // places and the new sound plays from the next quantum. Mixed in one go,
+  // a seek far into the song held the audio thread up for 200 ms and more,
+  // which the output heard as silence. True once the new sound is ready;
+  // false while not, or when the module failed (stopped then).
+  prepareSeek() {
+    const e = this.exports;
+    if (this.seekBlock < 0) {
+      const started = this.spareStarted ? e.dunes_soundSeek(this.spare, 0)
+        : e.dunes_soundStart(this.spare, this.rate, 0);
+      if (started <= 0) {
+        this.port.postMessage({ failed: 'the sound module did not seek' });
+        this.stopped = true;
+        return false;
+      }
+      this.spareStarted = true;
+      this.seekBlock = 0;
+    }
+    const target = Math.floor(this.seekWanted / this.blockFrames);
+    for (let k = 0; k < this.seekBlocksPerQuantum && this.seekBlock < target; k++, this.seekBlock++)
+      e.dunes_soundNextBlock(this.spare);
+    if (this.seekBlock < target) return false;
+    [this.sound, this.spare] = [this.spare, this.sound];
+    this.generation = this.seekGeneration;
+    this.restart(this.seekWanted);
+    this.seekWanted = -1;
+    this.seekBlock = -1;
+    return true;
+  }
+
   process(inputs, outputs) {
     const left = outputs[0][0], right = outputs[0][1];
     if (!this.exports || this.stopped) return !this.stopped;
     let moved = false;
     if (this.seekWanted >= 0) {
-      if (this.exports.dunes_soundSeek(this.seekWanted) <= 0) {
-        this.port.postMessage({ failed: 'the sound module did not seek' });
-        this.stopped = true;
-        return false;
-      }
-      this.restart(this.seekWanted);
-      this.seekWanted = -1;
-      moved = true;
+      if (this.prepareSeek()) moved = true;
+      else if (this.stopped) return false;
     }
     if (this.pauseWanted !== this.paused) {
       this.paused = this.pauseWanted;
