@@ -1,5 +1,5 @@
 # The show's timeline for what is not C++: the page's script and the test
-# scripts get the scenes' names and first orders and the show's end from
+# scripts get the scenes' names, first orders and rows and the show's end from
 # show/ShowTimeline.h, and the song's tempo from data/SongBlob.h, read here
 # as they stand (one row a line), so that the headers stay their one home.
 # A change to either configures the build again. The seconds are worked out
@@ -44,20 +44,22 @@ function(dunes_heard_from order row out)
   set(${out} "${whole}.${thousandths}" PARENT_SCOPE)
 endfunction()
 
-file(STRINGS ${dunes_timeline_header} dunes_rows REGEX "^    {\"[^\"]+\", [0-9]+, {")
+file(STRINGS ${dunes_timeline_header} dunes_rows REGEX "^    {\"[^\"]+\", [0-9]+, [0-9]+, {")
 set(DUNES_SCENE_NAMES "")
 set(DUNES_SCENE_FIRST_ORDERS "")
+set(DUNES_SCENE_FIRST_ROWS "")
 set(DUNES_SCENE_FIRST_SECONDS "")
 foreach(row IN LISTS dunes_rows)
-  string(REGEX MATCH "^    {\"([^\"]+)\", ([0-9]+)," match "${row}")
+  string(REGEX MATCH "^    {\"([^\"]+)\", ([0-9]+), ([0-9]+)," match "${row}")
   list(APPEND DUNES_SCENE_NAMES "${CMAKE_MATCH_1}")
   list(APPEND DUNES_SCENE_FIRST_ORDERS ${CMAKE_MATCH_2})
-  dunes_heard_from(${CMAKE_MATCH_2} 0 seconds)
+  list(APPEND DUNES_SCENE_FIRST_ROWS ${CMAKE_MATCH_3})
+  dunes_heard_from(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} seconds)
   list(APPEND DUNES_SCENE_FIRST_SECONDS ${seconds})
 endforeach()
 list(LENGTH DUNES_SCENE_NAMES DUNES_SCENE_COUNT)
 if(DUNES_SCENE_COUNT EQUAL 0)
-  message(FATAL_ERROR "show/ShowTimeline.h: no row '    {\"Name\", firstOrder, {...}, factory},' found")
+  message(FATAL_ERROR "show/ShowTimeline.h: no row '    {\"Name\", firstOrder, firstRow, {...}, factory},' found")
 endif()
 dunes_heard_from(${DUNES_SHOW_END_ORDER} ${DUNES_SHOW_END_ROW} DUNES_SHOW_END_SECONDS)
 
@@ -77,8 +79,9 @@ set(DUNES_FACTS_ENVIRONMENT
 # And what the page gets (platform/web/dunes-facts.js.in): the scenes as
 # JavaScript objects.
 set(DUNES_SCENES_JS "")
-foreach(name order seconds IN ZIP_LISTS DUNES_SCENE_NAMES DUNES_SCENE_FIRST_ORDERS DUNES_SCENE_FIRST_SECONDS)
-  string(APPEND DUNES_SCENES_JS "\n  { name: '${name}', order: ${order}, seconds: ${seconds} },")
+foreach(name order row seconds IN ZIP_LISTS DUNES_SCENE_NAMES DUNES_SCENE_FIRST_ORDERS DUNES_SCENE_FIRST_ROWS
+        DUNES_SCENE_FIRST_SECONDS)
+  string(APPEND DUNES_SCENES_JS "\n  { name: '${name}', order: ${order}, row: ${row}, seconds: ${seconds} },")
 endforeach()
 
 # And the scripts run by hand from a build (tools/song_spectrogram.sh):
