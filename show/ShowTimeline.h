@@ -50,6 +50,9 @@ inline constexpr auto timelineRows = std::to_array<app::SceneSlot>({
 inline constexpr int showEndOrder = 16;
 inline constexpr int showEndRow = 48;
 
+static_assert(showEndOrder < data::songOrderCount && showEndRow < data::songRowsPerOrder,
+              "the show ends inside the song: a longer show needs a longer song (tools/gen_song)");
+
 inline constexpr app::ShowTimeline timeline{timelineRows, showEndOrder, showEndRow};
 inline constexpr int sceneCount = timeline.sceneCount();
 
