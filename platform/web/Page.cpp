@@ -25,21 +25,22 @@ struct FrameLoop {
     void* user = nullptr;
 };
 
-FrameLoop frameLoop;
-
-void runFrame(void*)
+// The loop is the browser's argument to each frame, and goes with the loop.
+void runFrame(void* argument)
 {
-    if (!frameLoop.frame(frameLoop.user))
+    auto* loop = static_cast<FrameLoop*>(argument);
+    if (!loop->frame(loop->user)) {
         emscripten_cancel_main_loop();
+        delete loop;
+    }
 }
 
 } // namespace
 
 void runEveryDisplayFrame(bool (*frame)(void* user), void* user)
 {
-    frameLoop = {frame, user};
     // 0 frames per second: the browser's animation frames.
-    emscripten_set_main_loop_arg(&runFrame, nullptr, 0, 0);
+    emscripten_set_main_loop_arg(&runFrame, new FrameLoop{frame, user}, 0, 0);
 }
 
 void tellPage(const char* what, double value) { dunes_tellPage(what, value); }
