@@ -410,11 +410,14 @@ TEST_F(PixelOperatorTest, WarpsMatchIndependentlyComputedPixels)
         std::array<int, 8> expected;
     };
     const Position points[8] = {{0, 0}, {17, 200}, {128, 64}, {255, 255}, {90, 33}, {200, 140}, {128, 128}, {60, 190}};
+    // Named as the reference script prints them.
+    const PixelOperator sineWarp = op("sineWarp");
+    const PixelOperator twirl = op("twirl");
     const Case cases[] = {
-        {op("sineWarp"), 10, {75, 111, 79, 77, 222, 63, 203, 197}},
-        {op("sineWarp"), 37, {54, 119, 105, 65, 47, 171, 54, 158}},
-        {op("twirl"), 50, {0, 72, 195, 172, 49, 61, 102, 106}},
-        {op("twirl"), 255, {0, 72, 138, 172, 101, 31, 102, 170}},
+        {sineWarp, 10, {75, 111, 79, 77, 222, 63, 203, 197}},
+        {sineWarp, 37, {54, 119, 105, 65, 47, 171, 54, 158}},
+        {twirl, 50, {0, 72, 195, 172, 49, 61, 102, 106}},
+        {twirl, 255, {0, 72, 138, 172, 101, 31, 102, 170}},
     };
     for (const Case& c : cases) {
         fillChannel(channel(), busyPattern);
