@@ -33,15 +33,23 @@ using SceneFactory = std::unique_ptr<Scene> (*)(std::shared_ptr<texgen::TextureB
 // One row of the timeline. The constructor takes every field, so that a
 // row left short does not compile rather than start with a null factory.
 struct SceneSlot {
-    constexpr SceneSlot(const char* name_, int firstOrder_, LoadingPiece piece_, SceneFactory make_)
-        : name(name_), firstOrder(firstOrder_), piece(piece_), make(make_)
+    constexpr SceneSlot(const char* name_, int firstOrder_, int firstRow_, LoadingPiece piece_, SceneFactory make_)
+        : name(name_), firstOrder(firstOrder_), firstRow(firstRow_), piece(piece_), make(make_)
     {
     }
+    // The song position the scene starts at, as the scenes are given it.
+    constexpr SongPosition first() const { return songPosition(firstOrder, firstRow); }
+
     const char* name;   // as the page's timeline and the show's controls name it
-    int firstOrder;     // the song order the scene starts at (row 0)
+    int firstOrder;     // the song order the scene starts at
+    int firstRow;       // and its row there
     LoadingPiece piece; // drawn once the scene is built
     SceneFactory make;
 };
+
+// Rows of an order are counted 0 to 255 (a pattern has at most 256), so that
+// positions compare as order, then row.
+constexpr int rowsPerOrderAtMost = 256;
 
 struct ShowTimeline {
     std::span<const SceneSlot> scenes; // in the order they play, the first from order 0
@@ -50,11 +58,12 @@ struct ShowTimeline {
 
     constexpr int sceneCount() const { return int(scenes.size()); }
 
-    // Index of the scene playing at an order (before the end).
-    constexpr int sceneForOrder(int order) const
+    // Index of the scene playing at a position (before the end): the last
+    // one started by then.
+    constexpr int sceneAt(SongPosition position) const
     {
         int scene = 0;
-        while (scene + 1 < sceneCount() && order >= scenes[std::size_t(scene + 1)].firstOrder)
+        while (scene + 1 < sceneCount() && position >= scenes[std::size_t(scene + 1)].first())
             ++scene;
         return scene;
     }
@@ -66,25 +75,28 @@ struct ShowTimeline {
     {
         if (order > endOrder || (order == endOrder && row >= endRow))
             return endOfShow;
-        return sceneForOrder(order);
+        return sceneAt(songPosition(order, row));
     }
 };
 
-// Whether a timeline can be played: scenes from order 0 on, each starting
-// after the one before, the last before the end. The show's table is
-// checked at compile time, the tests' fixtures at run time.
+// Whether a timeline can be played: scenes from order 0, row 0 on, each
+// starting after the one before on a row an order has, the last before the
+// end. The show's table is checked at compile time, the tests' fixtures at
+// run time.
 constexpr bool wellFormed(const ShowTimeline& timeline)
 {
-    if (timeline.scenes.empty() || timeline.scenes.front().firstOrder != 0)
+    if (timeline.scenes.empty() || timeline.scenes.front().first() != 0)
         return false;
     for (std::size_t k = 0; k < timeline.scenes.size(); ++k) {
         const SceneSlot& slot = timeline.scenes[k];
         if (slot.name == nullptr || slot.name[0] == '\0')
             return false;
-        if (k > 0 && slot.firstOrder <= timeline.scenes[k - 1].firstOrder)
+        if (slot.firstOrder < 0 || slot.firstRow < 0 || slot.firstRow >= rowsPerOrderAtMost)
+            return false;
+        if (k > 0 && slot.first() <= timeline.scenes[k - 1].first())
             return false;
     }
-    return timeline.scenes.back().firstOrder <= timeline.endOrder;
+    return timeline.scenes.back().first() < songPosition(timeline.endOrder, timeline.endRow);
 }
 
 } // namespace app

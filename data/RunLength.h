@@ -2,7 +2,7 @@
 // Run-length packing of the large 2D art (font and bulb at four times their
 // size): mostly long runs of empty or full intensity with anti-aliased edges
 // between them, which this keeps to a tenth of their bytes or less. The
-// generators in tools/ pack; the scenes unpack once, when first needed.
+// generators in tools/ pack; the scenes unpack once, as they are made.
 //
 // A control byte c < 128 is followed by c + 1 bytes taken as they are; a
 // control byte c >= 128 by one byte repeated c - 126 times (2 to 129).

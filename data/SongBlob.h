@@ -16,5 +16,7 @@ inline constexpr std::size_t embeddedSongBlobSize = 50961; // bytes, count inclu
 inline constexpr int songSpeed = 6; // ticks a row
 inline constexpr int songBpm = 138;
 inline constexpr int songRowsPerOrder = 64;
+// Its orders; after the last one the song starts over.
+inline constexpr int songOrderCount = 17;
 
 } // namespace data

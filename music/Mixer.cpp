@@ -122,6 +122,50 @@ std::int64_t afterLoopedRun(std::int64_t position, std::int64_t step, std::int64
     return moved < loop.end ? moved : loop.end - loop.length + (moved - loop.end) % loop.length;
 }
 
+// A steady voice in a forward loop goes round it within one run: the loop
+// steps between runs would do the same to each frame. True when it did
+// (position then where the run ends); false when a ramp starts instead.
+bool mixedRoundTheLoop(MixVoice& voice, const RunMixers& mixers, const RampSettings& ramp, const Bounds& bounds,
+                       MixRun run, std::int64_t& position)
+{
+    startRampIfTargetsMoved(voice, ramp);
+    if (voice.rampFramesRemaining != 0)
+        return false;
+    const ForwardLoop loop{bounds.end, bounds.end - bounds.start};
+    if (silentAtTarget(voice)) {
+        position = afterLoopedRun(run.position, run.step, run.count, loop);
+        return true;
+    }
+    mixers.steadyLooped(run, float(voice.leftTarget) / 255.0f, float(voice.rightTarget) / 255.0f, loop);
+    position = run.position;
+    return true;
+}
+
+// One run at the voice's volumes: ramping from where the ramp got to, which
+// moves on by the run's frames; else steady at the targets, or only moved
+// on while they are silent.
+void mixAtVolumes(MixVoice& voice, const RunMixers& mixers, MixRun& run, bool ramping)
+{
+    if (ramping) {
+        float l = float(voice.currentLeft8_8) / 256 / 255;
+        float r = float(voice.currentRight8_8) / 256 / 255;
+        mixers.ramped(run, l, r, voice.leftRampStep, voice.rightRampStep);
+        voice.currentLeft8_8 = std::int32_t(std::nearbyint(double(l) * 255 * 256));
+        voice.currentRight8_8 = std::int32_t(std::nearbyint(double(r) * 255 * 256));
+        voice.rampFramesRemaining -= std::int32_t(run.count);
+        if (voice.rampFramesRemaining == 0) {
+            voice.leftRampStep = 0.0f;
+            voice.rightRampStep = 0.0f;
+            voice.currentLeft8_8 = voice.leftTarget * 256;
+            voice.currentRight8_8 = voice.rightTarget * 256;
+        }
+    } else if (silentAtTarget(voice)) {
+        run.position += run.count * run.step;
+    } else {
+        mixers.steady(run, float(voice.leftTarget) / 255.0f, float(voice.rightTarget) / 255.0f);
+    }
+}
+
 void mixVoice(MixVoice& voice, float* destination, int frames, const RampSettings& ramp)
 {
     const XmSample& sample = *voice.sample;
@@ -141,27 +185,14 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
     std::int64_t left = frames;
     float* out = destination;
 
-    // A steady voice in a forward loop goes round it within one run: the
-    // loop steps between runs would do the same to each frame.
     const bool roundForwardLoop = sample.loopKind == loopKind::forward && voice.direction == VoiceDirection::forward &&
                                   step > 0 && 8 * step <= bounds.end - bounds.start;
     const auto readable = std::int64_t(sample.data.size());
 
     while (true) {
-        if (roundForwardLoop && voice.rampFramesRemaining == 0 && position < bounds.end) {
-            startRampIfTargetsMoved(voice, ramp);
-            if (voice.rampFramesRemaining == 0) {
-                const ForwardLoop loop{bounds.end, bounds.end - bounds.start};
-                if (silentAtTarget(voice)) {
-                    position = afterLoopedRun(position, step, left, loop);
-                    break;
-                }
-                MixRun run{data, position, step, out, left, readable};
-                mixers.steadyLooped(run, float(voice.leftTarget) / 255.0f, float(voice.rightTarget) / 255.0f, loop);
-                position = run.position;
-                break;
-            }
-        }
+        if (roundForwardLoop && voice.rampFramesRemaining == 0 && position < bounds.end &&
+            mixedRoundTheLoop(voice, mixers, ramp, bounds, MixRun{data, position, step, out, left, readable}, position))
+            break;
         // 1. Frames to the loop boundary.
         std::int64_t count = left;
         bool reached = false;
@@ -178,33 +209,15 @@ void mixVoice(MixVoice& voice, float* destination, int frames, const RampSetting
         const bool rampShortens = ramping && voice.rampFramesRemaining < count;
         if (rampShortens)
             count = voice.rampFramesRemaining;
-        // 3. Mix.
+        // 3. Mix, and where the ramp got to.
         MixRun run{data, position, forward ? step : -step, out, count, readable};
-        if (ramping) {
-            float l = float(voice.currentLeft8_8) / 256 / 255;
-            float r = float(voice.currentRight8_8) / 256 / 255;
-            mixers.ramped(run, l, r, voice.leftRampStep, voice.rightRampStep);
-            // 4. Where the ramp got to.
-            voice.currentLeft8_8 = std::int32_t(std::nearbyint(double(l) * 255 * 256));
-            voice.currentRight8_8 = std::int32_t(std::nearbyint(double(r) * 255 * 256));
-            voice.rampFramesRemaining -= std::int32_t(count);
-            if (voice.rampFramesRemaining == 0) {
-                voice.leftRampStep = 0.0f;
-                voice.rightRampStep = 0.0f;
-                voice.currentLeft8_8 = voice.leftTarget * 256;
-                voice.currentRight8_8 = voice.rightTarget * 256;
-            }
-        } else if (silentAtTarget(voice)) {
-            run.position += count * run.step;
-        } else {
-            mixers.steady(run, float(voice.leftTarget) / 255.0f, float(voice.rightTarget) / 255.0f);
-        }
+        mixAtVolumes(voice, mixers, run, ramping);
         position = run.position;
         out += 2 * count;
         left -= count;
         if (rampShortens)
             continue;
-        // 5. The boundary.
+        // 4. The boundary.
         if (!reached)
             break;
         if (!loopStep(voice, position, sample, bounds))

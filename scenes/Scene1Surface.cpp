@@ -8,6 +8,7 @@
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/Fog.h"
+#include "scenes/toolkit/LargeGreyTexture.h"
 #include "scenes/toolkit/ProgramTexture.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/VertexArrays.h"
@@ -198,7 +199,7 @@ void drawLineGrid(const WaveGrid& grid, float flash)
     glDisable(GL_LINE_SMOOTH);
 }
 
-void drawFinale(const texgen::Texture& bulb, LargeGreyTexture& largeBulb, BitmapFont& font, float time)
+void drawFinale(const texgen::Texture& bulb, const LargeGreyTexture& largeBulb, BitmapFont& font, float time)
 {
     // Where the picture is taller than 960 pixels, the bulb drawn at four
     // times the size is as sharp as the screen.
@@ -253,10 +254,7 @@ void drawFinale(const texgen::Texture& bulb, LargeGreyTexture& largeBulb, Bitmap
 
 } // namespace
 
-Scene1Surface::Scene1Surface(std::shared_ptr<texgen::TextureBatch> programs)
-    : programs_(std::move(programs)), largeBulb_(data::bulbImageLarge, 1024)
-{
-}
+Scene1Surface::Scene1Surface(std::shared_ptr<texgen::TextureBatch> programs) : programs_(std::move(programs)) {}
 Scene1Surface::~Scene1Surface() = default;
 
 bool Scene1Surface::init(app::SongPosition, float)
@@ -266,6 +264,7 @@ bool Scene1Surface::init(app::SongPosition, float)
     font_ = std::make_unique<BitmapFont>();
     bulbTexture_ = std::make_unique<texgen::Texture>();
     bulbTexture_->fillFromGrey(data::bulbImage, 256, 256);
+    largeBulb_ = std::make_unique<LargeGreyTexture>(data::bulbImageLarge, 1024);
 
     grid_ = std::make_unique<WaveGrid>();
     grid_->layOutCells();
@@ -355,7 +354,7 @@ bool Scene1Surface::draw(app::SongPosition position, float time)
     glDisable(GL_BLEND);
 
     if (order == finaleOrder && row >= finaleRow)
-        drawFinale(*bulbTexture_, largeBulb_, *font_, time);
+        drawFinale(*bulbTexture_, *largeBulb_, *font_, time);
 
     setOrtho2D(captionDepth);
     if (time < 8.0f)

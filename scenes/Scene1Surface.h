@@ -5,7 +5,6 @@
 // light bulb with captions flying off to the left.
 
 #include "app/Scene.h"
-#include "scenes/toolkit/LargeGreyTexture.h"
 
 #include <array>
 #include <memory>
@@ -18,6 +17,7 @@ class TextureBatch;
 namespace scenes {
 
 class BitmapFont;
+class LargeGreyTexture;
 struct WaveGrid;
 
 // 30 x 30 grid points; heights come from one 30-entry table per time.
@@ -48,7 +48,7 @@ private:
     std::unique_ptr<texgen::Texture> surfaceTexture0_;
     std::unique_ptr<texgen::Texture> surfaceTexture1_;
     std::unique_ptr<texgen::Texture> bulbTexture_;
-    LargeGreyTexture largeBulb_;
+    std::unique_ptr<LargeGreyTexture> largeBulb_;
     std::unique_ptr<BitmapFont> font_;
     std::unique_ptr<WaveGrid> grid_;
     // Starts lit and is never reset: it has died out long before the first

@@ -27,7 +27,9 @@ public:
     // is refused (the panel stays black).
     bool init(app::SongPosition position, float time) override;
     // The position is not used: the panel runs from the first frame's time.
-    // Leaves fog and blending enabled: nothing is drawn after this scene.
+    // Leaves fog and blending enabled, as every scene leaves the state it
+    // drew with: whatever is drawn next (a scene after it, or any scene
+    // after a seek) sets up its own.
     bool draw(app::SongPosition position, float time) override;
     void advance(app::SongPosition position, float time) override;
     void rewind() override;

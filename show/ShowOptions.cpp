@@ -101,16 +101,33 @@ bool parsePixelSize(std::string_view text, int& width, int& height)
     return side(text.substr(0, split), width) && side(text.substr(split + splitLength), height);
 }
 
-bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::string& error)
-{
-    options = ShowOptions{};
+namespace {
+
+// The options that take a value (as "--name value" or "--name=value"), with
+// what is said when it is missing.
+struct ValuedOption {
+    std::string_view name;
+    std::string_view missing;
+};
+constexpr ValuedOption valuedOptions[] = {
+    {"--size", " needs a size, WxH"},
+    {"--msaa", " needs a count"},
+    {"--from", " needs a time in seconds"},
+};
+
+// The command line read so far: the options, and what may not be given again.
+struct OptionReader {
+    ShowOptions& options;
+    std::string& error;
     bool screenChosen = false;
     const char* screenOption = "";
     bool fromGiven = false;
     bool msaaGiven = false;
+
     // --window, --size, --fullscreen and --classic choose one screen; the
     // same choice twice is no conflict.
-    auto chooseScreen = [&](ScreenChoice screen, std::string_view arg) {
+    bool chooseScreen(ScreenChoice screen, std::string_view arg)
+    {
         if (screenChosen && arg != screenOption)
             return refuse(error, screenOption, " and ", std::string(arg) + " exclude each other");
         options.screen = screen;
@@ -120,53 +137,37 @@ bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::st
                        : arg == "--classic" ? "--classic"
                                             : "--fullscreen";
         return true;
-    };
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        std::string_view value;
-        bool hasValue = false;
-        if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
-            value = arg.substr(equals + 1);
-            arg = arg.substr(0, equals);
-            hasValue = true;
+    }
+
+    // One of the valued options with its value.
+    bool takeValue(std::string_view arg, std::string_view value)
+    {
+        if (arg == "--size") {
+            if (!parsePixelSize(value, options.windowWidth, options.windowHeight))
+                return refuse(error, "--size wants WxH, each from 1 to 16384 pixels, not '", value, "'");
+            return chooseScreen(ScreenChoice::Window, arg);
         }
-        if (arg == "--size" || arg == "--msaa") {
-            if (!hasValue) {
-                if (i + 1 >= args.size())
-                    return refuse(error,
-                                  std::string(arg) + (arg == "--size" ? " needs a size, WxH" : " needs a count"));
-                value = args[++i];
-            }
-            if (arg == "--size") {
-                if (!parsePixelSize(value, options.windowWidth, options.windowHeight))
-                    return refuse(error, "--size wants WxH, each from 1 to 16384 pixels, not '", value, "'");
-                if (!chooseScreen(ScreenChoice::Window, arg))
-                    return false;
-            } else {
-                if (msaaGiven)
-                    return refuse(error, "--msaa is given twice");
-                if (value != "0" && value != "2" && value != "4" && value != "8")
-                    return refuse(error, "--msaa wants 0, 2, 4 or 8 samples, not '", value, "'");
-                options.msaa = value[0] - '0';
-                msaaGiven = true;
-            }
-            continue;
+        if (arg == "--msaa") {
+            if (msaaGiven)
+                return refuse(error, "--msaa is given twice");
+            if (value != "0" && value != "2" && value != "4" && value != "8")
+                return refuse(error, "--msaa wants 0, 2, 4 or 8 samples, not '", value, "'");
+            options.msaa = value[0] - '0';
+            msaaGiven = true;
+            return true;
         }
-        if (arg == "--from") {
-            if (!hasValue) {
-                if (i + 1 >= args.size())
-                    return refuse(error, "--from needs a time in seconds");
-                value = args[++i];
-            }
-            if (fromGiven)
-                return refuse(error, "--from is given twice");
-            if (!parseShowSeconds(value, options.from))
-                return refuse(error, "--from wants seconds from 0 to 3600, not '", value, "'");
-            fromGiven = true;
-            continue;
-        }
-        if (hasValue)
-            return refuse(error, "'", arg, "' takes no value");
+        if (fromGiven)
+            return refuse(error, "--from is given twice");
+        if (!parseShowSeconds(value, options.from))
+            return refuse(error, "--from wants seconds from 0 to 3600, not '", value, "'");
+        fromGiven = true;
+        return true;
+    }
+
+    // Any other argument (given: as it was written): an option without a
+    // value, or refused.
+    bool takeFlag(std::string_view arg, const char* given)
+    {
         if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -181,12 +182,47 @@ bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::st
             const ScreenChoice screen = arg == "--window"    ? ScreenChoice::Window
                                         : arg == "--classic" ? ScreenChoice::ChangeMode
                                                              : ScreenChoice::Desktop;
-            if (!chooseScreen(screen, arg))
-                return false;
+            return chooseScreen(screen, arg);
         } else if (!arg.starts_with("-")) {
-            return refuse(error, "takes no file or other argument, only options: '", args[i], "'");
+            return refuse(error, "takes no file or other argument, only options: '", given, "'");
         } else {
-            return refuse(error, "unknown option '", args[i], "'");
+            return refuse(error, "unknown option '", given, "'");
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+bool parseShowOptions(std::span<char* const> args, ShowOptions& options, std::string& error)
+{
+    options = ShowOptions{};
+    OptionReader reader{options, error};
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::string_view value;
+        bool hasValue = false;
+        if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
+            value = arg.substr(equals + 1);
+            arg = arg.substr(0, equals);
+            hasValue = true;
+        }
+        const ValuedOption* valued = nullptr;
+        for (const ValuedOption& option : valuedOptions)
+            if (arg == option.name)
+                valued = &option;
+        if (valued != nullptr) {
+            if (!hasValue) {
+                if (i + 1 >= args.size())
+                    return refuse(error, arg, valued->missing);
+                value = args[++i];
+            }
+            if (!reader.takeValue(arg, value))
+                return false;
+        } else if (hasValue) {
+            return refuse(error, "'", arg, "' takes no value");
+        } else if (!reader.takeFlag(arg, args[i])) {
+            return false;
         }
     }
     return true;

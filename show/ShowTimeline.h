@@ -33,29 +33,41 @@ std::unique_ptr<app::Scene> makeScene(std::shared_ptr<texgen::TextureBatch> prog
     return std::make_unique<SceneType>(std::move(programs));
 }
 
-// name, first order, the loading bar's piece once it is built (bottom,
+// name, first order and row, the loading bar's piece once it is built (bottom,
 // right, top: the pieces climb the bar; the last narrows to its tip), factory.
 inline constexpr auto timelineRows = std::to_array<app::SceneSlot>({
-    {"Surface", 0, {400, 124, 379}, makeScene<scenes::Scene1Surface>},
-    {"Crystal", 2, {357, 116, 336}, makeScene<scenes::Scene2Crystal>},
-    {"Blob", 4, {315, 108, 293}, makeScene<scenes::Scene3Blob>},
-    {"Petal", 6, {272, 100, 251}, makeScene<scenes::Scene4Petal>},
-    {"Title", 10, {229, 92, 208}, makeScene<scenes::Scene5Title>},
-    {"Lens", 12, {187, 84, 165}, makeScene<scenes::Scene6Lens>},
-    {"Greetings", 14, {144, 76, 123}, makeScene<scenes::Scene7Greetings>},
-    {"Closing", 16, {101, 68, 80}, makeScene<scenes::Scene8Closing>},
+    {"Surface", 0, 0, {400, 124, 379}, makeScene<scenes::Scene1Surface>},
+    {"Crystal", 2, 0, {357, 116, 336}, makeScene<scenes::Scene2Crystal>},
+    {"Blob", 4, 0, {315, 108, 293}, makeScene<scenes::Scene3Blob>},
+    {"Petal", 6, 0, {272, 100, 251}, makeScene<scenes::Scene4Petal>},
+    {"Title", 10, 0, {229, 92, 208}, makeScene<scenes::Scene5Title>},
+    {"Lens", 12, 0, {187, 84, 165}, makeScene<scenes::Scene6Lens>},
+    {"Greetings", 14, 0, {144, 76, 123}, makeScene<scenes::Scene7Greetings>},
+    {"Closing", 16, 0, {101, 68, 80}, makeScene<scenes::Scene8Closing>},
 });
 
 // The show ends at this order and row: the closing chord has rung out.
 inline constexpr int showEndOrder = 16;
 inline constexpr int showEndRow = 48;
 
+static_assert(showEndOrder < data::songOrderCount && showEndRow < data::songRowsPerOrder,
+              "the show ends inside the song: a longer show needs a longer song (tools/gen_song)");
+
 inline constexpr app::ShowTimeline timeline{timelineRows, showEndOrder, showEndRow};
 inline constexpr int sceneCount = timeline.sceneCount();
 
-static_assert(app::wellFormed(timeline), "scenes start at order 0, one after another, before the end");
-static_assert(timelineRows.back().firstOrder == data::closingChordOrder,
-              "the closing title comes in on the closing chord");
+static_assert(app::wellFormed(timeline), "scenes start at order 0, row 0, one after another, before the end");
+
+// Whether the closing title's row, wherever it stands, starts on the closing
+// chord.
+constexpr bool closingTitleOnTheChord()
+{
+    for (const app::SceneSlot& slot : timelineRows)
+        if (slot.make == makeScene<scenes::Scene8Closing>)
+            return slot.firstOrder == data::closingChordOrder && slot.firstRow == 0;
+    return false;
+}
+static_assert(closingTitleOnTheChord(), "the closing title comes in on the closing chord");
 
 // The song's clock at the show's output rate. Every order has the same rows
 // and nothing in the score changes the tempo, so a position's first frame

@@ -27,6 +27,85 @@ void halveBytes(int components, int widthIn, int heightIn, std::span<const std::
     }
 }
 
+// One side of an output pixel's footprint in the input, from low to high:
+// whole pixels and the fraction into the next, stepped as GLU steps them.
+struct Footprint {
+    int lowInt;
+    float lowFloat;
+    int highInt;
+    float highFloat;
+
+    void stepOn(int convInt, float convFloat)
+    {
+        lowInt = highInt;
+        lowFloat = highFloat;
+        highInt += convInt;
+        highFloat += convFloat;
+        if (highFloat > 1.0f) {
+            highFloat -= 1.0f;
+            ++highInt;
+        }
+    }
+};
+
+// The input as GLU reads it.
+struct ScaleSource {
+    std::span<const std::uint8_t> in;
+    std::size_t row;
+    std::size_t group;
+
+    // A pixel one past a row's end is the next row's first, as GLU reads
+    // it; past the image it is 0.
+    float at(int y, int x, int k) const
+    {
+        const std::size_t i = std::size_t(y) * row + std::size_t(x) * group + std::size_t(k);
+        return i < in.size() ? float(in[i]) : 0.0f;
+    }
+    // GLU reads pixels it then weighs by 0; they add nothing.
+    float weighted(int y, int x, int k, float weight) const { return weight == 0.0f ? 0.0f : at(y, x, k) * weight; }
+
+    // Component k of the pixels on the footprint's edges, each weighed by
+    // how much of it the footprint covers, in GLU's order of operations.
+    float edges(const Footprint& fy, const Footprint& fx, int k) const
+    {
+        float total = 0.0f;
+        if (fy.highInt > fy.lowInt && fx.highInt > fx.lowInt) {
+            // The first row, the last row, then the first and last columns
+            // between them.
+            float yPercent = 1.0f - fy.lowFloat;
+            total += weighted(fy.lowInt, fx.lowInt, k, yPercent * (1.0f - fx.lowFloat));
+            for (int l = fx.lowInt + 1; l < fx.highInt; ++l)
+                total += weighted(fy.lowInt, l, k, yPercent);
+            total += weighted(fy.lowInt, fx.highInt, k, yPercent * fx.highFloat);
+            yPercent = fy.highFloat;
+            total += weighted(fy.highInt, fx.lowInt, k, yPercent * (1.0f - fx.lowFloat));
+            for (int l = fx.lowInt + 1; l < fx.highInt; ++l)
+                total += weighted(fy.highInt, l, k, yPercent);
+            total += weighted(fy.highInt, fx.highInt, k, yPercent * fx.highFloat);
+            // GLU's column pointers step one pixel right per row after the
+            // first, besides the row itself.
+            for (int m = fy.lowInt + 1, drift = 0; m < fy.highInt; ++m, ++drift)
+                total += weighted(m, fx.lowInt + drift, k, 1.0f - fx.lowFloat) +
+                         weighted(m, fx.highInt + drift, k, fx.highFloat);
+        } else if (fy.highInt > fy.lowInt) {
+            const float xPercent = fx.highFloat - fx.lowFloat;
+            total += weighted(fy.lowInt, fx.lowInt, k, (1.0f - fy.lowFloat) * xPercent);
+            for (int m = fy.lowInt + 1; m < fy.highInt; ++m)
+                total += weighted(m, fx.lowInt, k, xPercent);
+            total += weighted(fy.highInt, fx.lowInt, k, xPercent * fy.highFloat);
+        } else if (fx.highInt > fx.lowInt) {
+            const float yPercent = fy.highFloat - fy.lowFloat;
+            total += weighted(fy.lowInt, fx.lowInt, k, (1.0f - fx.lowFloat) * yPercent);
+            for (int l = fx.lowInt + 1; l < fx.highInt; ++l)
+                total += weighted(fy.lowInt, l, k, yPercent);
+            total += weighted(fy.lowInt, fx.highInt, k, yPercent * fx.highFloat);
+        } else {
+            total += weighted(fy.lowInt, fx.lowInt, k, (fy.highFloat - fy.lowFloat) * (fx.highFloat - fx.lowFloat));
+        }
+        return total;
+    }
+};
+
 } // namespace
 
 int gluPowerOfTwoFor(int size)
@@ -50,7 +129,7 @@ void gluScaleBytes(int components, int widthIn, int heightIn, std::span<const st
         return;
     }
     const std::size_t group = std::size_t(components);
-    const std::size_t row = std::size_t(rowBytes);
+    const ScaleSource source{in, std::size_t(rowBytes), group};
     // Every quantity in single precision, in GLU's order of operations.
     const float convy = float(heightIn) / float(heightOut);
     const float convx = float(widthIn) / float(widthOut);
@@ -60,93 +139,28 @@ void gluScaleBytes(int components, int widthIn, int heightIn, std::span<const st
     const float convxFloat = convx - float(convxInt);
     const float area = convx * convy;
 
-    // A pixel one past a row's end is the next row's first, as GLU reads
-    // it; past the image it is 0.
-    auto at = [&](int y, int x, int k) {
-        const std::size_t i = std::size_t(y) * row + std::size_t(x) * group + std::size_t(k);
-        return i < in.size() ? float(in[i]) : 0.0f;
-    };
-    // GLU reads pixels it then weighs by 0; they add nothing.
-    auto weighted = [&](int y, int x, int k, float weight) { return weight == 0.0f ? 0.0f : at(y, x, k) * weight; };
-
-    int lowyInt = 0;
-    float lowyFloat = 0.0f;
-    int highyInt = convyInt;
-    float highyFloat = convyFloat;
+    Footprint fy{0, 0.0f, convyInt, convyFloat};
     for (int i = 0; i < heightOut; ++i) {
-        if (highyInt >= heightIn)
-            highyInt = heightIn - 1;
-        int lowxInt = 0;
-        float lowxFloat = 0.0f;
-        int highxInt = convxInt;
-        float highxFloat = convxFloat;
+        if (fy.highInt >= heightIn)
+            fy.highInt = heightIn - 1;
+        Footprint fx{0, 0.0f, convxInt, convxFloat};
         for (int j = 0; j < widthOut; ++j) {
             std::array<float, 4> totals{};
-            for (int k = 0; k < components; ++k) {
-                float total = 0.0f;
-                if (highyInt > lowyInt && highxInt > lowxInt) {
-                    // The first row, the last row, then the first and last
-                    // columns between them.
-                    float yPercent = 1.0f - lowyFloat;
-                    total += weighted(lowyInt, lowxInt, k, yPercent * (1.0f - lowxFloat));
-                    for (int l = lowxInt + 1; l < highxInt; ++l)
-                        total += weighted(lowyInt, l, k, yPercent);
-                    total += weighted(lowyInt, highxInt, k, yPercent * highxFloat);
-                    yPercent = highyFloat;
-                    total += weighted(highyInt, lowxInt, k, yPercent * (1.0f - lowxFloat));
-                    for (int l = lowxInt + 1; l < highxInt; ++l)
-                        total += weighted(highyInt, l, k, yPercent);
-                    total += weighted(highyInt, highxInt, k, yPercent * highxFloat);
-                    // GLU's column pointers step one pixel right per row
-                    // after the first, besides the row itself.
-                    for (int m = lowyInt + 1, drift = 0; m < highyInt; ++m, ++drift)
-                        total += weighted(m, lowxInt + drift, k, 1.0f - lowxFloat) +
-                                 weighted(m, highxInt + drift, k, highxFloat);
-                } else if (highyInt > lowyInt) {
-                    const float xPercent = highxFloat - lowxFloat;
-                    total += weighted(lowyInt, lowxInt, k, (1.0f - lowyFloat) * xPercent);
-                    for (int m = lowyInt + 1; m < highyInt; ++m)
-                        total += weighted(m, lowxInt, k, xPercent);
-                    total += weighted(highyInt, lowxInt, k, xPercent * highyFloat);
-                } else if (highxInt > lowxInt) {
-                    const float yPercent = highyFloat - lowyFloat;
-                    total += weighted(lowyInt, lowxInt, k, (1.0f - lowxFloat) * yPercent);
-                    for (int l = lowxInt + 1; l < highxInt; ++l)
-                        total += weighted(lowyInt, l, k, yPercent);
-                    total += weighted(lowyInt, highxInt, k, yPercent * highxFloat);
-                } else {
-                    total += weighted(lowyInt, lowxInt, k, (highyFloat - lowyFloat) * (highxFloat - lowxFloat));
-                }
-                totals[std::size_t(k)] = total;
-            }
+            for (int k = 0; k < components; ++k)
+                totals[std::size_t(k)] = source.edges(fy, fx, k);
             // The pixels wholly inside, row by row.
-            for (int m = lowyInt + 1; m < highyInt; ++m) {
-                for (int l = lowxInt + 1; l < highxInt; ++l) {
+            for (int m = fy.lowInt + 1; m < fy.highInt; ++m) {
+                for (int l = fx.lowInt + 1; l < fx.highInt; ++l) {
                     for (int k = 0; k < components; ++k)
-                        totals[std::size_t(k)] += at(m, l, k);
+                        totals[std::size_t(k)] += source.at(m, l, k);
                 }
             }
             const std::size_t o = (std::size_t(j) + std::size_t(i) * std::size_t(widthOut)) * group;
             for (int k = 0; k < components; ++k)
                 out[o + std::size_t(k)] = std::uint8_t(totals[std::size_t(k)] / area);
-
-            lowxInt = highxInt;
-            lowxFloat = highxFloat;
-            highxInt += convxInt;
-            highxFloat += convxFloat;
-            if (highxFloat > 1.0f) {
-                highxFloat -= 1.0f;
-                ++highxInt;
-            }
+            fx.stepOn(convxInt, convxFloat);
         }
-        lowyInt = highyInt;
-        lowyFloat = highyFloat;
-        highyInt += convyInt;
-        highyFloat += convyFloat;
-        if (highyFloat > 1.0f) {
-            highyFloat -= 1.0f;
-            ++highyInt;
-        }
+        fy.stepOn(convyInt, convyFloat);
     }
 }
 

@@ -29,28 +29,31 @@ struct FrameLoop {
     void* user = nullptr;
 };
 
-FrameLoop frameLoop;
-
 struct RequestTarget {
     PageRequestHandler handler = nullptr;
     void* user = nullptr;
 };
 
+// The program's handler for the page's requests: the page calls a plain
+// exported function, which can carry no argument of its own.
 RequestTarget requestTarget;
 
-void runFrame(void*)
+// The loop is the browser's argument to each frame, and goes with the loop.
+void runFrame(void* argument)
 {
-    if (!frameLoop.frame(frameLoop.user))
+    auto* loop = static_cast<FrameLoop*>(argument);
+    if (!loop->frame(loop->user)) {
         emscripten_cancel_main_loop();
+        delete loop;
+    }
 }
 
 } // namespace
 
 void runEveryDisplayFrame(bool (*frame)(void* user), void* user)
 {
-    frameLoop = {frame, user};
     // 0 frames per second: the browser's animation frames.
-    emscripten_set_main_loop_arg(&runFrame, nullptr, 0, 0);
+    emscripten_set_main_loop_arg(&runFrame, new FrameLoop{frame, user}, 0, 0);
 }
 
 void onPageRequest(PageRequestHandler handler, void* user) { requestTarget = {handler, user}; }

@@ -247,7 +247,7 @@ public:
         }
         window_ = CreateWindowExA(extendedStyle, windowClassName, title, style, rectangle.left, rectangle.top,
                                   rectangle.right - rectangle.left, rectangle.bottom - rectangle.top, nullptr, nullptr,
-                                  instance_, nullptr);
+                                  instance_, this);
         return window_ != nullptr;
     }
 
@@ -478,13 +478,9 @@ private:
     PostedEvents posted_;       // the program's own, after the window system's
 };
 
-// The display the window procedure serves: the one most recently made.
-Win32Display* servedDisplay = nullptr;
-
 Win32Display::Win32Display(FullscreenKind fullscreenKind)
     : fullscreenKind_(fullscreenKind), instance_(GetModuleHandleA(nullptr))
 {
-    servedDisplay = this;
 }
 
 Win32Display::~Win32Display()
@@ -500,8 +496,6 @@ Win32Display::~Win32Display()
         DestroyWindow(window_);
     if (classRegistered_)
         UnregisterClassA(windowClassName, instance_);
-    if (servedDisplay == this)
-        servedDisplay = nullptr;
 }
 
 int Win32Display::chooseMultisampledFormat()
@@ -718,6 +712,14 @@ void queuePointer(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The display that made the window comes with its creation and stays
+    // with the window; the messages before (none of them handled here) have
+    // none.
+    if (message == WM_NCCREATE) {
+        const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+    }
+    Win32Display* const servedDisplay = reinterpret_cast<Win32Display*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     switch (message) {
     case WM_SYSCOMMAND:
         // Neither the screen saver nor monitor power-saving starts during the

@@ -25,10 +25,10 @@ public:
     static constexpr int glyphCount = 40;
     static constexpr int glyphSide = 32;
 
-    // Uploads the font as a 32 x 1280 intensity texture; needs the GL context.
-    // Where the picture is taller than 960 pixels the font four times as
-    // large (128 x 128 glyphs, the same strokes) is drawn instead, the same
-    // part of each glyph shown.
+    // Uploads the font as a 32 x 1280 intensity texture, and the font four
+    // times as large (128 x 128 glyphs, the same strokes), drawn instead
+    // where the picture is taller than 960 pixels, the same part of each
+    // glyph shown; needs the GL context.
     BitmapFont();
 
     // x, y, size in the 2D projection's pixels (origin top left). Character i

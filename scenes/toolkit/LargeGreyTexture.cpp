@@ -9,7 +9,28 @@
 
 namespace scenes {
 
-LargeGreyTexture::LargeGreyTexture(std::span<const std::uint8_t> packed, int side) : packed_(packed), side_(side) {}
+LargeGreyTexture::LargeGreyTexture(std::span<const std::uint8_t> packed, int side)
+{
+    const std::size_t count = std::size_t(side) * std::size_t(side);
+    std::vector<std::uint8_t> grey(count);
+    if (!data::unpackRuns(packed, grey))
+        return;
+    // Luminance and alpha both the intensity: what the small versions' RGBA
+    // gives every channel, in half the memory.
+    std::vector<std::uint8_t> pairs(count * 2);
+    for (std::size_t i = 0; i < count; ++i)
+        pairs[2 * i] = pairs[2 * i + 1] = grey[i];
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    name_ = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_LUMINANCE_ALPHA, side, side, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                      pairs.data());
+}
 
 LargeGreyTexture::~LargeGreyTexture()
 {
@@ -19,31 +40,8 @@ LargeGreyTexture::~LargeGreyTexture()
     }
 }
 
-bool LargeGreyTexture::bind()
+bool LargeGreyTexture::bind() const
 {
-    if (name_ == 0 && !failed_) {
-        const std::size_t count = std::size_t(side_) * std::size_t(side_);
-        std::vector<std::uint8_t> grey(count);
-        if (!data::unpackRuns(packed_, grey)) {
-            failed_ = true;
-            return false;
-        }
-        // Luminance and alpha both the intensity: what the small versions'
-        // RGBA gives every channel, in half the memory.
-        std::vector<std::uint8_t> pairs(count * 2);
-        for (std::size_t i = 0; i < count; ++i)
-            pairs[2 * i] = pairs[2 * i + 1] = grey[i];
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        name_ = name;
-        glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_LUMINANCE_ALPHA, side_, side_, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                          pairs.data());
-    }
     if (name_ == 0)
         return false;
     glEnable(GL_TEXTURE_2D);

@@ -173,10 +173,11 @@ TEST_F(DemoTest, ScheduleFollowsTheSongAndEndsAtOrder16Row48)
 
 // A ninth scene needs nothing but its row: it is built behind its own piece
 // of the bar, the bar still ends in its tip, and the schedule plays it from
-// its first order.
-TEST_F(DemoTest, ANinthRowIsBuiltAndPlayedFromItsOrder)
+// its first order and row, part-way through the order.
+TEST_F(DemoTest, ANinthRowIsBuiltAndPlayedFromItsOrderAndRow)
 {
-    auto demo = makeDemo({{0, 0}, {6, 63}, {8, 0}, {9, 63}, {10, 0}, {16, 47}, {16, 48}}, false, apptest::nineScenes);
+    auto demo =
+        makeDemo({{0, 0}, {6, 63}, {8, 31}, {8, 32}, {9, 63}, {10, 0}, {16, 47}, {16, 48}}, false, apptest::nineScenes);
     EXPECT_EQ(demo->loadingStepCount(), 18);
     demo->startup();
     EXPECT_EQ(inits, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
@@ -193,7 +194,7 @@ TEST_F(DemoTest, ANinthRowIsBuiltAndPlayedFromItsOrder)
     std::vector<int> scenes;
     for (const Frame& frame : frames)
         scenes.push_back(frame.scene);
-    EXPECT_EQ(scenes, (std::vector<int>{1, 4, 5, 5, 6, 9}));
+    EXPECT_EQ(scenes, (std::vector<int>{1, 4, 4, 5, 5, 6, 9}));
     demo->releaseDisplay();
 }
 

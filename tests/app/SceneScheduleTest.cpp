@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace app;
 
 namespace {
@@ -26,27 +28,56 @@ TEST(SceneSchedule, OrderAndRowPickTheScene)
     }
 }
 
+// A scene that starts part-way through an order (the ninth row, "new", from
+// order 8, row 32) takes over on that row, not on the order.
+TEST(SceneSchedule, ASceneStartsOnItsRow)
+{
+    struct Case {
+        int order;
+        int row;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {6, 0, "four"}, {8, 0, "four"}, {8, 31, "four"}, {8, 32, "new"},    {8, 63, "new"},
+        {9, 0, "new"},  {9, 63, "new"}, {10, 0, "five"}, {16, 47, "eight"},
+    };
+    for (const Case& c : cases) {
+        const int chosen = apptest::nineScenes.chooseScene(c.order, c.row);
+        ASSERT_NE(chosen, endOfShow) << "order " << c.order << " row " << c.row;
+        EXPECT_STREQ(apptest::nineScenes.scenes[std::size_t(chosen)].name, c.scene)
+            << "order " << c.order << " row " << c.row;
+    }
+}
+
 TEST(SceneSchedule, TimelinesThatCannotBePlayedAreNotWellFormed)
 {
     const auto rows = apptest::eightRows;
-    auto withOrders = [&](int first, int second) {
+    // The first two rows starting at order, row pairs first and second.
+    auto withStarts = [&](std::pair<int, int> first, std::pair<int, int> second) {
         auto copy = rows;
-        copy[0].firstOrder = first;
-        copy[1].firstOrder = second;
+        copy[0].firstOrder = first.first;
+        copy[0].firstRow = first.second;
+        copy[1].firstOrder = second.first;
+        copy[1].firstRow = second.second;
         return copy;
     };
-    const auto late = withOrders(1, 2);       // nothing plays from order 0
-    const auto backwards = withOrders(0, 18); // after the third's order
-    const auto same = withOrders(0, 0);       // two scenes at one order
+    const auto late = withStarts({1, 0}, {2, 0});        // nothing plays from order 0
+    const auto lateRow = withStarts({0, 1}, {2, 0});     // nor from its row 0
+    const auto backwards = withStarts({0, 0}, {18, 0});  // after the third's order
+    const auto same = withStarts({0, 0}, {0, 0});        // two scenes at one position
+    const auto rowBeyond = withStarts({0, 0}, {1, 256}); // no order has row 256
+    const auto rowBelow = withStarts({0, 0}, {2, -1});
+    const auto sameOrder = withStarts({0, 0}, {0, 32}); // later in the same order: fine
     auto unnamed = rows;
     unnamed[3].name = "";
-    EXPECT_FALSE(wellFormed({late, 16, 48}));
-    EXPECT_FALSE(wellFormed({backwards, 16, 48}));
-    EXPECT_FALSE(wellFormed({same, 16, 48}));
-    EXPECT_FALSE(wellFormed({unnamed, 16, 48}));
+    for (const auto& bad : {late, lateRow, backwards, same, rowBeyond, rowBelow, unnamed})
+        EXPECT_FALSE(wellFormed({bad, 16, 48})) << "first " << bad[0].firstOrder << "." << bad[0].firstRow
+                                                << ", second " << bad[1].firstOrder << "." << bad[1].firstRow;
+    EXPECT_TRUE(wellFormed({sameOrder, 16, 48}));
     EXPECT_FALSE(wellFormed({rows, 15, 0})); // the last scene starts after the end
+    EXPECT_FALSE(wellFormed({rows, 16, 0})); // ... or on it, and never plays
     EXPECT_FALSE(wellFormed({std::span<const SceneSlot>(), 16, 48}));
-    EXPECT_TRUE(wellFormed({rows, 16, 0}));
+    EXPECT_TRUE(wellFormed({rows, 16, 1}));
 }
 
 TEST(SongPosition, OrderTimes256PlusRow)

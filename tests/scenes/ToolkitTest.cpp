@@ -1,8 +1,10 @@
 #include "HeadlessContext.h"
+#include "app/Picture.h"
 #include "glext/ExtensionRegistry.h"
 #include "scenes/programs/ScenePrograms.h"
 #include "scenes/toolkit/BitmapFont.h"
 #include "scenes/toolkit/FaceNormals.h"
+#include "scenes/toolkit/LargeGreyTexture.h"
 #include "scenes/toolkit/Projection.h"
 #include "scenes/toolkit/RevolutionBody.h"
 #include "scenes/toolkit/SkyStage.h"
@@ -275,6 +277,36 @@ TEST_F(BitmapFontDrawing, GlyphQuadShowsThirtyOneOfItsRows)
     const BitmapFont::TRange last = font->glyphTRange(39);
     EXPECT_FLOAT_EQ(last.top, 1248.0f * 0.00078125f);
     EXPECT_FLOAT_EQ(last.bottom, 1279.0f * 0.00078125f);
+}
+
+// The large font is made with the font: the first frame on a large picture
+// draws it and makes no texture of its own (the next name free before the
+// frame is the next one after it). Packed bytes that do not unpack make
+// nothing, and the small font is drawn instead.
+TEST_F(BitmapFontDrawing, TheLargeFontIsMadeWithTheFontNotInAFrame)
+{
+    app::setCurrentPicture(app::pictureIn(1600, 1200));
+    ASSERT_TRUE(app::currentPicture().large());
+    GLuint before = 0;
+    glGenTextures(1, &before);
+    glColor3f(1.0f, 1.0f, 1.0f);
+    font->drawText("o", 64.0f, 64.0f, 64.0f);
+    GLint drawnWith = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &drawnWith);
+    GLuint after = 0;
+    glGenTextures(1, &after);
+    app::setCurrentPicture({});
+    EXPECT_EQ(after, before + 1);
+    EXPECT_NE(GLuint(drawnWith), 0u);
+    EXPECT_LT(GLuint(drawnWith), before) << "a texture made before the frame";
+
+    const std::array<std::uint8_t, 2> cut{200, 7}; // a run of 74 bytes where 64 x 64 are due
+    const LargeGreyTexture broken(cut, 64);
+    EXPECT_FALSE(broken.made());
+    EXPECT_FALSE(broken.bind());
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    const GLuint both[] = {before, after};
+    glDeleteTextures(2, both);
 }
 
 TEST_F(BitmapFontDrawing, WhiteTextLightsItsCellsOnly)

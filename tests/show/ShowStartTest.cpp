@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -132,10 +133,10 @@ TEST(ShowStart, TheRowPlayingStartsWithinTheBlockThatEndsOnIt)
 // A seek in a show that has played elsewhere (scenes rewound, the scene of
 // the moment led in again) lands on the picture of a show begun at that
 // moment: nothing of the frames played before is left in any scene, nor in
-// the GL state another scene leaves. One moment per scene, in order, so
-// that one fresh show draws every expected picture; the seeking show plays
-// the whole show first, then goes to every moment from a scene other than
-// its own predecessor.
+// the GL state another scene leaves. One moment per scene of the timeline,
+// in order, so that one fresh show draws every expected picture; the
+// seeking show plays the whole show first, then goes to every moment from
+// a scene other than its own predecessor.
 //
 // Once scene 4 has drawn its sky (a second perspective on the model-view),
 // llvmpipe keeps something of it that no GL query shows: scene 3 drawn
@@ -149,10 +150,19 @@ TEST(ShowStart, ASeekAfterPlayingElsewhereLandsOnTheFreshPicture)
     ASSERT_TRUE(positions.find(error)) << error;
     // Scene 1 after the bulb's stabs (its line flash decaying), scene 2 with
     // its beat and shake (drawn from the shared random sequence), scene 4
-    // with its swell, scene 6 after its flash; the others mid-way.
-    const double times[] = {13.5, 16.0, 30.0, 43.37, 75.0, 90.0, 100.0, 113.0};
-    std::vector<ShowStart> starts(std::size(times));
-    for (std::size_t k = 0; k < std::size(times); ++k)
+    // with its swell, scene 6 after its flash; the others mid-way, as is a
+    // scene none of these falls in.
+    const double telling[] = {13.5, 16.0, 30.0, 43.37, 75.0, 90.0, 100.0, 113.0};
+    std::vector<double> times;
+    for (int scene = 0; scene < sceneCount; ++scene) {
+        const double from = positions.sceneStart(scene);
+        const double to = scene + 1 < sceneCount ? positions.sceneStart(scene + 1) : positions.showEnd();
+        const double* in = std::find_if(std::begin(telling), std::end(telling),
+                                        [&](double time) { return time >= from && time < to; });
+        times.push_back(in != std::end(telling) ? *in : (from + to) / 2.0);
+    }
+    std::vector<ShowStart> starts(times.size());
+    for (std::size_t k = 0; k < times.size(); ++k)
         ASSERT_TRUE(planShowStart(positions, times[k], starts[k], error)) << error;
 
     OfflineShow fresh;
@@ -170,7 +180,18 @@ TEST(ShowStart, ASeekAfterPlayingElsewhereLandsOnTheFreshPicture)
         const app::ShowMoment heard = positions.at(t);
         seeking.drawFrameAt(t, heard.order, heard.row);
     }
-    for (const std::size_t k : {7, 6, 5, 4, 3, 2, 1, 0, 3, 6, 1, 4, 0, 7, 2, 5}) {
+    // Every moment from the one after it, then every moment again in steps
+    // of three scenes or more, a step that visits them all.
+    const std::size_t count = times.size();
+    std::size_t step = 3;
+    while (std::gcd(step, count) != 1)
+        ++step;
+    std::vector<std::size_t> visits;
+    for (std::size_t k = count; k-- > 0;)
+        visits.push_back(k);
+    for (std::size_t j = 1; j <= count; ++j)
+        visits.push_back(j * step % count);
+    for (const std::size_t k : visits) {
         seeking.rewindScenes();
         ASSERT_TRUE(seeking.leadIn(starts[k].leadIn));
         seeking.drawFrameAt(starts[k].moment.time, starts[k].moment.order, starts[k].moment.row);

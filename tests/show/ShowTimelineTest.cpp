@@ -24,13 +24,13 @@ TEST(ShowTimeline, EachSceneAndTheEndAreHeardFromTheSecondsWorkedOut)
     // In time order, as the song plays: a block before each scene's first
     // second the scene before it still plays.
     for (int scene = 1; scene < show::sceneCount; ++scene) {
-        const int order = timeline.scenes[std::size_t(scene)].firstOrder;
-        const double from = show::heardFromSeconds(order, 0);
+        const app::SceneSlot& slot = timeline.scenes[std::size_t(scene)];
+        const double from = show::heardFromSeconds(slot.firstOrder, slot.firstRow);
         clock.seek(from - block);
         EXPECT_EQ(timeline.chooseScene(clock.order(), clock.row()), scene - 1) << "before scene " << scene + 1;
         clock.seek(from);
-        EXPECT_EQ(clock.order(), order) << "scene " << scene + 1 << " at " << from << " s";
-        EXPECT_EQ(clock.row(), 0) << "scene " << scene + 1 << " at " << from << " s";
+        EXPECT_EQ(clock.order(), slot.firstOrder) << "scene " << scene + 1 << " at " << from << " s";
+        EXPECT_EQ(clock.row(), slot.firstRow) << "scene " << scene + 1 << " at " << from << " s";
     }
     clock.seek(show::showEndSeconds - block);
     EXPECT_EQ(timeline.chooseScene(clock.order(), clock.row()), show::sceneCount - 1);
@@ -60,7 +60,7 @@ TEST(ShowTimeline, TheBuildExportsTheSameFacts)
     std::string firsts;
     for (const app::SceneSlot& slot : timeline.scenes) {
         names += (names.empty() ? "" : " ") + std::string(slot.name);
-        firsts += (firsts.empty() ? "" : " ") + seconds(show::heardFromSeconds(slot.firstOrder, 0));
+        firsts += (firsts.empty() ? "" : " ") + seconds(show::heardFromSeconds(slot.firstOrder, slot.firstRow));
     }
     EXPECT_EQ(DUNES_SCENE_COUNT, show::sceneCount);
     EXPECT_EQ(std::string(DUNES_SCENE_NAMES), names);

@@ -10,6 +10,7 @@
 
 #include "app/OutputRate.h"
 #include "music/Output.h"
+#include "tools/dunes/WavReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,20 +41,6 @@ std::vector<std::int16_t> samples(const char* bytes, std::size_t size)
     return values;
 }
 
-// The samples of a WAV file's data chunk; empty when there is none.
-std::vector<std::int16_t> wavSamples(const std::vector<char>& file)
-{
-    std::size_t at = 12;
-    while (at + 8 <= file.size()) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, "data", 4) == 0)
-            return samples(file.data() + at + 8, std::min<std::size_t>(size, file.size() - at - 8));
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
 std::size_t firstSound(const std::vector<std::int16_t>& values)
 {
     return std::size_t(std::find_if(values.begin(), values.end(), [](std::int16_t v) { return v != 0; }) -
@@ -78,7 +65,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::vector<std::int16_t> heard = samples(heardFile.data(), heardFile.size());
-    const std::vector<std::int16_t> song = wavSamples(songFile);
+    std::vector<std::int16_t> song;
+    if (!dunes::readWavSamples({reinterpret_cast<const std::uint8_t*>(songFile.data()), songFile.size()}, song)) {
+        std::fprintf(stderr, "heard_equals_song: %s is not a WAV file with sound\n", argv[2]);
+        return 2;
+    }
     const std::size_t heardStart = firstSound(heard), songStart = firstSound(song);
     if (heardStart == heard.size() || songStart == song.size() || heardStart < songStart) {
         std::fprintf(stderr, "heard_equals_song: no music heard\n");

@@ -13,6 +13,7 @@
 // agree, 1 with the first difference when not, 2 for unusable arguments.
 
 #include "app/OutputRate.h"
+#include "tools/dunes/WavReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -52,18 +53,16 @@ std::vector<Frame> frames(const char* bytes, std::size_t size)
     return values;
 }
 
-// The frames of a WAV file's data chunk; empty when there is none.
-std::vector<Frame> wavFrames(const std::vector<char>& file)
+// The frames of a WAV file's sound; false when it has none.
+bool wavFrames(const std::vector<char>& file, std::vector<Frame>& frames)
 {
-    std::size_t at = 12;
-    while (at + 8 <= file.size()) {
-        std::uint32_t size = 0;
-        std::memcpy(&size, file.data() + at + 4, 4);
-        if (std::memcmp(file.data() + at, "data", 4) == 0)
-            return frames(file.data() + at + 8, std::min<std::size_t>(size, file.size() - at - 8));
-        at += 8 + size + (size & 1);
-    }
-    return {};
+    std::vector<std::int16_t> samples;
+    if (!dunes::readWavSamples({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, samples))
+        return false;
+    frames.resize(samples.size() / 2);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i] = {samples[2 * i], samples[2 * i + 1]};
+    return true;
 }
 
 std::size_t firstSound(const std::vector<Frame>& values, std::size_t from)
@@ -108,7 +107,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::vector<Frame> heard = frames(heardFile.data(), heardFile.size());
-    const std::vector<Frame> song = wavFrames(songFile);
+    std::vector<Frame> song;
+    if (!wavFrames(songFile, song)) {
+        std::fprintf(stderr, "heard_with_seeks: %s is not a WAV file with sound\n", argv[2]);
+        return 2;
+    }
 
     std::size_t h = firstSound(heard, 0);
     if (h == heard.size()) {

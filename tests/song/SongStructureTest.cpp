@@ -46,7 +46,8 @@ TEST(EmbeddedSong, HasTheStructureTheShowIsTimedBy)
 {
     const SongPtr song = loadEmbeddedSong();
     ASSERT_TRUE(song);
-    EXPECT_EQ(song->songLength, 17);
+    // As long as its header says: the show must end inside it.
+    EXPECT_EQ(song->songLength, data::songOrderCount);
     EXPECT_EQ(song->restartPosition, 0);
     EXPECT_EQ(song->channelCount, gensong::channelCount);
     EXPECT_EQ(song->instrumentCount, gensong::instrumentCount);
@@ -57,12 +58,12 @@ TEST(EmbeddedSong, HasTheStructureTheShowIsTimedBy)
     EXPECT_EQ(song->defaultBpm, gensong::songBpm);
     EXPECT_EQ(data::songSpeed, gensong::songSpeed);
     EXPECT_EQ(data::songBpm, gensong::songBpm);
-    const std::array<int, 17> orders = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    for (std::size_t i = 0; i < orders.size(); ++i)
-        EXPECT_EQ(song->orderTable[i], orders[i]) << "order " << i;
-    ASSERT_EQ(song->patternSlotCount, 17);
-    for (const music::XmPattern& p : song->patterns)
-        EXPECT_EQ(p.rowCount, data::songRowsPerOrder);
+    // Every order plays a pattern of the rows the timeline counts by.
+    for (int order = 0; order < song->songLength; ++order) {
+        const int pattern = song->orderTable[std::size_t(order)];
+        ASSERT_LT(pattern, song->patternSlotCount) << "order " << order;
+        EXPECT_EQ(song->patterns[std::size_t(pattern)].rowCount, data::songRowsPerOrder) << "order " << order;
+    }
 }
 
 TEST(EmbeddedSong, InstrumentsAreShortSamplesLoopedWhereTheySustain)

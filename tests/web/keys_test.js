@@ -46,13 +46,15 @@ const browsersOwn = { Escape: 'leaves full screen', F11: 'is the browser\'s own 
     // state goes on moving while the test looks). Software WebGL on a busy
     // machine may take a second or two over the first frame, each about 8
     // rows: up to row 56 the show started at 100 s, and a start from the
-    // order's first row or from the next order is still caught.
-    if (state.scenes[0] !== 7) fail(`?t=100 started with scene ${state.scenes[0]}`);
-    const startLine = () => console.map((line) => /^scene 7 starts at [\d.]+ s \(order (\d+), row (\d+)\)/
-      .exec(line.text)).find((match) => match);
+    // order's first row or from the next order is still caught. The scene
+    // playing then is the last one the timeline starts by 100 s.
+    const scene = await page.evaluate(() => window.dunesFacts.scenes.filter((s) => s.seconds <= 100).length);
+    if (state.scenes[0] !== scene) fail(`?t=100 started with scene ${state.scenes[0]}, not ${scene}`);
+    const startPattern = new RegExp(`^scene ${scene} starts at [\\d.]+ s \\(order (\\d+), row (\\d+)\\)`);
+    const startLine = () => console.map((line) => startPattern.exec(line.text)).find((match) => match);
     for (let waited = 0; !startLine() && waited < 20000; waited += 100) await sleep(100);
     const start = startLine();
-    if (!start) fail('no console line for scene 7\'s start');
+    if (!start) fail(`no console line for scene ${scene}'s start`);
     const order = Number(start[1]), row = Number(start[2]);
     if (order !== 14 || row < 20 || row > 56) fail(`?t=100 started at order ${order}, row ${row}`);
 

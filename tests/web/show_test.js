@@ -25,7 +25,7 @@ const { browserName, serve, launch, openPage, waitUntil, glErrors, pictureFill, 
         wavSamples, firstDifference, fail } = require('./browser');
 
 const blockSeconds = 0.02;
-const showSeconds = showFacts().endSeconds;
+const { endSeconds: showSeconds, sceneCount } = showFacts();
 const tolerance = 0.1;       // seconds between the reported and the audible position, and at the end
 const rate = outputRate();
 
@@ -95,7 +95,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
     await page.screenshot({ path: path.join(outDir, 'end.png') });
 
     const scenes = state.scenes.join(' ');
-    if (scenes !== '1 2 3 4 5 6 7 8') fail(`the scenes started in the order ${scenes}`);
+    const inOrder = Array.from({ length: sceneCount }, (_, k) => k + 1).join(' ');
+    if (scenes !== inOrder) fail(`the scenes started in the order ${scenes}`);
     if (state.exitCode !== 0) fail(`the show ended with code ${state.exitCode}`);
     // On the sound's own clock; a loaded machine may stretch the wall time.
     if (Math.abs(state.endedHeard - showSeconds) > tolerance) fail(`the show ended ${state.endedHeard.toFixed(3)} s into its sound`);

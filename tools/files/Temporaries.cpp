@@ -29,13 +29,15 @@ std::array<TemporarySlot, temporarySlots> temporaries;
 
 constexpr std::array<int, 3> fatalSignals = {SIGINT, SIGTERM, SIGHUP};
 
-// The user's outputs being written, by their names, for the handler's line.
+// The user's outputs being written, by their names, for the handler's line;
+// the lock keeps two threads from taking one slot.
 constexpr int outputSlots = 8;
 struct OutputSlot {
     std::atomic<bool> used{false};
     char shown[PATH_MAX]{};
 };
 std::array<OutputSlot, outputSlots> outputs;
+std::mutex outputsLock;
 char commandName[64] = "dunes";
 
 // Appends text to line (of size capacity, holding length bytes), as far as it goes.
@@ -49,7 +51,7 @@ void appendTo(char* line, std::size_t capacity, std::size_t& length, const char*
 // were. Only system calls and fixed memory: it runs in the handler.
 void sayInterrupted(int signal)
 {
-    static char line[4096];
+    char line[4096];
     std::size_t length = 0;
     appendTo(line, sizeof line - 1, length, commandName);
     appendTo(line, sizeof line - 1, length,
@@ -130,8 +132,9 @@ Watcher watcher;
     if (::syscall(SYS_close_range, 1u, ~0u, 0u) != 0)
         for (int fd = 1; fd < 4096; ++fd)
             ::close(fd);
-    static TemporarySlot slots[temporarySlots];
-    static char buffer[2 * (PATH_MAX + 16)];
+    // On the child's own stack, which nothing else uses.
+    TemporarySlot slots[temporarySlots];
+    char buffer[2 * (PATH_MAX + 16)];
     std::size_t held = 0;
     for (;;) {
         const ssize_t n = ::read(0, buffer + held, sizeof buffer - held);
@@ -281,8 +284,7 @@ int rememberOutput(const std::string& shown)
     if (shown.size() >= PATH_MAX)
         return -1;
     installSignalHandling();
-    static std::mutex lock;
-    const std::lock_guard<std::mutex> guard(lock);
+    const std::lock_guard<std::mutex> guard(outputsLock);
     for (int i = 0; i < outputSlots; ++i) {
         OutputSlot& slot = outputs[std::size_t(i)];
         if (slot.used.load())

@@ -163,6 +163,10 @@ std::string songBlobHeader(const Module& module, const std::vector<std::uint8_t>
            "inline constexpr int songRowsPerOrder = " +
            std::to_string(rowsPerOrder) +
            ";\n"
+           "// Its orders; after the last one the song starts over.\n"
+           "inline constexpr int songOrderCount = " +
+           std::to_string(module.orders.size()) +
+           ";\n"
            "\n"
            "} // namespace data\n";
 }

@@ -39,7 +39,8 @@ constexpr Facts collectFacts()
     Facts facts{};
     for (int k = 0; k < show::sceneCount; ++k) {
         const app::SceneSlot& slot = show::timeline.scenes[std::size_t(k)];
-        facts.scenes[std::size_t(k)] = {slot.name, slot.firstOrder, 0, show::heardFromFrame(slot.firstOrder, 0)};
+        facts.scenes[std::size_t(k)] = {slot.name, slot.firstOrder, slot.firstRow,
+                                        show::heardFromFrame(slot.firstOrder, slot.firstRow)};
     }
     facts.endFrame = show::showEndFrame;
     return facts;
