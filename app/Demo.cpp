@@ -384,6 +384,8 @@ void Demo::actOnInput()
     if (quit_)
         return;
     followPointer();
+    if (controls_)
+        controls_->settle();
     // The title is set again and again through every fourth second; the
     // screen is drawn again only when its read-out says something new.
     std::array<char, 192> shown{};
