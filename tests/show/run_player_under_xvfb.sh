@@ -160,7 +160,11 @@ click)
     xdotool key F12
     shows_time 0:00
     # The track runs from 24 to 616 of the 640 x 480 picture, at 432 to 440.
-    xdotool mousemove --window "$window" 320 436 click 1
+    # The move brings the bar up (were it faded, a click alone would only do
+    # that), as a hand does before it clicks.
+    xdotool mousemove --window "$window" 320 436
+    sleep 0.5
+    xdotool click 1
     half=$(awk -v end="$DUNES_SHOW_END_SECONDS" "BEGIN { print end / 2 }")
     for _ in $(seq 1 100); do
         t=$(shown)
