@@ -384,6 +384,8 @@ void Demo::actOnInput()
     if (quit_)
         return;
     followPointer();
+    if (controls_)
+        controls_->settle();
     // The title is set again and again through every fourth second; the
     // screen is drawn again only when its read-out says something new.
     std::array<char, 192> shown{};
@@ -425,12 +427,18 @@ void Demo::actOnMouse(const platform::DisplayEvent& event)
     using Kind = platform::DisplayEvent::Kind;
     if (overlay_ == nullptr)
         return;
-    bar_.wake(handsClock_->elapsed());
+    const double now = handsClock_->elapsed();
+    // A click where the bar lies while it is hidden only brings it up, as a
+    // video player's does: the viewer saw no bar to click on.
+    const bool barShown = bar_.opacity(now) > 0.0;
+    bar_.wake(now);
     redraw_ = true;
     switch (event.kind) {
     case Kind::MouseDown: {
         const ShowPoint point = showPoint(event.x, event.y);
         if (PlayerBar::onBar(point)) {
+            if (!barShown)
+                break;
             dragging_ = true;
             dragPart_ = PlayerBar::partAt(point);
             if (controls_)

@@ -96,8 +96,9 @@ public:
     // screen work either way).
     void setControls(ShowControls* controls) { controls_ = controls; }
     // What is drawn over the picture (the bar, the read-out), and the
-    // pointer's part in it: clicks and drags on the bar seek, the wheel
-    // steps, a double click elsewhere toggles full screen, and in full
+    // pointer's part in it: clicks and drags on the bar seek (a click where
+    // it lies hidden only brings it up), the wheel steps, a double click
+    // elsewhere toggles full screen, and in full
     // screen the pointer hides when still. Null (the default, and the
     // tools): nothing over the picture, and the pointer does nothing.
     void setOverlay(Overlay* overlay) { overlay_ = overlay; }

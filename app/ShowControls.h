@@ -31,6 +31,10 @@ public:
     // amount is JumpTo's part of the length, 0 for the others.
     virtual void control(ShowControl request, double amount) = 0;
     void control(ShowControl request) { control(request, 0.0); }
+    // Called by the main loop once a pass's requests have all been made, so
+    // that what they ask for together can be done once (a burst of seeks
+    // lands once, where the last of them goes).
+    virtual void settle() {}
 };
 
 } // namespace app

@@ -237,6 +237,14 @@ void PageShow::control(app::ShowControl request, double amount)
     transport_->control(request, amount);
 }
 
+// The page's keys reach the transport through the show's own pass, as the
+// desktop's do, and land with the pass.
+void PageShow::settle()
+{
+    if (transport_ != nullptr)
+        transport_->settle();
+}
+
 // "Watch it again": after the end, the show from its start, from what is
 // built (nothing is fetched or built again).
 int PageShow::again()

@@ -39,6 +39,7 @@ public:
     // its number), and the transport carries it out.
     using app::ShowControls::control;
     void control(app::ShowControl request, double amount) override;
+    void settle() override;
 
 private:
     enum class Phase { Building, Waiting, Starting, Running, Ended };

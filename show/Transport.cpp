@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace show {
 
@@ -16,10 +17,17 @@ bool Transport::open(std::string& error)
     // The show's own player keeps the song's state along the way from this
     // mix, and restarts from it; another player (a test's) restarts as it does.
     auto* music = dynamic_cast<MusicSongPlayer*>(&demo_.player());
-    if (!positions_.find(error, music ? &music->player().snapshots() : nullptr))
+    HeardPositions found;
+    if (!found.find(error, music ? &music->player().snapshots() : nullptr))
         return false;
-    demo_.setShowLength(positions_.showEnd());
+    open(std::move(found));
     return true;
+}
+
+void Transport::open(HeardPositions found)
+{
+    positions_ = std::move(found);
+    demo_.setShowLength(positions_.showEnd());
 }
 
 bool Transport::begin(double time, bool paused, std::string& error)
@@ -27,6 +35,7 @@ bool Transport::begin(double time, bool paused, std::string& error)
     ShowStart start;
     if (!planShowStart(positions_, time, start, error))
         return false;
+    pending_ = false;
     // Held before the song starts, so that not a sample of it is heard; and
     // from time's own frame, whatever a seek before the last run left.
     paused_ = paused;
@@ -80,6 +89,7 @@ bool Transport::seek(double time, std::string& error)
     ShowStart start;
     if (!planShowStart(positions_, time, start, error))
         return false;
+    pending_ = false;
     // The scenes go back to their first frames and the scene of time is led
     // in to it, as a show begun at time. The sound goes on meanwhile, and
     // while playing until the new sound's first block takes over.
@@ -99,10 +109,29 @@ double Transport::lastMoment() const
     return std::max(0.0, positions_.showEnd() - block);
 }
 
-void Transport::land(double time)
+// The viewer's requests of one pass land once: a burst of seeks restarts
+// the song and leads a scene in for the last of them only, each press
+// counting from where the one before it goes (time()). The target is
+// clamped here, once, for every front end.
+void Transport::land(double target)
 {
+    target = std::clamp(target, 0.0, lastMoment());
+    if (inRequest_) {
+        pending_ = true;
+        pendingTime_ = target;
+        return;
+    }
     std::string error;
-    seek(std::clamp(time, 0.0, lastMoment()), error);
+    seek(target, error);
+}
+
+void Transport::settle()
+{
+    if (!pending_)
+        return;
+    pending_ = false;
+    std::string error;
+    seek(pendingTime_, error);
 }
 
 void Transport::seekBy(double seconds) { land(time() + seconds); }
@@ -114,26 +143,19 @@ int Transport::scene() const
     return playing == app::endOfShow ? sceneCount - 1 : playing;
 }
 
-void Transport::seekScene(int delta)
-{
-    const int target = std::clamp(scene() + delta, 0, sceneCount - 1);
-    std::string error;
-    seek(sceneStart(target), error);
-}
+void Transport::seekScene(int delta) { land(sceneStart(std::clamp(scene() + delta, 0, sceneCount - 1))); }
 
 void Transport::sceneBack()
 {
     const int playing = scene();
     const bool early = time() - sceneStart(playing) < sceneBackGraceSeconds;
-    std::string error;
-    seek(sceneStart(early ? std::max(0, playing - 1) : playing), error);
+    land(sceneStart(early ? std::max(0, playing - 1) : playing));
 }
 
 void Transport::sceneOn()
 {
     const int playing = scene();
-    std::string error;
-    seek(playing + 1 < sceneCount ? sceneStart(playing + 1) : lastMoment(), error);
+    land(playing + 1 < sceneCount ? sceneStart(playing + 1) : lastMoment());
 }
 
 void Transport::stepFrames(int frames)
@@ -146,7 +168,7 @@ void Transport::stepFrames(int frames)
     land(frame / app::leadInFrameRate);
 }
 
-double Transport::time() const { return demo_.clockTime(); }
+double Transport::time() const { return pending_ ? pendingTime_ : demo_.clockTime(); }
 
 void Transport::setVolume(float volume)
 {
@@ -168,9 +190,13 @@ void Transport::applyGain() { demo_.player().setGain(muted_ ? 0.0f : volume_); }
 
 void Transport::control(app::ShowControl request, double amount)
 {
-    std::string error;
+    inRequest_ = true;
     switch (request) {
-    case app::ShowControl::TogglePause: togglePause(); break;
+    case app::ShowControl::TogglePause:
+        // A pause holds the moment a seek before it lands on.
+        settle();
+        togglePause();
+        break;
     case app::ShowControl::Back: seekBy(-seekStepSeconds); break;
     case app::ShowControl::Forward: seekBy(seekStepSeconds); break;
     case app::ShowControl::LongBack: seekBy(-longSeekStepSeconds); break;
@@ -179,8 +205,8 @@ void Transport::control(app::ShowControl request, double amount)
     case app::ShowControl::FrameForward: stepFrames(1); break;
     case app::ShowControl::PreviousScene: sceneBack(); break;
     case app::ShowControl::NextScene: sceneOn(); break;
-    case app::ShowControl::Start: seek(0.0, error); break;
-    case app::ShowControl::End: seek(lastMoment(), error); break;
+    case app::ShowControl::Start: land(0.0); break;
+    case app::ShowControl::End: land(lastMoment()); break;
     case app::ShowControl::JumpTo: land(amount * duration()); break;
     case app::ShowControl::ToggleMute: setMuted(!muted_); break;
     case app::ShowControl::Louder:
@@ -189,6 +215,7 @@ void Transport::control(app::ShowControl request, double amount)
     case app::ShowControl::Softer: setVolume(float(std::max<long>(0, steps() - 1)) / float(volumeSteps)); break;
     case app::ShowControl::count: break;
     }
+    inRequest_ = false;
 }
 
 } // namespace show

@@ -52,6 +52,9 @@ public:
     // once, unheard). False with a reason when the embedded song does not
     // play; nothing else works then.
     bool open(std::string& error);
+    // The same with the positions found already (HeardPositions::find, with
+    // the snapshots of the show's own player): the song is not mixed again.
+    void open(HeardPositions found);
     // Starts the main loop (Demo::beginRun) at time, paused or not. False
     // with a reason when the show has ended by then; the loop is not begun.
     bool begin(double time, bool paused, std::string& error);
@@ -106,13 +109,16 @@ public:
     bool muted() const { return muted_; }
 
     // The viewer's requests (app::ShowControls): the keys', and the bar's
-    // JumpTo a part of the length.
+    // JumpTo a part of the length. A seek they ask for lands at settle(),
+    // once for all those of a pass; time() meanwhile is where it will land.
     using app::ShowControls::control;
     void control(app::ShowControl request, double amount) override;
+    void settle() override;
 
 private:
     void applyGain();
     long steps() const;
+    void land(double target);
 
     app::Demo& demo_;
     HeardPositions positions_;
@@ -120,6 +126,9 @@ private:
     float volume_ = 1.0f;
     bool muted_ = false;
     long landings_ = 0;
+    bool inRequest_ = false;   // within control(): a seek waits for settle()
+    bool pending_ = false;     // a seek waits
+    double pendingTime_ = 0.0; // where it lands
 };
 
 } // namespace show

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace show {
 
@@ -30,20 +31,28 @@ std::unique_ptr<platform::Display> createDisplay(ScreenChoice screen)
 
 int playShow(const ShowOptions& options)
 {
-    // The moment is checked before any window opens.
-    ShowStart start;
+    auto player = options.mute ? std::make_unique<MusicSongPlayer>(platform::createClockAudioDevice())
+                               : std::make_unique<MusicSongPlayer>();
+    MusicSongPlayer& music = *player;
+    // One mix of the song, unheard, finds the show's positions and keeps the
+    // player's state along the way for the start and every seek; the moment
+    // is checked by it before any window opens.
+    HeardPositions positions;
     std::string error;
-    if (options.from > 0.0 && !planShowStart(options.from, start, error)) {
+    if (!positions.find(error, &music.player().snapshots())) {
+        std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
+        return 1;
+    }
+    ShowStart start;
+    if (options.from > 0.0 && !planShowStart(positions, options.from, start, error)) {
         std::fprintf(stderr, "overthedunes: --from %g: %s\n", options.from, error.c_str());
         return 2;
     }
+    music.startFrom(start.songFrame);
 
     app::DemoParts parts;
     parts.display = createDisplay(options.screen);
     parts.display->requestSamples(options.msaa < 0 ? platform::Display::automaticSamples : options.msaa);
-    auto player = options.mute ? std::make_unique<MusicSongPlayer>(platform::createClockAudioDevice())
-                               : std::make_unique<MusicSongPlayer>();
-    MusicSongPlayer& music = *player;
     parts.player = std::move(player);
     parts.songBlob = data::embeddedSongBlob;
     parts.timeline = show::timeline;
@@ -67,11 +76,7 @@ int playShow(const ShowOptions& options)
     if (music.player().silent())
         std::fprintf(stderr, "overthedunes: no sound device answered; the show plays silently\n");
     Transport transport(demo);
-    if (!transport.open(error)) {
-        std::fprintf(stderr, "overthedunes: %s\n", error.c_str());
-        demo.releaseDisplay();
-        return 1;
-    }
+    transport.open(std::move(positions));
     if (demo.startup() && !transport.begin(options.from, options.paused, error)) {
         std::fprintf(stderr, "overthedunes: --from %g: %s\n", options.from, error.c_str());
         demo.releaseDisplay();

@@ -16,6 +16,11 @@ using namespace app;
 
 namespace {
 
+// The clock of the viewer's hands (the bar's fading), moved only by the
+// tests (milliseconds).
+std::int64_t handsNow = 0;
+std::int64_t readHands() { return handsNow; }
+
 // Plays back a list of positions, one per pass of the main loop (a pass
 // starts by asking for the order).
 struct ScriptedPlayer final : SongPlayer {
@@ -95,6 +100,8 @@ protected:
         if (frozenClock)
             parts.timer = std::make_unique<FrameTimer>([]() -> std::int64_t { return 1000; }, 1000);
         parts.display = platform::createHeadlessDisplay();
+        handsNow = 0;
+        parts.handsClock = std::make_unique<FrameTimer>(&readHands, 1000);
         auto scripted = std::make_unique<ScriptedPlayer>(std::move(script));
         player = scripted.get();
         parts.player = std::move(scripted);
@@ -368,8 +375,10 @@ TEST_F(DemoTest, TheMouseOnTheBarSeeksAndTheWheelSteps)
     demo->runPass();
     EXPECT_TRUE(overlay.states.empty()) << "a frame nobody asked a bar for is the scene's alone";
 
-    // The track runs from x 24 to 616 of the 640 x 480 picture.
+    // The track runs from x 24 to 616 of the 640 x 480 picture. The move
+    // there brings the bar up.
     display.postEvent(mouse(Kind::MouseMove, 320, 436));
+    demo->runPass();
     display.postEvent(mouse(Kind::MouseDown, 320, 436));
     demo->runPass();
     display.postEvent(mouse(Kind::MouseMove, 400, 450));
@@ -392,6 +401,50 @@ TEST_F(DemoTest, TheMouseOnTheBarSeeksAndTheWheelSteps)
     ASSERT_FALSE(overlay.states.empty());
     EXPECT_EQ(overlay.states.back().barOpacity, 1.0);
     EXPECT_EQ(overlay.states.back().readout, nullptr);
+    demo->endRun();
+    demo->releaseDisplay();
+}
+
+// Where the bar lies while it is hidden, a click only brings it up, and the
+// button held down drags nothing; once it shows, a click there seeks. A move
+// in the same pass as the click came too late for the viewer to see the bar.
+TEST_F(DemoTest, AClickWhereTheHiddenBarLiesOnlyBringsItUp)
+{
+    using Kind = platform::DisplayEvent::Kind;
+    auto demo = makeDemo({});
+    demo->startup();
+    demo->beginRun();
+    RecordingControls controls;
+    RecordingOverlay overlay;
+    demo->setControls(&controls);
+    demo->setOverlay(&overlay);
+    platform::Display& display = demo->display()->display();
+    demo->runPass();
+    struct Step {
+        std::int64_t at; // ms on the hands' clock
+        std::vector<platform::DisplayEvent> events;
+        std::vector<std::pair<ShowControl, double>> requests;
+    };
+    const Step steps[] = {
+        {0, {mouse(Kind::MouseDown, 320, 436), mouse(Kind::MouseMove, 468, 436), mouse(Kind::MouseUp, 468, 436)}, {}},
+        {1000, {mouse(Kind::MouseDown, 320, 436), mouse(Kind::MouseUp, 320, 436)}, {{ShowControl::JumpTo, 0.5}}},
+        // Fading, the bar still shows.
+        {3200, {mouse(Kind::MouseDown, 468, 436), mouse(Kind::MouseUp, 468, 436)}, {{ShowControl::JumpTo, 0.75}}},
+        {6000,
+         {mouse(Kind::MouseMove, 320, 436), mouse(Kind::MouseDown, 320, 436), mouse(Kind::MouseUp, 320, 436)},
+         {}},
+    };
+    for (const Step& step : steps) {
+        handsNow = step.at;
+        controls.requests.clear();
+        overlay.states.clear();
+        for (const platform::DisplayEvent& event : step.events)
+            display.postEvent(event);
+        demo->runPass();
+        EXPECT_EQ(controls.requests, step.requests) << "at " << step.at << " ms";
+        ASSERT_FALSE(overlay.states.empty()) << "at " << step.at << " ms";
+        EXPECT_EQ(overlay.states.back().barOpacity, 1.0) << "at " << step.at << " ms";
+    }
     demo->endRun();
     demo->releaseDisplay();
 }

@@ -441,6 +441,51 @@ TEST_F(TransportTest, KeysPressedInTheWindowReachTheTransport)
     EXPECT_FALSE(transport->paused());
 }
 
+// Keys pressed between two passes land once, where all of them together go:
+// one restart of the song and one lead-in, not one per press; a pause among
+// them holds the moment the seeks before it reach.
+TEST_F(TransportTest, ABurstOfSeeksInOnePassLandsOnce)
+{
+    std::string error;
+    ASSERT_TRUE(transport->begin(20.0, false, error)) << error;
+    demo->setControls(transport.get());
+    passAt(20.0);
+    struct Burst {
+        double from; // seconds
+        std::vector<int> keys;
+        double expected; // seconds
+        bool paused;
+    };
+    const double third = transport->sceneStart(2);
+    // Frame steps land on the lead-in's grid of frames.
+    const double onGrid = std::round(third * leadInFrameRate) / leadInFrameRate;
+    const Burst bursts[] = {
+        {30.0, {platform::VK_RIGHT, platform::VK_RIGHT, platform::VK_RIGHT, 'L', platform::VK_LEFT}, 50.0, false},
+        {30.0, {platform::VK_HOME, platform::VK_NEXT, platform::VK_NEXT}, third, false},
+        {30.0, {'J', platform::VK_SPACE, platform::VK_RIGHT, platform::VK_RIGHT}, 30.0, true},
+        {third, {platform::VK_OEM_PERIOD, platform::VK_OEM_PERIOD, platform::VK_OEM_COMMA}, onGrid + 1.0 / 30.0, true},
+    };
+    for (const Burst& burst : bursts) {
+        ASSERT_TRUE(transport->seek(burst.from, error)) << error;
+        const std::size_t restarts = player->restarts.size();
+        const int rewinds = scenes[0]->rewinds;
+        for (const int key : burst.keys) {
+            platform::DisplayEvent down;
+            down.kind = platform::DisplayEvent::Kind::KeyDown;
+            down.key = key;
+            demo->display()->display().postEvent(down);
+        }
+        passAt(transport->time());
+        EXPECT_NEAR(transport->time(), burst.expected, 1e-9) << burst.keys.size() << " keys";
+        EXPECT_EQ(transport->paused(), burst.paused);
+        // The pause in the third burst settles the seek before it: two.
+        const std::size_t landings = burst.keys[1] == platform::VK_SPACE ? 2 : 1;
+        ASSERT_EQ(player->restarts.size(), restarts + landings);
+        EXPECT_EQ(player->restarts.back(), std::llround(burst.expected * outputRate));
+        EXPECT_EQ(scenes[0]->rewinds, rewinds + int(landings));
+    }
+}
+
 // What each of the viewer's keys does to the show, pressed in the window
 // from a known moment, paused.
 TEST_F(TransportTest, EachKeyDoesWhatTheHelpSays)

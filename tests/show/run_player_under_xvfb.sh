@@ -18,7 +18,9 @@
 #             5 s later it is gone, the picture then `dunes frame` at 20 s
 #             (DUNES needed)
 # click       paused at 0:00: a click at half the bar's width lands near half
-#             the show; the wheel goes 5 s on and back
+#             the show; the wheel goes 5 s on and back; once the bar has
+#             faded, a click where it lies only brings it up, and the next
+#             one at three quarters of its width lands there
 # fullscreen  a 640x480 window on a 1024x768 screen: f makes it cover the
 #             screen, f again a 640x480 window; a double click the same
 # rests       paused, with nothing happening, the show draws next to no
@@ -158,7 +160,11 @@ click)
     xdotool key F12
     shows_time 0:00
     # The track runs from 24 to 616 of the 640 x 480 picture, at 432 to 440.
-    xdotool mousemove --window "$window" 320 436 click 1
+    # The move brings the bar up (were it faded, a click alone would only do
+    # that), as a hand does before it clicks.
+    xdotool mousemove --window "$window" 320 436
+    sleep 0.5
+    xdotool click 1
     half=$(awk -v end="$DUNES_SHOW_END_SECONDS" "BEGIN { print end / 2 }")
     for _ in $(seq 1 100); do
         t=$(shown)
@@ -173,6 +179,19 @@ click)
     shows_time "$(clock "$((seconds + 5))")"
     xdotool click 5 click 5
     shows_time "$(clock "$((seconds - 5))")"
+    # Where the bar lies while it is hidden, a click only brings it up; the
+    # next one seeks.
+    xdotool mousemove --window "$window" 468 436
+    sleep 3.5
+    import -window root "$out/hidden.png"
+    xdotool click 1
+    sleep 1
+    import -window root "$out/woken.png"
+    [ "$(shown)" = "$(clock "$((seconds - 5))")" ] || fail "a click on the hidden bar went to $(shown)"
+    [ "$(compare -metric AE "$out/woken.png" "$out/hidden.png" null: 2>&1)" != 0 ] ||
+        fail "a click on the hidden bar did not bring it up"
+    xdotool click 1
+    shows_time "$(clock "$(awk -v end="$DUNES_SHOW_END_SECONDS" "BEGIN { print end * 0.75 }")")"
     ;;
 fullscreen)
     start --paused
