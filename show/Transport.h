@@ -71,6 +71,7 @@ public:
     bool seek(double time, std::string& error);
     // To time held within the show: before its start lands on the start,
     // past its end on lastMoment(). Every request's target is held here.
+    // Within control(), the pass's last target lands at settle().
     void land(double time);
     // By seconds from now, held within the show as land() holds it.
     void seekBy(double seconds);
@@ -118,7 +119,6 @@ public:
 private:
     void applyGain();
     long steps() const;
-    void land(double target);
 
     app::Demo& demo_;
     HeardPositions positions_;
