@@ -24,11 +24,10 @@
 # fullscreen  a 640x480 window on a 1024x768 screen: f makes it cover the
 #             screen, f again a 640x480 window; a double click the same
 # rests       paused, with nothing happening, the show draws next to no
-#             frames: F12's mean frame rate (frames drawn over the seconds
-#             since the loop began) reads at most 2 at its eighth second,
-#             the frames of the bar's fade that F12 brought up and of the
-#             read-out's changes; one drawing the held frame non-stop
-#             shows its whole rate
+#             frames: once the bar F12 brought up has faded, it takes at
+#             most 0.25 s of processor time in 5 s (a frame costs some
+#             40 ms of a software renderer; one drawing the held frame
+#             non-stop takes seconds)
 # Every case ends the show with Esc and expects status 0; screenshots and
 # stderr are left in OUT. The show's facts (its end, the scenes' starts)
 # come from the environment (ctest sets them).
@@ -212,10 +211,21 @@ fullscreen)
 rests)
     start --paused --from 30
     xdotool key F12
-    sleep 8.5
+    # The key brings the bar up; once it has faded (2.5 s) nothing happens,
+    # so a resting show takes next to no processor time. Its read-out is
+    # the mean since the start, bar frames and all: said, not judged, as
+    # it depends on how fast the machine drew them.
+    sleep 3.5
+    cpu_before=$(awk "{ print \$14 + \$15 }" /proc/$pid/stat)
+    sleep 5
+    cpu_after=$(awk "{ print \$14 + \$15 }" /proc/$pid/stat)
+    ticks=$(getconf CLK_TCK)
+    used=$(awk -v a="$cpu_before" -v b="$cpu_after" -v t="$ticks" "BEGIN { printf \"%.2f\", (b - a) / t }")
     rate=$(xdotool getwindowname "$window" | grep -oE "fps +[0-9.]+ " | grep -oE "[0-9.]+")
-    echo "paused 8 s: the read-out says $rate frames a second"
-    [ -n "$rate" ] && [ "$rate" -le 2 ] || fail "a paused show drew $rate frames a second: $(xdotool getwindowname "$window")"
+    echo "paused 5 s after the bar faded: $used s of processor time; the read-out says $rate frames a second since the start"
+    # One frame of the show costs some 40 ms of a software renderer here: a
+    # show drawing even two frames a second would take 0.4 s.
+    awk -v u="$used" "BEGIN { exit !(u <= 0.25) }" || fail "a paused show took $used s of processor time in 5 s"
     ;;
 *) fail "no such case" ;;
 esac
