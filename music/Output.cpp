@@ -14,7 +14,6 @@ namespace music {
 
 namespace {
 
-constexpr auto pollInterval = std::chrono::milliseconds(5);
 constexpr auto exitPollInterval = std::chrono::milliseconds(50);
 // A block the device will start reading within this share of a block is
 // given up for lost rather than mixed in a race with the device.
@@ -62,18 +61,31 @@ void Output::refillPlayedBlocks()
     while (writtenBlocks_ < playing + layout_.blockCount)
         fillBlock();
     busy_ = false;
-    reported_ = positions_[std::size_t(playing % layout_.blockCount)].load();
-    reportedBlock_ = playing;
+    mixedBlocks_ = writtenBlocks_;
 }
 
+// Sleeps between refills until the device has played a quarter of the ring
+// (half a second) since the last, or a request comes: a few wake-ups a
+// second, with a second and a half of music always ahead of the device.
 void Output::runThread()
 {
     platform::raiseAudioThreadPriority();
+    const std::int64_t refillBlocks = std::max(1, layout_.blockCount / 4);
+    const auto longestSleep = std::chrono::milliseconds(refillBlocks * blockMilliseconds);
+    const std::uint64_t blockBytes = std::uint64_t(layout_.blockLength) * 4;
     while (!stopRequested_) {
         refillPlayedBlocks();
-        std::this_thread::sleep_for(pollInterval);
+        const std::int64_t due = writtenBlocks_ - layout_.blockCount + refillBlocks;
+        device_->waitForRead(std::uint64_t(due) * blockBytes, longestSleep);
     }
     exited_ = true;
+}
+
+std::int64_t Output::audibleBlock() const
+{
+    const std::int64_t playing = std::int64_t(device_->playedBytes() / 4 / std::uint64_t(layout_.blockLength));
+    // Past the last block mixed the device plays silence after that block's music.
+    return std::max<std::int64_t>(0, std::min(playing, mixedBlocks_.load() - 1));
 }
 
 void Output::AlignedFloatsDeleter::operator()(float* p) const { ::operator delete[](p, std::align_val_t(16)); }
@@ -144,7 +156,6 @@ bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks)
     for (int i = 0; i < layout_.blockCount; ++i)
         positions_[std::size_t(i)] = 0;
     jumpRequest_ = -1;
-    reportedBlock_ = 0;
     writtenBlocks_ = 0;
     lastMixed_ = 0;
     // The device is not playing yet: the skipped blocks all go through the
@@ -155,7 +166,7 @@ bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks)
     }
     while (writtenBlocks_ < layout_.blockCount)
         fillBlock();
-    reported_ = positions_[0].load();
+    mixedBlocks_ = writtenBlocks_;
     device_->playLooping(outputRing_.data(), std::size_t(layout_.ringLength));
     stopRequested_ = false;
     playing_ = true;
@@ -171,6 +182,8 @@ bool Output::stopPlayback(XmSong* song)
     if (!song)
         return false;
     stopRequested_ = true;
+    if (device_)
+        device_->wake();
     while (busy_)
         std::this_thread::yield();
     if (thread_.joinable()) {
@@ -231,7 +244,7 @@ BlockPosition Output::reportedPosition() const
 {
     if (!playing_ || !positions_)
         return BlockPosition{};
-    return unpackPosition(reported_);
+    return unpackPosition(positions_[std::size_t(audibleBlock() % layout_.blockCount)]);
 }
 
 bool Output::requestJump(int order)
@@ -239,13 +252,14 @@ bool Output::requestJump(int order)
     if (!playing_ || order < 0)
         return false;
     jumpRequest_ = order;
+    device_->wake();
     return true;
 }
 
 void Output::audibleVoiceLevels(std::uint8_t* levels) const
 {
     const bool known = playing_ && levels_ && layout_.blockCount > 0;
-    const std::size_t slot = known ? std::size_t(reportedBlock_ % layout_.blockCount) : 0;
+    const std::size_t slot = known ? std::size_t(audibleBlock() % layout_.blockCount) : 0;
     for (int v = 0; v < voiceCount; ++v)
         levels[v] = known ? levels_[slot * voiceCount + std::size_t(v)].load(std::memory_order_relaxed) : 0;
 }

@@ -118,6 +118,8 @@ public:
 private:
     void refillPlayedBlocks();
     void runThread();
+    // The block the device plays now, or the last mixed when it has run past.
+    std::int64_t audibleBlock() const;
 
     std::unique_ptr<platform::AudioDevice> device_; // none when closed
     int rate_ = 0;
@@ -141,13 +143,12 @@ private:
     std::uint16_t lastMixed_ = 0;    // position record of the block mixed last
 
     // Shared between the threads.
-    std::atomic<std::uint16_t> reported_{0}; // position record of the block audible now
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> busy_{false};
     std::atomic<bool> exited_{true};
-    std::atomic<bool> playing_{false};           // a song plays, as the owner's thread sees it
-    std::atomic<int> jumpRequest_{-1};           // the order a listener asked for, or -1
-    std::atomic<std::int64_t> reportedBlock_{0}; // the block audible now
+    std::atomic<bool> playing_{false};         // a song plays, as the owner's thread sees it
+    std::atomic<int> jumpRequest_{-1};         // the order a listener asked for, or -1
+    std::atomic<std::int64_t> mixedBlocks_{0}; // writtenBlocks_ as of the last refill
     std::thread thread_;
 };
 

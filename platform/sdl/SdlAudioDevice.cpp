@@ -39,6 +39,7 @@ void quietenAlsa()
 
 // Small, so that what the callback has taken is close to what is audible.
 constexpr Uint16 callbackFrames = 512;
+constexpr Uint16 maxCallbackFrames = 8192;
 
 class SdlAudioDevice : public AudioDevice {
 public:
@@ -55,7 +56,7 @@ public:
         wanted.freq = rate;
         wanted.format = AUDIO_S16SYS;
         wanted.channels = 2;
-        wanted.samples = callbackFrames;
+        wanted.samples = pieceFrames_;
         wanted.callback = &SdlAudioDevice::callback;
         wanted.userdata = this;
         SDL_AudioSpec obtained{};
@@ -94,6 +95,15 @@ public:
     }
 
     void setGain(float gain) override { gain_.store(gain, std::memory_order_relaxed); }
+
+    // SDL asks for a power of two.
+    void preferPieceFrames(int frames) override
+    {
+        Uint16 piece = callbackFrames;
+        while (piece < maxCallbackFrames && piece * 2 <= frames)
+            piece = Uint16(piece * 2);
+        pieceFrames_ = piece;
+    }
 
     std::uint64_t playedBytes() override
     {
@@ -163,7 +173,8 @@ private:
         }
         // Counted only once copied: the writer refills whatever lies behind
         // this count.
-        self->consumedFrames_.fetch_add(taken, std::memory_order_release);
+        const std::uint64_t consumed = self->consumedFrames_.fetch_add(taken, std::memory_order_release) + taken;
+        self->signalRead(consumed * 4);
     }
 
     SDL_AudioDeviceID device_ = 0;
@@ -171,6 +182,7 @@ private:
     bool held_ = false;    // kept across reset and playLooping
     bool playing_ = false; // between playLooping and reset
     std::atomic<float> gain_{1.0f};
+    Uint16 pieceFrames_ = callbackFrames;
     std::uint64_t heldFrames_ = 0;
     // Touched by the callback under SDL's device lock.
     std::int16_t* ring_ = nullptr;
