@@ -396,9 +396,13 @@ bool ModuleReader::readHeader()
     song.initialGlobalVolume = 64;
 
     std::uint8_t b[8];
-    in_.seekTo(58);
+    in_.seekTo(17);
+    in_.read(song.title.data(), 20);
+    in_.seekTo(38);
+    in_.read(song.trackerName.data(), 20);
     in_.read(b, 2);
     const std::uint16_t version = readLe16(b);
+    song.formatVersion = version;
     olderLayout_ = version == version102 || version == version103;
     oneByteRows_ = version == version102;
     in_.read(b, 4);
@@ -578,7 +582,8 @@ bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, St
     std::uint8_t b[96];
     in_.read(b, 4);
     const std::uint32_t headerSize = readLe32(b);
-    in_.skip(23); // name and type
+    in_.read(instrument.name.data(), 22);
+    in_.skip(1); // type
     in_.read(b, 2);
     const std::uint16_t declaredSamples = readLe16(b);
     const std::uint32_t fieldBytes = declaredSamples == 0 ? instrumentHeaderFieldBytes : instrumentSampleFieldBytes;
@@ -667,6 +672,8 @@ SampleStorage ModuleReader::readSampleHeader(XmSample& sample, std::int64_t head
     const std::int64_t start = in_.tell();
     std::uint8_t b[sampleHeaderFieldBytes];
     in_.read(b, sampleHeaderFieldBytes);
+    if (headerBytes >= sampleHeaderFieldBytes + std::int64_t(sample.name.size()))
+        in_.read(sample.name.data(), std::int64_t(sample.name.size()));
     std::uint32_t length = readLe32(b);
     std::uint32_t loopStart = readLe32(b + 4);
     std::uint32_t loopLength = readLe32(b + 8);
