@@ -116,6 +116,7 @@ bool Output::open(int rate, std::unique_ptr<platform::AudioDevice> device)
     mixRing_.reset(allocateAlignedFloats(values));
     positions_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t(layout_.blockCount));
     levels_ = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(layout_.blockCount) * voiceCount);
+    tempos_ = std::make_unique<std::atomic<std::uint32_t>[]>(std::size_t(layout_.blockCount));
     clearVoices(voices_);
     return true;
 }
@@ -133,9 +134,10 @@ void Output::close()
     outputRing_ = {};
     mixRing_.reset();
     unheard_.reset();
-    soloVoice_ = -1;
+    heardVoices_ = allVoicesHeard;
     positions_.reset();
     levels_.reset();
+    tempos_.reset();
     layout_ = RingLayout{};
 }
 
@@ -219,15 +221,17 @@ void Output::fillBlock()
             remaining = song.play.samplesPerTick;
         }
         const int chunk = std::min(remaining, blockLength - position);
-        if (soloVoice_ >= 0)
+        if (heardVoices_ != allVoicesHeard)
             std::fill(unheard_.get(), unheard_.get() + 2 * chunk, 0.0f);
-        mixChunk(voices_, mix + 2 * position, chunk, ramp_, soloVoice_, unheard_.get());
+        mixChunk(voices_, mix + 2 * position, chunk, ramp_, heardVoices_, unheard_.get());
         position += chunk;
         remaining -= chunk;
     }
     song.play.samplesLeftInTick = remaining;
     lastMixed_ = packPosition(song.play.order, song.play.row);
     positions_[slot] = lastMixed_;
+    tempos_[slot].store(std::uint32_t(song.play.speed & 0xFFFF) | std::uint32_t(song.play.bpm & 0xFFFF) << 16,
+                        std::memory_order_relaxed);
     for (int v = 0; v < voiceCount; ++v) {
         const MixVoice& voice = voices_[std::size_t(v)];
         const bool sounding = voice.sample != nullptr && voice.sample->length > 0;
@@ -268,12 +272,28 @@ std::uint64_t Output::playedFrames() { return device_ ? device_->playedBytes() /
 
 bool Output::soloChannel(int channel)
 {
-    if (!device_ || channel < -1 || channel >= voiceCount)
+    if (channel < -1 || channel >= voiceCount)
         return false;
-    if (channel >= 0 && !unheard_)
+    return setHeardChannels(channel < 0 ? allVoicesHeard : 1u << channel);
+}
+
+bool Output::setHeardChannels(std::uint32_t heardChannels)
+{
+    if (!device_)
+        return false;
+    if (heardChannels != allVoicesHeard && !unheard_)
         unheard_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
-    soloVoice_ = channel;
+    heardVoices_ = heardChannels;
     return true;
+}
+
+BlockTempo Output::audibleTempo() const
+{
+    if (!playing_ || !tempos_)
+        return BlockTempo{};
+    const std::uint32_t packed =
+        tempos_[std::size_t(audibleBlock() % layout_.blockCount)].load(std::memory_order_relaxed);
+    return BlockTempo{std::int32_t(packed & 0xFFFF), std::int32_t(packed >> 16)};
 }
 
 const std::int16_t* Output::outputBlock(int block) const

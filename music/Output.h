@@ -22,6 +22,11 @@ struct BlockPosition {
     std::uint8_t row = 0;
 };
 
+struct BlockTempo {
+    std::int32_t speed = 0; // ticks per row at the end of the block
+    std::int32_t bpm = 0;
+};
+
 // Sizes at a rate: blocks of 20 ms (frames rounded to a multiple of 4) and a
 // ring of 2 seconds; 880 frames, 100 blocks, 88000 frames at the show's rate.
 struct RingLayout {
@@ -98,6 +103,9 @@ public:
     // is exactly that channel's share of the mix. False when no output is
     // open or the channel is beyond the mixer's voices.
     bool soloChannel(int channel);
+    // The same for any set of channels: bit c of heardChannels for song
+    // channel c. Before startPlayback, so that the whole ring is mixed so.
+    bool setHeardChannels(std::uint32_t heardChannels);
 
     // For a listener (dunes play), from the owner's thread while a song
     // plays. From the first block the device has not read on, the song
@@ -107,6 +115,8 @@ public:
     // How loud each voice sounds at the end of the block audible now, 0
     // (silent) to 255, into levels (voiceCount entries); zeros when nothing plays.
     void audibleVoiceLevels(std::uint8_t* levels) const;
+    // The speed and tempo at the end of the block audible now; zeros when nothing plays.
+    BlockTempo audibleTempo() const;
     // Frames the device has played since the song started; 0 when none is open.
     std::uint64_t playedFrames();
 
@@ -129,11 +139,12 @@ private:
     struct AlignedFloatsDeleter {
         void operator()(float* p) const;
     };
-    std::unique_ptr<float[], AlignedFloatsDeleter> mixRing_;  // ringLength x 2, 16-byte aligned
-    int soloVoice_ = -1;                                      // the one voice heard, or -1: all
-    std::unique_ptr<float[], AlignedFloatsDeleter> unheard_;  // blockLength x 2: the other voices, with a solo
+    std::unique_ptr<float[], AlignedFloatsDeleter> mixRing_; // ringLength x 2, 16-byte aligned
+    std::uint32_t heardVoices_ = allVoicesHeard;
+    std::unique_ptr<float[], AlignedFloatsDeleter> unheard_;  // blockLength x 2: the voices not heard
     std::unique_ptr<std::atomic<std::uint16_t>[]> positions_; // per block: order | row << 8
     std::unique_ptr<std::atomic<std::uint8_t>[]> levels_;     // per block, per voice: its level at the end
+    std::unique_ptr<std::atomic<std::uint32_t>[]> tempos_;    // per block: speed | bpm << 16
 
     MixVoices voices_{};
     XmSong* song_ = nullptr;

@@ -55,8 +55,8 @@ public:
     // now or from playLooping on, until let go: then it plays on from there,
     // nothing skipped. Kept across reset. False where the device cannot hold.
     virtual bool hold(bool /*held*/) { return false; }
-    // A gain on every sample played from now on, 0 to 1; at 1 the ring's
-    // samples are played exactly as they are.
+    // A gain on every sample played from now on, 0 to 2 (louder than 1
+    // clamps to 16 bits); at 1 the ring's samples are played exactly as they are.
     virtual void setGain(float /*gain*/) {}
     // Before open: the device may take up to this many frames from the ring
     // at a time instead of its own small pieces, and so wake less often,

@@ -169,7 +169,7 @@ private:
         // After the mix: at full gain the samples stay exactly as mixed.
         if (const float gain = self->gain_.load(std::memory_order_relaxed); gain != 1.0f) {
             for (std::size_t i = 0; i < 2 * taken; ++i)
-                first[i] = static_cast<std::int16_t>(std::lround(float(first[i]) * gain));
+                first[i] = static_cast<std::int16_t>(std::clamp(std::lround(float(first[i]) * gain), -32768L, 32767L));
         }
         // Counted only once copied: the writer refills whatever lies behind
         // this count.
