@@ -52,7 +52,15 @@ play() {
   t send-keys -t play "$line; echo \$s > $work/status)" Enter
 }
 restored() { cmp -s "$work/before" "$work/after" || fail "$1: the terminal was left changed: $(diff "$work/before" "$work/after")"; }
-player_pid() { pgrep -f "^$dunes play" | head -n 1; }
+# The player the pane's shell runs, itself or in a subshell (not another
+# test's, from the same program).
+player_pid() {
+  local shell child
+  shell=$(t display -p -t play '#{pane_pid}')
+  for child in $(pgrep -P "$shell"); do
+    pgrep -P "$child" -f "^$dunes play" || pgrep -f "^$dunes play" | grep -x "$child"
+  done | head -n 1
+}
 seconds_shown() { # the time played on the status line, in seconds
   [[ "$(status_line)" =~ ([0-9]+):([0-9]{2})\ /\  ]] && echo $((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
 }
