@@ -137,6 +137,19 @@ fi
 # Right 15 s on, Up 30 s more, Down and Left back; Home the start.
 play "$long"
 if wait_for 'Over the dunes'; then
+  # Its nine instruments do not fit the pane beside the five lines above
+  # them: Down and Up scroll them while shown.
+  t send-keys -t play i
+  sleep 0.5
+  screen | grep -qE '^  1  kick +1 kick$' || fail "i: no first instrument: $(screen)"
+  screen | grep -q 'major pad' && fail "i: all nine in a pane of 14 lines: $(screen)"
+  t send-keys -t play Down Down Down
+  sleep 0.5
+  screen | grep -qE '^  9  major pad +1 major pad$' || fail "i, Down: no last instrument: $(screen)"
+  screen | grep -q ' kick$' && fail "i, Down: the first instrument stays: $(screen)"
+  t send-keys -t play Up Up Up i
+  sleep 0.5
+  screen | grep -q 'kick' && fail "i again: the instruments stay: $(screen)"
   t send-keys -t play Space Home
   wait_for '^\|\| .* 0:00 / '
   t send-keys -t play Right Right Right
