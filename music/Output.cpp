@@ -114,6 +114,7 @@ bool Output::open(int rate, std::unique_ptr<platform::AudioDevice> device)
     const std::size_t values = std::size_t(layout_.ringLength) * 2;
     outputRing_.assign(values, 0);
     mixRing_.reset(allocateAlignedFloats(values));
+    unheard_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
     positions_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t(layout_.blockCount));
     levels_ = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(layout_.blockCount) * voiceCount);
     tempos_ = std::make_unique<std::atomic<std::uint32_t>[]>(std::size_t(layout_.blockCount));
@@ -134,7 +135,7 @@ void Output::close()
     outputRing_ = {};
     mixRing_.reset();
     unheard_.reset();
-    heardVoices_ = allVoicesHeard;
+    heardVoices_.store(allVoicesHeard, std::memory_order_relaxed);
     positions_.reset();
     levels_.reset();
     tempos_.reset();
@@ -213,6 +214,8 @@ void Output::fillBlock()
     const std::size_t slot = std::size_t(writtenBlocks_ % layout_.blockCount);
     float* mix = mixRing_.get() + slot * std::size_t(blockLength) * 2;
     std::fill(mix, mix + 2 * blockLength, 0.0f);
+    // One set of voices heard through the block, whenever the owner changes it.
+    const std::uint32_t heard = heardVoices_.load(std::memory_order_relaxed);
     std::int32_t remaining = song.play.samplesLeftInTick;
     int position = 0;
     while (position < blockLength) {
@@ -221,9 +224,9 @@ void Output::fillBlock()
             remaining = song.play.samplesPerTick;
         }
         const int chunk = std::min(remaining, blockLength - position);
-        if (heardVoices_ != allVoicesHeard)
+        if (heard != allVoicesHeard)
             std::fill(unheard_.get(), unheard_.get() + 2 * chunk, 0.0f);
-        mixChunk(voices_, mix + 2 * position, chunk, ramp_, heardVoices_, unheard_.get());
+        mixChunk(voices_, mix + 2 * position, chunk, ramp_, heard, unheard_.get());
         position += chunk;
         remaining -= chunk;
     }
@@ -281,9 +284,7 @@ bool Output::setHeardChannels(std::uint32_t heardChannels)
 {
     if (!device_)
         return false;
-    if (heardChannels != allVoicesHeard && !unheard_)
-        unheard_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
-    heardVoices_ = heardChannels;
+    heardVoices_.store(heardChannels, std::memory_order_relaxed);
     return true;
 }
 

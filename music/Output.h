@@ -104,7 +104,8 @@ public:
     // open or the channel is beyond the mixer's voices.
     bool soloChannel(int channel);
     // The same for any set of channels: bit c of heardChannels for song
-    // channel c. Before startPlayback, so that the whole ring is mixed so.
+    // channel c, from the next block mixed on (set before startPlayback for
+    // the whole ring to be mixed so). From any thread.
     bool setHeardChannels(std::uint32_t heardChannels);
 
     // For a listener (dunes play), from the owner's thread while a song
@@ -139,8 +140,8 @@ private:
     struct AlignedFloatsDeleter {
         void operator()(float* p) const;
     };
-    std::unique_ptr<float[], AlignedFloatsDeleter> mixRing_; // ringLength x 2, 16-byte aligned
-    std::uint32_t heardVoices_ = allVoicesHeard;
+    std::unique_ptr<float[], AlignedFloatsDeleter> mixRing_;  // ringLength x 2, 16-byte aligned
+    std::atomic<std::uint32_t> heardVoices_{allVoicesHeard};  // set from the owner's thread too
     std::unique_ptr<float[], AlignedFloatsDeleter> unheard_;  // blockLength x 2: the voices not heard
     std::unique_ptr<std::atomic<std::uint16_t>[]> positions_; // per block: order | row << 8
     std::unique_ptr<std::atomic<std::uint8_t>[]> levels_;     // per block, per voice: its level at the end

@@ -16,7 +16,7 @@ seeds=$(realpath "$3")
 work=$(mktemp -d)
 sock=$work/tmux.sock
 t() { tmux -S "$sock" "$@"; }
-trap 't kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 't kill-server 2>/dev/null; sleep 0.3; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

@@ -21,6 +21,9 @@ namespace {
 std::atomic<std::uint64_t> caughtSignals{0};
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 
+// The terminal entered, for the handler of Ctrl-Z to put back.
+std::atomic<RawTerminal*> enteredTerminal{nullptr};
+
 constexpr std::uint64_t bit(int signal) { return std::uint64_t(1) << signal; }
 constexpr int stopSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 constexpr int newsSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
@@ -49,6 +52,36 @@ bool escapeCutShort(std::string_view text)
 
 void markSignal(int signal) { caughtSignals.fetch_or(bit(signal)); }
 
+void handle(int signal, void (*handler)(int))
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait in poll ends at once.
+    sigaction(signal, &action, nullptr);
+}
+
+// Ctrl-Z, at once in the handler (the shell takes the terminal back as
+// soon as the job's other processes stop, a subshell or the rest of a
+// pipeline): the terminal put back, then the process stopped as Ctrl-Z
+// would; going on (fg or bg), caught again and told as a continue, on which
+// the caller takes the terminal back. Only async-signal-safe calls.
+void stopForJobControl(int)
+{
+    const int savedErrno = errno;
+    if (RawTerminal* terminal = enteredTerminal.load())
+        terminal->release();
+    handle(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+    handle(SIGTSTP, &stopForJobControl);
+    caughtSignals.fetch_or(bit(SIGCONT));
+    errno = savedErrno;
+}
+
 sigset_t caughtSet()
 {
     sigset_t set;
@@ -64,18 +97,15 @@ sigset_t caughtSet()
 
 void catchSignals()
 {
-    struct sigaction action {};
-    action.sa_handler = &markSignal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a wait in poll ends at once.
     for (int signal : stopSignals) {
         struct sigaction before {};
         sigaction(signal, nullptr, &before);
         if (before.sa_handler != SIG_IGN)
-            sigaction(signal, &action, nullptr);
+            handle(signal, &markSignal);
     }
-    for (int signal : newsSignals)
-        sigaction(signal, &action, nullptr);
+    handle(SIGTSTP, &stopForJobControl);
+    handle(SIGCONT, &markSignal);
+    handle(SIGWINCH, &markSignal);
 }
 
 int stopSignal()
@@ -89,8 +119,8 @@ int stopSignal()
 
 TerminalNews takeTerminalNews()
 {
-    const std::uint64_t news = caughtSignals.fetch_and(~(bit(SIGTSTP) | bit(SIGCONT) | bit(SIGWINCH)));
-    return TerminalNews{(news & bit(SIGTSTP)) != 0, (news & bit(SIGCONT)) != 0, (news & bit(SIGWINCH)) != 0};
+    const std::uint64_t news = caughtSignals.fetch_and(~(bit(SIGCONT) | bit(SIGWINCH)));
+    return TerminalNews{(news & bit(SIGCONT)) != 0, (news & bit(SIGWINCH)) != 0};
 }
 
 SignalsHeld::SignalsHeld()
@@ -113,6 +143,7 @@ bool RawTerminal::enter()
         fd_ = -1;
         return false;
     }
+    enteredTerminal = this;
     takeRaw();
     return true;
 }
@@ -128,20 +159,36 @@ bool RawTerminal::takeRaw()
     raw.c_lflag &= tcflag_t(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd_, TCSANOW, &raw) != 0)
-        return false;
+    // Raw before it is: a Ctrl-Z on the way puts back what was saved.
     raw_ = true;
+    if (tcsetattr(fd_, TCSANOW, &raw) != 0) {
+        raw_ = false;
+        return false;
+    }
     write("\x1b[?25l");
     return true;
 }
 
 void RawTerminal::release()
 {
-    if (!raw_)
+    if (!raw_.exchange(false))
         return;
-    write("\x1b[?25h");
-    raw_ = false;
+    // From the background too (the shell may have the terminal already):
+    // SIGTTOU held, the settings go back rather than the process stopping.
+    sigset_t ttou;
+    sigset_t previous;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+    constexpr char showCursor[] = "\x1b[?25h";
+    for (std::size_t done = 0; done < sizeof showCursor - 1;) {
+        const ssize_t n = ::write(fd_, showCursor + done, sizeof showCursor - 1 - done);
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
     tcsetattr(fd_, TCSANOW, &saved_);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void RawTerminal::resume()
@@ -155,6 +202,7 @@ void RawTerminal::leave()
     if (fd_ < 0)
         return;
     release();
+    enteredTerminal = nullptr;
     close(fd_);
     fd_ = -1;
 }

@@ -8,6 +8,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <csignal>
 #include <string>
 #include <string_view>
@@ -17,16 +18,15 @@ namespace dunes {
 // Catches SIGINT, SIGQUIT, SIGTERM and SIGHUP from now on, each unless it
 // was ignored at start (nohup's hangup, a background job's interrupt): each
 // only marks the signal, which stopSignal() then reports, so that the
-// caller's loop ends and puts everything back itself. Also marks Ctrl-Z
-// (SIGTSTP), a continue (SIGCONT) and a resize (SIGWINCH) for
-// takeTerminalNews.
+// caller's loop ends and puts everything back itself. Also marks a
+// continue (SIGCONT) and a resize (SIGWINCH) for takeTerminalNews; Ctrl-Z
+// (SIGTSTP) puts the entered terminal back and stops the process at once.
 void catchSignals();
 // The stop signal caught since catchSignals (the first of them), or 0.
 int stopSignal();
 
 struct TerminalNews {
-    bool suspendAsked = false; // Ctrl-Z
-    bool continued = false;    // going on after a stop
+    bool continued = false; // going on after a stop (after Ctrl-Z, whose handler put the terminal back)
     bool resized = false;
 };
 // What came since the last call.
@@ -59,7 +59,7 @@ public:
     // no terminal.
     bool enter();
     // The terminal as enter (or the last resume) found it, the cursor shown;
-    // it stays open for resume.
+    // it stays open for resume. Async-signal-safe.
     void release();
     // Raw again after a stop, if the process is in the foreground now.
     void resume();
@@ -83,7 +83,7 @@ private:
     bool takeRaw();
 
     int fd_ = -1;
-    bool raw_ = false;
+    std::atomic<bool> raw_{false};
     termios saved_{}; // the settings the terminal had, while raw_
 };
 

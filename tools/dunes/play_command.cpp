@@ -196,6 +196,8 @@ public:
         terminal_.write(rewind(std::max(1, terminal_.columns())) + "\x1b[J");
         drawn_.clear();
     }
+    // Forgets what was drawn, as the cursor has moved on since.
+    void forget() { drawn_.clear(); }
     // Forgets what was drawn (it stays), the cursor on a line of its own.
     void leaveBehind()
     {
@@ -364,46 +366,28 @@ Next actOnKeys(std::string& typed, music::MusicPlayer& player, Song& song, Liste
     return next;
 }
 
-// After Ctrl-Z: the terminal as it was, the process stopped; on fg, the
-// terminal ours again and everything drawn anew.
-void suspendForJobControl(RawTerminal& terminal, Screen& screen)
-{
-    screen.leaveBehind();
-    terminal.release();
-    std::signal(SIGTSTP, SIG_DFL);
-    std::raise(SIGTSTP);
-    // Here again after SIGCONT.
-    catchSignals();
-    terminal.resume();
-}
-
-// Plays one song until it ends (unless looping) or the listener moves on.
-Next playSong(music::MusicPlayer& player, Song& song, Listener& listener, RawTerminal* terminal, Screen& screen)
+// Without a terminal (one not entered) the waits for keys just sleep.
+Next playSong(music::MusicPlayer& player, Song& song, Listener& listener, RawTerminal& terminal, Screen& screen)
 {
     std::string typed;
     bool redrawAll = true;
     while (stopSignal() == 0) {
-        if (terminal)
-            terminal->readKeys(keyWaitMilliseconds, typed);
-        else
-            RawTerminal{}.readKeys(keyWaitMilliseconds, typed);
+        terminal.readKeys(keyWaitMilliseconds, typed);
         song.frame = song.baseFrame + std::int64_t(player.output().playedFrames() - song.playedAtBase);
-        if (terminal) {
-            const TerminalNews news = takeTerminalNews();
-            if (news.suspendAsked)
-                suspendForJobControl(*terminal, screen);
-            if (news.continued || news.suspendAsked) {
-                terminal->resume();
-                redrawAll = true;
-            }
-            redrawAll = redrawAll || news.resized;
+        const TerminalNews news = takeTerminalNews();
+        if (news.continued) {
+            // After fg the shell's lines lie below what was drawn: a fresh start.
+            screen.forget();
+            terminal.resume();
+            redrawAll = true;
         }
+        redrawAll = redrawAll || news.resized;
         if (const Next next = actOnKeys(typed, player, song, listener); next != Next::stay)
             return next;
         if (!listener.loop && !listener.paused && song.frame >= song.facts.totalFrames)
             return Next::following;
-        if (terminal && terminal->inForeground() && !isQuiet()) {
-            drawScreen(screen, *terminal, player, song, listener, redrawAll);
+        if (terminal.inForeground() && !isQuiet()) {
+            drawScreen(screen, terminal, player, song, listener, redrawAll);
             redrawAll = false;
         }
     }
@@ -516,7 +500,7 @@ int runPlay(std::span<char*> args)
             return failure(command, "no sound output opens (SDL_AUDIODRIVER chooses another)");
     }
     RawTerminal terminal;
-    RawTerminal* const screenTerminal = terminal.enter() ? &terminal : nullptr;
+    terminal.enter();
     Screen screen(terminal);
     Listener listener;
     listener.loop = request.loop;
@@ -530,16 +514,21 @@ int runPlay(std::span<char*> args)
         std::vector<std::uint8_t> blob;
         Song song;
         Next next = Next::following;
-        if (prepareSong(request.files[order[index]], request, blob, standardInput, song) &&
-            restartAt(player, song, first ? std::int64_t(request.fromSeconds * rate) : 0)) {
+        const std::int64_t from = first ? std::int64_t(request.fromSeconds * rate) : 0;
+        const char* path = request.files[order[index]];
+        if (!prepareSong(path, request, blob, standardInput, song)) {
+            status = 1;
+        } else if (!listener.loop && from >= song.facts.totalFrames) {
+            // Started past its end (--from): over before it began.
+        } else if (!restartAt(player, song, from)) {
+            status = failure(command, moduleName(path) + ": the sound output does not take it");
+        } else {
             anyPlayed = true;
             // A hold outlasts a start: the next song plays at once.
             listener.paused = false;
             player.hold(false);
             applyGain(player, listener);
-            next = playSong(player, song, listener, screenTerminal, screen);
-        } else {
-            status = 1;
+            next = playSong(player, song, listener, terminal, screen);
         }
         first = false;
         if (next == Next::quit)
