@@ -2,14 +2,18 @@
 
 namespace platform {
 
+// The waiter stores the bytes it awaits, then reads what the device has
+// read; the device counts what it read, then reads the bytes awaited. Both
+// in sequential consistency (the devices count theirs so), so at least one
+// of the two sees the other's: a wait is never missed for good, and the
+// timeout is only a backstop.
+
 void AudioDevice::waitForRead(std::uint64_t bytes, std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(waitMutex_);
-    awaitedBytes_.store(bytes, std::memory_order_seq_cst);
-    // Either the reader sees the bytes awaited or this sees what it read.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    awaitedBytes_.store(bytes);
     readOrWoken_.wait_for(lock, timeout, [&] { return woken_ || readBytes() > bytes; });
-    awaitedBytes_.store(UINT64_MAX, std::memory_order_relaxed);
+    awaitedBytes_.store(UINT64_MAX);
     woken_ = false;
 }
 
@@ -24,8 +28,7 @@ void AudioDevice::wake()
 
 void AudioDevice::signalRead(std::uint64_t readBytesNow)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (readBytesNow <= awaitedBytes_.load(std::memory_order_seq_cst))
+    if (readBytesNow <= awaitedBytes_.load())
         return;
     {
         // Taken so that a waiter between its check and its sleep is not missed.

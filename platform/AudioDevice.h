@@ -74,8 +74,9 @@ public:
 
 protected:
     // For the thread that reads the ring, once readBytes() counts what it
-    // took: ends a wait for bytes now read. Locks only then, so a device
-    // that reads often seldom locks.
+    // took (counted and read back in sequential consistency): ends a wait
+    // for bytes now read. Locks only then, so a device that reads often
+    // seldom locks.
     void signalRead(std::uint64_t readBytesNow);
 
 private:

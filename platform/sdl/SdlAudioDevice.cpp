@@ -111,7 +111,7 @@ public:
         return (consumed > heldFrames_ ? consumed - heldFrames_ : 0) * 4;
     }
 
-    std::uint64_t readBytes() override { return consumedFrames_.load(std::memory_order_acquire) * 4; }
+    std::uint64_t readBytes() override { return consumedFrames_.load() * 4; }
 
     void handOver() override { handOvers_.fetch_add(1, std::memory_order_release); }
 
@@ -173,7 +173,7 @@ private:
         }
         // Counted only once copied: the writer refills whatever lies behind
         // this count.
-        const std::uint64_t consumed = self->consumedFrames_.fetch_add(taken, std::memory_order_release) + taken;
+        const std::uint64_t consumed = self->consumedFrames_.fetch_add(taken) + taken; // see signalRead
         self->signalRead(consumed * 4);
     }
 
