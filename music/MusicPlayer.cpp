@@ -21,6 +21,9 @@ void MusicPlayer::releaseSong()
     output_.stopPlayback(song_);
     freeSong(song_);
     song_ = nullptr;
+    if (spare_)
+        freeSong(spare_);
+    spare_ = nullptr;
 }
 
 bool MusicPlayer::open(int rate)
@@ -48,16 +51,36 @@ bool MusicPlayer::start(const void* blob, LoadError* error, LoadMode mode, std::
     song_ = loadSong(memoryFileCallbacks(), blob, nullptr, error, mode);
     if (!song_)
         return false;
-    const std::int32_t blockLength = output_.layout().blockLength;
-    const std::int64_t skipBlocks = blockLength > 0 ? std::max<std::int64_t>(fromFrame, 0) / blockLength : 0;
-    if (!output_.startPlayback(song_, skipBlocks)) {
+    blob_ = blob;
+    mode_ = mode;
+    const bool quick = snapshots_.holds(blob, output_.rate(), mode);
+    if (quick)
+        spare_ = loadSong(memoryFileCallbacks(), blob, nullptr, nullptr, mode);
+    if (recording_)
+        recording_->begin(blob, output_.rate(), mode);
+    output_.recordSnapshots(recording_);
+    if (!output_.startPlayback(song_, skipBlocksTo(fromFrame), quick ? &snapshots_ : nullptr, spare_)) {
         if (error)
             std::snprintf(error->reason, sizeof error->reason, "no audio output is open");
-        freeSong(song_);
-        song_ = nullptr;
+        releaseSong();
         return false;
     }
     return true;
+}
+
+bool MusicPlayer::restartFrom(std::int64_t fromFrame)
+{
+    if (!blob_)
+        return false;
+    if (song_ && spare_ && output_.restartPlayback(skipBlocksTo(fromFrame)))
+        return true;
+    return start(blob_, nullptr, mode_, fromFrame);
+}
+
+std::int64_t MusicPlayer::skipBlocksTo(std::int64_t frame) const
+{
+    const std::int32_t blockLength = output_.layout().blockLength;
+    return blockLength > 0 ? std::max<std::int64_t>(frame, 0) / blockLength : 0;
 }
 
 std::int32_t MusicPlayer::currentOrder() const { return song_ ? output_.reportedPosition().order : 0; }

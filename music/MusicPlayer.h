@@ -33,8 +33,23 @@ public:
     // From fromFrame on (rounded down to its 20 ms block) when given: the
     // song is mixed up to there unheard, so that it sounds as if it had
     // played all along.
+    // With snapshots of the blob (snapshots()), the mix up to there starts
+    // from the nearest point instead, and restarts go quickly.
     [[nodiscard]] bool start(const void* blob, LoadError* error = nullptr, LoadMode mode = LoadMode::strict,
                              std::int64_t fromFrame = 0);
+    // The song started last, heard again from fromFrame on (rounded down to
+    // its block), held or not as before. With snapshots of it, from the
+    // nearest point, and while it plays aloud without a gap: the old sound
+    // plays until the new one's first block (Output::restartPlayback).
+    // Otherwise as start. False when no song was started.
+    [[nodiscard]] bool restartFrom(std::int64_t fromFrame);
+    // Points along a song for quick starts and restarts of it, filled by a
+    // mix of the same blob at the same rate (renderSong, before start);
+    // used by start whenever they hold the blob it is given.
+    SongSnapshots& snapshots() { return snapshots_; }
+    // While set, the song started next keeps its state in into along the
+    // way, from its first block (renderSong's mix does).
+    void recordSnapshots(SongSnapshots* into) { recording_ = into; }
     // The order and row at the end of the 20 ms block audible now; 0 when no song is held.
     std::int32_t currentOrder() const;
     std::int32_t currentRow() const;
@@ -68,9 +83,15 @@ public:
 private:
     // Stops the song's playback, then releases it.
     void releaseSong();
+    std::int64_t skipBlocksTo(std::int64_t frame) const;
 
     Output output_;
     XmSong* song_ = nullptr;
+    XmSong* spare_ = nullptr; // another load of the song, for restarts from snapshots
+    const void* blob_ = nullptr;
+    LoadMode mode_ = LoadMode::strict;
+    SongSnapshots snapshots_;
+    SongSnapshots* recording_ = nullptr;
     bool silent_ = false;
 };
 

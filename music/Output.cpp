@@ -1,5 +1,6 @@
 #include "music/Output.h"
 
+#include "music/BlockMix.h"
 #include "music/Sequencer.h"
 
 #include <algorithm>
@@ -53,6 +54,7 @@ void Output::refillPlayedBlocks()
         writtenBlocks_ = firstUnread;
     }
     busy_ = true;
+    takeRestart(playing, firstUnread);
     if (const int order = jumpRequest_.exchange(-1); order >= 0) {
         // The blocks mixed ahead of the device are mixed again from the jump.
         jumpToOrder(*song_, order);
@@ -62,6 +64,7 @@ void Output::refillPlayedBlocks()
         fillBlock();
     busy_ = false;
     mixedBlocks_ = writtenBlocks_;
+    finishRestart();
 }
 
 // Sleeps between refills until the device has played a quarter of the ring
@@ -115,6 +118,7 @@ bool Output::open(int rate, std::unique_ptr<platform::AudioDevice> device)
     outputRing_.assign(values, 0);
     mixRing_.reset(allocateAlignedFloats(values));
     unheard_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
+    spareMix_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
     positions_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t(layout_.blockCount));
     levels_ = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(layout_.blockCount) * voiceCount);
     tempos_ = std::make_unique<std::atomic<std::uint32_t>[]>(std::size_t(layout_.blockCount));
@@ -134,15 +138,17 @@ void Output::close()
     }
     outputRing_ = {};
     mixRing_.reset();
+    spareMix_.reset();
     unheard_.reset();
     heardVoices_.store(allVoicesHeard, std::memory_order_relaxed);
     positions_.reset();
     levels_.reset();
     tempos_.reset();
     layout_ = RingLayout{};
+    rate_ = 0;
 }
 
-bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks)
+bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks, const SongSnapshots* snapshots, XmSong* spare)
 {
     if (!song || !device_)
         return false;
@@ -155,6 +161,17 @@ bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks)
     clearVoices(voices_);
     resetPlayback(*song, voices_, rate_);
     song_ = song;
+    snapshots_ = snapshots;
+    spare_ = spare;
+    // Points are counted from the song's first block.
+    if (skipBlocks > 0)
+        recording_ = nullptr;
+    if (spare) {
+        // Sized here, once per song.
+        clearVoices(spareVoices_);
+        resetPlayback(*spare, spareVoices_, rate_);
+        captureState(*spare, restart_);
+    }
     std::fill(outputRing_.begin(), outputRing_.end(), std::int16_t(0));
     for (int i = 0; i < layout_.blockCount; ++i)
         positions_[std::size_t(i)] = 0;
@@ -163,7 +180,8 @@ bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks)
     lastMixed_ = 0;
     // The device is not playing yet: the skipped blocks all go through the
     // ring's first block, which the prefill then mixes again.
-    for (std::int64_t i = 0; i < skipBlocks; ++i) {
+    const std::int64_t restored = snapshots ? snapshots->restore(skipBlocks, *song) : 0;
+    for (std::int64_t i = restored; i < skipBlocks; ++i) {
         fillBlock();
         writtenBlocks_ = 0;
     }
@@ -195,7 +213,11 @@ bool Output::stopPlayback(XmSong* song)
         thread_.join();
     }
     playing_ = false;
+    // A restart the thread never took goes with the song.
+    restartState_ = restartIdle;
     song_ = nullptr;
+    spare_ = nullptr;
+    snapshots_ = nullptr;
     return true;
 }
 
@@ -209,31 +231,23 @@ bool Output::service()
 
 void Output::fillBlock()
 {
-    XmSong& song = *song_;
+    if (recording_)
+        recording_->record(writtenBlocks_, *song_);
     const int blockLength = layout_.blockLength;
     const std::size_t slot = std::size_t(writtenBlocks_ % layout_.blockCount);
     float* mix = mixRing_.get() + slot * std::size_t(blockLength) * 2;
-    std::fill(mix, mix + 2 * blockLength, 0.0f);
-    // One set of voices heard through the block, whenever the owner changes it.
-    const std::uint32_t heard = heardVoices_.load(std::memory_order_relaxed);
-    std::int32_t remaining = song.play.samplesLeftInTick;
-    int position = 0;
-    while (position < blockLength) {
-        if (remaining == 0) {
-            tick(song);
-            remaining = song.play.samplesPerTick;
-        }
-        const int chunk = std::min(remaining, blockLength - position);
-        if (heard != allVoicesHeard)
-            std::fill(unheard_.get(), unheard_.get() + 2 * chunk, 0.0f);
-        mixChunk(voices_, mix + 2 * position, chunk, ramp_, heard, unheard_.get());
-        position += chunk;
-        remaining -= chunk;
-    }
-    song.play.samplesLeftInTick = remaining;
-    lastMixed_ = packPosition(song.play.order, song.play.row);
+    mixSongBlock(*song_, mix, blockLength, ramp_, heardVoices_.load(std::memory_order_relaxed), unheard_.get());
+    publishBlock(mix);
+}
+
+void Output::publishBlock(const float* mix)
+{
+    const int blockLength = layout_.blockLength;
+    const std::size_t slot = std::size_t(writtenBlocks_ % layout_.blockCount);
+    const SongPlayState& play = song_->play;
+    lastMixed_ = packPosition(play.order, play.row);
     positions_[slot] = lastMixed_;
-    tempos_[slot].store(std::uint32_t(song.play.speed & 0xFFFF) | std::uint32_t(song.play.bpm & 0xFFFF) << 16,
+    tempos_[slot].store(std::uint32_t(play.speed & 0xFFFF) | std::uint32_t(play.bpm & 0xFFFF) << 16,
                         std::memory_order_relaxed);
     for (int v = 0; v < voiceCount; ++v) {
         const MixVoice& voice = voices_[std::size_t(v)];
@@ -251,6 +265,9 @@ BlockPosition Output::reportedPosition() const
 {
     if (!playing_ || !positions_)
         return BlockPosition{};
+    // A restart not yet taken (or being taken) is what will be heard.
+    if (restartState_ != restartIdle)
+        return unpackPosition(restartPosition_);
     return unpackPosition(positions_[std::size_t(audibleBlock() % layout_.blockCount)]);
 }
 

@@ -5,6 +5,7 @@
 // follows the music it hears rather than the music mixed two seconds ahead.
 
 #include "music/Mixer.h"
+#include "music/SongSnapshots.h"
 #include "music/XmSong.h"
 
 #include "platform/AudioDevice.h"
@@ -70,11 +71,30 @@ public:
     // it and (unless the device is driven by the caller) the output thread.
     // False for null or when no output is open. With skipBlocks, that many
     // blocks are mixed and thrown away first: the song is heard from there
-    // on, every voice as it would be had it played from the start.
-    bool startPlayback(XmSong* song, std::int64_t skipBlocks = 0);
+    // on, every voice as it would be had it played from the start. With
+    // snapshots of the song (SongSnapshots::holds its blob), the skip starts
+    // from the nearest point before it rather than from the song's start:
+    // the same sound, sooner. A spare (another load of the same blob, played
+    // by nothing else) lets restartPlayback hand a restart over while the
+    // old sound plays. Snapshots and spare must outlive the playback.
+    bool startPlayback(XmSong* song, std::int64_t skipBlocks = 0, const SongSnapshots* snapshots = nullptr,
+                       XmSong* spare = nullptr);
+    // The song playing, heard again from skipBlocks on as startPlayback with
+    // the same snapshots and spare would start it. While it plays aloud
+    // (not held) with snapshots and a spare, without a gap: the new sound's
+    // first block is mixed here, in the spare, and the output thread hands
+    // it to the device at the first block not yet read, the old sound
+    // playing up to there; the position reported is the new one at once.
+    // Otherwise the device starts afresh (startPlayback). False when no
+    // song plays.
+    bool restartPlayback(std::int64_t skipBlocks);
     // Stops the output thread and forgets the song; false for null. The
     // device goes on looping the last ring content until close.
     bool stopPlayback(XmSong* song);
+    // From the next start on, the state of the song played is kept in into
+    // every SongSnapshots::spacingBlocks blocks, from its first block (null:
+    // no longer). The caller begins into for the song.
+    void recordSnapshots(SongSnapshots* into) { recording_ = into; }
 
     // One polling step of the output thread, on the caller's thread:
     // refills every block the device has finished with. For caller-driven
@@ -91,7 +111,12 @@ public:
 
     // The device's hold and gain (platform::AudioDevice): false when no
     // output is open or the device cannot hold.
-    bool hold(bool held) { return device_ && device_->hold(held); }
+    bool hold(bool held)
+    {
+        const bool done = device_ && device_->hold(held);
+        held_ = done && held;
+        return done;
+    }
     void setGain(float gain)
     {
         if (device_)
@@ -123,6 +148,8 @@ public:
 
     // For tools and tests: the ring as the device sees it.
     RingLayout layout() const { return layout_; }
+    // Frames per second; 0 when no output is open.
+    int rate() const { return rate_; }
     const std::int16_t* outputBlock(int block) const;
     BlockPosition blockPosition(int block) const;
 
@@ -131,6 +158,14 @@ private:
     void runThread();
     // The block the device plays now, or the last mixed when it has run past.
     std::int64_t audibleBlock() const;
+    // Hands the mixed block over to the device in the write block's slot,
+    // with its position and the voices' levels.
+    void publishBlock(const float* mix);
+    // The output thread's side of restartPlayback: the new song takes over
+    // from firstUnread on (takeRestart, before the refill), then the main
+    // thread may make another (finishRestart, once reported).
+    void takeRestart(std::int64_t playing, std::int64_t firstUnread);
+    void finishRestart();
 
     std::unique_ptr<platform::AudioDevice> device_; // none when closed
     int rate_ = 0;
@@ -149,6 +184,19 @@ private:
 
     MixVoices voices_{};
     XmSong* song_ = nullptr;
+    bool held_ = false; // the device holds the sound
+    SongSnapshots* recording_ = nullptr;
+    // Restarts: the points along the song, and the spare song a restart
+    // while playing is made ready in (its voices spareVoices_), on the
+    // owner's thread alone. What the output thread takes over from it, its
+    // state after the new sound's first block (restart_) and that block
+    // (spareMix_, blockLength x 2), is the owner's while restartState_ is
+    // idle and the output thread's once posted.
+    const SongSnapshots* snapshots_ = nullptr;
+    XmSong* spare_ = nullptr;
+    MixVoices spareVoices_{};
+    PlayerState restart_;
+    std::unique_ptr<float[], AlignedFloatsDeleter> spareMix_;
     // Blocks are counted from the prefill's first on, across laps, as the
     // device counts what it has played: block n lies in slot n % blockCount.
     std::int64_t writtenBlocks_ = 0; // the next block to mix
@@ -161,6 +209,9 @@ private:
     std::atomic<bool> playing_{false};         // a song plays, as the owner's thread sees it
     std::atomic<int> jumpRequest_{-1};         // the order a listener asked for, or -1
     std::atomic<std::int64_t> mixedBlocks_{0}; // writtenBlocks_ as of the last refill
+    enum RestartState : int { restartIdle, restartPosted, restartTaking };
+    std::atomic<int> restartState_{restartIdle};
+    std::atomic<std::uint16_t> restartPosition_{0}; // position record of a restart's first block
     std::thread thread_;
 };
 

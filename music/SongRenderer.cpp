@@ -32,7 +32,7 @@ std::int64_t songLengthFrames(const void* blob, int rate, std::int64_t maxFrames
 }
 
 bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& sink, LoadError* error, LoadMode mode,
-                int soloChannel)
+                int soloChannel, SongSnapshots* snapshots)
 {
     auto device = std::make_unique<platform::OfflineAudioDevice>();
     platform::OfflineAudioDevice& offline = *device;
@@ -47,8 +47,11 @@ bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& 
             std::snprintf(error->reason, sizeof error->reason, "no channel %d to render alone", soloChannel);
         return false;
     }
+    player.recordSnapshots(snapshots);
     if (!player.start(blob, error, mode)) {
         player.stop();
+        if (snapshots)
+            snapshots->clear();
         return false;
     }
     const Output& output = player.output();

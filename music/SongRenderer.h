@@ -26,8 +26,11 @@ public:
 
 // Renders blockCount blocks, in order; false with a reason when the blob is
 // refused or the sink stopped. With soloChannel >= 0 only that song
-// channel is heard (see music::soloChannel): one stem of the mix.
+// channel is heard (see music::soloChannel): one stem of the mix. With
+// snapshots, the player's state is kept there along the way, for a player
+// that plays the same blob later (MusicPlayer::snapshots); up to a ring
+// past the last block taken.
 bool renderSong(const void* blob, int rate, std::int64_t blockCount, BlockSink& sink, LoadError* error = nullptr,
-                LoadMode mode = LoadMode::strict, int soloChannel = -1);
+                LoadMode mode = LoadMode::strict, int soloChannel = -1, SongSnapshots* snapshots = nullptr);
 
 } // namespace music

@@ -92,6 +92,9 @@ struct XmInstrument {
 };
 
 // The sequencer's song-wide state; written only by whoever drives `tick`.
+// What playing changes lives here, in the channels, in the voices and in the
+// samples' finetunes, and nowhere else: the player's snapshots (PlayerState)
+// copy these whole, so that a restart from one sounds as if played through.
 struct SongPlayState {
     std::int32_t globalVolume = 64; // 0..64
     std::int32_t speed = 0;         // ticks per row

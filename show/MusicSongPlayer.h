@@ -29,7 +29,7 @@ public:
     bool restartFrom(std::int64_t frame) override
     {
         fromFrame_ = frame;
-        return blob_ != nullptr && player_.start(blob_, nullptr, music::LoadMode::strict, frame);
+        return blob_ != nullptr && player_.restartFrom(frame);
     }
     void setGain(float gain) override { player_.setGain(gain); }
     int currentOrder() override { return player_.currentOrder(); }

@@ -42,14 +42,15 @@ std::int64_t blockLength() { return music::ringLayoutFor(app::Demo::audioRate).b
 
 std::int64_t songFrameAt(double time) { return std::llround(std::max(0.0, time) * app::Demo::audioRate); }
 
-bool HeardPositions::find(std::string& error)
+bool HeardPositions::find(std::string& error, music::SongSnapshots* snapshots)
 {
     std::vector<std::uint16_t> positions;
     PositionRecord record(positions);
     music::LoadError loadError;
     // Longer than any song the show could carry; the record stops it early.
     const std::int64_t maxBlocks = 3600 * app::Demo::audioRate / blockLength();
-    const bool played = music::renderSong(data::embeddedSongBlob, app::Demo::audioRate, maxBlocks, record, &loadError);
+    const bool played = music::renderSong(data::embeddedSongBlob, app::Demo::audioRate, maxBlocks, record, &loadError,
+                                          music::LoadMode::strict, -1, snapshots);
     if (record.endBlock() < 0) {
         error = played ? std::string("the embedded song ends before the show does")
                        : std::string("the embedded song does not play: ") + loadError.reason;

@@ -7,6 +7,7 @@
 // listener would have heard at each).
 
 #include "app/LeadIn.h"
+#include "music/SongSnapshots.h"
 
 #include <cstdint>
 #include <string>
@@ -27,8 +28,10 @@ struct ShowStart {
 class HeardPositions {
 public:
     // False with a reason when the embedded song does not play, or plays
-    // to its end without the show's end.
-    bool find(std::string& error);
+    // to its end without the show's end. With snapshots, the player's state
+    // along the song is kept there by the same mix, for the live player's
+    // restarts (music::MusicPlayer::snapshots).
+    bool find(std::string& error, music::SongSnapshots* snapshots = nullptr);
     bool found() const { return !positions_.empty(); }
 
     // The position heard at a frame of the song: the one recorded at the

@@ -1,6 +1,7 @@
 #include "show/Transport.h"
 
 #include "music/Output.h"
+#include "show/MusicSongPlayer.h"
 #include "show/ShowTimeline.h"
 
 #include <algorithm>
@@ -12,7 +13,10 @@ Transport::Transport(app::Demo& demo) : demo_(demo) {}
 
 bool Transport::open(std::string& error)
 {
-    if (!positions_.find(error))
+    // The show's own player keeps the song's state along the way from this
+    // mix, and restarts from it; another player (a test's) restarts as it does.
+    auto* music = dynamic_cast<MusicSongPlayer*>(&demo_.player());
+    if (!positions_.find(error, music ? &music->player().snapshots() : nullptr))
         return false;
     demo_.setShowLength(positions_.showEnd());
     return true;
@@ -74,14 +78,13 @@ bool Transport::seek(double time, std::string& error)
     ShowStart start;
     if (!planShowStart(positions_, time, start, error))
         return false;
-    // The old sound stops at once; the scenes go back to their first frames
-    // and the scene of time is led in to it, as a show begun at time.
-    demo_.player().hold(true);
+    // The scenes go back to their first frames and the scene of time is led
+    // in to it, as a show begun at time. The sound goes on meanwhile, and
+    // while playing until the new sound's first block takes over.
     demo_.rewindScenes();
     demo_.leadIn(start.leadIn);
     demo_.player().restartFrom(start.songFrame);
     demo_.restartAt(start.moment);
-    demo_.player().hold(paused_);
     return true;
 }
 

@@ -22,9 +22,10 @@
 //
 // A request made between two passes of the main loop takes effect at once:
 // a seek rewinds the scenes, leads the one of T in (its state only, nothing
-// drawn) and starts the song again at T before it returns; the next pass
-// draws T. While paused, every pass draws the held moment again, so the
-// picture holds, and the sound is held where it was.
+// drawn) and starts the song again at T before it returns (while playing,
+// the old sound goes on until the new one's first block, with no silence
+// between); the next pass draws T. While paused, every pass draws the held
+// moment again, so the picture holds, and the sound is held where it was.
 
 #include "app/Demo.h"
 #include "app/ShowControls.h"

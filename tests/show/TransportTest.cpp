@@ -35,6 +35,7 @@ struct RecordingPlayer final : SongPlayer {
     bool hold(bool h) override
     {
         held = h;
+        holdsAsked += h ? 1 : 0;
         return true;
     }
     bool restartFrom(std::int64_t frame) override
@@ -48,6 +49,7 @@ struct RecordingPlayer final : SongPlayer {
     int row = 0;
     int starts = 0;
     bool held = false;
+    int holdsAsked = 0; // hold(true) calls
     float gain = 1.0f;
     std::vector<std::int64_t> restarts;
 };
@@ -186,10 +188,13 @@ TEST_F(TransportTest, ASeekRewindsLeadsInAndStartsTheSongAtTheMoment)
             rewinds.push_back(s->rewinds);
         advances.clear();
 
+        const int holdsAsked = player->holdsAsked;
         ASSERT_TRUE(transport->seek(time, error)) << error;
         for (int s = 0; s < sceneCount; ++s)
             EXPECT_EQ(scenes[std::size_t(s)]->rewinds, rewinds[std::size_t(s)] + 1) << "scene " << s + 1;
         EXPECT_EQ(player->restarts.back(), std::llround(time * outputRate));
+        // The old sound plays on until the player's restart takes over.
+        EXPECT_EQ(player->holdsAsked, holdsAsked);
         EXPECT_FALSE(player->held);
         // The lead-in, in order, then the moment itself on the next pass.
         ASSERT_EQ(advances.size(), plan.leadIn.size());

@@ -2,9 +2,9 @@
 // driver writes it) with the song as `dunes song` renders it, for a show
 // that was paused and sought: what is heard must be the song, frame for
 // frame, from the 20 ms block holding START on, with silence inserted
-// anywhere (pauses, seeks) and, after a silence, a jump to the block holding
-// the next SEEK given. Anything else (a sample changed, repeated or
-// skipped, a jump elsewhere) fails.
+// anywhere (pauses, seeks) and, straight on or after a silence, a jump to
+// the block holding the next SEEK given. Anything else (a sample changed,
+// repeated or skipped, a jump elsewhere) fails.
 //
 //   heard_with_seeks HEARD.raw SONG.wav START [SEEK...]     (song frames)
 //

@@ -161,7 +161,10 @@ native)
     # as the show from x = 240: the left edge of its "l" (x = 334 in the
     # pixels of the show, 989 on the screen) on the row through its middle
     # (y = 294), from 5 pixels before it: the panel behind turns, and a
-    # wider look would take its own shading for part of the edge.
+    # wider look would take its own shading for part of the edge. The rise
+    # counts only the steep steps up to the top of the edge: the shading of the
+    # panel before it climbs a few levels a pixel, more or less steeply
+    # at the moment the screenshot happens to catch.
     # Screenshots until one shows the caption (the show lasts 5 s more).
     rise=""
     for _ in $(seq 1 60); do
@@ -169,8 +172,9 @@ native)
         read -r rise step <<<"$(convert "$out/native.png" -crop 10x1+984+661 -colorspace gray -depth 8 txt:- |
             awk -F"[(,)]" "NR > 1 { v[n++] = \$3 + 0 }
                 END { lo = 255; hi = 0; for (i = 0; i < n; i++) { if (v[i] < lo) lo = v[i]; if (v[i] > hi) hi = v[i] }
-                      a = -1; b = -1
-                      for (i = 0; i < n; i++) { l = (v[i] - lo) / (hi - lo + 0.001); if (a < 0 && l >= 0.1) a = i; if (b < 0 && l >= 0.9) b = i }
+                      b = -1
+                      for (i = 0; i < n; i++) if (b < 0 && (v[i] - lo) / (hi - lo + 0.001) >= 0.9) b = i
+                      a = b; while (a > 0 && v[a] - v[a - 1] > 0.1 * (hi - lo)) a--
                       print b - a, hi - lo }")"
         [ "${step:-0}" -gt 120 ] && break
         rise=""
