@@ -117,6 +117,8 @@ public:
         held_ = done && held;
         return done;
     }
+    // True while the device holds the sound (hold(true) done).
+    bool held() const { return held_; }
     void setGain(float gain)
     {
         if (device_)
@@ -145,6 +147,9 @@ public:
     BlockTempo audibleTempo() const;
     // Frames the device has played since the song started; 0 when none is open.
     std::uint64_t playedFrames();
+    // Frames the device has taken from the ring so far (playedFrames and
+    // what it holds to play next); 0 when none is open.
+    std::uint64_t readFrames() { return device_ ? device_->readBytes() / 4 : 0; }
 
     // For tools and tests: the ring as the device sees it.
     RingLayout layout() const { return layout_; }

@@ -142,20 +142,45 @@ struct Song {
     std::int64_t frame = 0; // audible now
 };
 
-// Starts the song afresh from its block holding frame, mixed up to there
-// unheard (the sound from there on is dunes song's from there on), with
-// the channels heard; false when it does not start.
-bool restartAt(music::MusicPlayer& player, Song& song, std::int64_t frame)
+// Takes nothing: a mix of the song for the points it leaves behind.
+struct NoSink : music::BlockSink {
+    bool take(std::int64_t, const std::int16_t*, int, music::BlockPosition) override { return true; }
+};
+
+// Points along the song once through (a mix of it, a few milliseconds a
+// minute), from which seeks start rather than from its start.
+void keepSnapshots(music::MusicPlayer& player, const Song& song)
+{
+    NoSink none;
+    const std::int64_t blocks = song.facts.totalFrames / music::ringLayoutFor(rate).blockLength;
+    music::renderSong(song.blob->data(), rate, blocks, none, nullptr, song.mode, -1, &player.snapshots());
+}
+
+// The song heard from its block holding frame on, with the channels heard:
+// the sound from there on is dunes song's from there on. The song started
+// afresh (a new song, or a seek while paused); or, while it plays, a
+// restart from the nearest point before, without a gap: the old sound
+// plays on up to the first block the card has not taken. False when it
+// does not start.
+bool restartAt(music::MusicPlayer& player, Song& song, std::int64_t frame, bool fresh = false)
 {
     const std::int64_t blockLength = music::ringLayoutFor(rate).blockLength;
     frame = std::max<std::int64_t>(0, frame) / blockLength * blockLength;
     SignalsHeld held;
     player.output().setHeardChannels(song.heard);
     music::LoadError error;
-    if (!player.start(song.blob->data(), &error, song.mode, frame))
+    if (!(fresh ? player.start(song.blob->data(), &error, song.mode, frame) : player.restartFrom(frame)))
         return false;
     song.baseFrame = frame;
     song.playedAtBase = player.output().playedFrames();
+    // Held, the song starts afresh; playing, it goes on without a gap.
+    if (!fresh && !player.output().held() && player.snapshots().count() > 0) {
+        // Heard from the first block the card had not taken, give or take
+        // a quarter block.
+        const std::uint64_t read = player.output().readFrames() + std::uint64_t(blockLength) / 4;
+        song.playedAtBase =
+            (read + std::uint64_t(blockLength) - 1) / std::uint64_t(blockLength) * std::uint64_t(blockLength);
+    }
     song.frame = frame;
     return true;
 }
@@ -520,7 +545,7 @@ int runPlay(std::span<char*> args)
             status = 1;
         } else if (!listener.loop && from >= song.facts.totalFrames) {
             // Started past its end (--from): over before it began.
-        } else if (!restartAt(player, song, from)) {
+        } else if (keepSnapshots(player, song), !restartAt(player, song, from, true)) {
             status = failure(command, moduleName(path) + ": the sound output does not take it");
         } else {
             anyPlayed = true;
