@@ -119,6 +119,7 @@ bool Output::open(int rate, std::unique_ptr<platform::AudioDevice> device)
     mixRing_.reset(allocateAlignedFloats(values));
     unheard_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
     spareMix_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
+    spareUnheard_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
     positions_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t(layout_.blockCount));
     levels_ = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(layout_.blockCount) * voiceCount);
     tempos_ = std::make_unique<std::atomic<std::uint32_t>[]>(std::size_t(layout_.blockCount));
@@ -139,6 +140,7 @@ void Output::close()
     outputRing_ = {};
     mixRing_.reset();
     spareMix_.reset();
+    spareUnheard_.reset();
     unheard_.reset();
     heardVoices_.store(allVoicesHeard, std::memory_order_relaxed);
     positions_.reset();

@@ -202,6 +202,7 @@ private:
     MixVoices spareVoices_{};
     PlayerState restart_;
     std::unique_ptr<float[], AlignedFloatsDeleter> spareMix_;
+    std::unique_ptr<float[], AlignedFloatsDeleter> spareUnheard_; // the spare's voices not heard, as unheard_
     // Blocks are counted from the prefill's first on, across laps, as the
     // device counts what it has played: block n lies in slot n % blockCount.
     std::int64_t writtenBlocks_ = 0; // the next block to mix

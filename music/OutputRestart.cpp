@@ -32,7 +32,7 @@ bool Output::restartPlayback(std::int64_t skipBlocks)
     resetPlayback(spare, spareVoices_, rate_);
     for (std::int64_t block = snapshots_->restore(skipBlocks, spare); block <= skipBlocks; ++block)
         mixSongBlock(spare, spareMix_.get(), layout_.blockLength, ramp_, heardVoices_.load(std::memory_order_relaxed),
-                     unheard_.get());
+                     spareUnheard_.get());
     captureState(spare, restart_);
     restartPosition_ = std::uint16_t((spare.play.order & 0xFF) | ((spare.play.row & 0xFF) << 8));
     restartState_ = restartPosted;

@@ -111,7 +111,9 @@ public:
         return (consumed > heldFrames_ ? consumed - heldFrames_ : 0) * 4;
     }
 
-    std::uint64_t readBytes() override { return consumedFrames_.load() * 4; }
+    // A callback may be copying its piece past what it has counted: that
+    // piece counts as read.
+    std::uint64_t readBytes() override { return (consumedFrames_.load() + heldFrames_) * 4; }
 
     void handOver() override { handOvers_.fetch_add(1, std::memory_order_release); }
 
@@ -174,7 +176,7 @@ private:
         // Counted only once copied: the writer refills whatever lies behind
         // this count.
         const std::uint64_t consumed = self->consumedFrames_.fetch_add(taken) + taken; // see signalRead
-        self->signalRead(consumed * 4);
+        self->signalRead((consumed + self->heldFrames_) * 4);
     }
 
     SDL_AudioDeviceID device_ = 0;
