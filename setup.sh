@@ -32,6 +32,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the player benchmark's yardsticks (bench/music_yardstick.cpp)
   libxmp-dev libopenmpt-dev
+  # the players beside dunes play and dunes song (bench/music_play_peers.py,
+  # bench/music_damaged_peers.sh)
+  xmp openmpt123
   sox
   # the texture tests' reference values computed on their own
   # (tests/texgen/reference_values.py)

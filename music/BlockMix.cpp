@@ -6,7 +6,8 @@
 
 namespace music {
 
-void mixSongBlock(XmSong& song, float* mix, int frames, const RampSettings& ramp, int soloVoice, float* unheard)
+void mixSongBlock(XmSong& song, float* mix, int frames, const RampSettings& ramp, std::uint32_t heardVoices,
+                  float* unheard)
 {
     std::fill(mix, mix + 2 * frames, 0.0f);
     std::int32_t remaining = song.play.samplesLeftInTick;
@@ -17,9 +18,9 @@ void mixSongBlock(XmSong& song, float* mix, int frames, const RampSettings& ramp
             remaining = song.play.samplesPerTick;
         }
         const int chunk = std::min(remaining, frames - position);
-        if (soloVoice >= 0)
+        if (heardVoices != allVoicesHeard)
             std::fill(unheard, unheard + 2 * chunk, 0.0f);
-        mixChunk(*song.voices, mix + 2 * position, chunk, ramp, soloVoice, unheard);
+        mixChunk(*song.voices, mix + 2 * position, chunk, ramp, heardVoices, unheard);
         position += chunk;
         remaining -= chunk;
     }

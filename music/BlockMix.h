@@ -10,9 +10,10 @@
 namespace music {
 
 // Mixes the song's next frames into mix (frames x left/right, cleared
-// first), its voices the ones bound to it (resetPlayback). With a solo
-// voice (0 ... voiceCount - 1), the others play into unheard (frames x 2)
-// instead; -1 and null for all of them.
-void mixSongBlock(XmSong& song, float* mix, int frames, const RampSettings& ramp, int soloVoice, float* unheard);
+// first), its voices the ones bound to it (resetPlayback). The voices
+// whose bits in heardVoices are clear play into unheard (frames x 2)
+// instead; allVoicesHeard and null for all of them heard.
+void mixSongBlock(XmSong& song, float* mix, int frames, const RampSettings& ramp, std::uint32_t heardVoices,
+                  float* unheard);
 
 } // namespace music

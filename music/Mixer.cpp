@@ -238,13 +238,13 @@ RampSettings rampSettingsFor(int rate)
     return ramp;
 }
 
-void mixChunk(MixVoices& voices, float* destination, int frames, const RampSettings& ramp, int soloVoice,
+void mixChunk(MixVoices& voices, float* destination, int frames, const RampSettings& ramp, std::uint32_t heardVoices,
               float* elsewhere)
 {
     for (std::size_t i = 0; i < voices.size(); ++i) {
         MixVoice& voice = voices[i];
         if (voice.sample != nullptr)
-            mixVoice(voice, soloVoice < 0 || int(i) == soloVoice ? destination : elsewhere, frames, ramp);
+            mixVoice(voice, (heardVoices >> i) & 1u ? destination : elsewhere, frames, ramp);
     }
 }
 

@@ -17,10 +17,12 @@ RampSettings rampSettingsFor(int rate);
 // Adds frames of every voice with a sample to destination (left, right
 // interleaved). Runs end at the next loop boundary, found by one division,
 // and where a volume ramp ends.
-// With a solo voice, the others go to elsewhere instead (they play on, as
-// they would be heard, only into a buffer nobody hears).
-void mixChunk(MixVoices& voices, float* destination, int frames, const RampSettings& ramp, int soloVoice = -1,
-              float* elsewhere = nullptr);
+// Voices whose bit in heardVoices is clear go to elsewhere instead (they
+// play on, as they would be heard, only into a buffer nobody hears).
+constexpr std::uint32_t allVoicesHeard = 0xFFFFFFFFu;
+static_assert(voiceCount <= 32, "a voice a bit");
+void mixChunk(MixVoices& voices, float* destination, int frames, const RampSettings& ramp,
+              std::uint32_t heardVoices = allVoicesHeard, float* elsewhere = nullptr);
 
 // Rounds to the nearest integer (ties to even) and clamps to 16 bits.
 void convertBlock(const float* mix, std::int16_t* output, int frames);

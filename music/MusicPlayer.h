@@ -70,8 +70,10 @@ public:
     // Holds the sound where it is, or lets it play on, nothing skipped; kept
     // across start. False when no output is open or it cannot hold.
     bool hold(bool held) { return output_.hold(held); }
-    // A gain after the mix, 0 to 1; at 1 every sample is heard as mixed.
+    // A gain after the mix, 0 to 2; at 1 every sample is heard as mixed.
     void setGain(float gain) { output_.setGain(gain); }
+    // The song held, for what it says about itself (its names, counts); null when none.
+    const XmSong* song() const { return song_; }
     // True when the silent clock stands in for a sound card.
     bool silent() const { return silent_; }
     // The player's own output, for tools and tests that read its ring.

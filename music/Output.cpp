@@ -15,7 +15,6 @@ namespace music {
 
 namespace {
 
-constexpr auto pollInterval = std::chrono::milliseconds(5);
 constexpr auto exitPollInterval = std::chrono::milliseconds(50);
 // A block the device will start reading within this share of a block is
 // given up for lost rather than mixed in a race with the device.
@@ -64,19 +63,32 @@ void Output::refillPlayedBlocks()
     while (writtenBlocks_ < playing + layout_.blockCount)
         fillBlock();
     busy_ = false;
-    reported_ = positions_[std::size_t(playing % layout_.blockCount)].load();
-    reportedBlock_ = playing;
+    mixedBlocks_ = writtenBlocks_;
     finishRestart();
 }
 
+// Sleeps between refills until the device has played a quarter of the ring
+// (half a second) since the last, or a request comes: a few wake-ups a
+// second, with a second and a half of music always ahead of the device.
 void Output::runThread()
 {
     platform::raiseAudioThreadPriority();
+    const std::int64_t refillBlocks = std::max(1, layout_.blockCount / 4);
+    const auto longestSleep = std::chrono::milliseconds(refillBlocks * blockMilliseconds);
+    const std::uint64_t blockBytes = std::uint64_t(layout_.blockLength) * 4;
     while (!stopRequested_) {
         refillPlayedBlocks();
-        std::this_thread::sleep_for(pollInterval);
+        const std::int64_t due = writtenBlocks_ - layout_.blockCount + refillBlocks;
+        device_->waitForRead(std::uint64_t(due) * blockBytes, longestSleep);
     }
     exited_ = true;
+}
+
+std::int64_t Output::audibleBlock() const
+{
+    const std::int64_t playing = std::int64_t(device_->playedBytes() / 4 / std::uint64_t(layout_.blockLength));
+    // Past the last block mixed the device plays silence after that block's music.
+    return std::max<std::int64_t>(0, std::min(playing, mixedBlocks_.load() - 1));
 }
 
 void Output::AlignedFloatsDeleter::operator()(float* p) const { ::operator delete[](p, std::align_val_t(16)); }
@@ -105,9 +117,12 @@ bool Output::open(int rate, std::unique_ptr<platform::AudioDevice> device)
     const std::size_t values = std::size_t(layout_.ringLength) * 2;
     outputRing_.assign(values, 0);
     mixRing_.reset(allocateAlignedFloats(values));
+    unheard_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
     spareMix_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
+    spareUnheard_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
     positions_ = std::make_unique<std::atomic<std::uint16_t>[]>(std::size_t(layout_.blockCount));
     levels_ = std::make_unique<std::atomic<std::uint8_t>[]>(std::size_t(layout_.blockCount) * voiceCount);
+    tempos_ = std::make_unique<std::atomic<std::uint32_t>[]>(std::size_t(layout_.blockCount));
     clearVoices(voices_);
     return true;
 }
@@ -125,10 +140,12 @@ void Output::close()
     outputRing_ = {};
     mixRing_.reset();
     spareMix_.reset();
+    spareUnheard_.reset();
     unheard_.reset();
-    soloVoice_ = -1;
+    heardVoices_.store(allVoicesHeard, std::memory_order_relaxed);
     positions_.reset();
     levels_.reset();
+    tempos_.reset();
     layout_ = RingLayout{};
     rate_ = 0;
 }
@@ -161,7 +178,6 @@ bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks, const SongSnap
     for (int i = 0; i < layout_.blockCount; ++i)
         positions_[std::size_t(i)] = 0;
     jumpRequest_ = -1;
-    reportedBlock_ = 0;
     writtenBlocks_ = 0;
     lastMixed_ = 0;
     // The device is not playing yet: the skipped blocks all go through the
@@ -173,7 +189,7 @@ bool Output::startPlayback(XmSong* song, std::int64_t skipBlocks, const SongSnap
     }
     while (writtenBlocks_ < layout_.blockCount)
         fillBlock();
-    reported_ = positions_[0].load();
+    mixedBlocks_ = writtenBlocks_;
     device_->playLooping(outputRing_.data(), std::size_t(layout_.ringLength));
     stopRequested_ = false;
     playing_ = true;
@@ -189,6 +205,8 @@ bool Output::stopPlayback(XmSong* song)
     if (!song)
         return false;
     stopRequested_ = true;
+    if (device_)
+        device_->wake();
     while (busy_)
         std::this_thread::yield();
     if (thread_.joinable()) {
@@ -220,7 +238,7 @@ void Output::fillBlock()
     const int blockLength = layout_.blockLength;
     const std::size_t slot = std::size_t(writtenBlocks_ % layout_.blockCount);
     float* mix = mixRing_.get() + slot * std::size_t(blockLength) * 2;
-    mixSongBlock(*song_, mix, blockLength, ramp_, soloVoice_, unheard_.get());
+    mixSongBlock(*song_, mix, blockLength, ramp_, heardVoices_.load(std::memory_order_relaxed), unheard_.get());
     publishBlock(mix);
 }
 
@@ -228,8 +246,11 @@ void Output::publishBlock(const float* mix)
 {
     const int blockLength = layout_.blockLength;
     const std::size_t slot = std::size_t(writtenBlocks_ % layout_.blockCount);
-    lastMixed_ = packPosition(song_->play.order, song_->play.row);
+    const SongPlayState& play = song_->play;
+    lastMixed_ = packPosition(play.order, play.row);
     positions_[slot] = lastMixed_;
+    tempos_[slot].store(std::uint32_t(play.speed & 0xFFFF) | std::uint32_t(play.bpm & 0xFFFF) << 16,
+                        std::memory_order_relaxed);
     for (int v = 0; v < voiceCount; ++v) {
         const MixVoice& voice = voices_[std::size_t(v)];
         const bool sounding = voice.sample != nullptr && voice.sample->length > 0;
@@ -249,7 +270,7 @@ BlockPosition Output::reportedPosition() const
     // A restart not yet taken (or being taken) is what will be heard.
     if (restartState_ != restartIdle)
         return unpackPosition(restartPosition_);
-    return unpackPosition(reported_);
+    return unpackPosition(positions_[std::size_t(audibleBlock() % layout_.blockCount)]);
 }
 
 bool Output::requestJump(int order)
@@ -257,13 +278,14 @@ bool Output::requestJump(int order)
     if (!playing_ || order < 0)
         return false;
     jumpRequest_ = order;
+    device_->wake();
     return true;
 }
 
 void Output::audibleVoiceLevels(std::uint8_t* levels) const
 {
     const bool known = playing_ && levels_ && layout_.blockCount > 0;
-    const std::size_t slot = known ? std::size_t(reportedBlock_ % layout_.blockCount) : 0;
+    const std::size_t slot = known ? std::size_t(audibleBlock() % layout_.blockCount) : 0;
     for (int v = 0; v < voiceCount; ++v)
         levels[v] = known ? levels_[slot * voiceCount + std::size_t(v)].load(std::memory_order_relaxed) : 0;
 }
@@ -272,12 +294,26 @@ std::uint64_t Output::playedFrames() { return device_ ? device_->playedBytes() /
 
 bool Output::soloChannel(int channel)
 {
-    if (!device_ || channel < -1 || channel >= voiceCount)
+    if (channel < -1 || channel >= voiceCount)
         return false;
-    if (channel >= 0 && !unheard_)
-        unheard_.reset(allocateAlignedFloats(std::size_t(layout_.blockLength) * 2));
-    soloVoice_ = channel;
+    return setHeardChannels(channel < 0 ? allVoicesHeard : 1u << channel);
+}
+
+bool Output::setHeardChannels(std::uint32_t heardChannels)
+{
+    if (!device_)
+        return false;
+    heardVoices_.store(heardChannels, std::memory_order_relaxed);
     return true;
+}
+
+BlockTempo Output::audibleTempo() const
+{
+    if (!playing_ || !tempos_)
+        return BlockTempo{};
+    const std::uint32_t packed =
+        tempos_[std::size_t(audibleBlock() % layout_.blockCount)].load(std::memory_order_relaxed);
+    return BlockTempo{std::int32_t(packed & 0xFFFF), std::int32_t(packed >> 16)};
 }
 
 const std::int16_t* Output::outputBlock(int block) const

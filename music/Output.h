@@ -23,6 +23,11 @@ struct BlockPosition {
     std::uint8_t row = 0;
 };
 
+struct BlockTempo {
+    std::int32_t speed = 0; // ticks per row at the end of the block
+    std::int32_t bpm = 0;
+};
+
 // Sizes at a rate: blocks of 20 ms (frames rounded to a multiple of 4) and a
 // ring of 2 seconds; 880 frames, 100 blocks, 88000 frames at the show's rate.
 struct RingLayout {
@@ -112,6 +117,8 @@ public:
         held_ = done && held;
         return done;
     }
+    // True while the device holds the sound (hold(true) done).
+    bool held() const { return held_; }
     void setGain(float gain)
     {
         if (device_)
@@ -123,6 +130,10 @@ public:
     // is exactly that channel's share of the mix. False when no output is
     // open or the channel is beyond the mixer's voices.
     bool soloChannel(int channel);
+    // The same for any set of channels: bit c of heardChannels for song
+    // channel c, from the next block mixed on (set before startPlayback for
+    // the whole ring to be mixed so). From any thread.
+    bool setHeardChannels(std::uint32_t heardChannels);
 
     // For a listener (dunes play), from the owner's thread while a song
     // plays. From the first block the device has not read on, the song
@@ -132,8 +143,13 @@ public:
     // How loud each voice sounds at the end of the block audible now, 0
     // (silent) to 255, into levels (voiceCount entries); zeros when nothing plays.
     void audibleVoiceLevels(std::uint8_t* levels) const;
+    // The speed and tempo at the end of the block audible now; zeros when nothing plays.
+    BlockTempo audibleTempo() const;
     // Frames the device has played since the song started; 0 when none is open.
     std::uint64_t playedFrames();
+    // Frames the device has taken from the ring so far (playedFrames and
+    // what it holds to play next); 0 when none is open.
+    std::uint64_t readFrames() { return device_ ? device_->readBytes() / 4 : 0; }
 
     // For tools and tests: the ring as the device sees it.
     RingLayout layout() const { return layout_; }
@@ -145,6 +161,8 @@ public:
 private:
     void refillPlayedBlocks();
     void runThread();
+    // The block the device plays now, or the last mixed when it has run past.
+    std::int64_t audibleBlock() const;
     // Hands the mixed block over to the device in the write block's slot,
     // with its position and the voices' levels.
     void publishBlock(const float* mix);
@@ -163,10 +181,11 @@ private:
         void operator()(float* p) const;
     };
     std::unique_ptr<float[], AlignedFloatsDeleter> mixRing_;  // ringLength x 2, 16-byte aligned
-    int soloVoice_ = -1;                                      // the one voice heard, or -1: all
-    std::unique_ptr<float[], AlignedFloatsDeleter> unheard_;  // blockLength x 2: the other voices, with a solo
+    std::atomic<std::uint32_t> heardVoices_{allVoicesHeard};  // set from the owner's thread too
+    std::unique_ptr<float[], AlignedFloatsDeleter> unheard_;  // blockLength x 2: the voices not heard
     std::unique_ptr<std::atomic<std::uint16_t>[]> positions_; // per block: order | row << 8
     std::unique_ptr<std::atomic<std::uint8_t>[]> levels_;     // per block, per voice: its level at the end
+    std::unique_ptr<std::atomic<std::uint32_t>[]> tempos_;    // per block: speed | bpm << 16
 
     MixVoices voices_{};
     XmSong* song_ = nullptr;
@@ -183,19 +202,19 @@ private:
     MixVoices spareVoices_{};
     PlayerState restart_;
     std::unique_ptr<float[], AlignedFloatsDeleter> spareMix_;
+    std::unique_ptr<float[], AlignedFloatsDeleter> spareUnheard_; // the spare's voices not heard, as unheard_
     // Blocks are counted from the prefill's first on, across laps, as the
     // device counts what it has played: block n lies in slot n % blockCount.
     std::int64_t writtenBlocks_ = 0; // the next block to mix
     std::uint16_t lastMixed_ = 0;    // position record of the block mixed last
 
     // Shared between the threads.
-    std::atomic<std::uint16_t> reported_{0}; // position record of the block audible now
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> busy_{false};
     std::atomic<bool> exited_{true};
-    std::atomic<bool> playing_{false};           // a song plays, as the owner's thread sees it
-    std::atomic<int> jumpRequest_{-1};           // the order a listener asked for, or -1
-    std::atomic<std::int64_t> reportedBlock_{0}; // the block audible now
+    std::atomic<bool> playing_{false};         // a song plays, as the owner's thread sees it
+    std::atomic<int> jumpRequest_{-1};         // the order a listener asked for, or -1
+    std::atomic<std::int64_t> mixedBlocks_{0}; // writtenBlocks_ as of the last refill
     enum RestartState : int { restartIdle, restartPosted, restartTaking };
     std::atomic<int> restartState_{restartIdle};
     std::atomic<std::uint16_t> restartPosition_{0}; // position record of a restart's first block

@@ -31,10 +31,13 @@ bool Output::restartPlayback(std::int64_t skipBlocks)
     clearVoices(spareVoices_);
     resetPlayback(spare, spareVoices_, rate_);
     for (std::int64_t block = snapshots_->restore(skipBlocks, spare); block <= skipBlocks; ++block)
-        mixSongBlock(spare, spareMix_.get(), layout_.blockLength, ramp_, soloVoice_, unheard_.get());
+        mixSongBlock(spare, spareMix_.get(), layout_.blockLength, ramp_, heardVoices_.load(std::memory_order_relaxed),
+                     spareUnheard_.get());
     captureState(spare, restart_);
     restartPosition_ = std::uint16_t((spare.play.order & 0xFF) | ((spare.play.row & 0xFF) << 8));
     restartState_ = restartPosted;
+    // The output thread takes it at once, not at its next refill.
+    device_->wake();
     return true;
 }
 

@@ -486,9 +486,13 @@ bool ModuleReader::readHeader()
         return refuse("the file ends inside its header, at byte %lld", static_cast<long long>(in_.size()));
 
     std::uint8_t b[8];
-    in_.seekTo(58);
+    in_.seekTo(17);
+    in_.read(song.title.data(), 20);
+    in_.seekTo(38);
+    in_.read(song.trackerName.data(), 20);
     in_.read(b, 2);
     const std::uint16_t version = readLe16(b);
+    song.formatVersion = version;
     olderLayout_ = version == version102 || version == version103;
     oneByteRows_ = version == version102;
     in_.read(b, 4);
@@ -784,6 +788,7 @@ bool ModuleReader::readInstrumentHeaders(int index, XmInstrument& instrument, St
         return true;
     std::uint8_t b[instrumentSampleFieldBytes];
     in_.read(b, instrumentHeaderFieldBytes);
+    std::memcpy(instrument.name.data(), b + 4, instrument.name.size());
     const std::uint16_t declaredSamples = readLe16(b + 27);
     const std::uint32_t headerSize = instrumentHeaderSize(index, readLe32(b), declaredSamples, start);
     if (headerSize == 0)
@@ -853,6 +858,8 @@ SampleStorage ModuleReader::readSampleHeader(XmSample& sample, std::int64_t head
     const std::int64_t start = in_.tell();
     std::uint8_t b[sampleHeaderFieldBytes];
     in_.read(b, sampleHeaderFieldBytes);
+    if (headerBytes >= sampleHeaderFieldBytes + std::int64_t(sample.name.size()))
+        in_.read(sample.name.data(), std::int64_t(sample.name.size()));
     std::uint32_t length = readLe32(b);
     std::uint32_t loopStart = readLe32(b + 4);
     std::uint32_t loopLength = readLe32(b + 8);

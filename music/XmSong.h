@@ -49,7 +49,12 @@ struct XmPattern {
     }
 };
 
+// The names a file gives, as stored (not NUL-terminated when full), for the
+// tools to show: where trackers' users write credits and greetings.
+using XmName = std::array<char, 22>;
+
 struct XmSample {
+    XmName name{};
     std::vector<std::int16_t> data; // length + 8 entries; empty when the length is 0
     std::int32_t length = 0;        // frames
     std::int32_t loopStart = 0;     // frames
@@ -63,6 +68,7 @@ struct XmSample {
 };
 
 struct XmInstrument {
+    XmName name{};
     std::int32_t sampleCount = 0;
     // At least maxSamplesPerInstrument slots, sized at load; slots past the
     // count point at the song's silentSample.
@@ -128,6 +134,9 @@ struct SongPlayState {
 };
 
 struct XmSong {
+    XmName title{};                   // 20 bytes in the file
+    XmName trackerName{};             // 20 bytes in the file
+    std::uint16_t formatVersion = 0;  // 0x0104 and so on
     std::int16_t songLength = 0;      // 1..256 once loaded
     std::int16_t restartPosition = 0; // below the song length once loaded
     std::int16_t channelCount = 0;    // 1..32 once loaded

@@ -10,9 +10,12 @@
 // sets (tools, tests).
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 
@@ -52,13 +55,40 @@ public:
     // now or from playLooping on, until let go: then it plays on from there,
     // nothing skipped. Kept across reset. False where the device cannot hold.
     virtual bool hold(bool /*held*/) { return false; }
-    // A gain on every sample played from now on, 0 to 1; at 1 the ring's
-    // samples are played exactly as they are.
+    // A gain on every sample played from now on, 0 to 2 (louder than 1
+    // clamps to 16 bits); at 1 the ring's samples are played exactly as they are.
     virtual void setGain(float /*gain*/) {}
+    // Before open: the device may take up to this many frames from the ring
+    // at a time instead of its own small pieces, and so wake less often,
+    // for a listener whom no picture has to follow. Ignored where the
+    // device has no such choice.
+    virtual void preferPieceFrames(int /*frames*/) {}
+
+    // Blocks the calling thread until the device has taken more than bytes
+    // from the ring (readBytes() > bytes), until wake(), or for timeout at
+    // most. A device that cannot tell when it reads (the clock, waveOut)
+    // sleeps the timeout out unless woken. One thread waits at a time.
+    void waitForRead(std::uint64_t bytes, std::chrono::milliseconds timeout);
+    // Ends the wait under way at once, or else the next one to begin.
+    void wake();
+
+protected:
+    // For the thread that reads the ring, once readBytes() counts what it
+    // took (counted and read back in sequential consistency): ends a wait
+    // for bytes now read. Locks only then, so a device that reads often
+    // seldom locks.
+    void signalRead(std::uint64_t readBytesNow);
+
+private:
+    std::mutex waitMutex_;
+    std::condition_variable readOrWoken_;
+    std::atomic<std::uint64_t> awaitedBytes_{UINT64_MAX}; // none awaited: no read ends a wait
+    bool woken_ = false;
 };
 
 // The system's own sound output: SDL2 on Linux (its callback's buffer is
-// kept at 512 frames; the position excludes what that buffer still holds),
+// kept at 512 frames unless preferPieceFrames asks for more; the position
+// excludes what that buffer still holds),
 // waveOut's default device (WAVE_MAPPER) on Windows, the page's Web Audio in
 // the browser. Where the output has no thread of its own (the page, see
 // PageAudioDevice), it calls refill(user) whenever the ring must be refilled,

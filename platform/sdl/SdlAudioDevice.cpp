@@ -39,6 +39,7 @@ void quietenAlsa()
 
 // Small, so that what the callback has taken is close to what is audible.
 constexpr Uint16 callbackFrames = 512;
+constexpr Uint16 maxCallbackFrames = 8192;
 
 class SdlAudioDevice : public AudioDevice {
 public:
@@ -55,7 +56,7 @@ public:
         wanted.freq = rate;
         wanted.format = AUDIO_S16SYS;
         wanted.channels = 2;
-        wanted.samples = callbackFrames;
+        wanted.samples = pieceFrames_;
         wanted.callback = &SdlAudioDevice::callback;
         wanted.userdata = this;
         SDL_AudioSpec obtained{};
@@ -95,13 +96,24 @@ public:
 
     void setGain(float gain) override { gain_.store(gain, std::memory_order_relaxed); }
 
+    // SDL asks for a power of two.
+    void preferPieceFrames(int frames) override
+    {
+        Uint16 piece = callbackFrames;
+        while (piece < maxCallbackFrames && piece * 2 <= frames)
+            piece = Uint16(piece * 2);
+        pieceFrames_ = piece;
+    }
+
     std::uint64_t playedBytes() override
     {
         const std::uint64_t consumed = consumedFrames_.load(std::memory_order_acquire);
         return (consumed > heldFrames_ ? consumed - heldFrames_ : 0) * 4;
     }
 
-    std::uint64_t readBytes() override { return consumedFrames_.load(std::memory_order_acquire) * 4; }
+    // A callback may be copying its piece past what it has counted: that
+    // piece counts as read.
+    std::uint64_t readBytes() override { return (consumedFrames_.load() + heldFrames_) * 4; }
 
     void handOver() override { handOvers_.fetch_add(1, std::memory_order_release); }
 
@@ -159,11 +171,12 @@ private:
         // After the mix: at full gain the samples stay exactly as mixed.
         if (const float gain = self->gain_.load(std::memory_order_relaxed); gain != 1.0f) {
             for (std::size_t i = 0; i < 2 * taken; ++i)
-                first[i] = static_cast<std::int16_t>(std::lround(float(first[i]) * gain));
+                first[i] = static_cast<std::int16_t>(std::clamp(std::lround(float(first[i]) * gain), -32768L, 32767L));
         }
         // Counted only once copied: the writer refills whatever lies behind
         // this count.
-        self->consumedFrames_.fetch_add(taken, std::memory_order_release);
+        const std::uint64_t consumed = self->consumedFrames_.fetch_add(taken) + taken; // see signalRead
+        self->signalRead((consumed + self->heldFrames_) * 4);
     }
 
     SDL_AudioDeviceID device_ = 0;
@@ -171,6 +184,7 @@ private:
     bool held_ = false;    // kept across reset and playLooping
     bool playing_ = false; // between playLooping and reset
     std::atomic<float> gain_{1.0f};
+    Uint16 pieceFrames_ = callbackFrames;
     std::uint64_t heldFrames_ = 0;
     // Touched by the callback under SDL's device lock.
     std::int16_t* ring_ = nullptr;

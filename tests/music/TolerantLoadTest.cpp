@@ -117,6 +117,39 @@ TEST(TolerantLoad, EachLayoutPlaysItsNotesOnTheirRows)
         expectNotesOnTheirRows(c.module, writeModule(c.module), c.noteRows, c.what);
 }
 
+// The names the tools show: the song's, the tracker's, each instrument's and
+// each sample's, in every layout; a name of the full 22 bytes keeps its last
+// one (no terminating zero in the file), and a sample header cut before its
+// name leaves the name empty.
+TEST(TolerantLoad, KeepsTheNamesInEveryLayout)
+{
+    for (const std::uint16_t version : {version104, version103, version102}) {
+        Module s = layoutSong(version);
+        s.name = "dune song";
+        s.trackerName = "FastTracker v2.00";
+        s.instruments[0].name = "lead by someone22chars";
+        s.instruments[0].samples[0].name = "ramp";
+        s.instruments[0].samples[1].name = "bass";
+        s.instruments[1].sampleHeaderSize = 30;
+        s.instruments[1].samples[0].name = "not read";
+        const std::vector<std::uint8_t> blob = toBlob(writeModule(s));
+        music::LoadError error;
+        music::XmSong* song =
+            music::loadSong(music::memoryFileCallbacks(), blob.data(), nullptr, &error, music::LoadMode::tolerant);
+        ASSERT_NE(song, nullptr) << error.reason;
+        const auto text = [](const music::XmName& name) { return std::string(name.data(), strnlen(name.data(), 22)); };
+        SCOPED_TRACE(version);
+        EXPECT_EQ(text(song->title), "dune song");
+        EXPECT_EQ(text(song->trackerName), "FastTracker v2.00");
+        EXPECT_EQ(song->formatVersion, version);
+        EXPECT_EQ(text(song->instruments[0].name), "lead by someone22chars");
+        EXPECT_EQ(text(song->instruments[0].samples[0]->name), "ramp");
+        EXPECT_EQ(text(song->instruments[0].samples[1]->name), "bass");
+        EXPECT_EQ(text(song->instruments[1].samples[0]->name), "");
+        music::freeSong(song);
+    }
+}
+
 TEST(TolerantLoad, OneByteRowCountsOf102)
 {
     // 1.02 stores a row count less one: 256 rows fit, and one row is 0.

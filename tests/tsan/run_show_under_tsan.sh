@@ -5,7 +5,12 @@
 #   run_show_under_tsan.sh build SOURCE DIR PARTS
 #       configures SOURCE into DIR with -fsanitize=thread (the folders PARTS,
 #       separated by commas; no tests, no benchmarks) and builds only
-#       overthedunes
+#       overthedunes and dunes
+#   run_show_under_tsan.sh play DUNES WORKDIR
+#       dunes play on a terminal (a tmux pane) through SDL's disk driver,
+#       its keys pressed (seeks and channels start the song afresh while the
+#       callback runs, a jump to an order not reached, pause, volume, quit),
+#       and fails on any ThreadSanitizer report or a non-zero exit status.
 #   run_show_under_tsan.sh run EXE SECONDS WORKDIR
 #       plays EXE on a virtual 640x480 X server through SDL's "disk" audio
 #       driver (the callback is called at the pace of a card and what it hands
@@ -29,7 +34,7 @@ build() {
     if command -v ninja >/dev/null; then generator=(-G Ninja); fi
     cmake -S "$source" -B "$dir" "${generator[@]}" -DDUNES_SANITIZE=thread -DDUNES_TESTS=OFF \
         -DDUNES_BENCH=OFF "-DDUNES_PARTS=$parts" >/dev/null
-    cmake --build "$dir" --target overthedunes -j2
+    cmake --build "$dir" --target overthedunes dunes -j2
     [ -x "$dir/bin/overthedunes" ] || fail "no $dir/bin/overthedunes after the build"
 }
 
@@ -97,6 +102,36 @@ run_on_display() {
     echo "no ThreadSanitizer report; exit status 0"
 }
 
+play() {
+    local dunes=$1 work=$2
+    local log=$work/tsan sock=$work/tmux.sock
+    rm -f "$log".* "$work/status"
+    "$dunes" song --export-xm "$work/song.xm" || fail "no module to play"
+    tmux -S "$sock" new-session -d -s tsan -x 120 -y 10 \
+        "env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null TSAN_OPTIONS='halt_on_error=0 exitcode=66 log_path=$log' \
+         $dunes play --loop $work/song.xm; echo \$? > $work/status"
+    sleep 5
+    local key
+    for key in Right Right Up Down Left 1 2 '!' '!' NPage NPage PPage Home Space Space m m + - i i l; do
+        tmux -S "$sock" send-keys -t tsan "$key"
+        sleep 0.7
+    done
+    tmux -S "$sock" send-keys -t tsan q
+    for _ in $(seq 1 300); do
+        [ -s "$work/status" ] && break
+        sleep 0.1
+    done
+    tmux -S "$sock" kill-server 2>/dev/null || true
+    local status
+    status=$(cat "$work/status" 2>/dev/null || echo "none (still playing)")
+    if cat "$log".* >/dev/null 2>&1; then
+        cat "$log".* >&2
+        fail "ThreadSanitizer reported $(cat "$log".* | grep -c '^WARNING: ThreadSanitizer') problem(s) in dunes play (exit status $status)"
+    fi
+    [ "$status" = 0 ] || fail "dunes play exited with status $status"
+    echo "dunes play: no ThreadSanitizer report; exit status 0"
+}
+
 case "${1:-}" in
 build)
     [ $# -eq 4 ] || fail "usage: $0 build SOURCE DIR PARTS"
@@ -109,10 +144,16 @@ run)
     mkdir -p "$4"
     "$(dirname "$0")/../support/on_virtual_display.sh" 640x480 "$0" on-display "$2" "$3" "$(cd "$4" && pwd)"
     ;;
+play)
+    [ $# -eq 3 ] || fail "usage: $0 play DUNES WORKDIR"
+    [ -x "$2" ] || fail "no executable $2"
+    mkdir -p "$3"
+    play "$2" "$(cd "$3" && pwd)"
+    ;;
 on-display)
     run_on_display "$2" "$3" "$4"
     ;;
 *)
-    fail "usage: $0 build SOURCE DIR PARTS | run EXE SECONDS WORKDIR"
+    fail "usage: $0 build SOURCE DIR PARTS | run EXE SECONDS WORKDIR | play DUNES WORKDIR"
     ;;
 esac

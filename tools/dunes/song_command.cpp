@@ -9,6 +9,7 @@
 #include "Command.h"
 #include "ExitStatus.h"
 #include "ModuleFile.h"
+#include "ModuleWords.h"
 #include "Options.h"
 #include "Progress.h"
 #include "WavFile.h"
@@ -122,6 +123,7 @@ struct SongRequest {
     double seconds = -1;
     long rate = defaultRate;
     bool measure = false;
+    bool info = false;
     bool strict = false;
 };
 
@@ -170,6 +172,10 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
         {.name = "--measure",
          .help = "writes nothing: renders the same length and tells the processor time it took",
          .take = setFlag(request.measure)},
+        {.name = "--info",
+         .help = "writes nothing: prints what the module says about itself (its name, the tracker's, its type\n"
+                 "and counts, speed and tempo, its instruments with their samples' names)",
+         .take = setFlag(request.info)},
         {.name = "--strict",
          .help = "refuses every module that needs a repair: the warning it would give is the refusal (exit status 2)",
          .take = setFlag(request.strict)},
@@ -179,7 +185,8 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
         .synopsis =
             "dunes song [IN.xm] -o OUT.wav [--timeline OUT.csv] [--seconds S] [--rate HZ] [--export-xm OUT.xm]\n"
             "           [--stems DIR] [--strict]\n"
-            "dunes song [IN.xm] --measure [--seconds S] [--rate HZ] [--strict]",
+            "dunes song [IN.xm] --measure [--seconds S] [--rate HZ] [--strict]\n"
+            "dunes song [IN.xm] --info [--strict]",
         .description =
             "Renders the embedded song (or IN.xm; - reads it from standard input) to 16-bit stereo WAV through\n"
             "the player's own mixing path.\n"
@@ -197,6 +204,12 @@ std::optional<int> readRequest(std::span<char*> args, SongRequest& request)
         return usageError(command, "--stems is a folder of WAV files, not standard output ('-')");
     if (request.measure && (request.wavPath || request.exportPath || request.timelinePath || request.stemsPath))
         return usageError(command, "--measure writes nothing: it takes no -o, --timeline, --export-xm or --stems");
+    if (request.info && (request.wavPath || request.exportPath || request.timelinePath || request.stemsPath ||
+                         request.measure || request.seconds > 0))
+        return usageError(command, "--info writes nothing: it takes no -o, --timeline, --export-xm, --stems, "
+                                   "--measure or --seconds");
+    if (request.info)
+        return std::nullopt;
     if (!request.wavPath && !request.exportPath && !request.stemsPath && !request.measure)
         return usageError(command,
                           "nothing to write: give -o OUT.wav (or --stems DIR, --export-xm OUT.xm, or --measure)");
@@ -285,6 +298,24 @@ int renderToFiles(const std::vector<std::uint8_t>& blob, const char* name, int r
     return 0;
 }
 
+// The module's own words on standard output.
+int printInfo(const std::vector<std::uint8_t>& blob, const char* name, music::LoadMode mode)
+{
+    music::LoadError loadError;
+    music::XmSong* song = music::loadSong(music::memoryFileCallbacks(), blob.data(), nullptr, &loadError, mode);
+    if (!song)
+        return failure(command, std::string(name) + ": " + loadError.reason);
+    warnAbout(command, name, loadError.warnings);
+    const ModuleWords words = describeModule(*song);
+    music::freeSong(song);
+    for (const std::string& line : words.head)
+        std::printf("%s\n", line.c_str());
+    std::printf("instruments:%s\n", words.instruments.empty() ? " none" : "");
+    for (const std::string& line : words.instruments)
+        std::printf("%s\n", line.c_str());
+    return std::fflush(stdout) == 0 ? 0 : failure(command, "standard output cannot be written");
+}
+
 int runSong(std::span<char*> args)
 {
     SongRequest request;
@@ -296,6 +327,8 @@ int runSong(std::span<char*> args)
     const char* name = moduleLabel.c_str();
     if (!loadBlob(request.input, blob, error))
         return failure(command, error);
+    if (request.info)
+        return printInfo(blob, name, request.strict ? music::LoadMode::tolerant : music::LoadMode::salvage);
 
     // Every output is opened before any work, and each is left in place only
     // if all of them were written: a failure anywhere leaves none behind.
