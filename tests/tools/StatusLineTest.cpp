@@ -42,8 +42,9 @@ TEST(StatusLine, EveryWidthKeepsTheTimeAndDropsInTurn)
         SCOPED_TRACE(width);
         const std::string line = dunes::fitStatusLine(fields(), width);
         ASSERT_LE(line.size(), std::size_t(width));
-        if (width >= 16)
+        if (width >= 16) {
             EXPECT_TRUE(has(line, "1:05 / 2:48")) << line;
+        }
         std::size_t gone = 0;
         while (gone < std::size(parts) && !has(line, parts[gone]))
             ++gone;
@@ -52,8 +53,9 @@ TEST(StatusLine, EveryWidthKeepsTheTimeAndDropsInTurn)
         EXPECT_GE(gone, lastGone) << "came back: " << line;
         lastGone = gone;
         // The title is cut, not the order, while it is longer than its short form.
-        if (!has(line, "order 3/16"))
+        if (!has(line, "order 3/16")) {
             EXPECT_FALSE(has(line, "a title of tw")) << line;
+        }
     }
     EXPECT_EQ(dunes::fitStatusLine(fields(), 39), ">  a title of t  row 07  1:05 / 2:48");
 }
