@@ -1,5 +1,5 @@
 // Mixing throughput of the player's own block path (sequencer ticks, mixing,
-// 16-bit conversion) on the embedded 8-channel song, in multiples of real
+// 16-bit conversion) on the embedded song, in multiples of real
 // time: the "realtime" counter is seconds of music per second of work.
 
 #include "app/OutputRate.h"
@@ -25,8 +25,8 @@ void BM_MixEmbeddedSong(benchmark::State& state)
     music::Output output;
     output.open(rate, std::make_unique<platform::OfflineAudioDevice>());
     music::XmSong* song = music::loadSong(music::memoryFileCallbacks(), embeddedSongBlob);
-    if (!song || song->channelCount != 8) {
-        state.SkipWithError("the embedded song did not load as 8 channels");
+    if (!song) {
+        state.SkipWithError("the embedded song did not load");
         return;
     }
     output.startPlayback(song); // the prefill, then one block per iteration
