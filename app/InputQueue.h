@@ -7,8 +7,8 @@
 // Fixed capacity, allocated with the window: queuing never allocates.
 
 #include "platform/Display.h"
+#include "platform/PostedEvents.h"
 
-#include <array>
 #include <cstddef>
 
 namespace app {
@@ -19,26 +19,10 @@ public:
     // loading; beyond it the newest are dropped.
     static constexpr std::size_t capacity = 256;
 
-    bool push(const platform::DisplayEvent& event)
-    {
-        if (count_ == events_.size())
-            return false;
-        events_[(first_ + count_) % events_.size()] = event;
-        ++count_;
-        return true;
-    }
-
-    bool take(platform::DisplayEvent& event)
-    {
-        if (count_ == 0)
-            return false;
-        event = events_[first_];
-        first_ = (first_ + 1) % events_.size();
-        --count_;
-        return true;
-    }
-
-    bool empty() const { return count_ == 0; }
+    // False when the queue is full: the event is then dropped.
+    bool push(const platform::DisplayEvent& event) { return events_.post(event); }
+    bool take(platform::DisplayEvent& event) { return events_.take(event); }
+    bool empty() const { return !events_.waiting(); }
 
     // The pointer's last place (drawable pixels from the top left), and
     // whether it moved since the last look.
@@ -58,9 +42,7 @@ public:
     }
 
 private:
-    std::array<platform::DisplayEvent, capacity> events_{};
-    std::size_t first_ = 0;
-    std::size_t count_ = 0;
+    platform::FixedEventQueue<capacity> events_;
     int pointerX_ = 0;
     int pointerY_ = 0;
     bool pointerMoved_ = false;

@@ -1,6 +1,7 @@
 #pragma once
-// Events the program posts to its own queue (the quit message, and events a
-// test injects). Fixed capacity: posting never allocates.
+// Events kept in the order they came, at a fixed capacity: posting never
+// allocates. The program's own queue (the quit message, events a test
+// injects) is one; the viewer's presses between two passes another.
 
 #include "platform/Display.h"
 
@@ -9,7 +10,8 @@
 
 namespace platform {
 
-class PostedEvents {
+template <std::size_t Capacity>
+class FixedEventQueue {
 public:
     // False when the queue is full; the event is then dropped.
     bool post(const DisplayEvent& event)
@@ -34,9 +36,11 @@ public:
     }
 
 private:
-    std::array<DisplayEvent, 64> events_{};
+    std::array<DisplayEvent, Capacity> events_{};
     std::size_t first_ = 0;
     std::size_t count_ = 0;
 };
+
+using PostedEvents = FixedEventQueue<64>;
 
 } // namespace platform
