@@ -674,8 +674,9 @@ DisplayEvent::Kind mouseKind(UINT message)
     }
 }
 
-// A key message as a DisplayEvent (the virtual-key code is wParam already).
-void queueKey(UINT message, WPARAM wParam, LPARAM lParam, bool alt)
+// A key message as a DisplayEvent (the virtual-key code is wParam already),
+// queued on the window's display.
+void queueKey(Win32Display* servedDisplay, UINT message, WPARAM wParam, LPARAM lParam, bool alt)
 {
     if (servedDisplay == nullptr)
         return;
@@ -687,7 +688,7 @@ void queueKey(UINT message, WPARAM wParam, LPARAM lParam, bool alt)
 }
 
 // The mouse's moves, left button and wheel as DisplayEvents.
-void queuePointer(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+void queuePointer(Win32Display* servedDisplay, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (servedDisplay == nullptr)
         return;
@@ -747,7 +748,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         // Alt+Enter is one of the show's keys (the key table's); every other
         // Alt combination is left to Windows.
         if (wParam == VK_RETURN && (lParam & altHeld) != 0) {
-            queueKey(WM_KEYDOWN, wParam, lParam, true);
+            queueKey(servedDisplay, WM_KEYDOWN, wParam, lParam, true);
             return 0;
         }
         break;
@@ -757,7 +758,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             return 0;
         break;
     case WM_KEYDOWN:
-    case WM_KEYUP: queueKey(message, wParam, lParam, false); break;
+    case WM_KEYUP: queueKey(servedDisplay, message, wParam, lParam, false); break;
     case WM_PAINT:
         // The default handling validates the window; the picture is drawn
         // again by the main loop (a paused show draws only when asked).
@@ -768,7 +769,7 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
-    case WM_MOUSEWHEEL: queuePointer(window, message, wParam, lParam); return 0;
+    case WM_MOUSEWHEEL: queuePointer(servedDisplay, window, message, wParam, lParam); return 0;
     default:
         if (message == dpiChangedMessage && servedDisplay != nullptr) {
             servedDisplay->followDpiChange(*reinterpret_cast<const RECT*>(lParam));
