@@ -120,6 +120,15 @@ void PlayerBarPainter::drawLine(const char* text, float x, float y, float size)
     // The shapes stand where the font's strokes would: within the middle of
     // the cell, as thick as its strokes (about a sixth of the cell).
     const float stroke = size / 6.0f;
+    // A stroke leaning right, from its top at x = top to its foot at x = foot.
+    const auto slash = [&](float top, float foot) {
+        glBegin(GL_QUADS);
+        glVertex2f(top, y + size * 0.1f);
+        glVertex2f(foot, y + size * 0.9f);
+        glVertex2f(foot + stroke, y + size * 0.9f);
+        glVertex2f(top + stroke, y + size * 0.1f);
+        glEnd();
+    };
     for (std::size_t i = 0; i < n; ++i) {
         const float left = x + advance * float(i);
         const float middle = left + size / 2.0f;
@@ -128,25 +137,13 @@ void PlayerBarPainter::drawLine(const char* text, float x, float y, float size)
             fill(middle - stroke / 2, y + size * 0.3f, middle + stroke / 2, y + size * 0.3f + stroke);
             fill(middle - stroke / 2, y + size * 0.75f, middle + stroke / 2, y + size * 0.75f + stroke);
             break;
-        case '/':
-            glBegin(GL_QUADS);
-            glVertex2f(left + size * 0.7f, y + size * 0.1f);
-            glVertex2f(left + size * 0.25f, y + size * 0.9f);
-            glVertex2f(left + size * 0.25f + stroke, y + size * 0.9f);
-            glVertex2f(left + size * 0.7f + stroke, y + size * 0.1f);
-            glEnd();
-            break;
+        case '/': slash(left + size * 0.7f, left + size * 0.25f); break;
         case '-': fill(left + size * 0.2f, y + size * 0.5f, left + size * 0.8f, y + size * 0.5f + stroke); break;
         case '_': fill(left + size * 0.1f, y + size * 0.85f, left + size * 0.9f, y + size * 0.85f + stroke); break;
         case '%':
             fill(left + size * 0.15f, y + size * 0.15f, left + size * 0.15f + stroke, y + size * 0.15f + stroke);
             fill(left + size * 0.8f - stroke, y + size * 0.8f, left + size * 0.8f, y + size * 0.8f + stroke);
-            glBegin(GL_QUADS);
-            glVertex2f(left + size * 0.75f, y + size * 0.1f);
-            glVertex2f(left + size * 0.2f, y + size * 0.9f);
-            glVertex2f(left + size * 0.2f + stroke, y + size * 0.9f);
-            glVertex2f(left + size * 0.75f + stroke, y + size * 0.1f);
-            glEnd();
+            slash(left + size * 0.75f, left + size * 0.2f);
             break;
         default: break;
         }
