@@ -52,8 +52,9 @@ TEST(PlayerBar, ThePointerOnTheBarPointsAtAPartOfTheShow)
     for (const Case& c : cases) {
         const ShowPoint point = showPointAt(between, 1080, c.x, c.y);
         EXPECT_EQ(PlayerBar::onBar(point), c.onBar) << c.x << "," << c.y;
-        if (c.onBar)
+        if (c.onBar) {
             EXPECT_NEAR(PlayerBar::partAt(point), c.part, 1e-9) << c.x << "," << c.y;
+        }
     }
     // A picture above and below black bars: y moves by the bar's height.
     const Picture tall{0, 100, 1024, 768};

@@ -91,7 +91,8 @@ TEST(CapturePart, LabelReadsBackExactlyAndRefusesOtherTexts)
                             .height = 480,
                             .codec = "ffv1",
                             .preset = "-",
-                            .version = "1.0.0"};
+                            .version = "1.0.0",
+                            .checksum = ""};
     EXPECT_EQ(labelText(archive), "dunes capture part 0/2 of frames 0-30 at 10 fps, 640x480, ssaa 1, msaa 0, "
                                   "codec ffv1, preset -, crf -1, version 1.0.0");
     const std::string tail = ", ssaa 1, msaa 0, codec ffv1, preset -, crf -1, version 1.0.0";
@@ -129,7 +130,8 @@ TEST(CapturePart, PartsOfOneStreamDifferInTheirPlaceOnly)
                          .codec = "libx264",
                          .preset = "veryfast",
                          .crf = 18,
-                         .version = "1.0.0+git5"};
+                         .version = "1.0.0+git5",
+                         .checksum = ""};
     struct Case {
         void (*change)(PartLabel&);
         const char* difference;
